@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Vellumet with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+vellumet_setup
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUMET_SANITIZE=ON \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake --build build -j "$(vellumet_jobs)"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_QPA_PLATFORM=offscreen
+cd build
+ctest --output-on-failure -j "$(vellumet_jobs)" --timeout 900 "$@"
