@@ -1,0 +1,39 @@
+// A binary file opened for random access, for the stages that create a file
+// and later rewrite it in place.  Short reads throw ArchiveError(EndOfFile);
+// failed opens and writes throw FileError.  The destructor closes the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace fw {
+
+class BinaryFile {
+public:
+    enum Mode { Read, ReadWrite, Create };  // Create truncates or makes the file
+    BinaryFile(const std::string& path, Mode mode);
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    void Read(void* out, std::size_t n);
+    void Write(const void* p, std::size_t n);
+    void Seek(std::uint64_t pos);
+    std::uint64_t Tell() const;
+    std::uint64_t Length() const;
+    void Flush();
+    void Close();
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+};
+
+bool FileExists(const std::string& path);
+// Removes a file; false when it could not be removed (a missing file counts as removed).
+bool RemoveFile(const std::string& path);
+
+}  // namespace fw

@@ -1,0 +1,63 @@
+// What the engine needs of the user interface, without Qt.
+//
+// Engine code that must ask or show something calls fw::GetUi().  The Qt
+// backend is installed at start-up, a console backend serves batch runs, and
+// tests install fw::ScriptedUi (ScriptedUi.h), which records what was shown
+// and answers questions from a script.  Calls may come from any thread; a
+// backend forwards them to the interface thread when it must.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace fw {
+
+// Message-box buttons and icons (combine one of each), and the answers.
+enum MbFlags : unsigned {
+    MbOk = 0x0,
+    MbOkCancel = 0x1,
+    MbAbortRetryIgnore = 0x2,
+    MbYesNoCancel = 0x3,
+    MbYesNo = 0x4,
+    MbRetryCancel = 0x5,
+    MbIconError = 0x10,
+    MbIconQuestion = 0x20,
+    MbIconWarning = 0x30,
+    MbIconInformation = 0x40,
+    MbDefButton2 = 0x100,
+    MbDefButton3 = 0x200,
+};
+enum MbAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerRetry = 4, AnswerIgnore = 5, AnswerYes = 6, AnswerNo = 7 };
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+    // A modal message box; answers one of MbAnswer.
+    virtual int MessageBox(const std::string& text, unsigned flags) = 0;
+    // Pane 0 of the main frame's status bar; empty restores the idle text.
+    virtual void SetStatusText(const std::string& text) = 0;
+    // True when Esc was pressed since the last call (long work on the interface thread).
+    virtual bool EscPressed() = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // Asks the views to redraw; engine documents use their own view interface first.
+    virtual void Idle() {}
+};
+
+Ui& GetUi();
+// Installs a backend and returns the previous one (so tests can restore it).
+std::unique_ptr<Ui> SetUi(std::unique_ptr<Ui> ui);
+
+// Message boxes by text or string id, with positional (%1) arguments.
+int ShowMessage(const std::string& text, unsigned flags = MbOk | MbIconWarning);
+int ShowMessageId(int id, unsigned flags = MbOk | MbIconWarning);
+
+class WaitCursor {
+public:
+    WaitCursor() { GetUi().BeginWaitCursor(); }
+    ~WaitCursor() { GetUi().EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace fw

@@ -1,0 +1,2 @@
+// String-table ids of the data subsystem (texts in resources/strings/).
+#pragma once

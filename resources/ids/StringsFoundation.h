@@ -1,0 +1,2 @@
+// String-table ids of the foundation subsystem (texts in resources/strings/).
+#pragma once
