@@ -4,6 +4,7 @@
 // Problem file and problem document
 inline constexpr int IDS_FILE_CREATE_QUESTION = 1008;  // "%1 does not exist. Do you want to create it now?"
 inline constexpr int IDS_ABORT_SOLVING = 3052;         // "Do you really want to abort the solving procedure?"
+inline constexpr int IDS_PROBLEM_SETTING_UNWRITABLE = 39200; // a setting that the problem file cannot hold
 
 // Problem enumerations and link rules
 inline constexpr int IDS_PROBLEM_TYPE_NAMES = 3009;  // one line per problem type, 0..6
