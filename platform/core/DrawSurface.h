@@ -335,13 +335,21 @@ private:
 
 // The tracking rectangle of mouse gestures: a frame `border` thick drawn
 // inside `r` by inverting pixels through a halftone pattern; when `previous`
-// is given, that frame (with `previousBorder`) is inverted back first, and
-// the pixels the two frames share are left alone so nothing flickers.  Drawing
-// the same frame twice restores the picture.  Rectangles in logical coordinates.
+// is given, that frame (with `previousBorder`) is inverted back in the same
+// pass, and pixels the two frames share are left alone so nothing flickers.
+// Drawing the same frame twice restores the picture.  Rectangles in device
+// (client) pixels with y down, whatever the mapping; `r` is normalised first,
+// and a zero border draws nothing.
 void DrawDragRect(DrawSurface& s, const Rect& r, Size border, const Rect* previous, Size previousBorder);
 
-// Points along an elliptic arc (Arc's rules), for backends that draw arcs as
-// polylines: `maxStep` bounds the chord length in logical units.
+// An elliptic arc by Arc's rules as cubic Bezier segments in logical
+// coordinates: the start point, then three points per segment (at most a
+// quarter turn each).  Backends draw it as a curve or flatten it.
+struct PointD {
+    double x = 0, y = 0;
+};
+std::vector<PointD> ArcBezier(const Rect& box, Point start, Point end);
+// The same arc as a polyline whose chords are at most `maxStep` logical units.
 std::vector<Point> ArcPoints(const Rect& box, Point start, Point end, double maxStep);
 
 }  // namespace fw

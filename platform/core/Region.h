@@ -53,9 +53,11 @@ public:
     Region() = default;
     explicit Region(const Rect& r);  // normalised first
     // The pixels whose centres (x + 0.5, y + 0.5) lie inside the polygon
-    // (closed implicitly), by the alternate (even-odd) or the winding rule.
-    static Region FromPolygon(const std::vector<Point>& points, bool winding = false);
-    static Region FromPolyPolygon(const std::vector<std::vector<Point>>& polygons, bool winding = false);
+    // (closed implicitly), by the alternate (even-odd) or the winding rule,
+    // kept inside `limit` (which bounds the work: one pass per pixel row).
+    static Region FromPolygon(const std::vector<Point>& points, const Rect& limit, bool winding = false);
+    static Region FromPolyPolygon(const std::vector<std::vector<Point>>& polygons, const Rect& limit,
+                                  bool winding = false);
     // Rectangles in any order, overlapping or not.
     static Region FromRects(const std::vector<Rect>& rects);
 

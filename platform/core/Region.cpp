@@ -1,0 +1,285 @@
+#include "platform/core/Region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace fw {
+
+Rect Rect::Intersection(const Rect& a, const Rect& b)
+{
+    const Rect p = a.Normalized(), q = b.Normalized();
+    Rect r{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right), std::min(p.bottom, q.bottom)};
+    return r.IsEmpty() ? Rect{} : r;
+}
+
+Rect Rect::Union(const Rect& a, const Rect& b)
+{
+    const Rect p = a.Normalized(), q = b.Normalized();
+    if (p.IsEmpty())
+        return q.IsEmpty() ? Rect{} : q;
+    if (q.IsEmpty())
+        return p;
+    return Rect{std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right), std::max(p.bottom, q.bottom)};
+}
+
+namespace {
+
+using Span = std::pair<int, int>;  // [first, second)
+
+struct Band {
+    int top, bottom;
+    std::vector<Span> spans;
+};
+
+std::vector<Band> ToBands(const std::vector<Rect>& rects)
+{
+    std::vector<Band> bands;
+    for (const Rect& r : rects) {
+        if (bands.empty() || bands.back().top != r.top)
+            bands.push_back(Band{r.top, r.bottom, {}});
+        bands.back().spans.emplace_back(r.left, r.right);
+    }
+    return bands;
+}
+
+// Appends one band, merging it into the previous band when they touch and
+// have the same spans (the canonical form).
+void AppendBand(std::vector<Rect>& out, int top, int bottom, const std::vector<Span>& spans)
+{
+    if (spans.empty() || bottom <= top)
+        return;
+    // The previous band: the trailing rectangles sharing one top.
+    std::size_t start = out.size();
+    while (start > 0 && out[start - 1].top == out.back().top)
+        --start;
+    if (!out.empty() && out.back().bottom == top && out.size() - start == spans.size()) {
+        bool same = true;
+        for (std::size_t i = 0; i < spans.size() && same; ++i)
+            same = out[start + i].left == spans[i].first && out[start + i].right == spans[i].second;
+        if (same) {
+            for (std::size_t i = start; i < out.size(); ++i)
+                out[i].bottom = bottom;
+            return;
+        }
+    }
+    for (const Span& s : spans)
+        out.push_back(Rect{s.first, top, s.second, bottom});
+}
+
+bool Inside(bool a, bool b, Region::Op op)
+{
+    switch (op) {
+    case Region::Op::Union: return a || b;
+    case Region::Op::Intersect: return a && b;
+    case Region::Op::Subtract: return a && !b;
+    case Region::Op::Xor: return a != b;
+    }
+    return false;
+}
+
+// Boolean combination of two sorted, disjoint span lists.
+std::vector<Span> CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, Region::Op op)
+{
+    std::vector<int> xs;
+    xs.reserve(2 * (a.size() + b.size()));
+    for (const Span& s : a) {
+        xs.push_back(s.first);
+        xs.push_back(s.second);
+    }
+    for (const Span& s : b) {
+        xs.push_back(s.first);
+        xs.push_back(s.second);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<Span> out;
+    std::size_t ia = 0, ib = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const int x = xs[i];
+        while (ia < a.size() && a[ia].second <= x)
+            ++ia;
+        while (ib < b.size() && b[ib].second <= x)
+            ++ib;
+        const bool inA = ia < a.size() && a[ia].first <= x;
+        const bool inB = ib < b.size() && b[ib].first <= x;
+        if (!Inside(inA, inB, op))
+            continue;
+        if (!out.empty() && out.back().second == x)
+            out.back().second = xs[i + 1];
+        else
+            out.emplace_back(x, xs[i + 1]);
+    }
+    return out;
+}
+
+}  // namespace
+
+Region::Region(const Rect& r)
+{
+    const Rect n = r.Normalized();
+    if (!n.IsEmpty())
+        m_rects.push_back(n);
+}
+
+Region Region::Combine(const Region& a, const Region& b, Op op)
+{
+    const std::vector<Band> ba = ToBands(a.m_rects), bb = ToBands(b.m_rects);
+    std::vector<int> ys;
+    for (const Band& x : ba) {
+        ys.push_back(x.top);
+        ys.push_back(x.bottom);
+    }
+    for (const Band& x : bb) {
+        ys.push_back(x.top);
+        ys.push_back(x.bottom);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    static const std::vector<Span> none;
+    Region out;
+    std::size_t ia = 0, ib = 0;
+    for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
+        const int y = ys[i];
+        while (ia < ba.size() && ba[ia].bottom <= y)
+            ++ia;
+        while (ib < bb.size() && bb[ib].bottom <= y)
+            ++ib;
+        const std::vector<Span>& sa = (ia < ba.size() && ba[ia].top <= y) ? ba[ia].spans : none;
+        const std::vector<Span>& sb = (ib < bb.size() && bb[ib].top <= y) ? bb[ib].spans : none;
+        AppendBand(out.m_rects, y, ys[i + 1], CombineSpans(sa, sb, op));
+    }
+    return out;
+}
+
+Region Region::FromRects(const std::vector<Rect>& rects)
+{
+    Region out;
+    for (const Rect& r : rects)
+        out = Combine(out, Region(r), Op::Union);
+    return out;
+}
+
+Region Region::FromPolygon(const std::vector<Point>& points, const Rect& limit, bool winding)
+{
+    return FromPolyPolygon({points}, limit, winding);
+}
+
+Region Region::FromPolyPolygon(const std::vector<std::vector<Point>>& polygons, const Rect& limit, bool winding)
+{
+    const Rect lim = limit.Normalized();
+    struct Edge {
+        double x0, y0, x1, y1;  // y0 < y1
+        int dir;                // +1 downwards in the outline's order, -1 upwards
+    };
+    std::vector<Edge> edges;
+    for (const std::vector<Point>& poly : polygons) {
+        const std::size_t n = poly.size();
+        if (n < 3)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point p = poly[i], q = poly[(i + 1) % n];
+            if (p.y == q.y)
+                continue;  // horizontal edges cross no pixel centre row
+            if (p.y < q.y)
+                edges.push_back(Edge{double(p.x), double(p.y), double(q.x), double(q.y), 1});
+            else
+                edges.push_back(Edge{double(q.x), double(q.y), double(p.x), double(p.y), -1});
+        }
+    }
+    Region out;
+    if (edges.empty() || lim.IsEmpty())
+        return out;
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    double yMax = edges.front().y1;
+    for (const Edge& e : edges)
+        yMax = std::max(yMax, e.y1);
+    // Pixel row y samples at y + 0.5; an edge counts for rows with y0 <= y + 0.5 < y1.
+    const std::int64_t firstRow =
+        std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(edges.front().y0 - 0.5)), lim.top);
+    const std::int64_t lastRow =
+        std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(yMax - 0.5)) - 1, std::int64_t(lim.bottom) - 1);
+    std::vector<const Edge*> active;
+    std::vector<std::pair<double, int>> crossings;
+    std::vector<Span> spans;
+    std::size_t next = 0;
+    for (std::int64_t row = firstRow; row <= lastRow; ++row) {
+        const double yc = double(row) + 0.5;
+        while (next < edges.size() && edges[next].y0 <= yc)
+            active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [yc](const Edge* e) { return e->y1 <= yc; }),
+                     active.end());
+        crossings.clear();
+        for (const Edge* e : active)
+            crossings.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
+        std::sort(crossings.begin(), crossings.end());
+        spans.clear();
+        int wind = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            wind = winding ? wind + crossings[i].second : (wind ^ 1);
+            if (wind == 0)
+                continue;
+            // Pixels whose centre x + 0.5 lies in [xa, xb), inside the limit.
+            const int a = static_cast<int>(std::clamp(std::ceil(crossings[i].first - 0.5), double(lim.left), double(lim.right)));
+            const int b =
+                static_cast<int>(std::clamp(std::ceil(crossings[i + 1].first - 0.5), double(lim.left), double(lim.right)));
+            if (b <= a)
+                continue;
+            if (!spans.empty() && spans.back().second >= a)
+                spans.back().second = std::max(spans.back().second, b);
+            else
+                spans.emplace_back(a, b);
+        }
+        AppendBand(out.m_rects, static_cast<int>(row), static_cast<int>(row + 1), spans);
+    }
+    return out;
+}
+
+Rect Region::Bounds() const
+{
+    if (m_rects.empty())
+        return Rect{};
+    Rect b = m_rects.front();
+    for (const Rect& r : m_rects) {
+        b.left = std::min(b.left, r.left);
+        b.right = std::max(b.right, r.right);
+        b.bottom = std::max(b.bottom, r.bottom);
+    }
+    return b;
+}
+
+bool Region::Contains(int x, int y) const
+{
+    for (const Rect& r : m_rects) {
+        if (r.top > y)
+            break;
+        if (r.Contains(Point{x, y}))
+            return true;
+    }
+    return false;
+}
+
+bool Region::Intersects(const Rect& rect) const
+{
+    const Rect n = rect.Normalized();
+    if (n.IsEmpty())
+        return false;
+    for (const Rect& r : m_rects) {
+        if (r.top >= n.bottom)
+            break;
+        if (!Rect::Intersection(r, n).IsEmpty())
+            return true;
+    }
+    return false;
+}
+
+Region Region::Offset(int dx, int dy) const
+{
+    Region out = *this;
+    for (Rect& r : out.m_rects)
+        r = r.Offset(dx, dy);
+    return out;
+}
+
+}  // namespace fw
