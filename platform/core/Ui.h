@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fw {
 
@@ -42,6 +43,16 @@ public:
     virtual void EndWaitCursor() = 0;
     // Asks the views to redraw; engine documents use their own view interface first.
     virtual void Idle() {}
+    // A file dialog.  `path` holds the proposed name and receives the chosen
+    // one; `filter` is "Name (*.ext);;All Files (*)"; `defaultExt` (".pbm") is
+    // appended to a name without extension.  False when the user cancelled or
+    // the backend cannot ask (batch runs).
+    virtual bool PromptFileName(std::string& path, bool open, const std::string& title,
+                                const std::string& filter, const std::string& defaultExt)
+    {
+        (void)path, (void)open, (void)title, (void)filter, (void)defaultExt;
+        return false;
+    }
 };
 
 Ui& GetUi();
@@ -51,6 +62,12 @@ std::unique_ptr<Ui> SetUi(std::unique_ptr<Ui> ui);
 // Message boxes by text or string id, with positional (%1) arguments.
 int ShowMessage(const std::string& text, unsigned flags = MbOk | MbIconWarning);
 int ShowMessageId(int id, unsigned flags = MbOk | MbIconWarning);
+// String `id` with %1, %2... replaced by `args`.
+int ShowMessageId(int id, const std::vector<std::string>& args, unsigned flags = MbOk | MbIconWarning);
+
+// The answer a box gives when nobody can be asked (batch runs, an empty
+// script): its default button (MbDefButton2/3 honoured).
+int DefaultAnswer(unsigned flags);
 
 class WaitCursor {
 public:

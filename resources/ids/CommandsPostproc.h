@@ -1,0 +1,3 @@
+// Command ids of the postproc subsystem (menu items, toolbar buttons, accelerators).
+// Look a number up (git grep) before adding it.
+#pragma once
