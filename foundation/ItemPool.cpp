@@ -1,0 +1,471 @@
+#include "foundation/ItemPool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/core/Errors.h"
+
+// Layout on this (64-bit) target.  A chunk is a 2048-byte block aligned to
+// 2048 bytes, so the chunk of one of our elements is found by masking its
+// address.  The 8-byte header holds the chunk's number (32 bits) and 32 unused
+// bits; pointers between chunks live in m_chunks, not in the header.
+//
+// A free element's first 32-bit word has bit 0 set (its other bits are kept);
+// its second 32-bit word links to the next free element as that element's
+// ordinal + 1 (0 ends the list).  So an element of 8 bytes can hold a link on a
+// 64-bit target, and only the first two words of a freed element change.
+// Ordinals therefore stay below 2^32 - 1; the pool refuses to grow past the
+// largest int ordinal, which IndexOf must be able to return.
+
+namespace {
+
+constexpr std::uint32_t kMarker = 1;
+
+std::uint32_t ReadWord(const void* p, std::size_t word)
+{
+    std::uint32_t v;
+    std::memcpy(&v, static_cast<const char*>(p) + 4 * word, 4);
+    return v;
+}
+
+void WriteWord(void* p, std::size_t word, std::uint32_t v)
+{
+    std::memcpy(static_cast<char*>(p) + 4 * word, &v, 4);
+}
+
+void SetMarker(void* p) { WriteWord(p, 0, ReadWord(p, 0) | kMarker); }
+void ClearMarker(void* p) { WriteWord(p, 0, ReadWord(p, 0) & ~kMarker); }
+
+char* ChunkBase(const void* p)
+{
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<char*>(a & ~static_cast<std::uintptr_t>(CItemPool::kChunkBytes - 1));
+}
+
+void SetChunkNumber(char* chunk, std::uint32_t n) { WriteWord(chunk, 0, n); }
+
+}  // namespace
+
+CItemPool::CItemPool(std::size_t elementSize)
+{
+    if (elementSize < kMinElementSize)
+        elementSize = kMinElementSize;
+    if (elementSize > kMaxElementSize)
+        return;   // unusable: element size 0
+    m_nElementSize = static_cast<std::uint16_t>(elementSize);
+    m_nPerChunk = static_cast<int>(kMaxElementSize / elementSize);
+    m_nChunkEnd = static_cast<std::uint16_t>(kChunkHeader + m_nPerChunk * elementSize);
+}
+
+CItemPool::~CItemPool()
+{
+    FreeAll();
+}
+
+bool CItemPool::IsFree(const void* element)
+{
+    return (ReadWord(element, 0) & kMarker) != 0;
+}
+
+char* CItemPool::SlotPtr(std::size_t chunk, std::size_t slot) const
+{
+    return m_chunks[chunk] + kChunkHeader + slot * m_nElementSize;
+}
+
+std::size_t CItemPool::ChunkOf(const void* element) const
+{
+    return ReadWord(ChunkBase(element), 0);
+}
+
+std::size_t CItemPool::SlotOf(const void* element) const
+{
+    const char* base = ChunkBase(element);
+    return (static_cast<const char*>(element) - base - kChunkHeader) / m_nElementSize;
+}
+
+std::uint32_t CItemPool::LinkOf(const void* element) const
+{
+    return ReadWord(element, 1);
+}
+
+void CItemPool::SetLink(void* element, std::uint32_t link)
+{
+    WriteWord(element, 1, link);
+}
+
+std::uint32_t CItemPool::LinkTo(const void* element) const
+{
+    if (!element)
+        return 0;
+    return static_cast<std::uint32_t>(ChunkOf(element) * m_nPerChunk + SlotOf(element) + 1);
+}
+
+void* CItemPool::FromLink(std::uint32_t link) const
+{
+    if (link == 0)
+        return nullptr;
+    const std::size_t ordinal = link - 1;
+    return SlotPtr(ordinal / m_nPerChunk, ordinal % m_nPerChunk);
+}
+
+void CItemPool::PushFree(void* element)
+{
+    SetLink(element, m_nFreeLink);
+    m_pFree = element;
+    m_nFreeLink = LinkTo(element);
+}
+
+void CItemPool::AddChunk()
+{
+    if (m_nElementSize == 0)
+        throw fw::MemoryError();
+    // Ordinals must stay representable as int (IndexOf) and as link values.
+    const std::size_t chunkNo = m_chunks.size();
+    if ((chunkNo + 1) * static_cast<std::size_t>(m_nPerChunk) > 0x7FFFFFFFu)
+        throw fw::MemoryError();
+
+    char* chunk = static_cast<char*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
+    if (!chunk)
+        throw fw::MemoryError();
+    // Make room in the index first, so that a failure leaves the pool unchanged.
+    try {
+        if (m_chunks.size() == m_chunks.capacity())
+            m_chunks.reserve(chunkNo < 8 ? 16 : 2 * chunkNo);
+        m_chunkNumbers.emplace(reinterpret_cast<std::uintptr_t>(chunk), static_cast<std::uint32_t>(chunkNo));
+    } catch (const std::bad_alloc&) {
+        std::free(chunk);
+        throw fw::MemoryError();
+    }
+    m_chunks.push_back(chunk);
+
+    std::memset(chunk, 0, kChunkBytes);
+    SetChunkNumber(chunk, static_cast<std::uint32_t>(chunkNo));
+    // Mark the new elements free and link them in ascending order.
+    const std::uint32_t firstLink = static_cast<std::uint32_t>(chunkNo * m_nPerChunk + 1);
+    for (int slot = 0; slot < m_nPerChunk; ++slot) {
+        char* e = SlotPtr(chunkNo, slot);
+        WriteWord(e, 0, kMarker);
+        SetLink(e, slot + 1 < m_nPerChunk ? firstLink + slot + 1 : 0);
+    }
+    // Append the run at the end of the free list.  Alloc only adds a chunk
+    // when the free list is empty, so the walk is short in practice; it is
+    // bounded by the number of elements.
+    if (!m_pFree) {
+        m_pFree = SlotPtr(chunkNo, 0);
+        m_nFreeLink = firstLink;
+        return;
+    }
+    void* tail = m_pFree;
+    const std::size_t cap = chunkNo * m_nPerChunk;
+    for (std::size_t i = 0; i < cap && LinkOf(tail) != 0; ++i)
+        tail = FromLink(LinkOf(tail));
+    SetLink(tail, firstLink);
+}
+
+void* CItemPool::Alloc()
+{
+    if (!m_pFree)
+        AddChunk();
+    void* e = m_pFree;
+    m_nFreeLink = LinkOf(e);
+    m_pFree = FromLink(m_nFreeLink);
+    std::memset(e, 0, m_nElementSize);
+    ++m_nCount;
+    return e;
+}
+
+void CItemPool::Free(void* element)
+{
+    SetMarker(element);
+    PushFree(element);
+    m_nFlags |= kHoles;
+    --m_nCount;
+}
+
+void CItemPool::RebuildFreeListAscending()
+{
+    // Push from the highest place down, so the list ends ascending.
+    m_pFree = nullptr;
+    m_nFreeLink = 0;
+    for (std::size_t c = m_chunks.size(); c-- > 0;) {
+        for (int s = m_nPerChunk; s-- > 0;) {
+            char* e = SlotPtr(c, s);
+            if (IsFree(e))
+                PushFree(e);
+        }
+    }
+}
+
+void CItemPool::Reset()
+{
+    for (std::size_t c = 0; c < m_chunks.size(); ++c)
+        for (int s = 0; s < m_nPerChunk; ++s)
+            SetMarker(SlotPtr(c, s));
+    RebuildFreeListAscending();
+    m_nFlags &= ~kHoles;
+    m_nCount = 0;
+}
+
+void CItemPool::ReleaseChunk(char* chunk)
+{
+    std::free(chunk);
+}
+
+void CItemPool::FreeAll()
+{
+    for (char* chunk : m_chunks)
+        ReleaseChunk(chunk);
+    m_chunks.clear();
+    m_chunkNumbers.clear();
+    m_pFree = nullptr;
+    m_nFreeLink = 0;
+    m_nFlags &= ~kHoles;
+    m_nCount = 0;
+}
+
+void CItemPool::RebuildChunkIndex()
+{
+    m_chunkNumbers.clear();
+    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+        SetChunkNumber(m_chunks[c], static_cast<std::uint32_t>(c));
+        m_chunkNumbers.emplace(reinterpret_cast<std::uintptr_t>(m_chunks[c]), static_cast<std::uint32_t>(c));
+    }
+}
+
+void CItemPool::Compact()
+{
+    if (m_chunks.empty())
+        return;
+
+    if (!HasHoles()) {
+        // Dense: the used elements are a prefix and the free list runs in
+        // ascending order over the rest, so only trailing chunks can be empty.
+        bool released = false;
+        while (!m_chunks.empty() && m_pFree) {
+            const std::size_t last = m_chunks.size() - 1;
+            if (ChunkBase(m_pFree) == m_chunks[last]) {
+                if (SlotOf(m_pFree) != 0)
+                    break;   // this chunk holds used elements
+                m_pFree = nullptr;
+                m_nFreeLink = 0;
+            }
+            m_chunkNumbers.erase(reinterpret_cast<std::uintptr_t>(m_chunks[last]));
+            ReleaseChunk(m_chunks[last]);
+            m_chunks.pop_back();
+            released = true;
+        }
+        // The free list continues into the released chunks: cut it after the
+        // last element that remains (which is free, as the list is the tail).
+        if (released && m_pFree)
+            SetLink(SlotPtr(m_chunks.size() - 1, m_nPerChunk - 1), 0);
+        return;
+    }
+
+    // Holey: release every chunk whose elements are all free, then rebuild
+    // the free list in ascending order over the chunks that remain.
+    std::vector<char*> kept;
+    kept.reserve(m_chunks.size());
+    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+        bool anyUsed = false;
+        for (int s = 0; s < m_nPerChunk && !anyUsed; ++s)
+            anyUsed = !IsFree(SlotPtr(c, s));
+        if (anyUsed)
+            kept.push_back(m_chunks[c]);
+        else
+            ReleaseChunk(m_chunks[c]);
+    }
+    m_chunks.swap(kept);
+    RebuildChunkIndex();
+    RebuildFreeListAscending();
+}
+
+void CItemPool::Defragment(const RelocateFn& relocate)
+{
+    if (m_chunks.empty() || !HasHoles())
+        return;
+
+    // front walks forwards from ordinal 0, back backwards from the last
+    // element; each is (chunk, slot).  The free list is rebuilt from the
+    // highest place down as `back` moves, so it ends in ascending order.
+    std::size_t fc = 0;
+    int fs = 0;
+    std::size_t bc = m_chunks.size() - 1;
+    int bs = m_nPerChunk - 1;
+    m_pFree = nullptr;
+    m_nFreeLink = 0;
+
+    auto stepBack = [&] {
+        if (bs > 0) {
+            --bs;
+        } else {
+            --bc;   // never below chunk 0: the stop test ends the walk first
+            bs = m_nPerChunk - 1;
+        }
+    };
+    // Each round moves `front` on or `back` back, and they meet: at most one
+    // round per element.
+    const std::size_t cap = m_chunks.size() * m_nPerChunk + 1;
+    for (std::size_t round = 0; round < cap; ++round) {
+        if (bc == fc && bs <= fs)
+            break;
+        char* back = SlotPtr(bc, bs);
+        char* front = SlotPtr(fc, fs);
+        if (IsFree(back)) {
+            PushFree(back);
+            stepBack();
+        } else if (!IsFree(front)) {
+            if (++fs == m_nPerChunk) {
+                ++fc;
+                fs = 0;
+            }
+        } else {
+            ClearMarker(front);
+            relocate(front, back);
+            SetMarker(back);
+            PushFree(back);
+            stepBack();
+        }
+    }
+    char* front = SlotPtr(fc, fs);
+    if (IsFree(front))
+        PushFree(front);
+    m_nFlags &= ~kHoles;
+}
+
+int CItemPool::IndexOf(const void* p) const
+{
+    if (m_chunks.empty() || !p)
+        return -1;
+    char* base = ChunkBase(p);
+    const auto it = m_chunkNumbers.find(reinterpret_cast<std::uintptr_t>(base));
+    if (it == m_chunkNumbers.end())
+        return -1;
+    const std::size_t offset = static_cast<const char*>(p) - base;
+    if (offset < kChunkHeader || offset >= m_nChunkEnd)
+        return -1;
+    return static_cast<int>(it->second * static_cast<std::size_t>(m_nPerChunk) +
+                            (offset - kChunkHeader) / m_nElementSize);
+}
+
+void* CItemPool::GetAt(int ordinal) const
+{
+    if (m_chunks.empty())
+        return nullptr;
+    const auto u = static_cast<std::size_t>(static_cast<unsigned>(ordinal));
+    const std::size_t chunk = u / m_nPerChunk;
+    if (chunk >= m_chunks.size())
+        return nullptr;
+    return SlotPtr(chunk, u % m_nPerChunk);
+}
+
+// ---- CItemPoolCursor
+//
+// Without holes the used elements are the prefix before the free-list head,
+// so the walk stops at the head without testing marker bits; with holes the
+// marker bit of every element is tested.  The holes flag is re-read at every
+// step, so an element freed during a walk does not stop it.
+
+bool CItemPoolCursor::StepForward()
+{
+    const CItemPool& pool = *m_pPool;
+    char* next = static_cast<char*>(m_pCurrent) + pool.m_nElementSize;
+    if (next - pool.m_chunks[m_nChunk] + pool.m_nElementSize > pool.m_nChunkEnd) {
+        if (++m_nChunk >= pool.m_chunks.size())
+            return false;
+        next = pool.SlotPtr(m_nChunk, 0);
+    }
+    m_pCurrent = next;
+    return true;
+}
+
+bool CItemPoolCursor::StepBack()
+{
+    const CItemPool& pool = *m_pPool;
+    char* cur = static_cast<char*>(m_pCurrent);
+    if (cur == pool.SlotPtr(m_nChunk, 0)) {
+        if (m_nChunk == 0)
+            return false;
+        --m_nChunk;
+        m_pCurrent = pool.SlotPtr(m_nChunk, pool.m_nPerChunk - 1);
+    } else {
+        m_pCurrent = cur - pool.m_nElementSize;
+    }
+    return true;
+}
+
+void* CItemPoolCursor::First(const CItemPool& pool)
+{
+    m_pPool = &pool;
+    m_pCurrent = nullptr;
+    if (pool.m_chunks.empty())
+        return nullptr;
+    m_nChunk = 0;
+    m_pCurrent = pool.SlotPtr(0, 0);
+    if (pool.HasHoles()) {
+        if (CItemPool::IsFree(m_pCurrent))
+            return Next();
+    } else if (m_pCurrent == pool.m_pFree) {
+        m_pCurrent = nullptr;
+    }
+    return m_pCurrent;
+}
+
+void* CItemPoolCursor::Next()
+{
+    if (!m_pCurrent)
+        return nullptr;
+    const CItemPool& pool = *m_pPool;
+    // Bounded by the number of elements: every round advances one slot.
+    for (;;) {
+        if (!StepForward()) {
+            m_pCurrent = nullptr;
+            break;
+        }
+        if (pool.HasHoles()) {
+            if (!CItemPool::IsFree(m_pCurrent))
+                break;
+        } else {
+            if (m_pCurrent == pool.m_pFree)
+                m_pCurrent = nullptr;
+            break;
+        }
+    }
+    return m_pCurrent;
+}
+
+void* CItemPoolCursor::Last(const CItemPool& pool)
+{
+    m_pPool = &pool;
+    m_pCurrent = nullptr;
+    if (pool.m_chunks.empty())
+        return nullptr;
+    m_nChunk = pool.m_chunks.size() - 1;
+    if (pool.HasHoles() || !pool.m_pFree) {
+        m_pCurrent = pool.SlotPtr(m_nChunk, pool.m_nPerChunk - 1);
+        if (pool.HasHoles() && CItemPool::IsFree(m_pCurrent))
+            return Prev();
+        return m_pCurrent;
+    }
+    // Dense with free elements: the last used element is the one before the
+    // free-list head.
+    m_pCurrent = pool.m_pFree;
+    m_nChunk = pool.ChunkOf(pool.m_pFree);
+    return Prev();
+}
+
+void* CItemPoolCursor::Prev()
+{
+    if (!m_pCurrent)
+        return nullptr;
+    const CItemPool& pool = *m_pPool;
+    for (;;) {
+        if (!StepBack()) {
+            m_pCurrent = nullptr;
+            break;
+        }
+        if (!pool.HasHoles() || !CItemPool::IsFree(m_pCurrent))
+            break;
+    }
+    return m_pCurrent;
+}
