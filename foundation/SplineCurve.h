@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Geometry.h"
+
 // One segment: the same five float32 as a point of the stored curve item.
 struct CSplineSegment {
     float x = 0;      // argument at which the segment starts
@@ -36,6 +38,7 @@ public:
     static constexpr std::size_t kHeaderBytes = 18;
     static constexpr std::size_t kSegmentBytes = 20;
 
+    // An empty curve (never loaded) evaluates to 0 everywhere.
     CSplineCurve() = default;
     // A curve from segments built in code (at least one, x ascending).
     explicit CSplineCurve(std::vector<CSplineSegment> segments);
@@ -55,20 +58,14 @@ public:
     // As ValueAndSlope, then a positive slope becomes 0.
     void ValueAndSlopeNonPositive(double t, double& value, double& slope) const;
 
-    // f(r) / r for r the length of vector v (CPointF or CPointD); at r = 0 the
-    // first slope, the limit for a curve through the origin.
-    template <class Point> double Secant(const Point& v) const
-    {
-        return SecantAtLength(std::hypot(static_cast<double>(v.x), static_cast<double>(v.y)));
-    }
+    // f(r) / r for r the length of vector v (a CPointF converts exactly); at
+    // r = 0 the first slope, the limit for a curve through the origin.
+    double Secant(const CPointD& v) const { return SecantAtLength(std::hypot(v.x, v.y)); }
     double SecantAtLength(double r) const;
 
     // The integral of f from the first point to r = |v|; 0 at r = 0.  Below
     // the first point the first cubic is integrated backwards.
-    template <class Point> double IntegralTo(const Point& v) const
-    {
-        return IntegralToLength(std::hypot(static_cast<double>(v.x), static_cast<double>(v.y)));
-    }
+    double IntegralTo(const CPointD& v) const { return IntegralToLength(std::hypot(v.x, v.y)); }
     double IntegralToLength(double r) const;
 
     // For Newton's method on s = r^2: nu = f(r) / r and dnu = d nu / d s.

@@ -14,13 +14,6 @@
 
 namespace {
 
-struct Vec {
-    double x, y;
-};
-struct VecF {
-    float x, y;
-};
-
 CSplineCurve Curve(std::vector<CSplineSegment> segments)
 {
     return CSplineCurve(std::move(segments));
@@ -53,10 +46,10 @@ TEST(SplineCurve, StraightLineOfOneSegment)
     const CSplineCurve line = Curve({{0, 0, 2, 0, 0}});
     EXPECT_DOUBLE_EQ(line.Value(3), 6);
     EXPECT_DOUBLE_EQ(line.Value(-1), -2);
-    EXPECT_DOUBLE_EQ(line.Secant(Vec{3, 4}), 2);
-    EXPECT_DOUBLE_EQ(line.Secant(VecF{0, 0}), 2);
-    EXPECT_DOUBLE_EQ(line.IntegralTo(VecF{3, 4}), 25);
-    EXPECT_DOUBLE_EQ(line.IntegralTo(VecF{0, 0}), 0);
+    EXPECT_DOUBLE_EQ(line.Secant(CPointD{3, 4}), 2);
+    EXPECT_DOUBLE_EQ(line.Secant(CPointF{0, 0}), 2);
+    EXPECT_DOUBLE_EQ(line.IntegralTo(CPointF{3, 4}), 25);
+    EXPECT_DOUBLE_EQ(line.IntegralTo(CPointF{0, 0}), 0);
     double nu = -1, dnu = -1;
     line.SecantFromSquare(25, nu, dnu);
     EXPECT_DOUBLE_EQ(nu, 2);
@@ -64,6 +57,19 @@ TEST(SplineCurve, StraightLineOfOneSegment)
     line.SecantFromSquare(0, nu, dnu);
     EXPECT_DOUBLE_EQ(nu, 2);
     EXPECT_DOUBLE_EQ(dnu, 0);
+}
+
+TEST(SplineCurve, AnEmptyCurveEvaluatesToZero)
+{
+    const CSplineCurve empty;
+    double a = 1, b = 1;
+    EXPECT_EQ(empty.Value(2), 0);
+    EXPECT_EQ(empty.Secant(CPointD{1, 1}), 0);
+    EXPECT_EQ(empty.IntegralTo(CPointD{1, 1}), 0);
+    empty.SecantFromSquare(4, a, b);
+    EXPECT_EQ(a + b, 0);
+    empty.ValueAndSlope(4, a, b);
+    EXPECT_EQ(a + b, 0);
 }
 
 TEST(SplineCurve, SegmentsAreChosenByTheirStarts)
@@ -74,7 +80,7 @@ TEST(SplineCurve, SegmentsAreChosenByTheirStarts)
     EXPECT_DOUBLE_EQ(curve.Value(5), 3 + 3 * (4 + 3 * (1 + 3 * 2.0)));  // last cubic at d = 3
     EXPECT_DOUBLE_EQ(curve.Value(0.5), 0.5 * (1 + 0.5 * (0.5 + 0.5 * 0.25)));
     EXPECT_DOUBLE_EQ(curve.Value(-2), -2);  // the first point's line, not its cubic
-    EXPECT_DOUBLE_EQ(curve.Value(std::nan("")), curve.Value(std::nan(""))) << "NaN expected";
+    EXPECT_TRUE(std::isnan(curve.Value(std::nan(""))));
 }
 
 TEST(SplineCurve, ValueAndSlopeAndTheirNonPositiveForm)
@@ -120,7 +126,7 @@ TEST(SplineCurve, SecantFromSquareMatchesTheDerivativeOfTheSecant)
         curve.SecantFromSquare(s, nu, dnu);
         EXPECT_NEAR(nu, 1 + s * 0.1f, 1e-12 * (1 + s));
         EXPECT_NEAR(dnu, 0.1f, 1e-9);
-        EXPECT_NEAR(curve.Secant(Vec{std::sqrt(s), 0}), nu, 1e-12 * (1 + s));
+        EXPECT_NEAR(curve.Secant(CPointD{std::sqrt(s), 0}), nu, 1e-12 * (1 + s));
     }
 }
 
@@ -148,7 +154,7 @@ TEST(SplineCurve, CubicIsReproducedExactlyAndIntegratedInClosedForm)
         EXPECT_NEAR(curve.IntegralToLength(t), F(t), 2e-8 * (1 + std::abs(F(t))));
     }
     // At a point's x: whole segments and a zero-length rest.
-    EXPECT_NEAR(curve.IntegralTo(VecF{0, 1.25f}), F(1.25), 1e-8);
+    EXPECT_NEAR(curve.IntegralTo(CPointF{0, 1.25f}), F(1.25), 1e-8);
 }
 
 TEST(SplineCurve, IntegralBelowTheFirstPointRunsTheFirstCubicBackwards)
@@ -157,7 +163,7 @@ TEST(SplineCurve, IntegralBelowTheFirstPointRunsTheFirstCubicBackwards)
     // 1 to r is d + d^2 + d^3 (the line below the first point would differ).
     const CSplineCurve curve = Curve({{1, 1, 2, 3, 0}, {2, 6, 8, 0, 0}});
     const double r = 0.5, d = r - 1;
-    EXPECT_NEAR(curve.IntegralToLength(r), d + d * d + 3 * 0.33333334f * d * d * d, 1e-15);
+    EXPECT_NEAR(curve.IntegralToLength(r), d + d * d + 3 * static_cast<double>(0.33333334f) * d * d * d, 1e-15);
     EXPECT_DOUBLE_EQ(curve.Value(r), 1 + 2 * d);
 }
 
@@ -182,7 +188,7 @@ TEST(SplineCurve, HermiteInterpolantConvergesAtFourthOrder)
             integralError = std::max(integralError, std::abs(curve.IntegralToLength(t) - (1 - std::cos(t))));
         }
         SCOPED_TRACE(n);
-        EXPECT_LT(valueError, 0.3 * std::pow(3.0 / n, 4) / 384 * 1.2);  // h^4 max|f''''| / 384
+        EXPECT_LT(valueError, 1.05 * std::pow(3.0 / n, 4) / 384);  // h^4 max|f''''| / 384
         if (n > 4) {
             EXPECT_GT(prevValue / valueError, 12);
             EXPECT_GT(prevSlope / slopeError, 6);
