@@ -1,0 +1,210 @@
+// MDI child frames and docking frames.
+#include "platform/qt/QtChildFrame.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+#include "platform/core/DocTemplate.h"
+#include "platform/core/Document.h"
+#include "platform/core/View.h"
+#include "platform/qt/QtMainWindow.h"
+
+namespace fw {
+
+namespace {
+
+QString TitleOf(const View* view)
+{
+    const Document* doc = view ? view->GetDocument() : nullptr;
+    return doc ? QString::fromStdString(doc->GetTitle()) : QString();
+}
+
+}  // namespace
+
+// --- QtChildFrame -----------------------------------------------------------
+
+QtChildFrame::QtChildFrame(QtMainWindow* main, int menuId) : m_main(main), m_menuId(menuId)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    main->MdiArea()->addSubWindow(this);
+    hide();
+}
+
+QtChildFrame::~QtChildFrame()
+{
+    // Views leave their documents; a document left without views may close.
+    if (m_view.widget) {
+        QWidget* w = m_view.widget;
+        m_view = {};
+        delete w;
+    }
+}
+
+void QtChildFrame::SetView(ViewParts view)
+{
+    m_view = view;
+    if (m_view.view)
+        m_view.view->SetParentFrame(this);
+    setWidget(view.widget);
+    OnUpdateFrameTitle();
+}
+
+void QtChildFrame::ActivateFrame()
+{
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        m_main->ShowNewChild(this);
+    } else if (isHidden()) {
+        show();
+    }
+    m_main->MdiArea()->setActiveSubWindow(this);
+    OnFrameActivated();
+    if (m_view.widget)
+        m_view.widget->setFocus();
+}
+
+void QtChildFrame::OnFrameActivated()
+{
+    m_main->SetActiveDockingFrame(nullptr);
+    m_main->SetMenuResource(m_menuId);
+    if (m_view.view)
+        m_view.view->OnActivateView(true);
+}
+
+void QtChildFrame::OnUpdateFrameTitle()
+{
+    const QString title = TitleOf(m_view.view);
+    if (!title.isEmpty())
+        setWindowTitle(title);
+}
+
+void QtChildFrame::DestroyFrame()
+{
+    if (m_destroying)
+        return;
+    m_destroying = true;
+    if (!isHidden())
+        m_main->OnChildDestroying(this);
+    if (m_main->GetActiveDockingFrame() == this)
+        m_main->SetActiveDockingFrame(nullptr);
+    // The views go now; the window after control is back in the event loop.
+    if (m_view.widget) {
+        QWidget* w = m_view.widget;
+        m_view = {};
+        setWidget(nullptr);
+        delete w;
+    }
+    hide();
+    m_main->MdiArea()->removeSubWindow(this);
+    deleteLater();
+    if (!m_main->GetActiveChild() && !m_main->GetActiveDockingFrame())
+        m_main->SetMenuResource(m_main->DefaultMenuId());
+}
+
+void QtChildFrame::closeEvent(QCloseEvent* event)
+{
+    // The frame goes through DestroyFrame when the document lets it close.
+    event->ignore();
+    if (!m_destroying)
+        CloseFrame();
+}
+
+// --- QtDockingFrame ---------------------------------------------------------
+
+QtDockingFrame::QtDockingFrame(QtMainWindow* main, int menuId, Qt::DockWidgetArea area)
+    : QDockWidget(main), m_main(main), m_menuId(menuId)
+{
+    setObjectName(QStringLiteral("DockingFrame"));
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    main->addDockWidget(area, this);
+    hide();
+}
+
+QtDockingFrame::~QtDockingFrame()
+{
+    if (m_view.widget) {
+        QWidget* w = m_view.widget;
+        m_view = {};
+        delete w;
+    }
+}
+
+void QtDockingFrame::SetView(ViewParts view)
+{
+    m_view = view;
+    if (m_view.view)
+        m_view.view->SetParentFrame(this);
+    setWidget(view.widget);
+    OnUpdateFrameTitle();
+}
+
+void QtDockingFrame::ActivateFrame()
+{
+    show();
+    raise();
+    OnFrameActivated();
+    if (m_view.widget)
+        m_view.widget->setFocus();
+}
+
+void QtDockingFrame::OnFrameActivated()
+{
+    m_main->SetActiveDockingFrame(this);
+    m_main->SetMenuResource(m_menuId);
+    if (m_view.view)
+        m_view.view->OnActivateView(true);
+}
+
+void QtDockingFrame::OnUpdateFrameTitle()
+{
+    const QString title = TitleOf(m_view.view);
+    if (!title.isEmpty())
+        setWindowTitle(title);
+}
+
+void QtDockingFrame::DestroyFrame()
+{
+    if (m_destroying)
+        return;
+    m_destroying = true;
+    if (m_main->GetActiveDockingFrame() == this)
+        m_main->SetActiveDockingFrame(nullptr);
+    if (m_view.widget) {
+        QWidget* w = m_view.widget;
+        m_view = {};
+        setWidget(nullptr);
+        delete w;
+    }
+    hide();
+    m_main->removeDockWidget(this);
+    deleteLater();
+    m_main->RefreshMenuForActiveFrame();
+}
+
+void QtDockingFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (!m_destroying)
+        CloseFrame();
+}
+
+// --- frame kinds ------------------------------------------------------------
+
+Frame* CreateChildFrame(QtMainWindow* main, DocTemplate& tmpl, Document* doc)
+{
+    auto* frame = new QtChildFrame(main, tmpl.GetResourceId());
+    frame->SetDocTemplate(&tmpl);
+    frame->SetView(CreateView(tmpl.ViewKind(), doc, frame));
+    return frame;
+}
+
+Frame* CreateDockingFrame(QtMainWindow* main, DocTemplate& tmpl, Document* doc)
+{
+    auto* frame = new QtDockingFrame(main, tmpl.GetResourceId());
+    frame->SetDocTemplate(&tmpl);
+    frame->SetView(CreateView(tmpl.ViewKind(), doc, frame));
+    return frame;
+}
+
+}  // namespace fw

@@ -1,0 +1,97 @@
+// MDI child frames and docking frames on Qt.
+//
+// QtChildFrame is an MDI child window that holds one view (the widget built
+// for its template's view kind) and shows its template's menu while it is
+// active.  QtDockingFrame holds the view of a document shown at the side of
+// the main window (the problem window); while it has the focus it is the main
+// frame's active docking frame, commands go to it first and child frames
+// refuse them.
+//
+// DestroyFrame deletes the views at once (they leave their documents) and the
+// window itself once control is back in the event loop.
+#pragma once
+
+#include <QDockWidget>
+#include <QMdiSubWindow>
+
+#include "platform/core/Frame.h"
+#include "platform/qt/ViewFactory.h"
+
+namespace fw {
+
+class DocTemplate;
+class QtMainWindow;
+
+class QtChildFrame : public QMdiSubWindow, public ChildFrame {
+    Q_OBJECT
+
+public:
+    // Adds itself to the main window's MDI area, hidden until ActivateFrame.
+    QtChildFrame(QtMainWindow* main, int menuId);
+    ~QtChildFrame() override;
+
+    // Takes the view (its widget becomes the frame's content).
+    void SetView(ViewParts view);
+    QWidget* ViewWidget() const { return m_view.widget; }
+    int MenuId() const { return m_menuId; }
+    QtMainWindow* MainWindow() const { return m_main; }
+
+    View* GetActiveView() const override { return m_view.view; }
+    bool IsFrameVisible() const override { return !isHidden(); }
+    void ActivateFrame() override;
+    void DestroyFrame() override;
+    void OnUpdateFrameTitle() override;
+
+    // The frame became the active child: by default clears the main frame's
+    // active docking frame, puts the frame's menu on the menu bar and tells
+    // the view.
+    virtual void OnFrameActivated();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QtMainWindow* m_main;
+    int m_menuId;
+    ViewParts m_view;
+    bool m_shownOnce = false;
+    bool m_destroying = false;
+};
+
+class QtDockingFrame : public QDockWidget, public Frame {
+    Q_OBJECT
+
+public:
+    QtDockingFrame(QtMainWindow* main, int menuId, Qt::DockWidgetArea area = Qt::LeftDockWidgetArea);
+    ~QtDockingFrame() override;
+
+    void SetView(ViewParts view);
+    int MenuId() const { return m_menuId; }
+
+    View* GetActiveView() const override { return m_view.view; }
+    bool IsFrameVisible() const override { return !isHidden(); }
+    void ActivateFrame() override;
+    void DestroyFrame() override;
+    void OnUpdateFrameTitle() override;
+
+    // The frame got the focus: it becomes the main frame's active docking
+    // frame and its menu goes on the menu bar.
+    virtual void OnFrameActivated();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QtMainWindow* m_main;
+    int m_menuId;
+    ViewParts m_view;
+    bool m_destroying = false;
+};
+
+// The frame kinds of the platform: "QtChildFrame" and "QtDockingFrame", each
+// with the view of the template's view kind.  The program registers its own
+// frame kinds with these factories or its own.
+Frame* CreateChildFrame(QtMainWindow* main, DocTemplate& tmpl, Document* doc);
+Frame* CreateDockingFrame(QtMainWindow* main, DocTemplate& tmpl, Document* doc);
+
+}  // namespace fw

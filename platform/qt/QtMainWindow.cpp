@@ -1,0 +1,530 @@
+// The main window: MDI area, menus and actions, toolbars, status bar.
+#include "platform/qt/QtMainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "platform/core/Application.h"
+#include "platform/core/Document.h"
+#include "platform/core/Errors.h"
+#include "platform/core/StringTable.h"
+#include "platform/qt/QtChildFrame.h"
+#include "resources/CommandIds.h"
+
+namespace fw {
+
+namespace {
+
+// Idle updates of the toolbar buttons, in milliseconds.
+constexpr int kIdleUpdateMs = 200;
+// The Window menu lists at most this many child windows.
+constexpr int kMaxWindowListEntries = 9;
+constexpr const char* kWindowPopup = "&Window";
+constexpr const char* kDynamicProperty = "vmDynamicEntry";
+
+QString Qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The prompt of command `id`: "status text\ntool tip" in the string table.
+void ApplyPrompt(QAction* action, int id)
+{
+    const std::string prompt = LoadString(id);
+    if (prompt.empty())
+        return;
+    const std::size_t nl = prompt.find('\n');
+    action->setStatusTip(Qs(prompt.substr(0, nl)));
+    action->setToolTip(Qs(nl == std::string::npos ? prompt : prompt.substr(nl + 1)));
+}
+
+}  // namespace
+
+QtMainWindow::QtMainWindow(int menuId, QWidget* parent) : QMainWindow(parent), m_defaultMenuId(menuId)
+{
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &QtMainWindow::OnSubWindowActivated);
+    connect(qApp, &QApplication::focusChanged, this, &QtMainWindow::OnFocusChanged);
+
+    auto* pane0 = new QLabel(this);
+    pane0->setObjectName(QStringLiteral("StatusPane0"));
+    statusBar()->addWidget(pane0, 1);
+    m_panes.push_back(pane0);
+    pane0->setText(IdleText());
+
+    if (const AcceleratorResource* acc = BuiltInResources().FindAccelerators(menuId))
+        for (const AcceleratorEntry& key : acc->keys)
+            AddShortcut(key.id, key.keys);
+    SetMenuResource(menuId);
+
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setInterval(kIdleUpdateMs);
+    connect(m_idleTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
+    m_idleTimer->start();
+}
+
+QtMainWindow::~QtMainWindow()
+{
+    m_idleTimer->stop();
+    disconnect(qApp, nullptr, this, nullptr);
+    // Child frames are QObject children; delete them while this object is
+    // still a MainFrame, so their Frame destructors see a live main frame.
+    for (QtChildFrame* child : ChildFrames())
+        delete child;
+}
+
+// --- frames -----------------------------------------------------------------
+
+Frame* QtMainWindow::GetActiveChild() const
+{
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    if (!active)
+        active = m_mdi->currentSubWindow();
+    auto* child = qobject_cast<QtChildFrame*>(active);
+    if (child && !child->isHidden())
+        return child;
+    return nullptr;
+}
+
+std::vector<QtChildFrame*> QtMainWindow::ChildFrames() const
+{
+    std::vector<QtChildFrame*> out;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = qobject_cast<QtChildFrame*>(w))
+            out.push_back(child);
+    return out;
+}
+
+void QtMainWindow::DestroyFrame()
+{
+    m_closing = true;
+    hide();
+    deleteLater();
+}
+
+void QtMainWindow::ActivateFrame()
+{
+    if (isHidden())
+        show();
+    raise();
+    activateWindow();
+}
+
+bool QtMainWindow::OnCloseRequest() { return CloseFrame(); }
+
+void QtMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (OnCloseRequest())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void QtMainWindow::ShowNewChild(QtChildFrame* child) { child->show(); }
+
+// --- commands ---------------------------------------------------------------
+
+QAction* QtMainWindow::Action(int id)
+{
+    auto it = m_actions.find(id);
+    if (it != m_actions.end())
+        return it->second;
+    auto* action = new QAction(this);
+    action->setData(id);
+    action->setEnabled(false);
+    const QString icon = QStringLiteral(":/images/cmd-%1.png").arg(id);
+    if (QFile::exists(icon))
+        action->setIcon(QIcon(icon));
+    ApplyPrompt(action, id);
+    connect(action, &QAction::triggered, this, [this, id] { OnActionTriggered(id); });
+    connect(action, &QAction::hovered, this, [this, action] {
+        if (!action->statusTip().isEmpty())
+            SetPaneText(0, action->statusTip());
+    });
+    m_actions.emplace(id, action);
+    return action;
+}
+
+void QtMainWindow::AddShortcut(int id, const std::string& keys)
+{
+    if (keys.empty())
+        return;
+    QAction* action = Action(id);
+    QList<QKeySequence> list = action->shortcuts();
+    const QKeySequence seq(Qs(keys), QKeySequence::PortableText);
+    if (seq.isEmpty() || list.contains(seq))
+        return;
+    list.append(seq);
+    action->setShortcuts(list);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);  // shortcuts work while the menu bar shows another menu
+    if (std::find(m_idleActions.begin(), m_idleActions.end(), action) == m_idleActions.end())
+        m_idleActions.push_back(action);
+}
+
+void QtMainWindow::ApplyState(QAction* action)
+{
+    const int id = action->data().toInt();
+    Application* app = GetApp();
+    const CommandState state = app ? app->QueryCommand(id) : QueryCommand(id);
+    action->setEnabled(state.enabled);
+    const bool checkable = state.check != 0 || state.radio || action->isCheckable();
+    action->setCheckable(checkable);
+    if (checkable)
+        action->setChecked(state.check != 0);
+    if (state.text)
+        action->setText(Qs(*state.text));
+}
+
+void QtMainWindow::UpdateActions(const std::vector<QAction*>& actions)
+{
+    if (m_running || m_closing)
+        return;
+    m_running = true;
+    const std::vector<QAction*>& list = actions.empty() ? m_idleActions : actions;
+    for (QAction* action : list)
+        ApplyState(action);
+    m_running = false;
+}
+
+bool QtMainWindow::RunCommand(int id)
+{
+    Application* app = GetApp();
+    const CommandState state = app ? app->QueryCommand(id) : QueryCommand(id);
+    if (!state.enabled)
+        return false;
+    m_running = true;
+    bool handled = false;
+    try {
+        handled = app ? app->ExecuteCommand(id) : ExecuteCommand(id);
+    } catch (...) {
+        m_running = false;
+        throw;
+    }
+    m_running = false;
+    return handled;
+}
+
+void QtMainWindow::OnActionTriggered(int id)
+{
+    // Failures end at the command boundary: shown, never passed into Qt's loop.
+    RunReportingErrors([&] { RunCommand(id); });
+    if (!m_closing)
+        QTimer::singleShot(0, this, [this] { UpdateActions(); });
+}
+
+// --- menus ------------------------------------------------------------------
+
+void QtMainWindow::SetMenuResource(int id)
+{
+    if (!BuiltInResources().FindMenu(id))
+        id = m_defaultMenuId;
+    if (id == m_currentMenuId)
+        return;
+    BuildMenuBar(id);
+    menuBar()->clear();
+    for (QMenu* popup : m_menuBars[id])
+        menuBar()->addMenu(popup);
+    m_currentMenuId = id;
+    // Items that share a command id across menus take this menu's text.
+    for (QMenu* popup : m_menuBars[id]) {
+        std::vector<QMenu*> stack{popup};
+        for (int guard = 0; !stack.empty() && guard < 10000; ++guard) {
+            QMenu* m = stack.back();
+            stack.pop_back();
+            for (QAction* a : m->actions()) {
+                if (a->menu())
+                    stack.push_back(a->menu());
+                else if (a->property("vmText").isValid())
+                    a->setText(a->property("vmText").toString());
+            }
+        }
+    }
+}
+
+QList<QMenu*> QtMainWindow::MenuBarPopups() const
+{
+    QList<QMenu*> out;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu())
+            out.append(a->menu());
+    return out;
+}
+
+void QtMainWindow::BuildMenuBar(int id)
+{
+    if (m_menuBars.count(id))
+        return;
+    std::vector<QMenu*>& popups = m_menuBars[id];
+    const MenuResource* res = BuiltInResources().FindMenu(id);
+    if (!res)
+        return;
+    for (const MenuEntry& entry : res->popups) {
+        auto* menu = new QMenu(Qs(entry.text), this);
+        FillPopup(menu, entry.children);
+        popups.push_back(menu);
+    }
+}
+
+void QtMainWindow::FillPopup(QMenu* menu, const std::vector<MenuEntry>& entries)
+{
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnPopupAboutToShow(menu); });
+    for (const MenuEntry& entry : entries) {
+        switch (entry.kind) {
+        case MenuEntry::Separator:
+            menu->addSeparator();
+            break;
+        case MenuEntry::Popup: {
+            QMenu* sub = menu->addMenu(Qs(entry.text));
+            FillPopup(sub, entry.children);
+            break;
+        }
+        case MenuEntry::Item: {
+            QAction* action = Action(entry.id);
+            const QString label = Qs(MenuItemLabel(entry.text));
+            const std::string accel = MenuItemAccelerator(entry.text);
+            // The action keeps the text of the menu now shown; remember ours.
+            action->setProperty("vmText", label);
+            action->setText(label);
+            AddShortcut(entry.id, accel);
+            menu->addAction(action);
+            // The recent-file item stands for the whole list: its other
+            // entries follow it, shown as far as the list goes.
+            if (entry.id == ID_FILE_MRU_FIRST)
+                for (int i = ID_FILE_MRU_FIRST + 1; i <= ID_FILE_MRU_LAST; ++i) {
+                    QAction* more = Action(i);
+                    more->setVisible(false);
+                    menu->addAction(more);
+                }
+            break;
+        }
+        }
+    }
+    if (menu->title() == QLatin1String(kWindowPopup))
+        menu->setProperty("vmWindowMenu", true);
+}
+
+void QtMainWindow::OnPopupAboutToShow(QMenu* menu)
+{
+    // Take out what the last opening added (window list, recent files).
+    for (QAction* a : menu->actions())
+        if (a->property(kDynamicProperty).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    if (menu->property("vmWindowMenu").toBool())
+        FillWindowList(menu);
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == ID_FILE_MRU_FIRST && !a->menu()) {
+            FillRecentFiles(menu);
+            break;
+        }
+    std::vector<QAction*> items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && !a->menu() && !a->property(kDynamicProperty).toBool() && a->isVisible())
+            items.push_back(a);
+    UpdateActions(items);
+    Application* app = GetApp();
+    if (!app || app->RecentFiles().Size() == 0)
+        Action(ID_FILE_MRU_FIRST)->setEnabled(false);
+}
+
+void QtMainWindow::FillWindowList(QMenu* menu)
+{
+    std::vector<QtChildFrame*> visible;
+    for (QtChildFrame* child : ChildFrames())
+        if (!child->isHidden())
+            visible.push_back(child);
+    if (visible.empty())
+        return;
+    QAction* sep = menu->addSeparator();
+    sep->setProperty(kDynamicProperty, true);
+    int n = 0;
+    for (QtChildFrame* child : visible) {
+        if (n == kMaxWindowListEntries)
+            break;
+        ++n;
+        QString title = child->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n).arg(title));
+        a->setProperty(kDynamicProperty, true);
+        a->setCheckable(true);
+        a->setChecked(child == m_mdi->activeSubWindow());
+        QPointer<QtChildFrame> target(child);
+        connect(a, &QAction::triggered, this, [target] {
+            if (target)
+                target->ActivateFrame();
+        });
+    }
+}
+
+void QtMainWindow::FillRecentFiles(QMenu* menu)
+{
+    (void)menu;
+    Application* app = GetApp();
+    const int slotCount = ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1;
+    const int count = app ? std::min(app->RecentFiles().Size(), slotCount) : 0;
+    for (int i = 0; i < slotCount; ++i) {
+        QAction* a = Action(ID_FILE_MRU_FIRST + i);
+        if (i < count)
+            a->setText(Qs(app->RecentFiles().MenuText(i)));
+        else if (i == 0)
+            a->setText(a->property("vmText").toString());  // "Recent File", shown disabled
+        a->setVisible(i < count || i == 0);
+    }
+}
+
+void QtMainWindow::RefreshMenuForActiveFrame()
+{
+    if (Frame* docking = GetActiveDockingFrame()) {
+        if (auto* dock = dynamic_cast<QtDockingFrame*>(docking)) {
+            SetMenuResource(dock->MenuId());
+            return;
+        }
+    }
+    if (auto* child = dynamic_cast<QtChildFrame*>(GetActiveChild())) {
+        SetMenuResource(child->MenuId());
+        return;
+    }
+    SetMenuResource(m_defaultMenuId);
+}
+
+void QtMainWindow::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    if (m_closing)
+        return;
+    if (auto* child = qobject_cast<QtChildFrame*>(window)) {
+        if (!child->isHidden())
+            child->OnFrameActivated();
+        return;
+    }
+    if (!window && !GetActiveDockingFrame())
+        SetMenuResource(m_defaultMenuId);
+}
+
+void QtMainWindow::OnFocusChanged(QWidget*, QWidget* now)
+{
+    if (m_closing || !now || now->window() != this)
+        return;
+    for (QWidget* w = now; w && w != this; w = w->parentWidget()) {
+        if (auto* dock = qobject_cast<QtDockingFrame*>(w)) {
+            if (GetActiveDockingFrame() != dock)
+                dock->OnFrameActivated();
+            return;
+        }
+        if (auto* child = qobject_cast<QtChildFrame*>(w)) {
+            if (GetActiveDockingFrame())
+                child->OnFrameActivated();
+            return;
+        }
+    }
+}
+
+// --- toolbars ---------------------------------------------------------------
+
+QToolBar* QtMainWindow::CreateToolBarFromResource(int resourceId, const QString& title, int visibilityId,
+                                                  const std::map<int, QWidget*>& controls)
+{
+    const ToolbarResource* res = BuiltInResources().FindToolbar(resourceId);
+    if (!res)
+        return nullptr;
+    auto* bar = new QToolBar(title, this);
+    bar->setObjectName(QStringLiteral("ToolBar%1").arg(resourceId));
+    bar->setIconSize(QSize(20, 20));
+    for (const ToolbarEntry& entry : res->entries) {
+        switch (entry.kind) {
+        case ToolbarEntry::Separator:
+            bar->addSeparator();
+            break;
+        case ToolbarEntry::Button: {
+            QAction* action = Action(entry.id);
+            if (action->text().isEmpty())
+                action->setText(action->toolTip());
+            bar->addAction(action);
+            if (std::find(m_idleActions.begin(), m_idleActions.end(), action) == m_idleActions.end())
+                m_idleActions.push_back(action);
+            break;
+        }
+        case ToolbarEntry::Control: {
+            auto it = controls.find(entry.id);
+            if (it != controls.end() && it->second) {
+                it->second->setFixedWidth(entry.width);
+                bar->addWidget(it->second);
+            }
+            break;
+        }
+        }
+    }
+    addToolBar(Qt::TopToolBarArea, bar);
+    if (visibilityId != 0) {
+        m_toolbarsByVisibility[visibilityId] = bar;
+        QAction* toggle = Action(visibilityId);
+        toggle->setCheckable(true);
+    }
+    return bar;
+}
+
+QToolBar* QtMainWindow::ToolBarByVisibilityId(int visibilityId) const
+{
+    auto it = m_toolbarsByVisibility.find(visibilityId);
+    return it == m_toolbarsByVisibility.end() ? nullptr : it->second;
+}
+
+// --- status bar -------------------------------------------------------------
+
+QString QtMainWindow::IdleText() const { return Qs(LoadString(57345)); }
+
+void QtMainWindow::SetPaneText(int pane, const QString& text)
+{
+    while (static_cast<int>(m_panes.size()) <= pane) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusPane%1").arg(m_panes.size()));
+        label->setFixedWidth(0);
+        label->setVisible(false);
+        statusBar()->addPermanentWidget(label);
+        m_panes.push_back(label);
+    }
+    m_panes[pane]->setText(pane == 0 && text.isEmpty() ? IdleText() : text);
+}
+
+QString QtMainWindow::PaneText(int pane) const
+{
+    return pane >= 0 && pane < static_cast<int>(m_panes.size()) ? m_panes[pane]->text() : QString();
+}
+
+void QtMainWindow::SetPaneWidth(int pane, int width)
+{
+    if (pane <= 0)
+        return;
+    SetPaneText(pane, PaneText(pane));  // makes the pane when needed
+    m_panes[pane]->setFixedWidth(std::max(0, width));
+    m_panes[pane]->setVisible(width > 0);
+}
+
+int QtMainWindow::PaneWidth(int pane) const
+{
+    if (pane <= 0 || pane >= static_cast<int>(m_panes.size()))
+        return 0;
+    return m_panes[pane]->isVisibleTo(const_cast<QtMainWindow*>(this)) ? m_panes[pane]->width() : 0;
+}
+
+}  // namespace fw

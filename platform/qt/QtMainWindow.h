@@ -1,0 +1,135 @@
+// The main window on Qt: a QMainWindow with an MDI area, the menu bar built
+// from menu resources, one QAction per command id, toolbars from toolbar
+// resources, a status bar with panes, and the frame side of command routing.
+//
+// Commands: a triggered action is routed through the application (main frame
+// first, see platform/core/Frame.h).  Update handlers run for the items of a
+// menu just before it opens, and on idle for the toolbar buttons and the
+// actions with a shortcut, so a disabled command can neither be clicked nor
+// typed.  Before a command runs its state is asked again: a stale enabled
+// state never runs a command that its handlers now refuse.
+//
+// Menus: the menu bar shows the menu of the active frame (a child frame's or
+// docking frame's template resource id), or the main window's own menu when
+// none is active.  The popup "&Window" gets the list of child windows, and the
+// item ID_FILE_MRU_FIRST stands for the recent-file list.
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Frame.h"
+#include "platform/qt/ResourceScript.h"
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace fw {
+
+class QtChildFrame;
+
+class QtMainWindow : public QMainWindow, public MainFrame {
+    Q_OBJECT
+
+public:
+    // `menuId` names the main window's own menu and accelerators.
+    explicit QtMainWindow(int menuId, QWidget* parent = nullptr);
+    ~QtMainWindow() override;
+
+    QMdiArea* MdiArea() const { return m_mdi; }
+    int DefaultMenuId() const { return m_defaultMenuId; }
+
+    // --- fw::Frame ---
+    Frame* GetActiveChild() const override;
+    bool IsFrameVisible() const override { return !isHidden(); }
+    void DestroyFrame() override;
+    void ActivateFrame() override;
+    // Every child frame, in creation order.
+    std::vector<QtChildFrame*> ChildFrames() const;
+
+    // --- commands ---
+    // The one action of command `id` (made on first use: icon from the
+    // images, status tip and tool tip from string `id`).
+    QAction* Action(int id);
+    // Runs the update handlers of the given actions (or of every toolbar
+    // button and shortcut action when empty).
+    void UpdateActions(const std::vector<QAction*>& actions = {});
+    // Routes command `id` as if its menu item had been chosen; false when no
+    // handler took it or it is disabled.
+    bool RunCommand(int id);
+
+    // --- menus ---
+    // Puts menu `id` on the menu bar (the default menu when `id` has none).
+    void SetMenuResource(int id);
+    int CurrentMenuResource() const { return m_currentMenuId; }
+    // The popups of the menu bar now shown, for tests.
+    QList<QMenu*> MenuBarPopups() const;
+
+    // --- toolbars ---
+    // A toolbar from toolbar resource `resourceId`; its controls (slots of a
+    // given width) are filled by `controls` (command id -> widget), empty
+    // slots stay empty.  The toolbar's object name is "ToolBar<id>" and its
+    // visibility toggles with command `visibilityId` (0: none).
+    QToolBar* CreateToolBarFromResource(int resourceId, const QString& title, int visibilityId,
+                                        const std::map<int, QWidget*>& controls = {});
+    QToolBar* ToolBarByVisibilityId(int visibilityId) const;
+
+    // --- status bar ---
+    // Pane 0 stretches and holds the status texts; pane 1 and later have a
+    // fixed width (0 hides them).
+    void SetPaneText(int pane, const QString& text);
+    QString PaneText(int pane) const;
+    void SetPaneWidth(int pane, int width);
+    int PaneWidth(int pane) const;
+    // The idle text of pane 0 ("For Help, press F1").
+    QString IdleText() const;
+
+protected:
+    // A close request (window close button, App/Exit).  The default asks
+    // the documents through MainFrame::CloseFrame.  Answers whether the
+    // window may close.
+    virtual bool OnCloseRequest();
+    // A child frame is about to be shown for the first time.
+    virtual void ShowNewChild(QtChildFrame* child);
+    // A visible child frame is about to be destroyed (it is still there).
+    virtual void OnChildDestroying(QtChildFrame* child) { (void)child; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class QtChildFrame;
+    friend class QtDockingFrame;
+
+    void BuildMenuBar(int id);
+    void FillPopup(QMenu* menu, const std::vector<MenuEntry>& entries);
+    void OnPopupAboutToShow(QMenu* menu);
+    void FillWindowList(QMenu* menu);
+    void FillRecentFiles(QMenu* menu);
+    void OnActionTriggered(int id);
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void ApplyState(QAction* action);
+    void AddShortcut(int id, const std::string& keys);
+    void RefreshMenuForActiveFrame();
+
+    QMdiArea* m_mdi = nullptr;
+    int m_defaultMenuId = 0;
+    int m_currentMenuId = -1;
+    std::map<int, QAction*> m_actions;
+    std::map<int, std::vector<QMenu*>> m_menuBars;  // popups of each menu resource, built once
+    std::vector<QAction*> m_idleActions;           // toolbar buttons and shortcut actions
+    std::map<int, QToolBar*> m_toolbarsByVisibility;
+    std::vector<QLabel*> m_panes;
+    QTimer* m_idleTimer = nullptr;
+    bool m_running = false;  // inside a command: no idle update re-enters the routing
+    bool m_closing = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,243 @@
+// Message boxes, status text, Esc polling, wait cursor and file dialogs on Qt.
+#include "platform/qt/QtUi.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include "platform/core/StringTable.h"
+
+namespace fw {
+
+namespace {
+
+// While Esc is polled during long work on the interface thread, pending
+// events are processed so the window repaints and Esc can be seen; every other
+// keyboard and mouse input is swallowed, so no command starts in the middle of
+// the work.
+class EscFilter : public QObject {
+public:
+    bool escSeen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape)
+                escSeen = true;
+            return true;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+QMessageBox::StandardButton ButtonOf(int answer)
+{
+    switch (answer) {
+    case AnswerOk: return QMessageBox::Ok;
+    case AnswerCancel: return QMessageBox::Cancel;
+    case AnswerAbort: return QMessageBox::Abort;
+    case AnswerRetry: return QMessageBox::Retry;
+    case AnswerIgnore: return QMessageBox::Ignore;
+    case AnswerYes: return QMessageBox::Yes;
+    case AnswerNo: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+int AnswerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return AnswerOk;
+    case QMessageBox::Cancel: return AnswerCancel;
+    case QMessageBox::Abort: return AnswerAbort;
+    case QMessageBox::Retry: return AnswerRetry;
+    case QMessageBox::Ignore: return AnswerIgnore;
+    case QMessageBox::Yes: return AnswerYes;
+    case QMessageBox::No: return AnswerNo;
+    default: return AnswerCancel;
+    }
+}
+
+// The buttons of a button set, in the order they are shown.
+std::vector<int> AnswersOf(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MbOkCancel: return {AnswerOk, AnswerCancel};
+    case MbAbortRetryIgnore: return {AnswerAbort, AnswerRetry, AnswerIgnore};
+    case MbYesNoCancel: return {AnswerYes, AnswerNo, AnswerCancel};
+    case MbYesNo: return {AnswerYes, AnswerNo};
+    case MbRetryCancel: return {AnswerRetry, AnswerCancel};
+    default: return {AnswerOk};
+    }
+}
+
+QMessageBox::Icon IconOf(unsigned flags)
+{
+    switch (flags & 0xF0) {
+    case MbIconError: return QMessageBox::Critical;
+    case MbIconQuestion: return QMessageBox::Question;
+    case MbIconWarning: return QMessageBox::Warning;
+    case MbIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+std::string MessageBoxCaption()
+{
+    std::string caption = LoadString(57344);
+    return caption.empty() ? std::string("Vellumet") : caption;
+}
+
+bool OnInterfaceThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void RunOnInterfaceThread(const std::function<void()>& fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (OnInterfaceThread() || !app) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+}
+
+QtUi::QtUi() = default;
+QtUi::~QtUi() = default;
+
+int QtUi::MessageBox(const std::string& text, unsigned flags)
+{
+    if (OnInterfaceThread())
+        return MessageBoxHere(text, flags);
+    int answer = DefaultAnswer(flags);
+    RunOnInterfaceThread([&] { answer = MessageBoxHere(text, flags); });
+    return answer;
+}
+
+int QtUi::MessageBoxHere(const std::string& text, unsigned flags)
+{
+    QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
+    QMessageBox box(IconOf(flags), QString::fromStdString(MessageBoxCaption()), QString::fromStdString(text),
+                    QMessageBox::NoButton, owner);
+    const std::vector<int> answers = AnswersOf(flags);
+    for (int a : answers)
+        box.addButton(ButtonOf(a));
+    std::size_t def = 0;
+    if (flags & MbDefButton2)
+        def = 1;
+    else if (flags & MbDefButton3)
+        def = 2;
+    if (def < answers.size())
+        box.setDefaultButton(ButtonOf(answers[def]));
+    // Esc and the window's close button answer Cancel where the set has it,
+    // else (OK alone) OK, as the platform's boxes do.
+    for (int a : answers)
+        if (a == AnswerCancel || (answers.size() == 1 && a == AnswerOk))
+            box.setEscapeButton(ButtonOf(a));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr)
+        return answers.size() == 1 ? answers[0] : AnswerCancel;
+    return AnswerOf(box.standardButton(clicked));
+}
+
+void QtUi::SetStatusText(const std::string& text)
+{
+    if (!m_statusSink)
+        return;
+    if (OnInterfaceThread()) {
+        m_statusSink(text);
+        return;
+    }
+    // A worker does not wait for a status text.
+    auto sink = m_statusSink;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [sink, text] { sink(text); }, Qt::QueuedConnection);
+}
+
+bool QtUi::EscPressed()
+{
+    if (!OnInterfaceThread() || !QCoreApplication::instance())
+        return false;
+    // Polled from inner loops: look at the event queue at most every 20 ms.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastEscPoll < std::chrono::milliseconds(20))
+        return false;
+    m_lastEscPoll = now;
+    EscFilter filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::instance()->removeEventFilter(&filter);
+    return filter.escSeen;
+}
+
+void QtUi::BeginWaitCursor()
+{
+    if (!OnInterfaceThread() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (m_waitDepth++ == 0)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtUi::EndWaitCursor()
+{
+    if (!OnInterfaceThread() || !qobject_cast<QApplication*>(QCoreApplication::instance()) || m_waitDepth == 0)
+        return;
+    if (--m_waitDepth == 0)
+        QApplication::restoreOverrideCursor();
+}
+
+bool QtUi::PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
+                          const std::string& defaultExt)
+{
+    if (OnInterfaceThread())
+        return PromptHere(path, open, title, filter, defaultExt);
+    bool ok = false;
+    RunOnInterfaceThread([&] { ok = PromptHere(path, open, title, filter, defaultExt); });
+    return ok;
+}
+
+bool QtUi::PromptHere(std::string& path, bool open, const std::string& title, const std::string& filter,
+                      const std::string& defaultExt)
+{
+    QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
+    const QString qfilter = QString::fromStdString(filter);
+    QString chosen = open ? QFileDialog::getOpenFileName(owner, QString::fromStdString(title),
+                                                         QString::fromStdString(path), qfilter)
+                          : QFileDialog::getSaveFileName(owner, QString::fromStdString(title),
+                                                         QString::fromStdString(path), qfilter);
+    if (chosen.isEmpty())
+        return false;
+    if (!open && !defaultExt.empty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QString::fromStdString(defaultExt);
+    path = chosen.toStdString();
+    return true;
+}
+
+}  // namespace fw
