@@ -130,6 +130,7 @@ public:
     QuietScope& operator=(const QuietScope&) = delete;
 
 private:
+    Application* m_app;
     bool m_old = false;
 };
 

@@ -12,7 +12,9 @@ namespace fw {
 
 class BinaryFile {
 public:
-    enum Mode { Read, ReadWrite, Create };  // Create truncates or makes the file
+    // (The reading mode is ReadOnly: a class cannot have both an enumerator and
+    // a member function named Read.)
+    enum Mode { ReadOnly, ReadWrite, Create };  // Create truncates or makes the file
     BinaryFile(const std::string& path, Mode mode);
     ~BinaryFile();
     BinaryFile(const BinaryFile&) = delete;
@@ -28,8 +30,13 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    // Switching between reading and writing needs a positioning call in between.
+    enum LastOp { NoOp, ReadOp, WriteOp };
+    void Switch(LastOp op);
+
     std::FILE* m_file = nullptr;
     std::string m_path;
+    LastOp m_lastOp = NoOp;
 };
 
 bool FileExists(const std::string& path);

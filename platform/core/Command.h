@@ -71,7 +71,8 @@ struct CommandMessage {
 
 // Something that commands can be routed to: views, documents, frames, the
 // application, docking bars.  Handlers are bound per object; the tables are
-// searched in binding order, so an id bound twice keeps its first handler.
+// searched from the latest binding back, so a derived class that binds an id
+// again (in its constructor, after its base's) overrides the base's handler.
 class CommandTarget {
 public:
     CommandTarget() = default;

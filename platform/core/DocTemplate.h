@@ -62,6 +62,8 @@ public:
     // Detaches the document without deleting it (the document's destructor
     // calls this).
     void RemoveDocument(Document* doc);
+    // Whether `doc` is one of this template's open documents.
+    bool Contains(const Document* doc) const;
     // The open document whose path equals `path` exactly; null when none.
     Document* FindDocument(const std::string& path) const;
     // How well `path` fits this template; `open` gets the document when it is

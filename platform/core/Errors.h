@@ -52,6 +52,8 @@ public:
     enum Cause { Generic, NotFound, BadPath, AccessDenied, SharingViolation, DiskFull, EndOfFile, RemoveFailed };
     FileError(Cause cause, std::string path, int osError = 0)
         : m_cause(cause), m_path(std::move(path)), m_osError(osError) {}
+    // The error for a failed system call that set errno to `osError`.
+    static FileError FromErrno(int osError, std::string path);
     Cause GetCause() const { return m_cause; }
     const std::string& Path() const { return m_path; }
     int OsError() const { return m_osError; }

@@ -15,7 +15,6 @@ inline constexpr int ID_FILE_PRINT_SETUP = 57606;
 inline constexpr int ID_FILE_PRINT = 57607;
 inline constexpr int ID_FILE_PRINT_DIRECT = 57608;
 inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
-inline constexpr int ID_FILE_SAVE_ALL = 57610;
 // The recent files: entry i is ID_FILE_MRU_FIRST + i (eight entries).
 inline constexpr int ID_FILE_MRU_FIRST = 57616;
 inline constexpr int ID_FILE_MRU_LAST = 57623;

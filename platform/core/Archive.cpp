@@ -1,0 +1,241 @@
+#include "platform/core/Archive.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace fw {
+
+// --- reading ---
+
+ArchiveReader::ArchiveReader(std::vector<std::uint8_t> bytes, std::string name)
+    : m_bytes(std::move(bytes)), m_name(std::move(name))
+{
+}
+
+ArchiveReader ArchiveReader::FromFile(const std::string& path)
+{
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw FileError::FromErrno(errno, path);
+    struct stat st {};
+    if (fstat(fileno(file.get()), &st) != 0)
+        throw FileError::FromErrno(errno, path);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(FileError::BadPath, path);
+    std::vector<std::uint8_t> bytes;
+    // The size is a hint only (the file may change while we read); read to the end.
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buffer[65536];
+    for (;;) {
+        std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (n < sizeof buffer) {
+            if (std::ferror(file.get()))
+                throw FileError::FromErrno(errno, path);
+            break;
+        }
+    }
+    return ArchiveReader(std::move(bytes), path);
+}
+
+void ArchiveReader::Fail(ArchiveError::Cause cause) const
+{
+    throw ArchiveError(cause, m_name);
+}
+
+void ArchiveReader::Need(std::size_t n) const
+{
+    if (n > Remaining())
+        Fail(ArchiveError::EndOfFile);
+}
+
+std::uint8_t ArchiveReader::U8()
+{
+    Need(1);
+    return m_bytes[m_pos++];
+}
+
+std::int8_t ArchiveReader::I8()
+{
+    return static_cast<std::int8_t>(U8());
+}
+
+std::uint16_t ArchiveReader::U16()
+{
+    Need(2);
+    std::uint16_t v = static_cast<std::uint16_t>(m_bytes[m_pos] | (m_bytes[m_pos + 1] << 8));
+    m_pos += 2;
+    return v;
+}
+
+std::int16_t ArchiveReader::I16()
+{
+    return static_cast<std::int16_t>(U16());
+}
+
+std::uint32_t ArchiveReader::U32()
+{
+    Need(4);
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | m_bytes[m_pos + static_cast<std::size_t>(i)];
+    m_pos += 4;
+    return v;
+}
+
+std::int32_t ArchiveReader::I32()
+{
+    return static_cast<std::int32_t>(U32());
+}
+
+float ArchiveReader::F32()
+{
+    std::uint32_t bits = U32();
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+double ArchiveReader::F64()
+{
+    Need(8);
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | m_bytes[m_pos + static_cast<std::size_t>(i)];
+    m_pos += 8;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+void ArchiveReader::Bytes(void* out, std::size_t n)
+{
+    Need(n);
+    if (n != 0)
+        std::memcpy(out, m_bytes.data() + m_pos, n);
+    m_pos += n;
+}
+
+std::vector<std::uint8_t> ArchiveReader::Bytes(std::size_t n)
+{
+    Need(n);  // before allocating: n may come from a damaged file
+    std::vector<std::uint8_t> out(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos),
+                                  m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
+    m_pos += n;
+    return out;
+}
+
+void ArchiveReader::Skip(std::size_t n)
+{
+    Need(n);
+    m_pos += n;
+}
+
+void ArchiveReader::Seek(std::size_t pos)
+{
+    if (pos > m_bytes.size())
+        Fail(ArchiveError::EndOfFile);
+    m_pos = pos;
+}
+
+void ArchiveReader::CheckCount(std::uint64_t count, std::size_t itemBytes) const
+{
+    // count * itemBytes <= Remaining(), without overflow; items of 0 bytes
+    // still count one byte each, so no count is unbounded.
+    std::uint64_t size = itemBytes == 0 ? 1 : itemBytes;
+    if (count > Remaining() / size)
+        Fail(ArchiveError::BadFormat);
+}
+
+// --- writing ---
+
+void ArchiveWriter::U8(std::uint8_t v)
+{
+    m_bytes.push_back(v);
+}
+
+void ArchiveWriter::I8(std::int8_t v)
+{
+    U8(static_cast<std::uint8_t>(v));
+}
+
+void ArchiveWriter::U16(std::uint16_t v)
+{
+    m_bytes.push_back(static_cast<std::uint8_t>(v));
+    m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void ArchiveWriter::I16(std::int16_t v)
+{
+    U16(static_cast<std::uint16_t>(v));
+}
+
+void ArchiveWriter::U32(std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        m_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void ArchiveWriter::I32(std::int32_t v)
+{
+    U32(static_cast<std::uint32_t>(v));
+}
+
+void ArchiveWriter::F32(float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    U32(bits);
+}
+
+void ArchiveWriter::F64(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        m_bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+void ArchiveWriter::Bytes(const void* p, std::size_t n)
+{
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    if (n != 0)
+        m_bytes.insert(m_bytes.end(), b, b + n);
+}
+
+void ArchiveWriter::Zeros(std::size_t n)
+{
+    m_bytes.insert(m_bytes.end(), n, 0);
+}
+
+void ArchiveWriter::PatchU16(std::size_t pos, std::uint16_t v)
+{
+    std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    PatchBytes(pos, b, 2);
+}
+
+void ArchiveWriter::PatchU32(std::size_t pos, std::uint32_t v)
+{
+    std::uint8_t b[4];
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    PatchBytes(pos, b, 4);
+}
+
+void ArchiveWriter::PatchBytes(std::size_t pos, const void* p, std::size_t n)
+{
+    // Patching writes over bytes already written, never past them.
+    if (pos > m_bytes.size() || n > m_bytes.size() - pos)
+        throw ArchiveError(ArchiveError::Generic);
+    if (n != 0)
+        std::memcpy(m_bytes.data() + pos, p, n);
+}
+
+}  // namespace fw

@@ -1,0 +1,257 @@
+#include "platform/core/Document.h"
+
+#include <algorithm>
+#include <new>
+
+#include <unistd.h>
+
+#include "platform/core/Application.h"
+#include "platform/core/Archive.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/DocTemplate.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Frame.h"
+#include "platform/core/StringTable.h"
+#include "platform/core/Ui.h"
+#include "platform/core/View.h"
+#include "resources/ids/CommandsPlatform.h"
+#include "resources/ids/StringsPlatform.h"
+
+namespace fw {
+
+namespace {
+
+std::string FileNameOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Document::Document()
+{
+    OnCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
+    OnCommand(ID_FILE_SAVE_AS, [this] { DoSave({}); });
+    OnCommand(ID_FILE_CLOSE, [this] {
+        if (SaveModified())
+            OnCloseDocument();  // `this` may be gone now
+    });
+}
+
+Document::~Document()
+{
+    for (View* view : m_views)
+        view->m_document = nullptr;
+    m_views.clear();
+    if (m_template)
+        m_template->RemoveDocument(this);
+}
+
+void Document::SetPathName(const std::string& path, bool addToRecent)
+{
+    m_pathName = path;
+    SetTitle(FileNameOf(path));
+    if (addToRecent && !path.empty())
+        if (Application* app = GetApp())
+            app->AddToRecentFileList(path);
+}
+
+void Document::SetTitle(const std::string& title)
+{
+    m_title = title;
+    std::vector<Frame*> told;
+    for (View* view : m_views) {
+        Frame* frame = view->GetParentFrame();
+        if (frame && std::find(told.begin(), told.end(), frame) == told.end()) {
+            told.push_back(frame);
+            frame->OnUpdateFrameTitle();
+        }
+    }
+}
+
+void Document::AddView(View* view)
+{
+    if (!view || view->m_document == this)
+        return;
+    if (view->m_document)
+        view->m_document->RemoveView(view);
+    m_views.push_back(view);
+    view->m_document = this;
+}
+
+void Document::RemoveView(View* view)
+{
+    auto it = std::find(m_views.begin(), m_views.end(), view);
+    if (it == m_views.end())
+        return;
+    m_views.erase(it);
+    view->m_document = nullptr;
+    OnChangedViewList();
+}
+
+bool Document::IsShown() const
+{
+    return std::any_of(m_views.begin(), m_views.end(), [](const View* v) { return v->IsShown(); });
+}
+
+void Document::UpdateAllViews(View* sender, long hint, const void* object)
+{
+    // A view may open or close others while it updates: walk a copy, and skip
+    // views that left meanwhile.
+    std::vector<View*> views = m_views;
+    for (View* view : views)
+        if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->OnUpdate(sender, hint, object);
+}
+
+void Document::OnChangedViewList()
+{
+    if (m_views.empty() && m_lockCount == 0 && m_autoDelete && !m_closing)
+        OnCloseDocument();
+}
+
+void Document::Unlock()
+{
+    if (m_lockCount > 0)
+        --m_lockCount;
+    if (m_lockCount == 0 && m_autoDelete && !m_closing && !IsShown())
+        OnCloseDocument();
+}
+
+bool Document::OnNewDocument()
+{
+    DeleteContents();
+    m_pathName.clear();
+    SetModifiedFlag(0);
+    return true;
+}
+
+bool Document::OnOpenDocument(const std::string& path)
+{
+    try {
+        ArchiveReader ar = ArchiveReader::FromFile(path);
+        DeleteContents();
+        Load(ar);
+    } catch (const Exception& e) {
+        ReportError(e);
+        DeleteContents();
+        return false;
+    } catch (const std::bad_alloc&) {
+        ReportError(MemoryError());
+        DeleteContents();
+        return false;
+    }
+    SetModifiedFlag(0);
+    return true;
+}
+
+bool Document::OnSaveDocument(const std::string& path)
+{
+    bool ok = RunReportingErrors([&] {
+        ArchiveWriter ar;
+        Save(ar);
+        WriteFileAtomically(path, ar.Data());
+    });
+    if (ok)
+        SetModifiedFlag(0);
+    return ok;
+}
+
+void Document::OnCloseDocument()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    const bool autoDelete = m_autoDelete;
+    m_autoDelete = false;  // the views leaving below must not close us a second time
+
+    // Each frame that shows us goes, with its views.  A frame is destroyed
+    // once; a view without a frame (or one that stays) is detached.
+    std::vector<Frame*> frames;
+    for (View* view : m_views)
+        if (Frame* f = view->GetParentFrame(); f && std::find(frames.begin(), frames.end(), f) == frames.end())
+            frames.push_back(f);
+    for (Frame* frame : frames)
+        frame->DestroyFrame();
+    while (!m_views.empty())
+        RemoveView(m_views.back());
+
+    DeleteContents();
+    m_autoDelete = autoDelete;
+    m_closing = false;
+    if (autoDelete)
+        delete this;
+}
+
+void Document::Load(ArchiveReader& ar)
+{
+    ar.Fail(ArchiveError::ReadOnly);
+}
+
+void Document::Save(ArchiveWriter& ar)
+{
+    (void)ar;
+    throw ArchiveError(ArchiveError::WriteOnly, m_pathName);
+}
+
+bool Document::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    std::string name = !m_pathName.empty() ? m_pathName : !m_title.empty() ? m_title : LoadString(IDS_UNTITLED);
+    switch (ShowMessageId(IDS_SAVE_CHANGES, {name}, MbYesNoCancel | MbIconWarning)) {
+    case AnswerCancel: return false;
+    case AnswerYes: return DoFileSave();
+    default: return true;  // No: close without saving
+    }
+}
+
+bool Document::DoFileSave()
+{
+    // A file that exists but may not be written goes through Save As.
+    if (!m_pathName.empty() && FileExists(m_pathName) && access(m_pathName.c_str(), W_OK) != 0)
+        return DoSave({});
+    return DoSave(m_pathName);
+}
+
+bool Document::DoSave(const std::string& path, bool replace)
+{
+    std::string name = path;
+    if (name.empty()) {
+        std::string filter, ext;
+        if (m_template) {
+            filter = m_template->GetDocString(DocTemplate::FilterName);
+            ext = m_template->GetDocString(DocTemplate::FilterExt);
+        }
+        filter += (filter.empty() ? "" : ";;") + LoadString(IDS_ALL_FILES);
+        name = !m_pathName.empty() ? m_pathName : m_title;
+        if (!name.empty() && !ext.empty() && FileNameOf(name).find('.') == std::string::npos)
+            name += ext;
+        if (!GetUi().PromptFileName(name, false, LoadString(IDS_SAVE_AS_TITLE), filter, ext) || name.empty())
+            return false;
+    }
+    if (!OnSaveDocument(name))
+        return false;
+    if (replace)
+        SetPathName(name, true);
+    return true;
+}
+
+bool Document::CanCloseFrame(Frame* frame)
+{
+    for (View* view : m_views)
+        if (view->GetParentFrame() != frame)
+            return true;  // another window still shows the document
+    return SaveModified();
+}
+
+bool Document::OnCmdMsg(CommandMessage& msg)
+{
+    if (DispatchOwn(msg))
+        return true;
+    return m_template && m_template->OnCmdMsg(msg);
+}
+
+}  // namespace fw

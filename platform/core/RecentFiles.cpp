@@ -1,0 +1,71 @@
+#include "platform/core/RecentFiles.h"
+
+#include <algorithm>
+
+#include "platform/core/Profile.h"
+
+namespace fw {
+
+void RecentFileList::Add(const std::string& path)
+{
+    if (path.empty())
+        return;
+    auto it = std::find(m_paths.begin(), m_paths.end(), path);
+    if (it != m_paths.end())
+        m_paths.erase(it);
+    m_paths.insert(m_paths.begin(), path);
+    if (static_cast<int>(m_paths.size()) > m_capacity)
+        m_paths.resize(static_cast<std::size_t>(m_capacity));
+}
+
+void RecentFileList::Remove(int index)
+{
+    if (index >= 0 && index < Size())
+        m_paths.erase(m_paths.begin() + index);
+}
+
+std::string RecentFileList::Get(int index) const
+{
+    return index >= 0 && index < Size() ? m_paths[static_cast<std::size_t>(index)] : std::string();
+}
+
+std::string RecentFileList::MenuText(int index) const
+{
+    std::string path = Get(index);
+    if (path.empty())
+        return {};
+    std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string escaped;
+    for (char c : name) {
+        if (c == '&')
+            escaped += '&';  // a literal '&', not a mnemonic
+        escaped += c;
+    }
+    int number = index + 1;
+    std::string prefix = number < 10 ? "&" + std::to_string(number) : std::to_string(number);
+    return prefix + " " + escaped;
+}
+
+void RecentFileList::Load(const Profile& profile, const std::string& section)
+{
+    m_paths.clear();
+    for (int i = 1; i <= m_capacity; ++i) {
+        std::string path = profile.GetString(section, "File" + std::to_string(i));
+        if (!path.empty() && std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
+            m_paths.push_back(path);
+    }
+}
+
+void RecentFileList::Save(Profile& profile, const std::string& section) const
+{
+    for (int i = 1; i <= m_capacity; ++i) {
+        std::string key = "File" + std::to_string(i);
+        if (i <= Size())
+            profile.WriteString(section, key, m_paths[static_cast<std::size_t>(i - 1)]);
+        else
+            profile.RemoveKey(section, key);
+    }
+}
+
+}  // namespace fw
