@@ -1,0 +1,295 @@
+#include "data/DataDoc.h"
+
+#include <array>
+#include <ctime>
+
+#include "data/DataSnapshot.h"
+#include "platform/core/Application.h"
+#include "platform/core/Archive.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/DocTemplate.h"
+#include "platform/core/Frame.h"
+#include "platform/core/StringTable.h"
+#include "platform/core/Ui.h"
+#include "platform/core/View.h"
+#include "resources/ids/StringsData.h"
+#include "resources/ids/StringsShell.h"
+#include "shell/ProblemDoc.h"
+#include "shell/ProblemTypes.h"
+
+namespace {
+
+std::uint32_t CurrentTimeStamp()
+{
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+// Label sheets registered by the user interface, by problem type and label kind.
+std::array<std::array<CDataDoc::LabelSheet, kLabelKindCount>, kProblemTypeCount>& LabelSheets()
+{
+    static std::array<std::array<CDataDoc::LabelSheet, kLabelKindCount>, kProblemTypeCount> sheets;
+    return sheets;
+}
+
+void CheckKind(int kind)
+{
+    if (!IsValidLabelKind(kind))
+        throw fw::ArchiveError(fw::ArchiveError::BadIndex);
+}
+
+}  // namespace
+
+const char* DataClipboardFormatName(int problemType)
+{
+    static const char* const kNames[kProblemTypeCount] = {
+        "Electrostatics Data Item", "Magnetics Data Item",    "Heat Transfer Data Item",
+        "",                         "Stress Analysis Data Item", "Current Flow Data Item",
+        "Harmonic Magnetics Data Item",
+    };
+    return IsValidProblemType(problemType) ? kNames[problemType] : "";
+}
+
+int DataTitleSuffixId(int problemType)
+{
+    return HasDataDocuments(problemType) ? IDS_DATA_TITLE_FIRST + problemType : 0;
+}
+
+std::unique_ptr<CDataDoc> CreateDataDoc(int problemType)
+{
+    switch (problemType) {
+    case ProblemElectrostatics: return std::make_unique<CDataDocES>();
+    case ProblemMagnetostatics: return std::make_unique<CDataDocMS>();
+    case ProblemHeatTransfer: return std::make_unique<CDataDocHT>();
+    case ProblemStress: return std::make_unique<CDataDocSA>();
+    case ProblemCurrentFlow: return std::make_unique<CDataDocCF>();
+    case ProblemHarmonic: return std::make_unique<CDataDocHE>();
+    default: return nullptr;
+    }
+}
+
+// --- construction and framework overrides -------------------------------------------
+
+CDataDoc::CDataDoc(int problemType) : m_tTimeStamp(CurrentTimeStamp()), m_nProblemType(problemType) {}
+
+CDataDoc::~CDataDoc() = default;
+
+const char* CDataDoc::GetClipboardFormatName() const
+{
+    return DataClipboardFormatName(m_nProblemType);
+}
+
+void CDataDoc::SetModifiedFlag(int modified)
+{
+    fw::Document::SetModifiedFlag(modified);
+    if (modified)
+        m_tTimeStamp = CurrentTimeStamp();
+}
+
+bool CDataDoc::OnOpenDocument(const std::string& path)
+{
+    if (fw::FileExists(path))
+        return fw::Document::OnOpenDocument(path);
+    // Problems open their data files with the quiet flag set: a missing file
+    // then becomes a new document without the question.
+    const fw::Application* app = fw::GetApp();
+    if (!(app && app->IsQuiet())) {
+        const int answer = fw::GetUi().MessageBox(fw::FormatId(IDS_FILE_CREATE_QUESTION, {path}),
+                                                  fw::MbOkCancel | fw::MbIconQuestion);
+        if (answer != fw::AnswerOk)
+            return false;
+    }
+    if (!OnNewDocument())
+        return false;
+    SetPathName(path, true);
+    return true;
+}
+
+void CDataDoc::OnChangedViewList()
+{
+    if (!HasViews() && LockCount() != 0) {
+        if (fw::DocTemplate* tmpl = GetDocTemplate()) {
+            fw::QuietScope quiet;
+            if (fw::Frame* frame = tmpl->CreateNewFrame(this, nullptr))
+                frame->InitialUpdateFrame(this, false);
+        }
+    }
+    fw::Document::OnChangedViewList();
+}
+
+void CDataDoc::DeleteContents()
+{
+    m_lists.RemoveAll();
+}
+
+void CDataDoc::Load(fw::ArchiveReader& ar)
+{
+    CLabelLists read;
+    const CDataFileHeader header = ReadDataFile(ar, read, m_nProblemType);
+    m_lists.Swap(read);
+    m_tTimeStamp = header.timeStamp;
+}
+
+void CDataDoc::Save(fw::ArchiveWriter& ar)
+{
+    const std::uint32_t stamp = IsModified() ? CurrentTimeStamp() : m_tTimeStamp;
+    WriteDataFile(ar, m_nProblemType, stamp, m_lists, GetPathName());
+}
+
+// --- life -----------------------------------------------------------------------------
+
+void CDataDoc::Lock()
+{
+    const bool first = LockCount() == 0;
+    fw::Document::Lock();
+    if (first) {
+        // Views of frames created hidden have not been given their initial update.
+        for (fw::View* view : GetViews())
+            if (!view->IsShown())
+                view->OnInitialUpdate();
+        SetAutoDelete(false);
+    }
+}
+
+void CDataDoc::Unlock()
+{
+    if (LockCount() != 1) {
+        fw::Document::Unlock();
+        return;
+    }
+    SetAutoDelete(true);
+    const bool hasViews = HasViews();
+    const bool shown = IsShown();
+    // Without views the base closes (and deletes) the document here, on any thread.
+    fw::Document::Unlock();
+    if (hasViews && !shown)
+        OnCloseDocument();  // only hidden frames hold it
+}
+
+void CDataDoc::UpdateAllViewsAndProblems(fw::View* sender, long hint, const void* object)
+{
+    UpdateAllViews(sender, hint, object);
+    for (CProblemDoc* problem : GetOpenProblems())
+        if (problem->m_pDataDoc == this || problem->m_pLibraryDoc == this)
+            problem->UpdateAllViews(sender, hint, object);
+}
+
+// --- label operations -------------------------------------------------------------------
+
+CLabelItem* CDataDoc::NewLabel(int kind)
+{
+    CheckKind(kind);
+    CLabelList& list = m_lists[kind];
+    CLabelItem* label = list.AddLabel(fw::LoadString(IDS_NEW_LABEL_NAME));
+    list.MakeUniqueLabelName(label);
+    SetModifiedFlag();
+    return label;
+}
+
+void CDataDoc::RemoveLabel(std::string_view name, int kind)
+{
+    CheckKind(kind);
+    m_lists[kind].DeleteLabel(name);
+    SetModifiedFlag();
+}
+
+void CDataDoc::RenameLabel(std::string_view oldName, std::string_view newName, int kind)
+{
+    CheckKind(kind);
+    m_lists[kind].RenameLabelInList(oldName, newName);
+    SetModifiedFlag();
+}
+
+std::vector<std::uint8_t> CDataDoc::CopyLabel(std::string_view name, int kind) const
+{
+    if (!IsValidLabelKind(kind))
+        return {};
+    const CLabelItem* label = m_lists[kind].FindLabel(name);
+    return label ? MakeClipboardRecord(kind, *label) : std::vector<std::uint8_t>{};
+}
+
+CLabelItem* CDataDoc::PasteLabel(std::span<const std::uint8_t> record)
+{
+    CLabelItem* label = ReadClipboardRecord(record, m_lists, m_nProblemType);
+    SetModifiedFlag();
+    return label;
+}
+
+int CDataDoc::EditLabel(std::string_view name, int kind)
+{
+    CheckKind(kind);
+    // The model class and length unit of the first open problem that uses
+    // this document; plane-parallel and metres when none does.
+    int modelClass = ClassPlaneParallel, unit = UnitMetres;
+    for (const CProblemDoc* problem : GetOpenProblems()) {
+        const bool uses = problem->m_pDataDoc == this || problem->m_pLibraryDoc == this ||
+                          (!GetPathName().empty() &&
+                           (problem->m_szDataPath == GetPathName() || problem->m_szLibraryPath == GetPathName()));
+        if (uses) {
+            modelClass = problem->m_nClass;
+            unit = problem->m_nUnit;
+            break;
+        }
+    }
+
+    CLabelList& list = m_lists[kind];
+    CLabelItem* label = list.FindLabel(name);
+    // A name the model uses but the file does not define: edit a new label,
+    // kept only when the user confirms the sheet.
+    const bool added = label == nullptr;
+    if (added)
+        label = list.AddLabel(name);
+    int result = 0;
+    try {
+        switch (kind) {
+        case LabelBlock: result = EditBlockLabel(*label, modelClass, unit); break;
+        case LabelEdge: result = EditEdgeLabel(*label, modelClass, unit); break;
+        default: result = EditVertexLabel(*label, modelClass, unit); break;
+        }
+    } catch (...) {
+        if (added)
+            list.DeleteLabel(name);
+        throw;
+    }
+    if (added) {
+        if (result)
+            SetModifiedFlag();
+        else
+            list.DeleteLabel(name);
+    }
+    return result;
+}
+
+int CDataDoc::EditBlockLabel(CLabelItem&, int, int)
+{
+    return 0;
+}
+
+int CDataDoc::EditEdgeLabel(CLabelItem&, int, int)
+{
+    return 0;
+}
+
+int CDataDoc::EditVertexLabel(CLabelItem&, int, int)
+{
+    return 0;
+}
+
+void CDataDoc::SetLabelSheet(int problemType, int kind, LabelSheet sheet)
+{
+    if (!IsValidProblemType(problemType) || !IsValidLabelKind(kind))
+        return;
+    LabelSheets()[static_cast<std::size_t>(problemType)][static_cast<std::size_t>(kind)] = std::move(sheet);
+}
+
+int CDataDoc::RunLabelSheet(int kind, CLabelItem& label, int modelClass, int unit)
+{
+    if (!IsValidProblemType(m_nProblemType) || !IsValidLabelKind(kind))
+        return 0;
+    const LabelSheet& sheet = LabelSheets()[static_cast<std::size_t>(m_nProblemType)][static_cast<std::size_t>(kind)];
+    return sheet ? sheet(*this, label, modelClass, unit) : 0;
+}
+
+std::shared_ptr<const CDataSnapshot> CDataDoc::TakeSnapshot() const
+{
+    return std::make_shared<CDataSnapshot>(*this);
+}
