@@ -1,0 +1,224 @@
+#include "platform/core/MetafileWriter.h"
+
+#include <algorithm>
+
+namespace fw {
+
+MetafileWriter::MetafileWriter(int widthPixels, int heightPixels, int dpi)
+    : m_width(std::max(1, widthPixels)), m_height(std::max(1, heightPixels)), m_dpi(std::max(1, dpi))
+{
+    SetPrinting(true);  // pictures count as printing: no Esc polling, no XOR
+}
+
+DeviceCaps MetafileWriter::Caps() const
+{
+    DeviceCaps caps;
+    caps.dpiX = caps.dpiY = m_dpi;
+    caps.width = m_width;
+    caps.height = m_height;
+    return caps;
+}
+
+Rect MetafileWriter::DrawnBounds() const
+{
+    return m_touched ? m_bounds : Rect{0, 0, -1, -1};
+}
+
+void MetafileWriter::TouchDevice(const Rect& r)
+{
+    if (!m_touched) {
+        m_bounds = r;
+        m_touched = true;
+        return;
+    }
+    m_bounds.left = std::min(m_bounds.left, r.left);
+    m_bounds.top = std::min(m_bounds.top, r.top);
+    m_bounds.right = std::max(m_bounds.right, r.right);
+    m_bounds.bottom = std::max(m_bounds.bottom, r.bottom);
+}
+
+void MetafileWriter::TouchLogical(const std::vector<Point>& points, int penWidth)
+{
+    if (points.empty())
+        return;
+    Point d = LogicalToDevice(points.front());
+    Rect r{d.x, d.y, d.x, d.y};
+    for (const Point& p : points) {
+        d = LogicalToDevice(p);
+        r.left = std::min(r.left, d.x);
+        r.top = std::min(r.top, d.y);
+        r.right = std::max(r.right, d.x);
+        r.bottom = std::max(r.bottom, d.y);
+    }
+    const int half = std::max(0, penWidth) / 2;
+    TouchDevice(r.Inflated(half, half));
+}
+
+Rect MetafileWriter::FillRectRecordBox(const Rect& r) const
+{
+    Rect d = LogicalToDevice(r).Normalized();
+    d.right += 1;
+    d.bottom += 1;
+    // Back to logical with the corners in the order the caller gave them, so
+    // a y-up rectangle stays y-up.
+    const Rect dev = LogicalToDevice(r);
+    const Point a = DeviceToLogical(Point{dev.left <= dev.right ? d.left : d.right, dev.top <= dev.bottom ? d.top : d.bottom});
+    const Point b = DeviceToLogical(Point{dev.left <= dev.right ? d.right : d.left, dev.top <= dev.bottom ? d.bottom : d.top});
+    return Rect{a.x, a.y, b.x, b.y};
+}
+
+bool MetafileWriter::InUse(int slot) const
+{
+    auto selected = [slot](const Selection& s) { return s.pen == slot || s.brush == slot || s.font == slot; };
+    if (selected(m_selection))
+        return true;
+    return std::any_of(m_savedSelections.begin(), m_savedSelections.end(), selected);
+}
+
+void MetafileWriter::EvictIfFull()
+{
+    int live = 0;
+    for (const Slot& s : m_slots)
+        live += s.used ? 1 : 0;
+    if (live < kMaxLiveObjects)
+        return;
+    int victim = -1;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const int slot = static_cast<int>(i) + FirstSlot();
+        if (!m_slots[i].used || InUse(slot))
+            continue;
+        if (victim < 0 || m_slots[i].lastUse < m_slots[victim - FirstSlot()].lastUse)
+            victim = slot;
+    }
+    if (victim < 0)
+        return;  // everything is selected somewhere: the table grows instead
+    EmitDelete(victim);
+    m_slots[victim - FirstSlot()].used = false;
+}
+
+int MetafileWriter::FindOrCreate(const ObjectKey& key)
+{
+    for (std::size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].used && m_slots[i].key == key) {
+            m_slots[i].lastUse = ++m_clock;
+            return static_cast<int>(i) + FirstSlot();
+        }
+    EvictIfFull();
+    std::size_t i = 0;
+    while (i < m_slots.size() && m_slots[i].used)
+        ++i;
+    if (i == m_slots.size())
+        m_slots.emplace_back();
+    m_slots[i] = Slot{key, true, ++m_clock};
+    const int slot = static_cast<int>(i) + FirstSlot();
+    m_tableSize = std::max(m_tableSize, slot + 1);
+    EmitCreate(key, slot);
+    return slot;
+}
+
+void MetafileWriter::SelectObject(const ObjectKey& key)
+{
+    int* selected = key.kind == ObjectKind::Pen     ? &m_selection.pen
+                    : key.kind == ObjectKind::Brush ? &m_selection.brush
+                                                    : &m_selection.font;
+    if (*selected >= 0) {
+        const Slot& s = m_slots[*selected - FirstSlot()];
+        if (s.used && s.key == key)
+            return;
+    }
+    const int slot = FindOrCreate(key);
+    EmitSelect(slot);
+    *selected = slot;
+}
+
+void MetafileWriter::SelectPen(const Pen& pen)
+{
+    ObjectKey key;
+    key.kind = ObjectKind::Pen;
+    key.pen = pen;
+    SelectObject(key);
+}
+
+void MetafileWriter::SelectBrush(const Brush& brush)
+{
+    ObjectKey key;
+    key.kind = ObjectKind::Brush;
+    key.brush = brush;
+    SelectObject(key);
+}
+
+void MetafileWriter::SelectFont(int charset, std::optional<int> height)
+{
+    ObjectKey key;
+    key.kind = ObjectKind::Font;
+    key.font = GetFont();
+    if (height)
+        key.font.height = *height;
+    key.charset = charset;
+    SelectObject(key);
+}
+
+void MetafileWriter::PushPlayerState()
+{
+    m_savedSelections.push_back(m_selection);
+    EmitSaveDC();
+}
+
+void MetafileWriter::PopPlayerState(int levels)
+{
+    const int n = std::min<int>(levels, static_cast<int>(m_savedSelections.size()));
+    if (n <= 0)
+        return;
+    m_selection = m_savedSelections[m_savedSelections.size() - n];
+    m_savedSelections.resize(m_savedSelections.size() - n);
+    EmitRestoreDC(n);
+}
+
+std::u16string Utf8ToUtf16(std::string_view s)
+{
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 0x6) {
+            len = 2;
+        } else if ((c >> 4) == 0xE) {
+            len = 3;
+        } else if ((c >> 3) == 0x1E) {
+            len = 4;
+        }
+        if (len > 1) {
+            if (i + len > s.size()) {
+                len = 1;
+            } else {
+                char32_t v = c & (0x7F >> len);
+                bool ok = true;
+                for (std::size_t k = 1; k < len && ok; ++k) {
+                    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+                    ok = (cc & 0xC0) == 0x80;
+                    v = (v << 6) | (cc & 0x3F);
+                }
+                static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+                if (ok && v >= kMin[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF))
+                    cp = v;
+                else
+                    len = 1;
+            }
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+}  // namespace fw
