@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/Application.h"
@@ -208,10 +209,25 @@ bool Document::SaveModified()
     }
 }
 
+namespace {
+
+// Read-only: no write permission for us, or no write bit at all (a file the
+// user marked read-only, which even the superuser should not overwrite
+// unasked).
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
 bool Document::DoFileSave()
 {
     // A file that exists but may not be written goes through Save As.
-    if (!m_pathName.empty() && FileExists(m_pathName) && access(m_pathName.c_str(), W_OK) != 0)
+    if (!m_pathName.empty() && IsReadOnlyFile(m_pathName))
         return DoSave({});
     return DoSave(m_pathName);
 }
