@@ -116,7 +116,7 @@ TEST(FileSignature, ReadsFromARandomAccessFileAtItsPosition)
         file.Write("xxER 310", 8);
     }
     {
-        fw::BinaryFile file(path, fw::BinaryFile::Read);
+        fw::BinaryFile file(path, fw::BinaryFile::ReadOnly);
         file.Seek(2);
         CFileSignature sig("ER", " 310");
         ReadFileSignature(file, sig);
