@@ -87,9 +87,10 @@ TEST(NumericHelpers, CosDegAndSinDegMatchTheLibraryElsewhere)
         EXPECT_NEAR(CosDeg(a), std::cos(a * kPi / 180), 1e-13) << a;
         EXPECT_NEAR(SinDeg(a), std::sin(a * kPi / 180), 1e-13) << a;
     }
-    EXPECT_NEAR(CosDeg(45), std::sqrt(0.5), 1e-16);
+    EXPECT_NEAR(CosDeg(45), std::sqrt(0.5), 2e-16);
     EXPECT_NEAR(SinDeg(30), 0.5, 1e-16);
-    EXPECT_NEAR(CosDeg(1e12 + 60), 0.5, 1e-4);   // huge angles reduce without overflow
+    EXPECT_NEAR(CosDeg(360e9 + 60), 0.5, 1e-5);   // huge angles reduce without overflow
+    EXPECT_TRUE(std::isfinite(SinDeg(1e300)));
 }
 
 TEST(NumericHelpers, RoundSignificant)

@@ -526,8 +526,9 @@ void ExpectSame(const CItemPool& pool, const ReferencePool& ref)
         ASSERT_NE(e, nullptr);
         ASSERT_EQ(pool.IndexOf(e), o);
         ASSERT_EQ(CItemPool::IsFree(e), !ref.Used(o)) << "ordinal " << o;
-        if (ref.Used(o))
+        if (ref.Used(o)) {
             ASSERT_TRUE(HasTag(e, pool.GetElementSize(), ref.Tag(o))) << "ordinal " << o;
+        }
     }
     ASSERT_EQ(pool.GetAt(ref.Total()), nullptr);
     const std::vector<int> used = ref.UsedOrdinals();

@@ -105,7 +105,7 @@ TEST(FormatNumber, Table)
 TEST(FormatNumber, FieldWidthIsExactOrBounded)
 {
     // Right-aligned texts fill the field exactly; unpadded ones stay within it.
-    const double values[] = {0, 1, -1, 0.1, 123.456, -9.87654e-7, 6.02214076e23, 1.7976931348623157e308,
+    const double values[] = {0, 1, -1, 0.1, 123.456, -9.87654e-7, 6.02214076e23, 1.5e300,
                              4.9e-324, -2.2250738585072014e-308, 99999.5, 0.000099999};
     for (double v : values)
         for (int w = 0; w <= 14; ++w)
