@@ -50,6 +50,10 @@ struct CProblemSettings {
     std::string m_szDataPath;
     std::string m_szLibraryPath;
     std::array<CProblemLink, kMaxLinks> m_Links{};
+
+    // Every member alike, the unused links too (tests; CompareProblemSettings
+    // is the program's own comparison).
+    bool operator==(const CProblemSettings&) const = default;
 };
 
 inline constexpr int kProblemFileShortVersion = 300;  // 64-byte path fields

@@ -1,0 +1,77 @@
+// vdump FILE...: prints the program's binary files as readable text, for
+// tests and for people debugging files.  The kind of a file is its two-letter
+// magic; each kind's dump function lives in the engine library that owns the
+// format.  Add a kind with one line in kKinds.
+//
+// Exit status: 0 when every file was dumped, 1 when one could not be read or
+// is damaged, 2 for a usage error or a file of unknown kind.
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/core/Errors.h"
+#include "shell/ProblemDump.h"
+
+namespace {
+
+struct Kind {
+    const char* magic;
+    std::string (*dump)(const std::string& path);
+};
+
+const Kind kKinds[] = {
+    {"EP", DumpProblemFile},
+};
+
+int DumpOne(const std::string& path)
+{
+    char magic[2] = {};
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "vdump: %s: cannot open the file\n", path.c_str());
+            return 1;
+        }
+        in.read(magic, 2);
+        if (in.gcount() != 2) {
+            std::fprintf(stderr, "vdump: %s: too short for a file of the program\n", path.c_str());
+            return 1;
+        }
+    }
+    for (const Kind& kind : kKinds) {
+        if (magic[0] != kind.magic[0] || magic[1] != kind.magic[1])
+            continue;
+        try {
+            const std::string text = kind.dump(path);
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return 0;
+        } catch (const fw::Exception& e) {
+            std::fprintf(stderr, "vdump: %s: %s\n", path.c_str(), e.Message().c_str());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "vdump: %s: unknown kind of file (magic \\x%02x\\x%02x)\n", path.c_str(),
+                 static_cast<unsigned char>(magic[0]), static_cast<unsigned char>(magic[1]));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vdump FILE...\n");
+        return 2;
+    }
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            std::fputs("\n", stdout);
+        const int one = DumpOne(argv[i]);
+        if (one > status)
+            status = one;
+    }
+    return status;
+}

@@ -1,0 +1,338 @@
+#include "shell/ProblemDoc.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+#include <utility>
+
+#include "platform/core/Archive.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/DocTemplate.h"
+#include "platform/core/Ui.h"
+#include "resources/ids/StringsShell.h"
+#include "shell/TemplateSlots.h"
+
+namespace {
+
+CProblemDoc::NewProblemWizard& Wizard()
+{
+    static CProblemDoc::NewProblemWizard wizard;
+    return wizard;
+}
+
+// The current C time as the files store it (unsigned 32-bit seconds).
+std::uint32_t CurrentTimeStamp()
+{
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and settings
+
+CProblemDoc::CProblemDoc()
+{
+    m_tTimeStamp = CurrentTimeStamp();
+}
+
+CProblemDoc::CProblemDoc(const CProblemDoc& other) : fw::Document(), CProblemSettings()
+{
+    m_tTimeStamp = other.m_tTimeStamp;
+    m_nType = other.m_nType;
+    m_nClass = other.m_nClass;
+    m_nPrecision = other.m_nPrecision;
+    m_nFlags = other.m_nFlags;
+    m_nUnit = other.m_nUnit;
+    m_nLinks = other.m_nLinks;
+    m_fFrequency = other.m_fFrequency;
+    m_szModelPath = other.m_szModelPath;
+    m_szDataPath = other.m_szDataPath;
+    m_szLibraryPath = other.m_szLibraryPath;
+    for (int i = 0; i < m_nLinks && i < kMaxLinks; ++i)
+        m_Links[static_cast<std::size_t>(i)] = other.m_Links[static_cast<std::size_t>(i)];
+    // The copy has no template and no views: only the names are taken.
+    if (!other.GetPathName().empty())
+        fw::Document::SetPathName(other.GetPathName(), false);
+    fw::Document::SetTitle(other.GetTitle());
+}
+
+CProblemDoc::~CProblemDoc()
+{
+    ReleaseDataDocuments();
+    CloseResultsDocument();
+    // Leave the template before the data views refresh, so the trees that
+    // list the problems of a data document no longer find this one.
+    if (fw::DocTemplate* tmpl = GetDocTemplate())
+        tmpl->RemoveDocument(this);
+    RefreshDataViews();
+}
+
+void CProblemDoc::CopySettings(const CProblemDoc& source)
+{
+    m_tTimeStamp = source.m_tTimeStamp;
+    m_nType = source.m_nType;
+    m_nClass = source.m_nClass;
+    m_nPrecision = source.m_nPrecision;
+    m_nFlags = source.m_nFlags;
+    m_nUnit = source.m_nUnit;
+    m_nLinks = source.m_nLinks;
+    m_fFrequency = source.m_fFrequency;
+
+    if (m_szModelPath != source.m_szModelPath)
+        m_pModelDoc = FindModelDocument(source.m_szModelPath);
+    if (m_szDataPath != source.m_szDataPath)
+        ReplaceDataDocument(m_pDataDoc, source.m_szDataPath);
+    if (m_szLibraryPath != source.m_szLibraryPath)
+        ReplaceDataDocument(m_pLibraryDoc, source.m_szLibraryPath);
+
+    m_szModelPath = source.m_szModelPath;
+    m_szDataPath = source.m_szDataPath;
+    m_szLibraryPath = source.m_szLibraryPath;
+    for (int i = 0; i < m_nLinks && i < kMaxLinks; ++i)
+        m_Links[static_cast<std::size_t>(i)] = source.m_Links[static_cast<std::size_t>(i)];
+}
+
+void CProblemDoc::ReplaceDataDocument(fw::Document*& held, const std::string& path)
+{
+    if (fw::Document* old = std::exchange(held, nullptr)) {
+        old->SaveModified();  // the answer does not matter: the problem lets go either way
+        old->Unlock();        // may close and delete it
+    }
+    held = OpenDataDoc(m_nType, path);
+    if (held)
+        held->Lock();
+}
+
+void CProblemDoc::UpdateProblemFlags()
+{
+    const int old = m_nFlags;
+    m_nFlags &= ~(FlagNonlinear | FlagHasLinks);
+    if (m_nLinks != 0)
+        m_nFlags |= FlagHasLinks;
+    if (m_nType == ProblemMagnetostatics || m_nType == ProblemHeatTransfer) {
+        if (IsNonlinearByLabels())
+            m_nFlags |= FlagNonlinear;
+    }
+    if (m_nFlags != old)
+        UpdateAllViews(nullptr);
+}
+
+// Whether a block label that the model uses (for heat transfer also an edge
+// label) has a property item whose value depends on the solution.  The test
+// reads the model's labels and the data documents' property items, which
+// come with the documents of a problem; until then the flag stays as it was
+// read or last computed, so saving never loses it.
+bool CProblemDoc::IsNonlinearByLabels() const
+{
+    return (m_nFlags & FlagNonlinear) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Framework overrides
+
+void CProblemDoc::SetPathName(const std::string& path, bool addToRecent)
+{
+    fw::Document::SetPathName(path, addToRecent);
+    UpdateAllViews(nullptr);
+}
+
+bool CProblemDoc::IsModified() const
+{
+    return m_bSolving != 0 || fw::Document::IsModified();
+}
+
+void CProblemDoc::SetModifiedFlag(int value)
+{
+    fw::Document::SetModifiedFlag(value);
+    if (value > 1)
+        m_tTimeStamp = CurrentTimeStamp();
+    if (value != 0)
+        RefreshDataViews();
+}
+
+void CProblemDoc::SetNewProblemWizard(NewProblemWizard wizard)
+{
+    Wizard() = std::move(wizard);
+}
+
+bool CProblemDoc::OnNewDocument()
+{
+    // The framework's new document forgets the path; a problem made for a
+    // missing file (OnOpenDocument) keeps the name the user gave.
+    const std::string path = GetPathName();
+    if (!fw::Document::OnNewDocument())
+        return false;
+    if (!path.empty())
+        fw::Document::SetPathName(path, false);
+    const NewProblemWizard& wizard = Wizard();
+    if (!wizard)
+        return true;
+    CProblemDoc copy(*this);
+    if (!wizard(copy))
+        return false;
+    if (!copy.GetPathName().empty())
+        SetPathName(copy.GetPathName(), true);
+    CopySettings(copy);
+    SetModifiedFlag(1);
+    UpdateProblemFlags();
+    return true;
+}
+
+bool CProblemDoc::OnOpenDocument(const std::string& path)
+{
+    if (!fw::FileExists(path)) {
+        if (fw::ShowMessageId(IDS_FILE_CREATE_QUESTION, {path}, fw::MbOkCancel | fw::MbIconQuestion) !=
+            fw::AnswerOk)
+            return false;
+        SetPathName(path, true);
+        return OnNewDocument();
+    }
+    m_ioPath = path;
+    const bool opened = fw::Document::OnOpenDocument(path);
+    m_ioPath.clear();
+    if (opened)
+        RefreshDataViews();
+    return opened;
+}
+
+bool CProblemDoc::OnSaveDocument(const std::string& path)
+{
+    UpdateProblemFlags();
+    m_ioPath = path;
+    const bool saved = fw::Document::OnSaveDocument(path);
+    m_ioPath.clear();
+    return saved;
+}
+
+bool CProblemDoc::SaveModified()
+{
+    if (m_bSolving != 0) {
+        if (fw::ShowMessageId(IDS_ABORT_SOLVING, fw::MbYesNo | fw::MbIconWarning) != fw::AnswerYes)
+            return false;
+        StopSolving();
+    }
+    if (!fw::Document::SaveModified())
+        return false;
+    if (m_pDataDoc && !m_pDataDoc->SaveModified())
+        return false;
+    if (m_pLibraryDoc && !m_pLibraryDoc->SaveModified())
+        return false;
+    return true;
+}
+
+void CProblemDoc::StopSolving()
+{
+    m_bSolving = 0;
+    // The solving thread may be waiting for the interface (a question it
+    // forwards), so the interface thread must not block on the lock: it polls
+    // and lets the interface work in between.
+    while (!m_SolveLock.try_lock()) {
+        fw::GetUi().Idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_SolveLock.unlock();
+}
+
+void CProblemDoc::DeleteContents()
+{
+    ReleaseDataDocuments();
+    m_pModelDoc = nullptr;
+}
+
+void CProblemDoc::Load(fw::ArchiveReader& ar)
+{
+    const std::string owner = m_ioPath.empty() ? ar.Name() : m_ioPath;
+    ReadProblemFile(ar, owner, *this);
+    AttachDocuments();
+}
+
+void CProblemDoc::Save(fw::ArchiveWriter& ar)
+{
+    const std::string owner = m_ioPath.empty() ? GetPathName() : m_ioPath;
+    const std::vector<std::uint8_t> bytes = WriteProblemFile(*this, owner);
+    ar.Bytes(bytes.data(), bytes.size());
+}
+
+// ---------------------------------------------------------------------------
+// The documents of the problem
+
+void CProblemDoc::AttachDocuments()
+{
+    ReleaseDataDocuments();
+    m_pModelDoc = FindModelDocument(m_szModelPath);
+    m_pDataDoc = OpenDataDoc(m_nType, m_szDataPath);
+    if (m_pDataDoc)
+        m_pDataDoc->Lock();
+    m_pLibraryDoc = OpenDataDoc(m_nType, m_szLibraryPath);
+    if (m_pLibraryDoc)
+        m_pLibraryDoc->Lock();
+}
+
+void CProblemDoc::ReleaseDataDocuments()
+{
+    // Unlocking may close the document: forget it first.
+    if (fw::Document* doc = std::exchange(m_pDataDoc, nullptr))
+        doc->Unlock();
+    if (fw::Document* doc = std::exchange(m_pLibraryDoc, nullptr))
+        doc->Unlock();
+}
+
+void CProblemDoc::CloseResultsDocument()
+{
+    // The results document clears the pointer itself when it goes; forget it
+    // first so nothing here touches it after the close.
+    if (fw::Document* doc = std::exchange(m_pResultsDoc, nullptr))
+        doc->OnCloseDocument();
+}
+
+void CProblemDoc::RefreshDataViews()
+{
+    if (m_szDataPath.empty())
+        return;
+    fw::DocTemplate* tmpl = DataTemplateOf(m_nType);
+    if (!tmpl)
+        return;
+    for (fw::Document* doc : tmpl->GetDocuments())
+        if (doc->GetPathName() == m_szDataPath)
+            doc->UpdateAllViews(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<CProblemDoc*> GetOpenProblems()
+{
+    std::vector<CProblemDoc*> problems;
+    if (fw::DocTemplate* tmpl = ProblemTemplate())
+        for (fw::Document* doc : tmpl->GetDocuments())
+            if (auto* problem = dynamic_cast<CProblemDoc*>(doc))
+                problems.push_back(problem);
+    return problems;
+}
+
+fw::Document* FindModelDocument(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    fw::DocTemplate* tmpl = ModelTemplate();
+    return tmpl ? tmpl->FindDocument(path) : nullptr;
+}
+
+fw::Document* OpenDataDoc(int problemType, const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    fw::DocTemplate* tmpl = DataTemplateOf(problemType);
+    if (!tmpl)
+        return nullptr;
+    // Opening a data document that is not open yet comes with the documents
+    // of a problem: on the interface thread through the template, hidden and
+    // with the quiet flag set; on a solving thread as a private document.
+    return tmpl->FindDocument(path);
+}
+
+CResultsFamilies& ResultsFamilies()
+{
+    static CResultsFamilies families;
+    return families;
+}

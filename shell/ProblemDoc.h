@@ -1,0 +1,142 @@
+// CProblemDoc: the document of a problem file (.pbm).
+//
+// A problem names the files that describe it (model, property data, library
+// data), carries the settings that decide its solution and the display
+// settings (CProblemSettings, ProblemFile.h), and keeps in a time stamp when
+// a setting that affects the solution last changed.  At run time it ties
+// together the open documents that belong to it (model, data, library data,
+// results) and carries the lock and the flag of a running solve.
+//
+// Problems are opened through the problem template (a window with the
+// problem tree), or built directly without template or window for batch
+// solving and for linked problems.  The Problem Properties sheet edits a copy
+// (the copy constructor) and brings the result back with CopySettings; when
+// CompareSettings answers 2 the caller marks the problem with
+// SetModifiedFlag(2), which renews the time stamp.
+//
+// Threads: the interface thread owns the document.  A solving thread reads
+// the settings, paths, links and document pointers, holds m_SolveLock for the
+// whole solve and writes only m_bSolving.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/Document.h"
+#include "platform/core/ResultsRegistry.h"
+#include "shell/ProblemFile.h"
+
+class CProblemDoc : public fw::Document, public CProblemSettings {
+public:
+    // The defaults of a new problem; the time stamp is the current time.
+    CProblemDoc();
+    // The copy that Problem Properties edits: settings, path name, title and
+    // the valid links; its own lock, solving flag 0, no document pointers.
+    CProblemDoc(const CProblemDoc& other);
+    // Unlocks the data documents, closes an open results document, leaves the
+    // template, then refreshes the views of the open data document that uses
+    // this problem's data path (so their trees drop this problem).
+    ~CProblemDoc() override;
+    CProblemDoc& operator=(const CProblemDoc&) = delete;
+
+    // --- settings ---
+    // Brings the settings of an edited copy back: the values, then the model
+    // document of a changed model path, then for a changed data or library
+    // path the save question and unlock of the old document and the lock of
+    // the new one, then the paths and links.
+    void CopySettings(const CProblemDoc& source);
+    // 2: the solution is affected; 1: only the display changes; 0: equal.
+    int CompareSettings(const CProblemDoc& other) const { return CompareProblemSettings(*this, other); }
+    // Recomputes flag 4 (has links) and flag 2 (nonlinear); refreshes the
+    // views when the flags changed.  Run before every solve and every save.
+    void UpdateProblemFlags();
+
+    // --- framework overrides ---
+    // The framework's behaviour, then all views of the problem are refreshed.
+    void SetPathName(const std::string& path, bool addToRecent = true) override;
+    // Also true while a solve runs, so closing always reaches SaveModified.
+    bool IsModified() const override;
+    // 0 clears and 1 sets the modified flag; a value above 1 also renews the
+    // time stamp (the solution is out of date).  Any non-zero value refreshes
+    // the views of the open data document with this problem's data path.
+    void SetModifiedFlag(int value = 1) override;
+    // The new-problem wizard when the user interface installed one
+    // (SetNewProblemWizard); without it the problem keeps its defaults.
+    bool OnNewDocument() override;
+    // A missing file: the question "%1 does not exist. Do you want to create
+    // it now?"; OK makes a new problem under that path.  An existing file is
+    // read; on success the data document's views are refreshed.
+    bool OnOpenDocument(const std::string& path) override;
+    // Recomputes the problem flags, then saves (atomically).
+    bool OnSaveDocument(const std::string& path) override;
+    // While a solve runs, asks whether to abort it and waits for it to stop;
+    // then the save question of the problem, then those of the data and the
+    // library data document.  False keeps the problem open.
+    bool SaveModified() override;
+    // Forgets the documents this problem holds (unlocking the data documents).
+    void DeleteContents() override;
+    // The problem file; Load also finds the open model document and the data
+    // documents and locks those.
+    void Load(fw::ArchiveReader& ar) override;
+    void Save(fw::ArchiveWriter& ar) override;
+
+    // Closes an open results document (its windows too) and forgets it.
+    void CloseResultsDocument();
+    // Ends a running solve: clears the solving flag and waits until the
+    // solving thread has left the solve lock.
+    void StopSolving();
+
+    // The new-problem wizard of the user interface (the Create Problem
+    // sheet): edits `copy` and answers false on Cancel.
+    using NewProblemWizard = std::function<bool(CProblemDoc& copy)>;
+    static void SetNewProblemWizard(NewProblemWizard wizard);
+
+    // --- run-time state (not stored) ---
+    std::mutex m_SolveLock;            // held by the solving thread for a whole solve
+    std::atomic<int> m_bSolving{0};    // non-zero while a solve runs; cleared to ask it to stop
+    // The open results document of this problem (a postprocessor family's
+    // document): set by View Results, cleared by Solve, by this problem's
+    // destruction and by the results document's own destructor.
+    fw::Document* m_pResultsDoc = nullptr;
+    // The open model document whose path is m_szModelPath: found at load and
+    // when the model path changes; the model document also sets it when it is
+    // opened or created and clears it when it is destroyed.
+    fw::Document* m_pModelDoc = nullptr;
+    // The data and library data documents, each locked once by this problem.
+    fw::Document* m_pDataDoc = nullptr;
+    fw::Document* m_pLibraryDoc = nullptr;
+
+private:
+    void AttachDocuments();
+    void ReleaseDataDocuments();
+    // Changes the held data document of one slot (m_pDataDoc or
+    // m_pLibraryDoc) to the one of `path`.
+    void ReplaceDataDocument(fw::Document*& held, const std::string& path);
+    void RefreshDataViews();
+    bool IsNonlinearByLabels() const;
+
+    std::string m_ioPath;  // the file being read or written (paths are relative to it)
+};
+
+// The open problem documents of the problem template, in opening order.
+std::vector<CProblemDoc*> GetOpenProblems();
+
+// The open model document with exactly this path; null when none (or the
+// path is empty).
+fw::Document* FindModelDocument(const std::string& path);
+
+// The property data document of `problemType` for `path`: null for an empty
+// path and for heat dynamics; else the open document of the type's data
+// template with that path.  Opening one that is not open yet (hidden, through
+// the template on the interface thread; privately on a solving thread) comes
+// with the documents of a problem; until then such a path gives null.
+// Not locked: the caller locks what it keeps.
+fw::Document* OpenDataDoc(int problemType, const std::string& path);
+
+// The postprocessor families (results documents by problem type).  The
+// postprocessor adds them at start-up; View Results opens through them.
+using CResultsFamilies = fw::ResultsRegistry<CProblemDoc, fw::Document>;
+CResultsFamilies& ResultsFamilies();
