@@ -76,8 +76,8 @@ Color RecordingSurface::NearestColor(Color c) const
 
 std::vector<std::string> RecordingSurface::DrawingCalls() const
 {
-    static const char* const kDrawing[] = {"moveto", "lineto", "polyline", "polypolygon", "rectangle", "ellipse",
-                                           "arc",    "fillrect", "pixel",  "text"};
+    static const char* const kDrawing[] = {"lineto", "polyline", "polypolygon", "rectangle", "ellipse",
+                                           "arc",    "fillrect", "pixel",    "text"};
     std::vector<std::string> out;
     for (const std::string& line : m_calls) {
         const std::string word = line.substr(0, line.find(' '));
@@ -126,7 +126,8 @@ void RecordingSurface::DoMoveTo(int x, int y)
 void RecordingSurface::DoLineTo(int x0, int y0, int x1, int y1)
 {
     Emit("lineto " + RectText(Rect{x0, y0, x1, y1}), [=](DrawSurface& t) {
-        t.MoveTo(x0, y0);
+        if (t.GetCurrentPosition() != Point{x0, y0})
+            t.MoveTo(x0, y0);
         t.LineTo(x1, y1);
     });
 }
@@ -247,12 +248,19 @@ void RecordingSurface::OnChange(Change what)
           << (mode == MapMode::Text ? "text" : mode == MapMode::Isotropic ? "isotropic" : "anisotropic")
           << " window " << wo.x << " " << wo.y << " " << we.cx << " " << we.cy << " viewport " << vo.x << " "
           << vo.y << " " << ve.cx << " " << ve.cy;
+        // The target is where this surface was before the change: only
+        // the setter that changed something runs there.
         Emit(s.str(), [=](DrawSurface& t) {
-            t.SetMapMode(mode);
-            t.SetWindowOrg(wo.x, wo.y);
-            t.SetWindowExt(we.cx, we.cy);
-            t.SetViewportExt(ve.cx, ve.cy);
-            t.SetViewportOrg(vo.x, vo.y);
+            if (t.GetMapMode() != mode)
+                t.SetMapMode(mode);
+            if (t.GetWindowOrg() != wo)
+                t.SetWindowOrg(wo.x, wo.y);
+            if (t.GetWindowExt() != we)
+                t.SetWindowExt(we.cx, we.cy);
+            if (t.GetViewportExt() != ve)
+                t.SetViewportExt(ve.cx, ve.cy);
+            if (t.GetViewportOrg() != vo)
+                t.SetViewportOrg(vo.x, vo.y);
         });
         return;
     }
