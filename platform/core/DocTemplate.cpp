@@ -175,16 +175,22 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
 {
     if (Document* open = FindDocument(path)) {
         if (makeVisible) {
-            if (open->IsShown()) {
+            // Bring forward a window that shows it, else show a hidden one
+            // (opened for a problem before), else give it a window.
+            Frame* frame = nullptr;
+            for (View* view : open->GetViews())
+                if (view->IsShown()) {
+                    frame = view->GetParentFrame();
+                    break;
+                }
+            if (!frame)
                 for (View* view : open->GetViews())
-                    if (view->IsShown()) {
-                        view->GetParentFrame()->ActivateFrame();
+                    if ((frame = view->GetParentFrame()) != nullptr)
                         break;
-                    }
-            } else if (Frame* frame = CreateNewFrame(open, nullptr)) {
-                // Opened hidden before (for a problem): now it gets a window.
+            if (frame)
+                frame->ActivateFrame();
+            else if ((frame = CreateNewFrame(open, nullptr)) != nullptr)
                 frame->InitialUpdateFrame(open, true);
-            }
         }
         return open;
     }

@@ -1,0 +1,431 @@
+// Documents through their templates: open, save, the save question driven by
+// the scripted backend, Save As, and how long a document lives.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "FakeWindows.h"
+#include "TempDir.h"
+#include "platform/core/Application.h"
+#include "platform/core/Archive.h"
+#include "platform/core/DocTemplate.h"
+#include "platform/core/Ui.h"
+#include "resources/ids/CommandsPlatform.h"
+#include "support/TestUi.h"
+
+namespace {
+
+using fwtest::FakeChildFrame;
+
+// A document with a small file format: "NUMS", a 16-bit count, 32-bit values.
+class NumbersDoc : public fw::Document {
+public:
+    ~NumbersDoc() override { ++Destroyed(); }
+    static int& Destroyed()
+    {
+        static int count = 0;
+        return count;
+    }
+    void DeleteContents() override { values.clear(); }
+    void Load(fw::ArchiveReader& ar) override
+    {
+        char tag[4];
+        ar.Bytes(tag, 4);
+        if (std::string(tag, 4) != "NUMS")
+            ar.Fail(fw::ArchiveError::BadIndex);
+        std::uint16_t n = ar.U16();
+        ar.CheckCount(n, 4);
+        for (int i = 0; i < n; ++i)
+            values.push_back(ar.I32());
+    }
+    void Save(fw::ArchiveWriter& ar) override
+    {
+        ar.Bytes("NUMS", 4);
+        ar.U16(static_cast<std::uint16_t>(values.size()));
+        for (int v : values)
+            ar.I32(v);
+    }
+    std::vector<int> values;
+};
+
+std::string FileOf(const std::vector<int>& values)
+{
+    fw::ArchiveWriter w;
+    w.Bytes("NUMS", 4);
+    w.U16(static_cast<std::uint16_t>(values.size()));
+    for (int v : values)
+        w.I32(v);
+    return std::string(w.Data().begin(), w.Data().end());
+}
+
+// One application with a numbers template whose frames are fake child frames.
+class Documents : public testing::Test {
+protected:
+    Documents()
+    {
+        fw::RegisterFrameKind("test-child", [](fw::DocTemplate&, fw::Document* doc, fw::Frame*) {
+            auto* frame = new FakeChildFrame;
+            frame->AddView(doc);
+            return frame;
+        });
+        tmpl = app.AddDocTemplate(std::make_unique<fw::DocTemplate>(
+            500, "NumbersDoc", "test-child", "NumbersView", [] { return std::make_unique<NumbersDoc>(); },
+            "\nNumbers\nNumber List\nNumber Files (*.num)\n.num\nVellumet.Numbers\nNumber File"));
+        app.SetTemplateAt(3, tmpl);
+        NumbersDoc::Destroyed() = 0;
+    }
+    ~Documents() override { fw::UnregisterFrameKind("test-child"); }
+
+    NumbersDoc* Open(const std::string& path, bool visible = true)
+    {
+        return static_cast<NumbersDoc*>(tmpl->OpenDocumentFile(path, visible));
+    }
+    static FakeChildFrame* FrameOf(fw::Document* doc)
+    {
+        return static_cast<FakeChildFrame*>(doc->GetViews().at(0)->GetParentFrame());
+    }
+
+    fwtest::TempDir dir;
+    fw::Application app;
+    fw::DocTemplate* tmpl;
+    fw::ScriptedUi& ui = fw::TestUi();
+};
+
+TEST_F(Documents, TemplateStringFields)
+{
+    EXPECT_EQ(tmpl->GetDocString(fw::DocTemplate::WindowTitle), "");
+    EXPECT_EQ(tmpl->GetDocString(fw::DocTemplate::DocName), "Numbers");
+    EXPECT_EQ(tmpl->GetDocString(fw::DocTemplate::FilterExt), ".num");
+    EXPECT_EQ(tmpl->GetDocString(fw::DocTemplate::RegFileTypeName), "Number File");
+    EXPECT_EQ(app.GetTemplateAt(3), tmpl);
+    EXPECT_EQ(app.GetTemplateAt(4), nullptr);
+    EXPECT_EQ(app.GetTemplateAt(-1), nullptr);
+    EXPECT_EQ(app.GetTemplateAt(1000), nullptr);
+    EXPECT_EQ(app.FileDialogFilter(), "Number Files (*.num);;All Files (*)");
+}
+
+TEST_F(Documents, OpensAFileOnceAndShowsIt)
+{
+    std::string path = dir.File("a.num");
+    fwtest::WriteBytes(path, FileOf({4, -5}));
+    NumbersDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->values, (std::vector<int>{4, -5}));
+    EXPECT_EQ(doc->GetTitle(), "a.num");
+    EXPECT_FALSE(doc->IsModified());
+    FakeChildFrame* frame = FrameOf(doc);
+    EXPECT_TRUE(frame->visible);
+    EXPECT_EQ(frame->views[0]->initialUpdates, 1);
+    EXPECT_EQ(app.RecentFiles().Get(0), path);
+
+    EXPECT_EQ(Open(path), doc);  // found again, brought forward
+    EXPECT_EQ(frame->activations, 2);
+    EXPECT_EQ(tmpl->GetDocuments().size(), 1u);
+    EXPECT_EQ(app.FindOpenDocument(path), doc);
+    EXPECT_EQ(app.FindOpenDocument(dir.File("A.num")), nullptr);  // paths compare exactly
+}
+
+TEST_F(Documents, DamagedFilesAreReportedAndLeaveNothingOpen)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"short.num", "NUM", "Unexpected end of file while reading"},
+        {"cut.num", FileOf({1, 2, 3}).substr(0, 12), "the file is damaged"},  // count beyond the data
+        {"tag.num", "XXXX\x01\x00\x01\x00\x00\x00", "not a file of this kind"},
+        {"count.num", std::string("NUMS\xFF\xFF", 6) + "abcd", "the file is damaged"},
+        {"empty.num", "", "Unexpected end of file"},
+    };
+    for (const Case& c : cases) {
+        fw::ScriptedUi& fresh = fw::InstallScriptedUi();
+        std::string path = dir.File(c.name);
+        fwtest::WriteBytes(path, c.bytes);
+        EXPECT_EQ(Open(path), nullptr) << c.name;
+        ASSERT_EQ(fresh.Texts().size(), 1u) << c.name;
+        EXPECT_NE(fresh.Texts()[0].find(c.message), std::string::npos) << fresh.Texts()[0];
+        EXPECT_NE(fresh.Texts()[0].find(path), std::string::npos) << fresh.Texts()[0];
+        EXPECT_TRUE(tmpl->GetDocuments().empty()) << c.name;
+        EXPECT_TRUE(FakeChildFrame::Live().empty()) << c.name;
+    }
+    EXPECT_EQ(app.RecentFiles().Size(), 0);
+    EXPECT_EQ(NumbersDoc::Destroyed(), 5);
+}
+
+TEST_F(Documents, SaveQuestionAnswers)
+{
+    struct Case {
+        int answer;
+        bool goOn;
+        std::string fileAfter;
+        bool modifiedAfter;
+    } cases[] = {
+        {fw::AnswerYes, true, FileOf({1, 2}), false},
+        {fw::AnswerNo, true, FileOf({1}), true},
+        {fw::AnswerCancel, false, FileOf({1}), true},
+    };
+    for (const Case& c : cases) {
+        fw::ScriptedUi& fresh = fw::InstallScriptedUi();
+        std::string path = dir.File("q.num");
+        fwtest::WriteBytes(path, FileOf({1}));
+        NumbersDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        doc->values.push_back(2);
+        doc->SetModifiedFlag();
+        fresh.PushAnswer(c.answer);
+        EXPECT_EQ(doc->SaveModified(), c.goOn) << c.answer;
+        ASSERT_EQ(fresh.Messages().size(), 1u);
+        EXPECT_EQ(fresh.Messages()[0].text, "Save changes to " + path + "?");
+        EXPECT_EQ(fresh.Messages()[0].flags & 0xFu, unsigned(fw::MbYesNoCancel));
+        EXPECT_EQ(fwtest::ReadBytes(path), c.fileAfter) << c.answer;
+        EXPECT_EQ(doc->IsModified(), c.modifiedAfter) << c.answer;
+        doc->OnCloseDocument();
+    }
+    // Unmodified: no question at all.
+    fw::ScriptedUi& fresh = fw::InstallScriptedUi();
+    NumbersDoc* doc = Open(dir.File("q.num"));
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(fresh.Messages().empty());
+}
+
+TEST_F(Documents, AFailedSaveKeepsTheDocumentOpenAndModified)
+{
+    std::string path = dir.File("gone/f.num");
+    NumbersDoc* doc = Open({});
+    doc->SetPathName(path, false);
+    doc->SetModifiedFlag();
+    ui.PushAnswer(fw::AnswerYes);
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(ui.Texts().size(), 2u);
+    EXPECT_EQ(ui.Texts()[1], "Cannot find " + path + ".");
+    EXPECT_EQ(tmpl->GetDocuments().size(), 1u);
+}
+
+TEST_F(Documents, SaveAsForNewAndReadOnlyFiles)
+{
+    // A new document asks for a name: the proposal is its title with the extension.
+    NumbersDoc* doc = Open({});
+    EXPECT_EQ(doc->GetTitle(), "Numbers1");
+    doc->values = {7};
+    ui.PushFileName(dir.File("named.num"));
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(doc->GetPathName(), dir.File("named.num"));
+    EXPECT_EQ(fwtest::ReadBytes(dir.File("named.num")), FileOf({7}));
+    EXPECT_EQ(ui.FileDialogs(), std::vector<std::string>{"Save As"});
+
+    // A read-only file is not overwritten: Save As instead; cancelling it saves nothing.
+    chmod(dir.File("named.num").c_str(), 0444);
+    doc->values = {8};
+    EXPECT_FALSE(doc->DoFileSave());
+    EXPECT_EQ(fwtest::ReadBytes(dir.File("named.num")), FileOf({7}));
+    ui.PushFileName(dir.File("copy.num"));
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(fwtest::ReadBytes(dir.File("copy.num")), FileOf({8}));
+    EXPECT_EQ(doc->GetPathName(), dir.File("copy.num"));
+    EXPECT_EQ(app.RecentFiles().Get(0), dir.File("copy.num"));
+}
+
+TEST_F(Documents, CommandsOfTheActiveDocument)
+{
+    fwtest::FakeMainFrame main;
+    app.SetMainFrame(&main);
+    std::string path = dir.File("c.num");
+    fwtest::WriteBytes(path, FileOf({}));
+    NumbersDoc* doc = Open(path);
+    main.activeChild = FrameOf(doc);
+    doc->values = {3};
+    doc->SetModifiedFlag();
+    EXPECT_TRUE(app.QueryCommand(ID_FILE_SAVE).enabled);
+    EXPECT_TRUE(app.ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_EQ(fwtest::ReadBytes(path), FileOf({3}));
+
+    // File/Close with a modified document asks; No closes it, window and all.
+    doc->SetModifiedFlag();
+    ui.PushAnswer(fw::AnswerNo);
+    EXPECT_TRUE(app.ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_TRUE(tmpl->GetDocuments().empty());
+    EXPECT_TRUE(FakeChildFrame::Live().empty());
+    main.activeChild = nullptr;
+    EXPECT_FALSE(app.QueryCommand(ID_FILE_SAVE).enabled);  // no document: nobody saves
+    app.SetMainFrame(nullptr);
+}
+
+TEST_F(Documents, LivesWhileLockedOrShown)
+{
+    std::string path = dir.File("l.num");
+    fwtest::WriteBytes(path, FileOf({1}));
+
+    // Opened hidden for someone who locks it: no window shows it.
+    NumbersDoc* doc = Open(path, false);
+    ASSERT_NE(doc, nullptr);
+    doc->Lock();
+    EXPECT_FALSE(doc->IsShown());
+    EXPECT_FALSE(FrameOf(doc)->visible);
+
+    // The user opens it too: the hidden window is shown, not a second one.
+    EXPECT_EQ(Open(path), doc);
+    EXPECT_EQ(FakeChildFrame::Live().size(), 1u);
+    EXPECT_TRUE(doc->IsShown());
+
+    // Closing the window keeps the locked document (with its changes).
+    doc->SetModifiedFlag();
+    ui.PushAnswer(fw::AnswerNo);
+    EXPECT_TRUE(FrameOf(doc)->CloseFrame());
+    ASSERT_EQ(tmpl->GetDocuments().size(), 1u);
+    EXPECT_FALSE(doc->HasViews());
+    EXPECT_TRUE(doc->IsModified());
+
+    // The last lock goes: nothing keeps it any more.
+    doc->Unlock();
+    EXPECT_TRUE(tmpl->GetDocuments().empty());
+    EXPECT_EQ(NumbersDoc::Destroyed(), 1);
+
+    // Shown and unlocked to 0: stays while its window is open.
+    doc = Open(path);
+    doc->Lock();
+    doc->Unlock();
+    EXPECT_EQ(tmpl->GetDocuments().size(), 1u);
+    FrameOf(doc)->CloseFrame();
+    EXPECT_TRUE(tmpl->GetDocuments().empty());
+
+    // Locked and hidden, then unlocked: closes with its hidden window.
+    doc = Open(path, false);
+    doc->Lock();
+    doc->Unlock();
+    EXPECT_TRUE(tmpl->GetDocuments().empty());
+    EXPECT_TRUE(FakeChildFrame::Live().empty());
+}
+
+TEST_F(Documents, AnotherWindowOnTheDocumentClosesWithoutAQuestion)
+{
+    NumbersDoc* doc = Open({});
+    FakeChildFrame* first = FrameOf(doc);
+    auto* second = new FakeChildFrame;
+    second->AddView(doc);
+    doc->SetModifiedFlag();
+    EXPECT_TRUE(second->CloseFrame());
+    EXPECT_TRUE(ui.Messages().empty());
+    ui.PushAnswer(fw::AnswerCancel);
+    EXPECT_FALSE(first->CloseFrame());  // the last window asks
+    EXPECT_EQ(FakeChildFrame::Live().size(), 1u);
+}
+
+TEST_F(Documents, UpdateAllViewsSkipsTheSender)
+{
+    NumbersDoc* doc = Open({});
+    FakeChildFrame* frame = FrameOf(doc);
+    fwtest::FakeView* other = frame->AddView(doc);
+    fwtest::FakeView* sender = frame->views[0].get();
+    const char* name = "Copper";
+    doc->UpdateAllViews(sender, 2, name);
+    EXPECT_TRUE(sender->updates.empty());
+    ASSERT_EQ(other->updates.size(), 1u);
+    EXPECT_EQ(other->updates[0].hint, 2);
+    EXPECT_EQ(other->updates[0].object, name);
+    EXPECT_EQ(other->updates[0].sender, sender);
+    doc->UpdateAllViews(nullptr);
+    EXPECT_EQ(sender->updates.size(), 1u);
+    EXPECT_EQ(other->updates.size(), 2u);
+}
+
+TEST_F(Documents, ADocumentWithoutTemplateBelongsToItsBuilder)
+{
+    std::string path = dir.File("w.num");
+    fwtest::WriteBytes(path, FileOf({9}));
+    {
+        NumbersDoc doc;
+        doc.SetAutoDelete(false);  // lives on this stack frame
+        doc.SetPathName(path, false);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_EQ(doc.values, std::vector<int>{9});
+        doc.Lock();
+        doc.Unlock();  // not deleted: auto-delete is off
+        EXPECT_EQ(NumbersDoc::Destroyed(), 0);
+    }
+    EXPECT_EQ(app.RecentFiles().Size(), 0);
+    // Built with new and left to its locks (a worker's private document).
+    auto* doc = new NumbersDoc;
+    doc->Lock();
+    doc->Unlock();
+    EXPECT_EQ(NumbersDoc::Destroyed(), 2);
+}
+
+TEST_F(Documents, ApplicationOpensByExtensionAndFromTheRecentList)
+{
+    std::string good = dir.File("r.num");
+    fwtest::WriteBytes(good, FileOf({5}));
+    EXPECT_EQ(app.OpenDocumentFile(dir.File("r.txt")), nullptr);
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_NE(ui.Texts()[0].find("no document type uses this extension"), std::string::npos);
+    // The extension matches whatever its case; the missing file is reported.
+    EXPECT_EQ(app.OpenDocumentFile(dir.File("R.NUM")), nullptr);
+    ASSERT_EQ(ui.Texts().size(), 2u);
+    EXPECT_EQ(ui.Texts()[1], "Cannot find " + dir.File("R.NUM") + ".");
+    ui.Clear();
+
+    app.RecentFiles().Clear();
+    app.AddToRecentFileList(dir.File("missing.num"));
+    app.AddToRecentFileList(good);
+    fw::CommandState second = app.QueryCommand(ID_FILE_MRU_FIRST + 1);
+    EXPECT_TRUE(second.enabled);
+    EXPECT_EQ(second.text, "&2 missing.num");
+    EXPECT_FALSE(app.QueryCommand(ID_FILE_MRU_FIRST + 2).enabled);
+
+    EXPECT_TRUE(app.ExecuteCommand(ID_FILE_MRU_FIRST));
+    EXPECT_NE(app.FindOpenDocument(good), nullptr);
+    EXPECT_TRUE(app.ExecuteCommand(ID_FILE_MRU_FIRST + 1));  // fails: reported and dropped
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_EQ(app.RecentFiles().Paths(), std::vector<std::string>{good});
+}
+
+TEST_F(Documents, MainWindowClosesOnlyWhenEveryDocumentAgrees)
+{
+    fwtest::FakeMainFrame main;
+    app.SetMainFrame(&main);
+    NumbersDoc* a = Open({});
+    NumbersDoc* b = Open({});
+    a->SetModifiedFlag();
+    b->SetModifiedFlag();
+    ui.PushAnswers({fw::AnswerNo, fw::AnswerCancel});
+    EXPECT_FALSE(main.CloseFrame());
+    EXPECT_EQ(tmpl->GetDocuments().size(), 2u);
+    EXPECT_FALSE(main.destroyed);
+
+    ui.PushAnswers({fw::AnswerNo, fw::AnswerNo});
+    app.ExecuteCommand(ID_APP_EXIT);
+    EXPECT_TRUE(main.destroyed);
+    EXPECT_TRUE(tmpl->GetDocuments().empty());
+    EXPECT_TRUE(FakeChildFrame::Live().empty());
+    app.SetMainFrame(nullptr);
+}
+
+TEST_F(Documents, FileNewMakesUntitledDocuments)
+{
+    app.ExecuteCommand(ID_FILE_NEW);
+    app.ExecuteCommand(ID_FILE_NEW);
+    std::vector<fw::Document*> docs = tmpl->GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0]->GetTitle(), "Numbers1");
+    EXPECT_EQ(docs[1]->GetTitle(), "Numbers2");
+    EXPECT_TRUE(docs[0]->GetPathName().empty());
+}
+
+TEST_F(Documents, QuietScopeRestoresTheOldValue)
+{
+    EXPECT_FALSE(app.IsQuiet());
+    {
+        fw::QuietScope quiet;
+        EXPECT_TRUE(app.IsQuiet());
+        {
+            fw::QuietScope inner;
+            EXPECT_TRUE(app.IsQuiet());
+        }
+        EXPECT_TRUE(app.IsQuiet());
+    }
+    EXPECT_FALSE(app.IsQuiet());
+    EXPECT_TRUE(app.IsInterfaceThread());
+}
+
+}  // namespace
