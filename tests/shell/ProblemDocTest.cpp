@@ -495,3 +495,46 @@ TEST(ProblemDocNoApp, LookupsWithoutAnApplicationFindNothing)
     EXPECT_EQ(OpenDataDoc(ProblemMagnetostatics, "/x/a.dms"), nullptr);
     EXPECT_EQ(OpenDataDoc(ProblemHeatDynamics, "/x/a.dms"), nullptr);
 }
+
+TEST_F(ProblemDocWithApp, HeatDynamicsHasNoDataDocuments)
+{
+    // Even a template wrongly put in slot 3 is not used for heat dynamics.
+    fw::DocTemplate* wrong = m_app->AddDocTemplate(std::make_unique<fw::DocTemplate>(
+        131, "data", "", "", [] { return std::make_unique<PlainDoc>(); }, "\nDoc\nDoc\n\n\n\n"));
+    m_app->SetTemplateAt(kDataTemplateSlot + ProblemHeatDynamics, wrong);
+    OpenPlain(wrong, m_dir / "x.dat");
+    EXPECT_EQ(DataTemplateOf(ProblemHeatDynamics), nullptr);
+    EXPECT_EQ(OpenDataDoc(ProblemHeatDynamics, m_dir / "x.dat"), nullptr);
+    EXPECT_EQ(ResultsFamilyOf(ProblemHeatDynamics), FamilyNone);
+}
+
+TEST(ProblemDocWizard, NewProblemThroughTheWizard)
+{
+    fw::InstallScriptedUi();
+    struct Restore {
+        ~Restore() { CProblemDoc::SetNewProblemWizard(nullptr); }
+    } restore;
+
+    CProblemDoc::SetNewProblemWizard([](CProblemDoc&) { return false; });
+    {
+        CProblemDoc doc;
+        EXPECT_FALSE(doc.OnNewDocument()) << "Cancel discards the new problem";
+    }
+
+    CProblemDoc::SetNewProblemWizard([](CProblemDoc& copy) {
+        EXPECT_EQ(copy.GetPathName(), "/p/asked.pbm");  // the name given for a missing file
+        copy.m_nType = ProblemHeatTransfer;
+        copy.m_nLinks = 1;
+        copy.m_Links[0] = {LinkHeat, "/p/coil.pbm", ProblemCurrentFlow, -1.0f};
+        copy.SetPathName("/p/chosen.pbm", false);
+        return true;
+    });
+    CProblemDoc doc;
+    doc.SetPathName("/p/asked.pbm", false);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.GetPathName(), "/p/chosen.pbm");
+    EXPECT_EQ(doc.m_nType, ProblemHeatTransfer);
+    EXPECT_EQ(doc.m_Links[0].m_szPath, "/p/coil.pbm");
+    EXPECT_EQ(doc.m_nFlags, FlagHasLinks) << "the flags are recomputed";
+    EXPECT_TRUE(doc.IsModified());
+}
