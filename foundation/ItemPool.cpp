@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "platform/core/Errors.h"
 
 // Layout on this (64-bit) target.  A chunk is a 2048-byte block aligned to
 // 2048 bytes, so the chunk of one of our elements is found by masking its
 // address.  The 8-byte header holds the chunk's number (32 bits) and 32 unused
-// bits; pointers between chunks live in m_chunks, not in the header.
+// bits; the chunk order lives in m_chunks, not in the headers.
 //
 // A free element's first 32-bit word has bit 0 set (its other bits are kept);
 // its second 32-bit word links to the next free element as that element's
@@ -45,6 +45,13 @@ char* ChunkBase(const void* p)
 
 void SetChunkNumber(char* chunk, std::uint32_t n) { WriteWord(chunk, 0, n); }
 
+std::size_t HashChunk(const char* chunk, std::size_t mask)
+{
+    // Chunk addresses are multiples of 2048; Fibonacci hashing spreads them.
+    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(chunk) >> 11);
+    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
 }  // namespace
 
 CItemPool::CItemPool(std::size_t elementSize)
@@ -61,6 +68,35 @@ CItemPool::CItemPool(std::size_t elementSize)
 CItemPool::~CItemPool()
 {
     FreeAll();
+    std::free(m_chunks);
+    std::free(m_chunkSet);
+}
+
+CItemPool::CItemPool(CItemPool&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+CItemPool& CItemPool::operator=(CItemPool&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    FreeAll();
+    std::free(m_chunks);
+    std::free(m_chunkSet);
+    m_chunks = std::exchange(other.m_chunks, nullptr);
+    m_nChunks = std::exchange(other.m_nChunks, 0);
+    m_nChunkCapacity = std::exchange(other.m_nChunkCapacity, 0);
+    m_chunkSet = std::exchange(other.m_chunkSet, nullptr);
+    m_nChunkSetCapacity = std::exchange(other.m_nChunkSetCapacity, 0);
+    m_pFree = std::exchange(other.m_pFree, nullptr);
+    m_nFreeLink = std::exchange(other.m_nFreeLink, 0);
+    m_nElementSize = std::exchange(other.m_nElementSize, 0);
+    m_nChunkEnd = std::exchange(other.m_nChunkEnd, 0);
+    m_nFlags = std::exchange(other.m_nFlags, 0);
+    m_nPerChunk = std::exchange(other.m_nPerChunk, 0);
+    m_nCount = std::exchange(other.m_nCount, 0);
+    return *this;
 }
 
 bool CItemPool::IsFree(const void* element)
@@ -116,28 +152,81 @@ void CItemPool::PushFree(void* element)
     m_nFreeLink = LinkTo(element);
 }
 
+bool CItemPool::IsOurChunk(const char* chunk) const
+{
+    if (m_nChunkSetCapacity == 0)
+        return false;
+    const std::size_t mask = m_nChunkSetCapacity - 1;
+    // At most half full, so an empty entry ends every probe.
+    for (std::size_t i = HashChunk(chunk, mask);; i = (i + 1) & mask) {
+        if (m_chunkSet[i] == chunk)
+            return true;
+        if (!m_chunkSet[i])
+            return false;
+    }
+}
+
+void CItemPool::InsertChunkAddress(char* chunk)
+{
+    const std::size_t mask = m_nChunkSetCapacity - 1;
+    std::size_t i = HashChunk(chunk, mask);
+    while (m_chunkSet[i])
+        i = (i + 1) & mask;
+    m_chunkSet[i] = chunk;
+}
+
+bool CItemPool::GrowAddressSet(std::size_t minCapacity)
+{
+    std::size_t capacity = 64;
+    while (capacity < minCapacity)
+        capacity *= 2;
+    auto** set = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
+    if (!set)
+        return false;
+    std::free(m_chunkSet);
+    m_chunkSet = set;
+    m_nChunkSetCapacity = capacity;
+    for (std::size_t c = 0; c < m_nChunks; ++c)
+        InsertChunkAddress(m_chunks[c]);
+    return true;
+}
+
+void CItemPool::RebuildChunkIndex()
+{
+    // Chunks were only released: the table keeps its size.
+    if (m_nChunkSetCapacity)
+        std::memset(m_chunkSet, 0, m_nChunkSetCapacity * sizeof(char*));
+    for (std::size_t c = 0; c < m_nChunks; ++c) {
+        SetChunkNumber(m_chunks[c], static_cast<std::uint32_t>(c));
+        InsertChunkAddress(m_chunks[c]);
+    }
+}
+
 void CItemPool::AddChunk()
 {
     if (m_nElementSize == 0)
         throw fw::MemoryError();
     // Ordinals must stay representable as int (IndexOf) and as link values.
-    const std::size_t chunkNo = m_chunks.size();
+    const std::size_t chunkNo = m_nChunks;
     if ((chunkNo + 1) * static_cast<std::size_t>(m_nPerChunk) > 0x7FFFFFFFu)
         throw fw::MemoryError();
 
+    // Make room in the index first, so that a failure leaves the pool unchanged.
+    if (m_nChunks == m_nChunkCapacity) {
+        const std::size_t capacity = m_nChunkCapacity < 8 ? 16 : 2 * m_nChunkCapacity;
+        auto** chunks = static_cast<char**>(std::realloc(m_chunks, capacity * sizeof(char*)));
+        if (!chunks)
+            throw fw::MemoryError();
+        m_chunks = chunks;
+        m_nChunkCapacity = capacity;
+    }
+    if (2 * (m_nChunks + 1) > m_nChunkSetCapacity && !GrowAddressSet(4 * (m_nChunks + 1)))
+        throw fw::MemoryError();
     char* chunk = static_cast<char*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
     if (!chunk)
         throw fw::MemoryError();
-    // Make room in the index first, so that a failure leaves the pool unchanged.
-    try {
-        if (m_chunks.size() == m_chunks.capacity())
-            m_chunks.reserve(chunkNo < 8 ? 16 : 2 * chunkNo);
-        m_chunkNumbers.emplace(reinterpret_cast<std::uintptr_t>(chunk), static_cast<std::uint32_t>(chunkNo));
-    } catch (const std::bad_alloc&) {
-        std::free(chunk);
-        throw fw::MemoryError();
-    }
-    m_chunks.push_back(chunk);
+    m_chunks[m_nChunks++] = chunk;
+    InsertChunkAddress(chunk);
 
     std::memset(chunk, 0, kChunkBytes);
     SetChunkNumber(chunk, static_cast<std::uint32_t>(chunkNo));
@@ -188,7 +277,7 @@ void CItemPool::RebuildFreeListAscending()
     // Push from the highest place down, so the list ends ascending.
     m_pFree = nullptr;
     m_nFreeLink = 0;
-    for (std::size_t c = m_chunks.size(); c-- > 0;) {
+    for (std::size_t c = m_nChunks; c-- > 0;) {
         for (int s = m_nPerChunk; s-- > 0;) {
             char* e = SlotPtr(c, s);
             if (IsFree(e))
@@ -199,7 +288,7 @@ void CItemPool::RebuildFreeListAscending()
 
 void CItemPool::Reset()
 {
-    for (std::size_t c = 0; c < m_chunks.size(); ++c)
+    for (std::size_t c = 0; c < m_nChunks; ++c)
         for (int s = 0; s < m_nPerChunk; ++s)
             SetMarker(SlotPtr(c, s));
     RebuildFreeListAscending();
@@ -207,82 +296,70 @@ void CItemPool::Reset()
     m_nCount = 0;
 }
 
-void CItemPool::ReleaseChunk(char* chunk)
-{
-    std::free(chunk);
-}
-
 void CItemPool::FreeAll()
 {
-    for (char* chunk : m_chunks)
-        ReleaseChunk(chunk);
-    m_chunks.clear();
-    m_chunkNumbers.clear();
+    for (std::size_t c = 0; c < m_nChunks; ++c)
+        std::free(m_chunks[c]);
+    m_nChunks = 0;
+    if (m_nChunkSetCapacity)
+        std::memset(m_chunkSet, 0, m_nChunkSetCapacity * sizeof(char*));
     m_pFree = nullptr;
     m_nFreeLink = 0;
     m_nFlags &= ~kHoles;
     m_nCount = 0;
 }
 
-void CItemPool::RebuildChunkIndex()
-{
-    m_chunkNumbers.clear();
-    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
-        SetChunkNumber(m_chunks[c], static_cast<std::uint32_t>(c));
-        m_chunkNumbers.emplace(reinterpret_cast<std::uintptr_t>(m_chunks[c]), static_cast<std::uint32_t>(c));
-    }
-}
-
 void CItemPool::Compact()
 {
-    if (m_chunks.empty())
+    if (m_nChunks == 0)
         return;
 
     if (!HasHoles()) {
         // Dense: the used elements are a prefix and the free list runs in
         // ascending order over the rest, so only trailing chunks can be empty.
         bool released = false;
-        while (!m_chunks.empty() && m_pFree) {
-            const std::size_t last = m_chunks.size() - 1;
-            if (ChunkBase(m_pFree) == m_chunks[last]) {
+        while (m_nChunks > 0 && m_pFree) {
+            char* last = m_chunks[m_nChunks - 1];
+            if (ChunkBase(m_pFree) == last) {
                 if (SlotOf(m_pFree) != 0)
                     break;   // this chunk holds used elements
                 m_pFree = nullptr;
                 m_nFreeLink = 0;
             }
-            m_chunkNumbers.erase(reinterpret_cast<std::uintptr_t>(m_chunks[last]));
-            ReleaseChunk(m_chunks[last]);
-            m_chunks.pop_back();
+            std::free(last);
+            --m_nChunks;
             released = true;
         }
-        // The free list continues into the released chunks: cut it after the
-        // last element that remains (which is free, as the list is the tail).
-        if (released && m_pFree)
-            SetLink(SlotPtr(m_chunks.size() - 1, m_nPerChunk - 1), 0);
+        if (released) {
+            RebuildChunkIndex();
+            // The free list continued into the released chunks: cut it after
+            // the last element that remains (free, as the list is the tail).
+            if (m_pFree)
+                SetLink(SlotPtr(m_nChunks - 1, m_nPerChunk - 1), 0);
+        }
         return;
     }
 
     // Holey: release every chunk whose elements are all free, then rebuild
     // the free list in ascending order over the chunks that remain.
-    std::vector<char*> kept;
-    kept.reserve(m_chunks.size());
-    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+    std::size_t kept = 0;
+    for (std::size_t c = 0; c < m_nChunks; ++c) {
         bool anyUsed = false;
         for (int s = 0; s < m_nPerChunk && !anyUsed; ++s)
             anyUsed = !IsFree(SlotPtr(c, s));
         if (anyUsed)
-            kept.push_back(m_chunks[c]);
+            m_chunks[kept++] = m_chunks[c];
         else
-            ReleaseChunk(m_chunks[c]);
+            std::free(m_chunks[c]);
     }
-    m_chunks.swap(kept);
+    m_nChunks = kept;
     RebuildChunkIndex();
     RebuildFreeListAscending();
 }
 
 void CItemPool::Defragment(const RelocateFn& relocate)
 {
-    if (m_chunks.empty() || !HasHoles())
+    if (m_nChunks == 0 || !HasHoles())
         return;
 
     // front walks forwards from ordinal 0, back backwards from the last
@@ -290,7 +367,7 @@ void CItemPool::Defragment(const RelocateFn& relocate)
     // highest place down as `back` moves, so it ends in ascending order.
     std::size_t fc = 0;
     int fs = 0;
-    std::size_t bc = m_chunks.size() - 1;
+    std::size_t bc = m_nChunks - 1;
     int bs = m_nPerChunk - 1;
     m_pFree = nullptr;
     m_nFreeLink = 0;
@@ -305,7 +382,7 @@ void CItemPool::Defragment(const RelocateFn& relocate)
     };
     // Each round moves `front` on or `back` back, and they meet: at most one
     // round per element.
-    const std::size_t cap = m_chunks.size() * m_nPerChunk + 1;
+    const std::size_t cap = m_nChunks * m_nPerChunk + 1;
     for (std::size_t round = 0; round < cap; ++round) {
         if (bc == fc && bs <= fs)
             break;
@@ -335,26 +412,25 @@ void CItemPool::Defragment(const RelocateFn& relocate)
 
 int CItemPool::IndexOf(const void* p) const
 {
-    if (m_chunks.empty() || !p)
+    if (m_nChunks == 0 || !p)
         return -1;
-    char* base = ChunkBase(p);
-    const auto it = m_chunkNumbers.find(reinterpret_cast<std::uintptr_t>(base));
-    if (it == m_chunkNumbers.end())
+    const char* base = ChunkBase(p);
+    if (!IsOurChunk(base))
         return -1;
     const std::size_t offset = static_cast<const char*>(p) - base;
     if (offset < kChunkHeader || offset >= m_nChunkEnd)
         return -1;
-    return static_cast<int>(it->second * static_cast<std::size_t>(m_nPerChunk) +
+    return static_cast<int>(ReadWord(base, 0) * static_cast<std::size_t>(m_nPerChunk) +
                             (offset - kChunkHeader) / m_nElementSize);
 }
 
 void* CItemPool::GetAt(int ordinal) const
 {
-    if (m_chunks.empty())
+    if (m_nChunks == 0)
         return nullptr;
     const auto u = static_cast<std::size_t>(static_cast<unsigned>(ordinal));
     const std::size_t chunk = u / m_nPerChunk;
-    if (chunk >= m_chunks.size())
+    if (chunk >= m_nChunks)
         return nullptr;
     return SlotPtr(chunk, u % m_nPerChunk);
 }
@@ -371,7 +447,7 @@ bool CItemPoolCursor::StepForward()
     const CItemPool& pool = *m_pPool;
     char* next = static_cast<char*>(m_pCurrent) + pool.m_nElementSize;
     if (next - pool.m_chunks[m_nChunk] + pool.m_nElementSize > pool.m_nChunkEnd) {
-        if (++m_nChunk >= pool.m_chunks.size())
+        if (++m_nChunk >= pool.m_nChunks)
             return false;
         next = pool.SlotPtr(m_nChunk, 0);
     }
@@ -398,7 +474,7 @@ void* CItemPoolCursor::First(const CItemPool& pool)
 {
     m_pPool = &pool;
     m_pCurrent = nullptr;
-    if (pool.m_chunks.empty())
+    if (pool.m_nChunks == 0)
         return nullptr;
     m_nChunk = 0;
     m_pCurrent = pool.SlotPtr(0, 0);
@@ -438,9 +514,9 @@ void* CItemPoolCursor::Last(const CItemPool& pool)
 {
     m_pPool = &pool;
     m_pCurrent = nullptr;
-    if (pool.m_chunks.empty())
+    if (pool.m_nChunks == 0)
         return nullptr;
-    m_nChunk = pool.m_chunks.size() - 1;
+    m_nChunk = pool.m_nChunks - 1;
     if (pool.HasHoles() || !pool.m_pFree) {
         m_pCurrent = pool.SlotPtr(m_nChunk, pool.m_nPerChunk - 1);
         if (pool.HasHoles() && CItemPool::IsFree(m_pCurrent))

@@ -26,7 +26,13 @@
 // rules elsewhere depend on this order, so it is part of the contract.
 //
 // IndexOf and GetAt are constant time: the pool keeps an index of its chunks
-// (a vector in storage order and a map from chunk address to chunk number).
+// (an array in storage order and a hash set of chunk addresses).
+//
+// A pool holds only plain fields and pointers to heap memory, nothing that
+// points into the pool object itself, so a record that contains a pool may be
+// moved by copying its bytes (as Defragment's relocate functions do).  A pool
+// of all-zero bytes has no chunk and is unusable (element size 0): a record
+// kept in another pool constructs its own pools in place before use.
 //
 // A pool and its cursors belong to one thread at a time; nothing is locked.
 #pragma once
@@ -34,8 +40,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
-#include <vector>
 
 class CItemPoolCursor;
 
@@ -57,6 +61,9 @@ public:
     ~CItemPool();                                   // releases every chunk, as FreeAll
     CItemPool(const CItemPool&) = delete;
     CItemPool& operator=(const CItemPool&) = delete;
+    // The moved-from pool is left empty and unusable.
+    CItemPool(CItemPool&& other) noexcept;
+    CItemPool& operator=(CItemPool&& other) noexcept;
 
     // A used element filled with zero bytes.  Adds a chunk when no element is
     // free; throws fw::MemoryError when memory is exhausted (the pool is then
@@ -95,7 +102,7 @@ public:
     int GetCount() const { return m_nCount; }
     bool HasHoles() const { return (m_nFlags & kHoles) != 0; }
     int GetElementsPerChunk() const { return m_nPerChunk; }
-    int GetChunkCount() const { return static_cast<int>(m_chunks.size()); }
+    int GetChunkCount() const { return static_cast<int>(m_nChunks); }
     // Is this element marked free?  For record owners that walk elements by
     // ordinal (GetAt) and must skip the free ones.
     static bool IsFree(const void* element);
@@ -104,7 +111,6 @@ private:
     friend class CItemPoolCursor;
     static constexpr std::uint16_t kHoles = 1;
 
-    char* ChunkAt(std::size_t n) const { return m_chunks[n]; }
     char* SlotPtr(std::size_t chunk, std::size_t slot) const;
     // Chunk number and slot of an element known to be ours (no validation).
     std::size_t ChunkOf(const void* element) const;
@@ -115,14 +121,21 @@ private:
     void* FromLink(std::uint32_t link) const;
     void PushFree(void* element);
     void AddChunk();
-    void ReleaseChunk(char* chunk);
     void RebuildChunkIndex();
     void RebuildFreeListAscending();
+    // The hash set of chunk addresses (open addressing, linear probing).
+    bool IsOurChunk(const char* chunk) const;
+    void InsertChunkAddress(char* chunk);
+    bool GrowAddressSet(std::size_t minCapacity);
 
     // The chunk list in storage order (this is also the chunk index).
-    std::vector<char*> m_chunks;
-    // Chunk address -> chunk number; validates foreign pointers in IndexOf.
-    std::unordered_map<std::uintptr_t, std::uint32_t> m_chunkNumbers;
+    char** m_chunks = nullptr;
+    std::size_t m_nChunks = 0;
+    std::size_t m_nChunkCapacity = 0;
+    // Chunk addresses, for telling our chunks from foreign memory in IndexOf;
+    // a power-of-two table at most half full, null entries empty.
+    char** m_chunkSet = nullptr;
+    std::size_t m_nChunkSetCapacity = 0;
     void* m_pFree = nullptr;          // free-list head, null when no element is free
     std::uint32_t m_nFreeLink = 0;    // link value naming m_pFree (0 when null)
     std::uint16_t m_nElementSize = 0; // 0 marks an unusable pool

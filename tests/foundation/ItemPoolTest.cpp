@@ -362,6 +362,63 @@ TEST(ItemPool, GetAtAndIndexOfAreInverse)
     EXPECT_EQ(pool.GetAt(INT32_MIN), nullptr);
 }
 
+TEST(ItemPool, MoveKeepsElementsAndOrdinals)
+{
+    CItemPool a(24);
+    for (int i = 0; i < 100; ++i)
+        static_cast<std::uint32_t*>(a.Alloc())[2] = i;
+    void* e40 = a.GetAt(40);
+    CItemPool b(std::move(a));
+    EXPECT_EQ(b.GetCount(), 100);
+    EXPECT_EQ(b.IndexOf(e40), 40);
+    EXPECT_EQ(a.GetChunkCount(), 0);
+    EXPECT_EQ(a.IndexOf(e40), -1);
+    CItemPool c(8);
+    c.Alloc();
+    c = std::move(b);
+    EXPECT_EQ(c.GetElementSize(), 24u);
+    EXPECT_EQ(static_cast<std::uint32_t*>(c.GetAt(99))[2], 99u);
+    EXPECT_EQ(AllocOrdinal(c), 100);
+}
+
+// Records may own pools and still be moved by Defragment's byte copy: a pool
+// holds nothing that points into itself.
+TEST(ItemPool, RecordOwningAPoolSurvivesRelocationByByteCopy)
+{
+    struct Record {
+        std::uint32_t flags;   // bit 0 reserved for the outer pool
+        std::uint32_t id;
+        CItemPool inner;
+    };
+    CItemPool outer(sizeof(Record));
+    std::vector<Record*> recs;
+    for (int i = 0; i < 6; ++i) {
+        auto* r = new (outer.Alloc()) Record{0, static_cast<std::uint32_t>(i), CItemPool(16)};
+        for (int k = 0; k <= i; ++k)
+            static_cast<std::uint32_t*>(r->inner.Alloc())[2] = 10 * i + k;
+        recs.push_back(r);
+    }
+    for (int i : {0, 2}) {
+        recs[i]->~Record();
+        outer.Free(recs[i]);
+    }
+    outer.Defragment([&](void* to, void* from) { std::memcpy(to, from, sizeof(Record)); });
+    CItemPoolCursor cur;
+    std::vector<std::uint32_t> ids;
+    for (void* p = cur.First(outer); p; p = cur.Next()) {
+        auto* r = static_cast<Record*>(p);
+        ids.push_back(r->id);
+        ASSERT_EQ(r->inner.GetCount(), static_cast<int>(r->id) + 1);
+        const void* first = r->inner.GetAt(0);
+        EXPECT_EQ(r->inner.IndexOf(first), 0);
+        EXPECT_EQ(static_cast<const std::uint32_t*>(first)[2], 10 * r->id);
+        r->inner.Alloc();   // the moved pool keeps working
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{5, 1, 4, 3}));   // 5 -> 0, 4 -> 2
+    for (void* p = cur.First(outer); p; p = cur.Next())
+        static_cast<Record*>(p)->~Record();
+}
+
 // ---- Randomised comparison against a reference model written on ordinals
 // straight from the pool's rules.
 
