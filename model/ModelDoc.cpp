@@ -1,0 +1,254 @@
+#include "model/ModelDoc.h"
+
+#include <cmath>
+#include <ctime>
+#include <new>
+#include <sys/stat.h>
+
+#include "model/EdgeGeometry.h"
+#include "model/KernelSeams.h"
+#include "platform/core/Errors.h"
+#include "platform/core/StringTable.h"
+#include "platform/core/Ui.h"
+#include "resources/ids/StringsShell.h"
+#include "shell/ProblemTypes.h"
+
+CModelDoc::CModelDoc()
+    : m_vertices(sizeof(CModelVertex)),
+      m_edges(sizeof(CModelEdge)),
+      m_blocks(sizeof(CModelBlock)),
+      m_pendingEdges(sizeof(CModelEdge)),
+      m_labels(sizeof(CModelLabel))
+{
+    UpdateTolerance();
+}
+
+CModelDoc::~CModelDoc()
+{
+    DetachFromOpenProblems();
+    // The pools release their chunks themselves; the blocks' mesh pools are
+    // owned through the records and go first.
+    CItemPoolCursor cur;
+    for (void* p = cur.First(m_blocks); p; p = cur.Next()) {
+        auto* b = static_cast<CModelBlock*>(p);
+        FreeBlockMesh(b);
+        delete b->pMeshNodes;
+        delete b->pMeshEdges;
+    }
+}
+
+// --- life cycle ---
+
+bool CModelDoc::OnNewDocument()
+{
+    // The framework's base version (which empties the document) is not
+    // called: a new model is built on a freshly constructed document.
+    CModelBlock* outer = NewBlock();
+    m_pOuterBlock = outer;
+    m_tStamp = static_cast<std::uint32_t>(std::time(nullptr));
+    if (std::optional<CModelProblemSettings> settings = AttachToOpenProblems())
+        ApplyProblemSettings(*settings);
+    return true;
+}
+
+bool CModelDoc::OnOpenDocument(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return CFloatDoc::OnOpenDocument(path);
+    const int answer =
+        fw::ShowMessage(fw::FormatId(IDS_FILE_CREATE_QUESTION, {path}), fw::MbOkCancel | fw::MbIconQuestion);
+    if (answer != fw::AnswerOk)
+        return false;
+    SetPathName(path, true);
+    return OnNewDocument();
+}
+
+void CModelDoc::SetExtent(float x0, float y0, float x1, float y1)
+{
+    CFloatDoc::SetExtent(x0, y0, x1, y1);
+    UpdateTolerance();
+}
+
+void CModelDoc::UpdateTolerance()
+{
+    const CRect2f& r = GetExtent();
+    const double d0 = std::hypot(double(r.x0), double(r.y0));
+    const double d1 = std::hypot(double(r.x1), double(r.y1));
+    // On equal distances the corner (x1, y1) is taken: the same value.
+    m_dTolerance = kToleranceFactor * (d0 > d1 ? d0 : d1);
+}
+
+void CModelDoc::ApplyProblemSettings(const CModelProblemSettings& settings)
+{
+    if (!IsValidLengthUnit(settings.nUnit))
+        return;
+    m_nUnit = settings.nUnit;
+    m_nClass = settings.nClass;
+    m_bPolar = settings.bPolar;
+    m_dUnitsPerMetre = UnitsPerMetre(settings.nUnit);
+    const CRect2f& r = GetExtent();
+    const double f = m_dUnitsPerMetre;
+    SetExtent(static_cast<float>(r.x0 * f), static_cast<float>(r.y0 * f), static_cast<float>(r.x1 * f),
+              static_cast<float>(r.y1 * f));
+}
+
+// --- records ---
+
+CModelVertex* CModelDoc::NewVertex(float x, float y)
+{
+    auto* v = static_cast<CModelVertex*>(m_vertices.Alloc());
+    v->nFlags = VF_POINT | VF_NEW;
+    v->x = x;
+    v->y = y;
+    v->pSide = nullptr;
+    v->fSpacing = 0.0f;
+    v->nLabel = -1;
+    ++m_nVertices;
+    SetModifiedFlag();
+    CRect2f r;
+    r.Union(GetExtent(), CRect2f(x, y, x, y));
+    SetExtent(r);
+    return v;
+}
+
+void CModelDoc::FreeVertex(CModelVertex* v)
+{
+    m_vertices.Free(v);
+    --m_nVertices;
+}
+
+void CModelDoc::InitBlockMesh(CModelBlock* b)
+{
+    try {
+        b->pMeshNodes = new CItemPool(sizeof(CMeshNode));
+        b->pMeshEdges = new CItemPool(sizeof(CMeshEdge));
+    } catch (const std::bad_alloc&) {
+        delete b->pMeshNodes;
+        b->pMeshNodes = nullptr;
+        throw fw::MemoryError();
+    }
+}
+
+void CModelDoc::FreeBlockMesh(CModelBlock* b)
+{
+    CollectBlockBoundaryNodes(nullptr);
+    if (b->pMeshEdges)
+        b->pMeshEdges->FreeAll();
+    if (b->pMeshNodes)
+        b->pMeshNodes->FreeAll();
+}
+
+CModelBlock* CModelDoc::NewBlock()
+{
+    auto* b = static_cast<CModelBlock*>(m_blocks.Alloc());
+    try {
+        InitBlockMesh(b);
+    } catch (...) {
+        m_blocks.Free(b);
+        throw;
+    }
+    b->nLabel = -1;
+    ++m_nBlocks;
+    return b;
+}
+
+CModelBlock* CModelDoc::NewBlockCopy(const CModelBlock* src)
+{
+    CModelBlock* b = NewBlock();  // pool elements never move, src stays valid
+    b->nFlags = src->nFlags;
+    b->nInnerNodes = src->nInnerNodes;
+    b->nMeshEdges = src->nMeshEdges;
+    b->nLabel = src->nLabel;
+    return b;
+}
+
+void CModelDoc::FreeBlock(CModelBlock* b)
+{
+    FreeBlockMesh(b);
+    delete b->pMeshNodes;
+    delete b->pMeshEdges;
+    b->pMeshNodes = nullptr;
+    b->pMeshEdges = nullptr;
+    if (b == m_pOuterBlock)
+        m_pOuterBlock = nullptr;
+    m_blocks.Free(b);
+    --m_nBlocks;
+}
+
+CModelEdge* CModelDoc::NewEdge()
+{
+    auto* e = static_cast<CModelEdge*>(m_edges.Alloc());
+    ++m_nEdges;
+    return e;
+}
+
+void CModelDoc::FreeEdge(CModelEdge* e)
+{
+    if (e == m_pTrackedEdge)
+        m_pTrackedEdge = nullptr;
+    m_edges.Free(e);
+    --m_nEdges;
+}
+
+// --- extents ---
+
+CRect2f CModelDoc::GetExtents() const
+{
+    CRect2f r;
+    CItemPoolCursor cur;
+    for (void* p = cur.First(m_vertices); p; p = cur.Next()) {
+        const auto* v = static_cast<const CModelVertex*>(p);
+        r.Union(r, CRect2f(v->x, v->y, v->x, v->y));
+    }
+    for (void* p = cur.First(m_edges); p; p = cur.Next()) {
+        const auto* e = static_cast<const CModelEdge*>(p);
+        if (IsArc(e))
+            r.Union(r, GetEdgeRect(e, false));
+    }
+    if (r.IsEmpty() || (r.x0 == 0.0f && r.y0 == 0.0f && r.x1 == 0.0f && r.y1 == 0.0f))
+        return GetExtent();
+    if (m_nVertices == 1) {
+        r = CRect2f(r.x0 * 2.0f, r.y0 * 2.0f, r.x1 * 2.0f, r.y1 * 2.0f);
+        r.Union(r, CRect2f(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    // Never flat: a line along one axis gets a tenth of its length across.
+    const double w = std::fabs(double(r.x1) - r.x0);
+    const double h = std::fabs(double(r.y1) - r.y0);
+    if (w < h * kToleranceFactor) {
+        r.x0 = static_cast<float>(r.x0 - 0.05 * h);
+        r.x1 = static_cast<float>(r.x1 + 0.05 * h);
+    } else if (h < w * kToleranceFactor) {
+        r.y0 = static_cast<float>(r.y0 - 0.05 * w);
+        r.y1 = static_cast<float>(r.y1 + 0.05 * w);
+    }
+    return r;
+}
+
+// --- redraw requests ---
+
+void CModelDoc::Redraw(CModelRedrawRequest::Kind kind, const void* item, int mode, bool whole)
+{
+    const CModelRedrawRequest request{kind, item, mode, whole};
+    UpdateAllViews(nullptr, kHintRedrawItem, &request);
+}
+
+void CModelDoc::RedrawVertex(const CModelVertex* v, int mode) { Redraw(CModelRedrawRequest::Vertex, v, mode, false); }
+void CModelDoc::RedrawEdge(const CModelEdge* e, int mode) { Redraw(CModelRedrawRequest::Edge, e, mode, false); }
+void CModelDoc::RedrawEdgeResolved(const CModelEdge* e, int mode)
+{
+    Redraw(CModelRedrawRequest::EdgeResolved, e, mode, false);
+}
+void CModelDoc::RedrawBlock(const CModelBlock* b, bool whole, int mode)
+{
+    Redraw(CModelRedrawRequest::Block, b, mode, whole);
+}
+void CModelDoc::RedrawBlockFill(const CModelBlock* b, bool whole, int mode)
+{
+    Redraw(CModelRedrawRequest::BlockFill, b, mode, whole);
+}
+void CModelDoc::RedrawBlockOutline(const CModelBlock* b, bool whole)
+{
+    Redraw(CModelRedrawRequest::BlockOutline, b, 0, whole);
+}
+void CModelDoc::RedrawBlockMesh(const CModelBlock* b) { Redraw(CModelRedrawRequest::BlockMesh, b, 0, false); }

@@ -1,0 +1,224 @@
+// CModelDoc: the document of a geometric model - vertices, straight and arc
+// edges, the blocks (contours) they enclose, labels, and the mesh of each
+// meshed block - and the geometry kernel that keeps it a consistent planar
+// subdivision whatever is drawn (ModelRecords.h describes the structure).
+//
+// Every tool that edits the geometry goes through the kernel operations here:
+// AddVertex, AddEdge (split at every vertex it passes and every crossing,
+// then linked into rings and contours), SplitEdge, DeleteEdge and friends.
+// Between two calls the topology rules of ModelRecords.h hold; the test
+// helper CheckModelInvariants (ModelInvariants.h) verifies all of them.
+//
+// Ties: every search walks the pools in storage order and keeps the first of
+// equal candidates, so the answers do not depend on anything but the pools.
+//
+// The kernel never draws.  It asks the views to redraw single items through
+// UpdateAllViews with kHintRedrawItem and a CModelRedrawRequest; the model
+// view draws them.  Messages go through fw::GetUi().
+//
+// Interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "foundation/FloatDoc.h"
+#include "foundation/Geometry.h"
+#include "foundation/ItemPool.h"
+#include "model/ModelRecords.h"
+
+// What a model view is asked to redraw (object of kHintRedrawItem).
+struct CModelRedrawRequest {
+    enum Kind {
+        Vertex,         // DrawVertex
+        Edge,           // DrawEdge
+        EdgeResolved,   // DrawEdge of the edge as drawn (across auxiliary vertices)
+        Block,          // DrawBlock, then (unless erasing) DrawBlockOutline
+        BlockFill,      // DrawBlock
+        BlockOutline,   // DrawBlockOutline
+        BlockMesh,      // DrawBlockMesh
+    };
+    Kind kind;
+    const void* pItem;  // the CModelVertex, CModelEdge or CModelBlock
+    int nMode;          // 0 normal, 1 highlighted, 2 erased in the background colour
+    bool bWhole;        // blocks: the whole region (owner and holes)
+};
+
+// What a model takes from the first open problem that names its file.
+struct CModelProblemSettings {
+    int nUnit = 0;       // LengthUnit
+    int nClass = 0;      // ModelClass
+    bool bPolar = false; // problem flag 8
+};
+
+class CModelDoc : public CFloatDoc {
+public:
+    // UpdateAllViews hint: redraw one item; object: const CModelRedrawRequest*.
+    static constexpr long kHintRedrawItem = 0x3101;
+    // Ten times 2^-23: the coincidence tolerance per unit of the extent's
+    // farther corner from the origin.
+    static constexpr double kToleranceFactor = 1.1920928955078125e-6;
+
+    CModelDoc();
+    ~CModelDoc() override;
+    CModelDoc(const CModelDoc&) = delete;
+    CModelDoc& operator=(const CModelDoc&) = delete;
+
+    // --- life cycle ---
+    // Creates the outer block and stamps the model; then takes unit, class and
+    // polar form from the first open problem that names this file.
+    bool OnNewDocument() override;
+    // A missing file is offered for creation ("... does not exist. Do you want
+    // to create it now?"); Cancel fails the open, OK makes a new model there.
+    bool OnOpenDocument(const std::string& path) override;
+    // Stores the extent, tells the views, and recomputes the tolerance.
+    using CFloatDoc::SetExtent;
+    void SetExtent(float x0, float y0, float x1, float y1) override;
+    // Adopts a problem's unit, class and polar flag: the units-per-metre
+    // factor becomes that of the unit and the extents are scaled by it.
+    void ApplyProblemSettings(const CModelProblemSettings& settings);
+
+    // --- records ---
+    // A new vertex at (x, y): point vertex, flagged new, no side, no label,
+    // spacing 0.  Counts it, marks the document modified and grows the
+    // extents to hold it.  Links it into nothing.
+    CModelVertex* NewVertex(float x, float y);
+    // Frees a vertex record and uncounts it (no redraw, no unlinking).
+    void FreeVertex(CModelVertex* v);
+    // A new zero-filled block with its mesh pools, counted; label -1.
+    CModelBlock* NewBlock();
+    // A new block that copies b's flags, label and mesh counts (not its pools,
+    // owner, chain link or start).
+    CModelBlock* NewBlockCopy(const CModelBlock* b);
+    // Frees a block's mesh pools and the record, uncounts it.  The caller has
+    // taken it out of every chain.
+    void FreeBlock(CModelBlock* b);
+    // Builds a block's two mesh pools (every new block gets them).
+    void InitBlockMesh(CModelBlock* b);
+    // Drops the cached boundary nodes and releases the block's mesh pools
+    // entirely; the counts in the block are the caller's business.
+    void FreeBlockMesh(CModelBlock* b);
+    // A new edge record in m_edges, counted.
+    CModelEdge* NewEdge();
+    void FreeEdge(CModelEdge* e);
+
+    // --- picking (GeometryKernel.cpp) ---
+    // The nearest non-auxiliary vertex within the square of half-size tol
+    // that lies at most tol away; tol = 0: the nearest of all.  Ties: first
+    // in storage order.
+    CModelVertex* VertexAtPoint(float x, float y, double tol) const;
+    // The nearest edge that is not a cut edge (near a vertex: the edge of that
+    // vertex that faces the point); null when farther than tol (tol = 0: no limit).
+    CModelEdge* EdgeAtPoint(float x, float y, double tol) const;
+    // The region containing the point (a point on a contour counts as inside).
+    // Never null: when none is found, "Internal Error" and the outer block.
+    CModelBlock* BlockAtPoint(float x, float y) const;
+    // 1 when the block, vertex (within 2 tol) or edge (within tol) at the
+    // point is selected, else 0.
+    int IsSelectedAtPoint(float x, float y, double tol) const;
+
+    // --- inserting (GeometryKernel.cpp) ---
+    // The vertex at (x, y): an existing one within 2 tol, or a new one that
+    // splits the first edge it lies on (within tol) or gets a point block.
+    CModelVertex* AddVertex(float x, float y, double tol);
+    // Adds an edge from a to b subtending `angle` radians (0 straight; a
+    // negative angle runs the arc from b to a), split at every vertex it
+    // passes and every crossing.  Equal ends add nothing.  On an exception
+    // the vertices it made are removed and the exception passes on.
+    void AddEdge(CModelVertex* a, CModelVertex* b, double angle, double tol);
+    // -1 when an existing edge (as drawn) joins the same two vertices and
+    // coincides with e within tol; that edge is then marked matched.  Else 0.
+    int FindDuplicateEdge(CModelEdge* e, double tol);
+    // Splits e at a vertex lying on it: e keeps the part from its start to v,
+    // a new edge takes the rest.  Works on pending and on linked edges.
+    void SplitEdge(CModelEdge* e, CModelVertex* v);
+
+    // --- rings and contours (SideRings.cpp) ---
+    // Inserts a new side into the ring of its origin at its angular place and
+    // gives it the block of the wedge it enters.
+    void InsertSideInRing(CEdgeSide* p, bool meshDirections);
+    // Links both sides of a new edge and splits or joins the contours it
+    // touches, re-homing holes into a new region when one is cut off.
+    void LinkEdge(CModelEdge* e, bool meshDirections);
+
+    // --- removing (EdgeRemoval.cpp) ---
+    void DeleteEdge(CModelEdge* e);
+    void DeleteIsolatedVertex(CModelVertex* v);
+    // Glues back the two pieces of an edge that an auxiliary vertex joins;
+    // leaves the vertex when it joins anything else.
+    void RemoveAuxVertex(CModelVertex* v);
+    // Takes a block out of its owner's hole chain and frees it.
+    void UnlinkBlock(CModelBlock* b);
+
+    // --- measures (EdgeGeometry.cpp) ---
+    // Bounding rectangle of the model, grown so that it is never flat; the
+    // current extents when the model is empty.
+    CRect2f GetExtents() const;
+    // The 0, 1 or 2 points where two edges cross, within the tolerance bands
+    // of m_dTolerance; shared end vertices are not crossings.
+    int IntersectEdges(const CModelEdge* e1, const CModelEdge* e2, CPointF points[2]) const;
+
+    // --- mesh (the mesh generator) ---
+    // Removes the mesh of a block and of all its parts and merges the parts
+    // back; 0 at once when the block is neither meshed nor a part.
+    int RemoveMesh(CModelBlock* b);
+
+    // --- redraw requests to every view ---
+    void RedrawVertex(const CModelVertex* v, int mode);
+    void RedrawEdge(const CModelEdge* e, int mode);
+    void RedrawEdgeResolved(const CModelEdge* e, int mode);
+    void RedrawBlock(const CModelBlock* b, bool whole, int mode);
+    void RedrawBlockFill(const CModelBlock* b, bool whole, int mode);
+    void RedrawBlockOutline(const CModelBlock* b, bool whole);
+    void RedrawBlockMesh(const CModelBlock* b);
+
+    // --- the model (public: the editing commands, the file and the mesher
+    //     of the model work on them directly) ---
+    CItemPool m_vertices;       // of CModelVertex
+    CItemPool m_edges;          // of CModelEdge
+    CItemPool m_blocks;         // of CModelBlock
+    CItemPool m_pendingEdges;   // of CModelEdge: AddEdge's queue, empty between calls
+    CItemPool m_labels;         // of CModelLabel
+    int m_nVertices = 0;
+    int m_nEdges = 0;
+    int m_nBlocks = 0;
+    int m_nLabels = 0;
+    // Vertices flagged as mesh nodes + nodes of edges carrying mesh nodes +
+    // inner nodes of meshed blocks.
+    int m_nMeshNodes = 0;
+    CModelBlock* m_pOuterBlock = nullptr;
+    // An edge a caller keeps across RemoveMesh, which may merge or delete
+    // edges and then replaces this pointer by the surviving edge.
+    CModelEdge* m_pTrackedEdge = nullptr;
+    double m_dUnitsPerMetre = 1.0;  // length units per metre
+    double m_dTolerance = 0.0;      // coincidence tolerance, model units
+    int m_nClass = 0;               // 0 plane-parallel, 1 axisymmetric
+    int m_nUnit = 0;                // length-unit index
+    bool m_bPolar = false;
+    bool m_bSpacingDirty = true;    // automatic spacing must be recomputed
+    bool m_bDuplicatePreview = false;
+    std::uint32_t m_tStamp = 0;     // seconds since 1970, read as unsigned
+    int m_nSelVertices = 0;
+    int m_nSelEdges = 0;
+    int m_nSelBlocks = 0;
+
+private:
+    void UpdateTolerance();
+    void Redraw(CModelRedrawRequest::Kind kind, const void* item, int mode, bool whole);
+    // Undo of AddEdge: removes the vertices still flagged new and empties the queue.
+    void AbandonInsertion();
+    void EmptyPendingQueue();
+    // The phases of AddEdge (GeometryKernel.cpp).
+    void SplitPendingAtVertices(double tol);
+    bool SplitPendingAtCrossings();
+    void SplitAtNewVertices();
+    void InsertPendingEdges();
+    // Gives a point vertex its point block, a hole of the region around it
+    // (whose mesh is removed).
+    void AttachPointBlock(CModelVertex* v);
+    // Open problems that name this file (the problem documents): tells each
+    // of them about this document and answers the settings of the first.
+    std::optional<CModelProblemSettings> AttachToOpenProblems();
+    void DetachFromOpenProblems();
+};
