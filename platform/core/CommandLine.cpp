@@ -47,7 +47,8 @@ std::string AbsoluteFolder(const std::string& folder)
 void CommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool isLast)
 {
     (void)isLast;
-    if (m_pending == PrintToArgs && !isFlag && printTo.size() < 3) {
+    // "pt" takes the file, then the printer, driver and port.
+    if (m_pending == PrintToArgs && !isFlag && !fileName.empty() && printTo.size() < 3) {
         printTo.push_back(param);
         if (printTo.size() == 3)
             m_pending = None;
