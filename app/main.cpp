@@ -1,10 +1,86 @@
 // The Vellumet executable.
-#include <cstdio>
+//
+// With a display the desktop program starts (CDesktopApp).  A batch run
+// ("-solve" with problem files) without a display, or in a build without the
+// user interface, runs on the console: messages go to standard error, and the
+// exit status is 0 only when every named problem was solved.
+#include <clocale>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/ConsoleUi.h"
+#include "platform/core/Ui.h"
+#include "shell/MainApp.h"
+
+#ifdef VELLUMET_WITH_UI
+#include <QApplication>
+#include <QLocale>
+
+#include "platform/qt/QtUi.h"
+#include "shell/ui/DesktopApp.h"
+#endif
+
+namespace {
+
+bool IsSolveFlag(const std::string& arg)
+{
+    if (arg.size() != 6 || (arg[0] != '-' && arg[0] != '/'))
+        return false;
+    std::string name = arg.substr(1);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "solve";
+}
+
+bool HasDisplay()
+{
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+int RunConsole(const std::vector<std::string>& args)
+{
+    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
+    CMainApp app;
+    app.InitInstance(args);
+    return app.BatchExitCode();
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::puts("Vellumet: the program is being built; nothing to run yet.");
-    return 0;
+    std::setlocale(LC_ALL, "C");
+    // The arguments after the program name.
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    bool batch = false;
+    for (const std::string& arg : args)
+        batch = batch || IsSolveFlag(arg);
+
+#ifdef VELLUMET_WITH_UI
+    if (!batch || HasDisplay()) {
+        QApplication qapp(argc, argv);
+        // Qt takes the user's locale at start-up; numbers stay in the C locale.
+        std::setlocale(LC_NUMERIC, "C");
+        QLocale::setDefault(QLocale::c());
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon-64.png")));
+        fw::SetUi(std::make_unique<fw::QtUi>());
+        int status = 0;
+        {
+            CDesktopApp app;
+            if (!app.InitInstance(args))
+                return batch ? app.BatchExitCode() : 1;
+            status = QApplication::exec();
+        }
+        fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
+        return status;
+    }
+#endif
+    return RunConsole(args);
 }

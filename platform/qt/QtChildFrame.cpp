@@ -189,22 +189,4 @@ void QtDockingFrame::closeEvent(QCloseEvent* event)
         CloseFrame();
 }
 
-// --- frame kinds ------------------------------------------------------------
-
-Frame* CreateChildFrame(QtMainWindow* main, DocTemplate& tmpl, Document* doc)
-{
-    auto* frame = new QtChildFrame(main, tmpl.GetResourceId());
-    frame->SetDocTemplate(&tmpl);
-    frame->SetView(CreateView(tmpl.ViewKind(), doc, frame));
-    return frame;
-}
-
-Frame* CreateDockingFrame(QtMainWindow* main, DocTemplate& tmpl, Document* doc)
-{
-    auto* frame = new QtDockingFrame(main, tmpl.GetResourceId());
-    frame->SetDocTemplate(&tmpl);
-    frame->SetView(CreateView(tmpl.ViewKind(), doc, frame));
-    return frame;
-}
-
 }  // namespace fw

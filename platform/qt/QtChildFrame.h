@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QMdiSubWindow>
 
+#include "platform/core/DocTemplate.h"
 #include "platform/core/Frame.h"
 #include "platform/qt/ViewFactory.h"
 
@@ -88,10 +89,16 @@ private:
     bool m_destroying = false;
 };
 
-// The frame kinds of the platform: "QtChildFrame" and "QtDockingFrame", each
-// with the view of the template's view kind.  The program registers its own
-// frame kinds with these factories or its own.
-Frame* CreateChildFrame(QtMainWindow* main, DocTemplate& tmpl, Document* doc);
-Frame* CreateDockingFrame(QtMainWindow* main, DocTemplate& tmpl, Document* doc);
+// A frame of class `FrameClass` (QtChildFrame, QtDockingFrame or a program
+// class derived from them) with the view of the template's view kind, for a
+// frame-kind factory.
+template <class FrameClass>
+Frame* CreateFrameWithView(QtMainWindow* main, DocTemplate& tmpl, Document* doc)
+{
+    auto* frame = new FrameClass(main, tmpl.GetResourceId());
+    frame->SetDocTemplate(&tmpl);
+    frame->SetView(CreateView(tmpl.ViewKind(), doc, frame));
+    return frame;
+}
 
 }  // namespace fw

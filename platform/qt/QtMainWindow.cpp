@@ -203,6 +203,12 @@ void QtMainWindow::UpdateActions(const std::vector<QAction*>& actions)
     const std::vector<QAction*>& list = actions.empty() ? m_idleActions : actions;
     for (QAction* action : list)
         ApplyState(action);
+    if (actions.empty()) {
+        Application* app = GetApp();
+        for (auto& [id, widget] : m_commandWidgets)
+            if (widget)
+                widget->setEnabled((app ? app->QueryCommand(id) : QueryCommand(id)).enabled);
+    }
     m_running = false;
 }
 
@@ -442,12 +448,14 @@ void QtMainWindow::OnFocusChanged(QWidget*, QWidget* now)
 // --- toolbars ---------------------------------------------------------------
 
 QToolBar* QtMainWindow::CreateToolBarFromResource(int resourceId, const QString& title, int visibilityId,
-                                                  const std::map<int, QWidget*>& controls)
+                                                  const std::map<int, QWidget*>& controls, QToolBar* bar)
 {
     const ToolbarResource* res = BuiltInResources().FindToolbar(resourceId);
     if (!res)
         return nullptr;
-    auto* bar = new QToolBar(title, this);
+    if (!bar)
+        bar = new QToolBar(this);
+    bar->setWindowTitle(title);
     bar->setObjectName(QStringLiteral("ToolBar%1").arg(resourceId));
     bar->setIconSize(QSize(20, 20));
     for (const ToolbarEntry& entry : res->entries) {
@@ -482,6 +490,8 @@ QToolBar* QtMainWindow::CreateToolBarFromResource(int resourceId, const QString&
     }
     return bar;
 }
+
+void QtMainWindow::RegisterCommandWidget(int id, QWidget* widget) { m_commandWidgets.emplace_back(id, widget); }
 
 QToolBar* QtMainWindow::ToolBarByVisibilityId(int visibilityId) const
 {

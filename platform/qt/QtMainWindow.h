@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <map>
 #include <string>
@@ -77,8 +78,12 @@ public:
     // given width) are filled by `controls` (command id -> widget), empty
     // slots stay empty.  The toolbar's object name is "ToolBar<id>" and its
     // visibility toggles with command `visibilityId` (0: none).
+    // `bar` is filled when given (a toolbar class of the program), else made.
     QToolBar* CreateToolBarFromResource(int resourceId, const QString& title, int visibilityId,
-                                        const std::map<int, QWidget*>& controls = {});
+                                        const std::map<int, QWidget*>& controls = {}, QToolBar* bar = nullptr);
+    // A widget that is enabled and disabled with command `id` on idle (a
+    // toolbar's combo box).
+    void RegisterCommandWidget(int id, QWidget* widget);
     QToolBar* ToolBarByVisibilityId(int visibilityId) const;
 
     // --- status bar ---
@@ -126,6 +131,7 @@ private:
     std::map<int, std::vector<QMenu*>> m_menuBars;  // popups of each menu resource, built once
     std::vector<QAction*> m_idleActions;           // toolbar buttons and shortcut actions
     std::map<int, QToolBar*> m_toolbarsByVisibility;
+    std::vector<std::pair<int, QPointer<QWidget>>> m_commandWidgets;
     std::vector<QLabel*> m_panes;
     QTimer* m_idleTimer = nullptr;
     bool m_running = false;  // inside a command: no idle update re-enters the routing

@@ -12,3 +12,12 @@ inline constexpr int ID_VIEW_CARTESIAN = 40001;
 inline constexpr int ID_VIEW_POLAR = 40002;
 inline constexpr int ID_VIEW_UNIT_FIRST = 40011;  // metres
 inline constexpr int ID_VIEW_UNIT_LAST = 40018;   // microns
+
+// --- Application, main frame and toolbars (helper qtapp) ---
+inline constexpr int ID_EDIT_BATCH_SOLVE = 33021;
+inline constexpr int ID_MODEL_SELECT_MODE = 32801;     // the model window's Select Objects
+inline constexpr int ID_MODEL_EDGE_ANGLE = 32821;      // the model toolbar's angle box
+inline constexpr int ID_POST_LEGEND = 34005;           // the postprocessor's Legend
+inline constexpr int ID_POST_CONTOUR_ANGLE = 35499;    // the postprocessor toolbar's angle box
+inline constexpr int ID_VIEW_MODEL_TOOLBAR = 59396;
+inline constexpr int ID_VIEW_POST_TOOLBAR = 59397;

@@ -1,0 +1,361 @@
+// The application object: start-up, command line, batch road, Batch Solve.
+#include "shell/MainApp.h"
+
+#include <cctype>
+#include <charconv>
+#include <iostream>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/core/BinaryFile.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Progress.h"
+#include "platform/core/StringTable.h"
+#include "platform/core/Ui.h"
+#include "resources/CommandIds.h"
+#include "resources/StringIds.h"
+#include "shell/ProblemDoc.h"
+#include "shell/TemplateSlots.h"
+
+namespace {
+
+CMainApp::ProblemSolver& SolverSeam()
+{
+    static CMainApp::ProblemSolver solver;
+    return solver;
+}
+
+// Equal ignoring ASCII case (the flag names are ASCII).
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const char* const kSettings = "Settings";
+
+// The data templates in registration order: resource id, document kind,
+// problem type (its table slot).
+struct DataTemplateRow {
+    int resourceId;
+    const char* documentKind;
+    int problemType;
+};
+constexpr DataTemplateRow kDataTemplates[] = {
+    {131, "CDataDocES", 0}, {132, "CDataDocMS", 1}, {133, "CDataDocHT", 2},
+    {134, "CDataDocCF", 5}, {136, "CDataDocSA", 4}, {135, "CDataDocHE", 6},
+};
+
+}  // namespace
+
+// --- command line -----------------------------------------------------------
+
+void CSolveCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool isLast)
+{
+    if (isFlag) {
+        if (EqualNoCase(param, fw::LoadString(IDS_SOLVE_FLAG)))
+            m_bBatch = true;
+        else if (EqualNoCase(param, "embedding") || EqualNoCase(param, "automation")) {
+            m_bEmbedded = true;
+            showSplash = false;
+        }
+        // "regserver", "unregister", "unregserver", "dde": no counterpart
+        // here; the framework's parsing below ignores them too.
+    } else {
+        std::vector<std::string> matches = fw::ExpandFilePattern(param);
+        if (matches.empty())
+            m_unmatched.push_back(param);
+        m_batchFiles.insert(m_batchFiles.end(), matches.begin(), matches.end());
+    }
+    fw::CommandLineInfo::ParseParam(param, isFlag, isLast);
+}
+
+// --- application ------------------------------------------------------------
+
+CMainApp::CMainApp()
+{
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_EDIT_BATCH_SOLVE, [this] { OnBatchSolve(); });
+    OnUpdate(ID_EDIT_BATCH_SOLVE, [this](fw::CommandUi& ui) {
+        ui.Enable(m_pProblemTemplate && !m_pProblemTemplate->GetDocuments().empty());
+    });
+    for (int id : {ID_HELP_FINDER, ID_HELP, ID_CONTEXT_HELP, ID_DEFAULT_HELP, ID_HELP_INDEX})
+        OnCommand(id, [this] { OnHelp(); });
+}
+
+CMainApp::~CMainApp() = default;
+
+CMainApp* GetMainApp() { return dynamic_cast<CMainApp*>(fw::GetApp()); }
+
+void CMainApp::SetProblemSolver(ProblemSolver solver) { SolverSeam() = std::move(solver); }
+
+const CMainApp::ProblemSolver& CMainApp::GetProblemSolver() { return SolverSeam(); }
+
+void CMainApp::SetDocumentFactory(const std::string& kind, fw::DocTemplate::DocumentFactory factory)
+{
+    m_factories[kind] = std::move(factory);
+}
+
+fw::DocTemplate* CMainApp::AddTemplate(int resourceId, const std::string& documentKind,
+                                       const std::string& frameKind, const std::string& viewKind)
+{
+    fw::DocTemplate::DocumentFactory factory;
+    auto it = m_factories.find(documentKind);
+    if (it != m_factories.end())
+        factory = it->second;
+    else
+        factory = [] { return std::unique_ptr<fw::Document>(); };  // this kind cannot open files yet
+    return AddDocTemplate(
+        std::make_unique<fw::DocTemplate>(resourceId, documentKind, frameKind, viewKind, std::move(factory)));
+}
+
+void CMainApp::AddTemplates()
+{
+    if (!m_factories.count("CProblemDoc"))
+        m_factories["CProblemDoc"] = [] { return std::make_unique<CProblemDoc>(); };
+    m_pProblemTemplate = AddTemplate(IDR_PROBLEM_TEMPLATE, "CProblemDoc", "CDockingFrame", "CProblemTreeView");
+    SetTemplateAt(kProblemTemplateSlot, m_pProblemTemplate);
+    m_pModelTemplate = AddTemplate(IDR_MODEL_TEMPLATE, "CModelDoc", "CModelFrame", "CModelView");
+    SetTemplateAt(kModelTemplateSlot, m_pModelTemplate);
+    for (const DataTemplateRow& row : kDataTemplates)
+        SetTemplateAt(kDataTemplateSlot + row.problemType,
+                      AddTemplate(row.resourceId, row.documentKind, "CChildFrame", "CDataTreeView"));
+}
+
+std::unique_ptr<fw::Progress> CMainApp::CreateProgress()
+{
+    auto progress = std::make_unique<fw::ConsoleProgress>(std::cerr);
+    progress->SetElapsedPattern(fw::LoadString(IDS_TIME_ELAPSED));
+    return progress;
+}
+
+void CMainApp::OnHelp() { fw::ShowMessageId(IDS_HELP_NOT_INSTALLED, fw::MbOk | fw::MbIconInformation); }
+
+bool CMainApp::ParseAppPosition(const std::string& text, int rect[4])
+{
+    // "(%d,%d,%d,%d)": blanks allowed around the numbers, nothing after ')'.
+    std::size_t pos = 0;
+    auto skipBlanks = [&] {
+        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+            ++pos;
+    };
+    auto expect = [&](char c) {
+        skipBlanks();
+        if (pos < text.size() && text[pos] == c) {
+            ++pos;
+            return true;
+        }
+        return false;
+    };
+    if (!expect('('))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        skipBlanks();
+        const char* first = text.data() + pos;
+        const char* last = text.data() + text.size();
+        if (first < last && *first == '+')
+            ++first;
+        int value = 0;
+        auto [ptr, ec] = std::from_chars(first, last, value);
+        if (ec != std::errc() || ptr == first)
+            return false;
+        pos = static_cast<std::size_t>(ptr - text.data());
+        rect[i] = value;
+        if (!expect(i < 3 ? ',' : ')'))
+            return false;
+    }
+    skipBlanks();
+    return pos == text.size();
+}
+
+std::string CMainApp::ChooseStartFile() const
+{
+    const std::vector<std::string>& paths = const_cast<CMainApp*>(this)->RecentFiles().Paths();
+    if (m_pProblemTemplate)
+        for (const std::string& path : paths)
+            if (m_pProblemTemplate->MatchDocType(path) >= fw::DocTemplate::ExtensionMatch && fw::FileExists(path))
+                return path;
+    for (const std::string& path : paths)
+        if (fw::FileExists(path))
+            return path;
+    return {};
+}
+
+CProblemDoc* CMainApp::OpenProblem(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    if (m_pProblemTemplate)
+        if (auto* open = dynamic_cast<CProblemDoc*>(m_pProblemTemplate->FindDocument(path)))
+            return open;
+    if (!fw::FileExists(path))
+        return nullptr;
+    auto it = m_factories.find("CProblemDoc");
+    std::unique_ptr<fw::Document> built = it != m_factories.end() && it->second ? it->second() : nullptr;
+    auto* problem = dynamic_cast<CProblemDoc*>(built.get());
+    if (!problem)
+        return nullptr;
+    built.release();
+    std::unique_ptr<CProblemDoc> owner(problem);
+    problem->SetPathName(path, false);
+    if (!problem->OnOpenDocument(path))
+        return nullptr;
+    return owner.release();
+}
+
+std::vector<fw::Document*> CMainApp::InvolvedDocuments(CProblemDoc& problem)
+{
+    std::vector<fw::Document*> out;
+    for (fw::Document* doc : {problem.m_pModelDoc, problem.m_pDataDoc, problem.m_pLibraryDoc})
+        if (doc)
+            out.push_back(doc);
+    return out;
+}
+
+bool CMainApp::SolveProblems(const std::vector<CProblemDoc*>& problems)
+{
+    // The save question is asked once, when the first problem with a
+    // modified document is reached; after OK every later problem's modified
+    // documents are saved without asking.
+    bool asked = false;
+    for (CProblemDoc* problem : problems) {
+        for (fw::Document* doc : InvolvedDocuments(*problem)) {
+            if (!doc->IsModified())
+                continue;
+            if (!asked) {
+                if (fw::ShowMessageId(IDS_BATCH_SAVE_QUESTION, fw::MbOkCancel | fw::MbIconQuestion) != fw::AnswerOk)
+                    return false;
+                asked = true;
+            }
+            if (!doc->DoFileSave()) {
+                fw::ShowMessageId(IDS_BATCH_SAVE_FAILED, fw::MbOk | fw::MbIconWarning);
+                return false;
+            }
+        }
+    }
+    fw::QuietScope quiet;
+    const ProblemSolver& solve = GetProblemSolver();
+    for (CProblemDoc* problem : problems) {
+        if (solve)
+            solve(*problem);
+        else
+            fw::ShowMessageId(IDS_BATCH_NOT_SOLVED, {problem->GetTitle()});
+    }
+    return true;
+}
+
+void CMainApp::OnBatchSolve()
+{
+    std::vector<CProblemDoc*> chosen;
+    if (!RunBatchSolveDialog(chosen))
+        return;
+    SolveProblems(chosen);
+}
+
+void CMainApp::RestoreSettings()
+{
+    fw::Profile& profile = GetProfile();
+    const std::string folder = profile.GetString(kSettings, "Folder");
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+        // A folder that went away leaves the current one; nothing to report.
+    }
+    const std::string position = profile.GetString(kSettings, "AppPosition");
+    int rect[4] = {0, 0, 0, 0};
+    const bool maximized = profile.GetInt(kSettings, "AppMaximized", 0) != 0;
+    // A stored position must hold four numbers; anything else is ignored
+    // rather than read as a rectangle of leftovers.
+    if (!position.empty() && ParseAppPosition(position, rect))
+        RestoreWindowPlacement(rect, maximized);
+    else
+        RestoreWindowPlacement(nullptr, false);
+}
+
+void CMainApp::RunBatch(const CSolveCommandLineInfo& cmd)
+{
+    bool allSolved = true;
+    for (const std::string& pattern : cmd.m_unmatched) {
+        fw::ShowMessageId(IDS_BATCH_NO_MATCH, {pattern}, fw::MbOk | fw::MbIconWarning);
+        allSolved = false;
+    }
+    if (cmd.m_batchFiles.empty() && cmd.m_unmatched.empty())
+        allSolved = false;  // "-solve" with nothing to solve solved nothing
+    const ProblemSolver& solve = GetProblemSolver();
+    for (const std::string& path : cmd.m_batchFiles) {
+        bool solved = false;
+        fw::RunReportingErrors([&] {
+            CProblemDoc* problem = OpenProblem(path);
+            if (!problem)
+                return;
+            std::unique_ptr<CProblemDoc> owned(problem->HasViews() || problem->GetDocTemplate() ? nullptr : problem);
+            if (solve)
+                solved = solve(*problem);
+        });
+        if (!solved) {
+            fw::ShowMessageId(IDS_BATCH_NOT_SOLVED, {path}, fw::MbOk | fw::MbIconWarning);
+            allSolved = false;
+        }
+    }
+    m_batchExitCode = allSolved ? 0 : 1;
+}
+
+bool CMainApp::InitInstance(const std::vector<std::string>& args)
+{
+    // 1-2. The command line; the splash follows its show-splash flag.
+    CSolveCommandLineInfo cmd;
+    fw::ParseCommandLine(args, cmd);
+
+    // 5. The settings and the recent-file list.
+    InstallProfile();
+    LoadStdProfileSettings(8);
+
+    // 6. The templates, in the order of the File/New list.
+    AddTemplates();
+
+    // 8-10. The main frame and the splash window over it.
+    if (!CreateMainFrame())
+        return false;
+    ShowSplash(cmd.showSplash && !cmd.m_bBatch);
+
+    // 12. The postprocessor families add their templates.
+    ResultsFamilies().RegisterAllTemplates();
+
+    // 15-17. What to open.
+    if (cmd.m_bBatch)
+        cmd.shellCommand = fw::CommandLineInfo::FileNothing;
+    bool wasNew = false;
+    if (cmd.shellCommand == fw::CommandLineInfo::FileNew) {
+        wasNew = true;
+        const std::string start = ChooseStartFile();
+        if (start.empty()) {
+            cmd.shellCommand = fw::CommandLineInfo::FileNothing;
+        } else {
+            cmd.shellCommand = fw::CommandLineInfo::FileOpen;
+            cmd.fileName = start;
+        }
+    }
+    if (cmd.shellCommand == fw::CommandLineInfo::FileOpen || cmd.shellCommand == fw::CommandLineInfo::FilePrint ||
+        cmd.shellCommand == fw::CommandLineInfo::FilePrintTo) {
+        // Printing from the command line opens the file; the user prints from the window.
+        fw::Document* opened = nullptr;
+        fw::RunReportingErrors([&] { opened = OpenDocumentFile(cmd.fileName); });
+        // A start file from the recent list that fails leaves an empty
+        // workspace; a file named on the command line ends the program.
+        if (!opened && !wasNew)
+            return false;
+    }
+
+    // 18. The current folder and the window placement.
+    RestoreSettings();
+
+    // 19. The batch road.
+    if (cmd.m_bBatch) {
+        RunBatch(cmd);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,7 @@
+// Status texts through the user-interface backend.
+#include "shell/StatusText.h"
+
+#include "platform/core/Ui.h"
+
+// An empty text makes the backend show its idle text.
+void ShowStatusTextFormatted(const std::string& text) { fw::GetUi().SetStatusText(text); }

@@ -1,0 +1,228 @@
+// The main frame.
+#include "shell/ui/MainFrame.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Application.h"
+#include "platform/core/Profile.h"
+#include "platform/core/StringTable.h"
+#include "platform/qt/QtChildFrame.h"
+#include "resources/CommandIds.h"
+#include "resources/StringIds.h"
+#include "shell/ui/AngleToolBar.h"
+
+namespace {
+
+const char* const kSettings = "Settings";
+const char* const kBarState = "Bar State";
+
+CMainFrame* g_mainFrame = nullptr;
+
+// The current directory, whatever its length.
+std::string CurrentDirectory()
+{
+    std::vector<char> buffer(512);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        if (::getcwd(buffer.data(), buffer.size()))
+            return buffer.data();
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return {};
+}
+
+fw::Profile* ProfileOrNull()
+{
+    fw::Application* app = fw::GetApp();
+    return app ? &app->GetProfile() : nullptr;
+}
+
+}  // namespace
+
+CMainFrame* GetMainFrame() { return g_mainFrame; }
+
+CMainFrame::CMainFrame() : fw::QtMainWindow(IDR_MAINFRAME)
+{
+    g_mainFrame = this;
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QString::fromStdString(fw::LoadString(IDS_APP_TITLE)));
+    setWindowIcon(QIcon(QStringLiteral(":/images/icon-64.png")));
+    if (fw::Profile* profile = ProfileOrNull())
+        m_bMDIMaximized = profile->GetInt(kSettings, "MDIMaximized", 1);
+
+    // Toolbar visibility, the status bar and the window arrangement.
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_MODEL_TOOLBAR, ID_VIEW_POST_TOOLBAR}) {
+        OnCommand(id, [this, id] { ToggleBar(id); });
+        OnUpdate(id, [this, id](fw::CommandUi& ui) {
+            QToolBar* bar = ToolBarByVisibilityId(id);
+            ui.Enable(bar != nullptr);
+            ui.SetCheck(bar && !bar->isHidden() ? 1 : 0);
+        });
+    }
+    OnCommand(ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    OnUpdate(ID_VIEW_STATUS_BAR, [this](fw::CommandUi& ui) { ui.SetCheck(statusBar()->isHidden() ? 0 : 1); });
+    OnCommand(ID_WINDOW_CASCADE, [this] {
+        m_bMDIMaximized = ActiveChildMaximized();
+        MdiArea()->cascadeSubWindows();
+    });
+    for (int id : {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE})
+        OnCommand(id, [this] {
+            m_bMDIMaximized = ActiveChildMaximized();
+            MdiArea()->tileSubWindows();
+        });
+    for (int id : {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE})
+        OnUpdate(id, [this](fw::CommandUi& ui) { ui.Enable(GetActiveChild() != nullptr); });
+
+    // With no model window (no postprocessor window) on the route, nobody
+    // else answers these: the model (postprocessor) toolbar goes away and
+    // pane 1 is hidden.  Those windows show their bar and pane themselves.
+    OnUpdate(ID_MODEL_SELECT_MODE, [this](fw::CommandUi& ui) {
+        ui.Enable(false);
+        HideOwnedBar(ID_VIEW_MODEL_TOOLBAR);
+    });
+    OnUpdate(ID_POST_LEGEND, [this](fw::CommandUi& ui) {
+        ui.Enable(false);
+        HideOwnedBar(ID_VIEW_POST_TOOLBAR);
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_mainFrame == this)
+        g_mainFrame = nullptr;
+}
+
+bool CMainFrame::OnCreate()
+{
+    // The main toolbar.
+    m_wndToolBar = CreateToolBarFromResource(IDR_MAINFRAME, QStringLiteral("Standard"), ID_VIEW_TOOLBAR);
+    if (!m_wndToolBar)
+        return false;
+    m_wndToolBar->setObjectName(QStringLiteral("MainToolBar"));
+
+    // The two panes of the status bar: pane 1 starts hidden.
+    SetPaneText(0, QString());
+    SetPaneText(1, QString());
+    SetPaneWidth(1, 0);
+
+    // The model and postprocessor toolbars (a failure leaves them out).
+    m_wndModelBar = new CAngleToolBar(QString::fromStdString(fw::LoadString(IDS_MODEL_TOOLBAR)), ID_MODEL_EDGE_ANGLE, this);
+    if (!CreateToolBarFromResource(IDR_MODEL_TOOLBAR, m_wndModelBar->windowTitle(), ID_VIEW_MODEL_TOOLBAR,
+                                   {{ID_MODEL_EDGE_ANGLE, m_wndModelBar->AngleBox()}}, m_wndModelBar)) {
+        delete m_wndModelBar;
+        m_wndModelBar = nullptr;
+    } else {
+        RegisterCommandWidget(ID_MODEL_EDGE_ANGLE, m_wndModelBar->AngleBox());
+    }
+    m_wndPostBar = new CAngleToolBar(QString::fromStdString(fw::LoadString(IDS_POST_TOOLBAR)), ID_POST_CONTOUR_ANGLE, this);
+    if (!CreateToolBarFromResource(IDR_POST_TOOLBAR, m_wndPostBar->windowTitle(), ID_VIEW_POST_TOOLBAR,
+                                   {{ID_POST_CONTOUR_ANGLE, m_wndPostBar->AngleBox()}}, m_wndPostBar)) {
+        delete m_wndPostBar;
+        m_wndPostBar = nullptr;
+    } else {
+        RegisterCommandWidget(ID_POST_CONTOUR_ANGLE, m_wndPostBar->AngleBox());
+    }
+
+    // The side bars of the problem windows (docking frames) may use both sides.
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+
+    LoadBarState();
+    return true;
+}
+
+void CMainFrame::LoadBarState()
+{
+    fw::Profile* profile = ProfileOrNull();
+    if (!profile)
+        return;
+    const std::string state = profile->GetString(kBarState, "State");
+    if (!state.empty())
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+}
+
+void CMainFrame::SaveBarState()
+{
+    if (fw::Profile* profile = ProfileOrNull())
+        profile->WriteString(kBarState, "State", saveState().toBase64().toStdString());
+}
+
+bool CMainFrame::OnCloseRequest()
+{
+    fw::Profile* profile = ProfileOrNull();
+    if (profile) {
+        SaveBarState();
+        const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+        profile->WriteInt(kSettings, "AppMaximized", isMaximized() ? 1 : 0);
+        profile->WriteString(kSettings, "AppPosition",
+                             fw::FormatPrintf("(%d,%d,%d,%d)", r.left(), r.top(), r.left() + r.width(),
+                                              r.top() + r.height()));
+        profile->WriteString(kSettings, "Folder", CurrentDirectory());
+    }
+    const int maximized = m_bMDIMaximized;
+    const bool closed = fw::QtMainWindow::OnCloseRequest();
+    if (profile) {
+        profile->WriteInt(kSettings, "MDIMaximized", maximized);
+        profile->Flush();
+    }
+    if (closed) {
+        if (fw::Application* app = fw::GetApp())
+            app->SaveStdProfileSettings();
+    }
+    return closed;
+}
+
+bool CMainFrame::ActiveChildMaximized() const
+{
+    QMdiSubWindow* active = MdiArea()->activeSubWindow();
+    return active && active->isMaximized();
+}
+
+void CMainFrame::ShowNewChild(fw::QtChildFrame* child)
+{
+    bool anyVisible = false;
+    for (fw::QtChildFrame* other : ChildFrames())
+        if (other != child && !other->isHidden())
+            anyVisible = true;
+    fw::Application* app = fw::GetApp();
+    const bool quiet = app && app->IsQuiet();
+    if (m_bMDIMaximized && !quiet && !anyVisible)
+        child->showMaximized();
+    else
+        child->show();
+}
+
+void CMainFrame::OnChildDestroying(fw::QtChildFrame* child)
+{
+    (void)child;
+    m_bMDIMaximized = ActiveChildMaximized() ? 1 : 0;
+}
+
+void CMainFrame::ToggleBar(int visibilityId)
+{
+    if (QToolBar* bar = ToolBarByVisibilityId(visibilityId))
+        bar->setVisible(bar->isHidden());
+}
+
+void CMainFrame::HideOwnedBar(int visibilityId)
+{
+    if (QToolBar* bar = ToolBarByVisibilityId(visibilityId))
+        if (!bar->isHidden())
+            bar->hide();
+    SetPaneText(1, QStringLiteral(" "));
+    SetPaneWidth(1, 0);
+}

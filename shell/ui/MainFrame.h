@@ -1,0 +1,60 @@
+// CMainFrame: the program's main window.  The main toolbar, the model and
+// postprocessor toolbars with their angle boxes, the two-pane status bar and
+// the MDI area whose "maximized" preference new child windows follow.  The
+// side bars for the problem windows come with the docking frames; until then
+// problem windows dock in the main window's left area.
+//
+// Closing writes the toolbar state and the section "Settings" ("AppPosition",
+// "AppMaximized", "Folder", "MDIMaximized"), also when the close is then
+// cancelled at a save question.
+#pragma once
+
+#include "platform/qt/QtMainWindow.h"
+
+class CAngleToolBar;
+class QToolBar;
+
+inline constexpr int IDR_MAINFRAME = 128;
+inline constexpr int IDR_MODEL_TOOLBAR = 148;
+inline constexpr int IDR_POST_TOOLBAR = 189;
+
+class CMainFrame : public fw::QtMainWindow {
+    Q_OBJECT
+
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds the bars; false when the main toolbar cannot be made.
+    bool OnCreate();
+
+    QToolBar* MainToolBar() const { return m_wndToolBar; }
+    CAngleToolBar* ModelToolBar() const { return m_wndModelBar; }
+    CAngleToolBar* PostToolBar() const { return m_wndPostBar; }
+
+    // The MDI area's "maximized" preference (profile "MDIMaximized").
+    bool IsMDIMaximized() const { return m_bMDIMaximized != 0; }
+    void SetMDIMaximized(bool on) { m_bMDIMaximized = on ? 1 : 0; }
+
+    // Puts the toolbar state back from the profile.
+    void LoadBarState();
+    void SaveBarState();
+
+protected:
+    bool OnCloseRequest() override;
+    void ShowNewChild(fw::QtChildFrame* child) override;
+    void OnChildDestroying(fw::QtChildFrame* child) override;
+
+private:
+    void ToggleBar(int visibilityId);
+    void HideOwnedBar(int visibilityId);
+    bool ActiveChildMaximized() const;
+
+    QToolBar* m_wndToolBar = nullptr;
+    CAngleToolBar* m_wndModelBar = nullptr;
+    CAngleToolBar* m_wndPostBar = nullptr;
+    int m_bMDIMaximized = 1;
+};
+
+// The main frame of the running program; null when none.
+CMainFrame* GetMainFrame();
