@@ -17,7 +17,6 @@ constexpr std::uint32_t kPenSolid = 0, kPenDot = 2, kPenNull = 5;
 constexpr std::uint32_t kBrushSolid = 0, kBrushNull = 1;
 constexpr std::uint32_t kRopNot = 6, kRopXorPen = 7, kRopCopyPen = 13;
 constexpr std::uint32_t kBkTransparent = 1, kBkOpaque = 2;
-constexpr std::uint32_t kRgnAnd = 1, kRgnOr = 2, kRgnDiff = 4, kRgnCopy = 5;
 constexpr std::uint32_t kGraphicsModeCompatible = 1;
 constexpr int kDefaultCharset = 1;
 
@@ -29,17 +28,6 @@ std::uint32_t MapModeValue(MapMode m)
     case MapMode::Anisotropic: return kMapAnisotropic;
     }
     return kMapText;
-}
-
-std::uint32_t ClipModeValue(DrawSurface::ClipOp op)
-{
-    switch (op) {
-    case DrawSurface::ClipOp::Copy: return kRgnCopy;
-    case DrawSurface::ClipOp::And: return kRgnAnd;
-    case DrawSurface::ClipOp::Or: return kRgnOr;
-    case DrawSurface::ClipOp::Diff: return kRgnDiff;
-    }
-    return kRgnCopy;
 }
 
 // A halftone brush has no place in a picture (it only draws tracking
@@ -143,51 +131,32 @@ void EmfWriter::WritePoints(std::uint32_t type16, std::uint32_t type32, const st
     End();
 }
 
-void EmfWriter::WriteRegion(const Region& region, ClipOp op)
+void EmfWriter::WritePolyPolygon(const std::vector<std::vector<Point>>& polygons)
 {
-    if (m_finished)
+    std::vector<Point> all;
+    for (const std::vector<Point>& p : polygons)
+        all.insert(all.end(), p.begin(), p.end());
+    if (polygons.size() == 1) {
+        WritePoints(EmrPolygon16, EmrPolygon, all);
         return;
-    const std::vector<Rect>& rects = region.Rects();
-    Begin(EmrExtSelectClipRgn);
-    m_out.U32(static_cast<std::uint32_t>(32 + 16 * rects.size()));
-    m_out.U32(ClipModeValue(op));
-    m_out.U32(32);  // the region data header
-    m_out.U32(1);   // rectangles
-    m_out.U32(static_cast<std::uint32_t>(rects.size()));
-    m_out.U32(static_cast<std::uint32_t>(16 * rects.size()));
-    WriteRectL(region.Bounds());
-    for (const Rect& r : rects)
-        WriteRectL(r);
+    }
+    const bool small = Fits16(all);
+    Begin(small ? EmrPolyPolygon16 : EmrPolyPolygon);
+    WriteRectL(LogicalBounds(all));
+    m_out.U32(static_cast<std::uint32_t>(polygons.size()));
+    m_out.U32(static_cast<std::uint32_t>(all.size()));
+    for (const std::vector<Point>& p : polygons)
+        m_out.U32(static_cast<std::uint32_t>(p.size()));
+    for (const Point& p : all) {
+        if (small) {
+            m_out.I16(static_cast<std::int16_t>(p.x));
+            m_out.I16(static_cast<std::int16_t>(p.y));
+        } else {
+            m_out.I32(p.x);
+            m_out.I32(p.y);
+        }
+    }
     End();
-}
-
-void EmfWriter::WriteMapping()
-{
-    if (m_finished)
-        return;
-    Mapping now;
-    now.mode = static_cast<int>(MapModeValue(GetMapMode()));
-    now.windowOrg = GetWindowOrg();
-    now.viewportOrg = GetViewportOrg();
-    now.windowExt = GetWindowExt();
-    now.viewportExt = GetViewportExt();
-    if (now.mode != m_written.mode) {
-        Simple(EmrSetMapMode, {now.mode});
-        if (now.mode == static_cast<int>(kMapText))
-            m_written.windowExt = m_written.viewportExt = Size{1, 1};
-    }
-    if (now.mode != static_cast<int>(kMapText)) {
-        // Window extent before viewport extent: an isotropic player fits the latter to the former.
-        if (!(now.windowExt == m_written.windowExt))
-            Simple(EmrSetWindowExtEx, {now.windowExt.cx, now.windowExt.cy});
-        if (!(now.viewportExt == m_written.viewportExt))
-            Simple(EmrSetViewportExtEx, {now.viewportExt.cx, now.viewportExt.cy});
-    }
-    if (!(now.windowOrg == m_written.windowOrg))
-        Simple(EmrSetWindowOrgEx, {now.windowOrg.x, now.windowOrg.y});
-    if (!(now.viewportOrg == m_written.viewportOrg))
-        Simple(EmrSetViewportOrgEx, {now.viewportOrg.x, now.viewportOrg.y});
-    m_written = now;
 }
 
 // ---------------------------------------------------------------------------
@@ -265,88 +234,73 @@ void EmfWriter::EmitSaveDC()
     Simple(EmrSaveDC, {});
 }
 
-void EmfWriter::EmitRestoreDC(int levels)
+void EmfWriter::EmitRestoreDC()
 {
-    Simple(EmrRestoreDC, {-levels});
-    // The player's mapping went back with the state; so does ours.
-    m_written.mode = static_cast<int>(MapModeValue(GetMapMode()));
-    m_written.windowOrg = GetWindowOrg();
-    m_written.viewportOrg = GetViewportOrg();
-    m_written.windowExt = GetWindowExt();
-    m_written.viewportExt = GetViewportExt();
+    Simple(EmrRestoreDC, {-1});
 }
 
-void EmfWriter::OnChange(Change what)
+void EmfWriter::EmitTextColor(Color c)
 {
-    switch (what) {
-    case Change::TextColor:
-        if (!m_finished) {
-            Begin(EmrSetTextColor);
-            WriteColor(GetTextColor());
-            End();
-        }
-        break;
-    case Change::BkColor:
-        if (!m_finished) {
-            Begin(EmrSetBkColor);
-            WriteColor(GetBkColor());
-            End();
-        }
-        break;
-    case Change::BkMode:
-        Simple(EmrSetBkMode, {static_cast<std::int32_t>(GetBkMode() == BkMode::Opaque ? kBkOpaque : kBkTransparent)});
-        break;
-    case Change::TextAlign: Simple(EmrSetTextAlign, {static_cast<std::int32_t>(GetTextAlign())}); break;
-    case Change::RasterOp: {
-        const RasterOp op = GetRasterOp();
-        Simple(EmrSetRop2,
-               {static_cast<std::int32_t>(op == RasterOp::Copy ? kRopCopyPen : op == RasterOp::Xor ? kRopXorPen : kRopNot)});
-        break;
+    Begin(EmrSetTextColor);
+    WriteColor(c);
+    End();
+}
+
+void EmfWriter::EmitBkColor(Color c)
+{
+    Begin(EmrSetBkColor);
+    WriteColor(c);
+    End();
+}
+
+void EmfWriter::EmitBkMode(BkMode mode)
+{
+    Simple(EmrSetBkMode, {static_cast<std::int32_t>(mode == BkMode::Opaque ? kBkOpaque : kBkTransparent)});
+}
+
+void EmfWriter::EmitTextAlign(unsigned align)
+{
+    Simple(EmrSetTextAlign, {static_cast<std::int32_t>(align)});
+}
+
+void EmfWriter::EmitRasterOp(RasterOp op)
+{
+    Simple(EmrSetRop2,
+           {static_cast<std::int32_t>(op == RasterOp::Copy ? kRopCopyPen : op == RasterOp::Xor ? kRopXorPen : kRopNot)});
+}
+
+void EmfWriter::EmitMapping(const Mapping& from)
+{
+    const Mapping now{GetMapMode(), GetWindowOrg(), GetViewportOrg(), GetWindowExt(), GetViewportExt()};
+    Mapping player = from;
+    if (now.mode != player.mode) {
+        Simple(EmrSetMapMode, {static_cast<std::int32_t>(MapModeValue(now.mode))});
+        if (now.mode == MapMode::Text)
+            player.windowExt = player.viewportExt = Size{1, 1};
     }
-    case Change::Mapping: WriteMapping(); break;
-    case Change::Clip:
-        if (!HasClip() && !m_finished) {
-            // An empty region with the copy mode restores the default clip.
-            Begin(EmrExtSelectClipRgn);
-            m_out.U32(0);
-            m_out.U32(kRgnCopy);
-            End();
-        }
-        break;
-    case Change::Pen:
-    case Change::Brush:
-    case Change::Font: break;  // selected when a drawing call needs them
+    if (now.mode != MapMode::Text) {
+        // Window extent before viewport extent: an isotropic player fits the latter to the former.
+        if (now.windowExt != player.windowExt)
+            Simple(EmrSetWindowExtEx, {now.windowExt.cx, now.windowExt.cy});
+        if (now.viewportExt != player.viewportExt)
+            Simple(EmrSetViewportExtEx, {now.viewportExt.cx, now.viewportExt.cy});
     }
+    if (now.windowOrg != player.windowOrg)
+        Simple(EmrSetWindowOrgEx, {now.windowOrg.x, now.windowOrg.y});
+    if (now.viewportOrg != player.viewportOrg)
+        Simple(EmrSetViewportOrgEx, {now.viewportOrg.x, now.viewportOrg.y});
 }
 
-void EmfWriter::OnClipRect(const Rect& r, ClipOp op)
+void EmfWriter::EmitClipRect(const Rect& device)
 {
-    if (op == ClipOp::And)
-        Simple(EmrIntersectClipRect, {r.left, r.top, r.right, r.bottom});
-    else if (op == ClipOp::Diff)
-        Simple(EmrExcludeClipRect, {r.left, r.top, r.right, r.bottom});
-    else
-        WriteRegion(Region(LogicalToDevice(r)), op);
-}
-
-void EmfWriter::OnClipRegion(const Region& r, ClipOp op)
-{
-    WriteRegion(r, op);
+    // The logical rectangle whose device image is `device`, corners in the
+    // order that keeps the exclusive edges exclusive under a flipped axis.
+    const Rect r = DeviceToLogical(device);
+    Simple(EmrIntersectClipRect, {r.left, r.top, r.right, r.bottom});
 }
 
 // ---------------------------------------------------------------------------
 // Drawing
-
-void EmfWriter::PrepareStroke()
-{
-    SelectPen(GetPen());
-}
-
-void EmfWriter::PrepareFill()
-{
-    SelectPen(GetPen());
-    SelectBrush(GetBrush());
-}
 
 void EmfWriter::DoMoveTo(int, int)
 {
@@ -357,7 +311,8 @@ void EmfWriter::DoLineTo(int x0, int y0, int x1, int y1)
 {
     if (m_finished)
         return;
-    PrepareStroke();
+    Sync();
+    SelectPen(GetPen());
     if (PlayerPosition() != Point{x0, y0})
         Simple(EmrMoveToEx, {x0, y0});
     Simple(EmrLineTo, {x1, y1});
@@ -369,7 +324,8 @@ void EmfWriter::DoPolyline(const std::vector<Point>& points)
 {
     if (m_finished)
         return;
-    PrepareStroke();
+    Sync();
+    SelectPen(GetPen());
     WritePoints(EmrPolyline16, EmrPolyline, points);
     TouchLogical(points, GetPen().width);
 }
@@ -378,31 +334,13 @@ void EmfWriter::DoPolyPolygon(const std::vector<std::vector<Point>>& polygons)
 {
     if (m_finished)
         return;
-    PrepareFill();
+    Sync();
+    SelectPen(GetPen());
+    SelectBrush(GetBrush());
+    WritePolyPolygon(polygons);
     std::vector<Point> all;
     for (const std::vector<Point>& p : polygons)
         all.insert(all.end(), p.begin(), p.end());
-    if (polygons.size() == 1) {
-        WritePoints(EmrPolygon16, EmrPolygon, all);
-    } else {
-        const bool small = Fits16(all);
-        Begin(small ? EmrPolyPolygon16 : EmrPolyPolygon);
-        WriteRectL(LogicalBounds(all));
-        m_out.U32(static_cast<std::uint32_t>(polygons.size()));
-        m_out.U32(static_cast<std::uint32_t>(all.size()));
-        for (const std::vector<Point>& p : polygons)
-            m_out.U32(static_cast<std::uint32_t>(p.size()));
-        for (const Point& p : all) {
-            if (small) {
-                m_out.I16(static_cast<std::int16_t>(p.x));
-                m_out.I16(static_cast<std::int16_t>(p.y));
-            } else {
-                m_out.I32(p.x);
-                m_out.I32(p.y);
-            }
-        }
-        End();
-    }
     TouchLogical(all, GetPen().style == PenStyle::None ? 0 : GetPen().width);
 }
 
@@ -410,7 +348,9 @@ void EmfWriter::DoRectangle(const Rect& r)
 {
     if (m_finished)
         return;
-    PrepareFill();
+    Sync();
+    SelectPen(GetPen());
+    SelectBrush(GetBrush());
     Simple(EmrRectangle, {r.left, r.top, r.right, r.bottom});
     TouchLogical({Point{r.left, r.top}, Point{r.right, r.bottom}}, GetPen().width);
 }
@@ -419,7 +359,9 @@ void EmfWriter::DoEllipse(const Rect& box)
 {
     if (m_finished)
         return;
-    PrepareFill();
+    Sync();
+    SelectPen(GetPen());
+    SelectBrush(GetBrush());
     Simple(EmrEllipse, {box.left, box.top, box.right, box.bottom});
     TouchLogical({Point{box.left, box.top}, Point{box.right, box.bottom}}, GetPen().width);
 }
@@ -430,7 +372,8 @@ void EmfWriter::DoArc(const Rect& box, Point start, Point end)
         return;
     // As Bezier segments, whose direction no player can mistake (players
     // disagree on arc directions under a flipped y axis).
-    PrepareStroke();
+    Sync();
+    SelectPen(GetPen());
     std::vector<Point> points;
     for (const PointD& p : ArcBezier(box, start, end))
         points.push_back(Point{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))});
@@ -444,17 +387,29 @@ void EmfWriter::DoFillRect(const Rect& r, const Brush& brush)
 {
     if (m_finished)
         return;
+    Sync();
     SelectBrush(brush);
     SelectPen(Pen::Null());
+    TouchLogical({Point{r.left, r.top}, Point{r.right, r.bottom}}, 0);
+    if (FillNeedsBands()) {
+        std::vector<std::vector<Point>> polygons;
+        for (const Rect& b : FillBands(r)) {
+            const Point a = DeviceToLogical(Point{b.left, b.top}), c = DeviceToLogical(Point{b.right, b.bottom});
+            polygons.push_back({a, Point{c.x, a.y}, c, Point{a.x, c.y}});
+        }
+        if (!polygons.empty())
+            WritePolyPolygon(polygons);
+        return;
+    }
     const Rect box = FillRectRecordBox(r);
     Simple(EmrRectangle, {box.left, box.top, box.right, box.bottom});
-    TouchLogical({Point{r.left, r.top}, Point{r.right, r.bottom}}, 0);
 }
 
 void EmfWriter::DoSetPixel(int x, int y, Color c)
 {
     if (m_finished)
         return;
+    Sync();
     Begin(EmrSetPixelV);
     m_out.I32(x);
     m_out.I32(y);
@@ -467,6 +422,7 @@ void EmfWriter::DoTextOut(int x, int y, std::string_view utf8)
 {
     if (m_finished)
         return;
+    Sync();
     SelectFont(kDefaultCharset);
     const std::u16string text = Utf8ToUtf16(utf8);
     // Advances of each UTF-16 unit, in logical units, as this program

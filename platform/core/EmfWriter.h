@@ -6,7 +6,8 @@
 // drawn on a reference device of `dpi` pixels per inch, so its device size
 // is frame x dpi / 2540 pixels.  Logical coordinates go into the records as
 // they are, with the mapping records the drawing routine set, exactly as a
-// player will replay them; clip regions are stored in device pixels.
+// player will replay them.  Clipping as MetafileWriter describes: players
+// disagree on the coordinates of stored clip regions, never on rectangles.
 //
 //   fw::EmfWriter emf(15240, 22860);        // 6 x 9 inches at 96 dpi: 576 x 864 pixels
 //   emf.SetYUpMapping(0, emf.Caps().height - 1);
@@ -72,7 +73,6 @@ public:
         EmrEllipse = 42,
         EmrRectangle = 43,
         EmrLineTo = 54,
-        EmrExtSelectClipRgn = 75,
         EmrExtCreateFontIndirectW = 82,
         EmrExtTextOutW = 84,
     };
@@ -90,15 +90,19 @@ protected:
     void DoFillRect(const Rect& r, const Brush& brush) override;
     void DoSetPixel(int x, int y, Color c) override;
     void DoTextOut(int x, int y, std::string_view utf8) override;
-    void OnChange(Change what) override;
-    void OnClipRect(const Rect& r, ClipOp op) override;
-    void OnClipRegion(const Region& r, ClipOp op) override;
 
     void EmitCreate(const ObjectKey& key, int index) override;
     void EmitSelect(int index) override;
     void EmitDelete(int index) override;
     void EmitSaveDC() override;
-    void EmitRestoreDC(int levels) override;
+    void EmitRestoreDC() override;
+    void EmitTextColor(Color c) override;
+    void EmitBkColor(Color c) override;
+    void EmitBkMode(BkMode mode) override;
+    void EmitTextAlign(unsigned align) override;
+    void EmitRasterOp(RasterOp op) override;
+    void EmitMapping(const Mapping& from) override;
+    void EmitClipRect(const Rect& device) override;
     int FirstSlot() const override { return 1; }
 
 private:
@@ -110,22 +114,13 @@ private:
     void WriteRectL(const Rect& r);
     void WriteColor(Color c);
     void WritePoints(std::uint32_t type16, std::uint32_t type32, const std::vector<Point>& points);
-    void WriteRegion(const Region& region, ClipOp op);
-    void PrepareStroke();
-    void PrepareFill();
-    void WriteMapping();
+    void WritePolyPolygon(const std::vector<std::vector<Point>>& polygons);
 
     int m_frameWidth, m_frameHeight;
     ArchiveWriter m_out;
     std::size_t m_recordStart = 0;
     std::uint32_t m_records = 0;
     bool m_finished = false;
-    // The mapping last written, so a setter writes only what changed.
-    struct Mapping {
-        int mode = 1;
-        Point windowOrg{0, 0}, viewportOrg{0, 0};
-        Size windowExt{1, 1}, viewportExt{1, 1};
-    } m_written;
 };
 
 }  // namespace fw

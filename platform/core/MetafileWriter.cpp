@@ -69,10 +69,8 @@ Rect MetafileWriter::FillRectRecordBox(const Rect& r) const
 
 bool MetafileWriter::InUse(int slot) const
 {
-    auto selected = [slot](const Selection& s) { return s.pen == slot || s.brush == slot || s.font == slot; };
-    if (selected(m_selection))
-        return true;
-    return std::any_of(m_savedSelections.begin(), m_savedSelections.end(), selected);
+    auto selected = [slot](const PlayerState& s) { return s.pen == slot || s.brush == slot || s.font == slot; };
+    return selected(m_player) || (m_outsideClip && selected(*m_outsideClip));
 }
 
 void MetafileWriter::EvictIfFull()
@@ -118,9 +116,9 @@ int MetafileWriter::FindOrCreate(const ObjectKey& key)
 
 void MetafileWriter::SelectObject(const ObjectKey& key)
 {
-    int* selected = key.kind == ObjectKind::Pen     ? &m_selection.pen
-                    : key.kind == ObjectKind::Brush ? &m_selection.brush
-                                                    : &m_selection.font;
+    int* selected = key.kind == ObjectKind::Pen     ? &m_player.pen
+                    : key.kind == ObjectKind::Brush ? &m_player.brush
+                                                    : &m_player.font;
     if (*selected >= 0) {
         const Slot& s = m_slots[*selected - FirstSlot()];
         if (s.used && s.key == key)
@@ -129,6 +127,71 @@ void MetafileWriter::SelectObject(const ObjectKey& key)
     const int slot = FindOrCreate(key);
     EmitSelect(slot);
     *selected = slot;
+}
+
+MetafileWriter::Mapping MetafileWriter::SurfaceMapping() const
+{
+    Mapping m;
+    m.mode = GetMapMode();
+    m.windowOrg = GetWindowOrg();
+    m.viewportOrg = GetViewportOrg();
+    m.windowExt = GetWindowExt();
+    m.viewportExt = GetViewportExt();
+    return m;
+}
+
+void MetafileWriter::Sync()
+{
+    // The clip first: restoring the saved state below it brings back the
+    // mapping, colours and objects of that moment, which the rest then fixes.
+    const bool wantClip = HasClip();
+    const Rect want = wantClip ? GetClipRegion().Bounds() : Rect{};
+    if (wantClip != m_clipActive || (wantClip && !(want == m_clip))) {
+        if (m_clipActive) {
+            EmitRestoreDC();
+            m_player = *m_outsideClip;
+            m_outsideClip.reset();
+            m_clipActive = false;
+        }
+        if (wantClip) {
+            const Mapping now = SurfaceMapping();
+            if (!(m_player.mapping == now)) {
+                EmitMapping(m_player.mapping);
+                m_player.mapping = now;
+            }
+            EmitSaveDC();
+            m_outsideClip = m_player;
+            EmitClipRect(want);
+            m_clipActive = true;
+            m_clip = want;
+        }
+    }
+    const Mapping now = SurfaceMapping();
+    if (!(m_player.mapping == now)) {
+        EmitMapping(m_player.mapping);
+        m_player.mapping = now;
+    }
+    if (!(m_player.textColor == GetTextColor()))
+        EmitTextColor(m_player.textColor = GetTextColor());
+    if (!(m_player.bkColor == GetBkColor()))
+        EmitBkColor(m_player.bkColor = GetBkColor());
+    if (m_player.bkMode != GetBkMode())
+        EmitBkMode(m_player.bkMode = GetBkMode());
+    if (m_player.textAlign != GetTextAlign())
+        EmitTextAlign(m_player.textAlign = GetTextAlign());
+    if (m_player.rop != GetRasterOp())
+        EmitRasterOp(m_player.rop = GetRasterOp());
+}
+
+bool MetafileWriter::FillNeedsBands() const
+{
+    return HasClip() && !GetClipRegion().IsRectangle();
+}
+
+std::vector<Rect> MetafileWriter::FillBands(const Rect& r) const
+{
+    const Region pixels = Region(LogicalToDevice(r)).Intersect(GetClipRegion());
+    return pixels.Rects();
 }
 
 void MetafileWriter::SelectPen(const Pen& pen)
@@ -156,22 +219,6 @@ void MetafileWriter::SelectFont(int charset, std::optional<int> height)
         key.font.height = *height;
     key.charset = charset;
     SelectObject(key);
-}
-
-void MetafileWriter::PushPlayerState()
-{
-    m_savedSelections.push_back(m_selection);
-    EmitSaveDC();
-}
-
-void MetafileWriter::PopPlayerState(int levels)
-{
-    const int n = std::min<int>(levels, static_cast<int>(m_savedSelections.size()));
-    if (n <= 0)
-        return;
-    m_selection = m_savedSelections[m_savedSelections.size() - n];
-    m_savedSelections.resize(m_savedSelections.size() - n);
-    EmitRestoreDC(n);
 }
 
 std::u16string Utf8ToUtf16(std::string_view s)

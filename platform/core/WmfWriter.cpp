@@ -303,61 +303,45 @@ void WmfWriter::EmitDelete(int index)
 void WmfWriter::EmitSaveDC()
 {
     Simple(MetaSaveDC, {});
-    m_playerStack.push_back(m_player);
 }
 
-void WmfWriter::EmitRestoreDC(int levels)
+void WmfWriter::EmitRestoreDC()
 {
-    Simple(MetaRestoreDC, {static_cast<std::int16_t>(-levels)});
-    for (int i = 0; i < levels && !m_playerStack.empty(); ++i) {
-        m_player = m_playerStack.back();
-        m_playerStack.pop_back();
-    }
+    Simple(MetaRestoreDC, {-1});
 }
 
-void WmfWriter::Sync()
+void WmfWriter::EmitTextColor(Color c)
 {
-    // The clip first: restoring the saved state that holds it also brings
-    // back the colours and objects of that moment, which the rest then fixes.
-    const bool wantClip = HasClip();
-    const Rect want = wantClip ? GetClipRegion().Bounds() : Rect{};
-    if (wantClip != m_clipActive || (wantClip && !(want == m_clip))) {
-        if (m_clipActive)
-            PopPlayerState(1);
-        m_clipActive = false;
-        if (wantClip) {
-            PushPlayerState();
-            Simple(MetaIntersectClipRect,
-                   {Clamp16(want.bottom), Clamp16(want.right), Clamp16(want.top), Clamp16(want.left)});
-            m_clipActive = true;
-            m_clip = want;
-        }
-    }
-    if (!(m_player.textColor == GetTextColor())) {
-        Begin(MetaSetTextColor);
-        WriteColor(GetTextColor());
-        End();
-        m_player.textColor = GetTextColor();
-    }
-    if (!(m_player.bkColor == GetBkColor())) {
-        Begin(MetaSetBkColor);
-        WriteColor(GetBkColor());
-        End();
-        m_player.bkColor = GetBkColor();
-    }
-    if (m_player.bkMode != GetBkMode()) {
-        Simple(MetaSetBkMode, {GetBkMode() == BkMode::Opaque ? kBkOpaque : kBkTransparent});
-        m_player.bkMode = GetBkMode();
-    }
-    if (m_player.textAlign != GetTextAlign()) {
-        Simple(MetaSetTextAlign, {static_cast<std::int16_t>(GetTextAlign())});
-        m_player.textAlign = GetTextAlign();
-    }
-    if (m_player.rop != GetRasterOp()) {
-        const RasterOp op = GetRasterOp();
-        Simple(MetaSetRop2, {op == RasterOp::Copy ? kRopCopyPen : op == RasterOp::Xor ? kRopXorPen : kRopNot});
-        m_player.rop = op;
-    }
+    Begin(MetaSetTextColor);
+    WriteColor(c);
+    End();
+}
+
+void WmfWriter::EmitBkColor(Color c)
+{
+    Begin(MetaSetBkColor);
+    WriteColor(c);
+    End();
+}
+
+void WmfWriter::EmitBkMode(BkMode mode)
+{
+    Simple(MetaSetBkMode, {mode == BkMode::Opaque ? kBkOpaque : kBkTransparent});
+}
+
+void WmfWriter::EmitTextAlign(unsigned align)
+{
+    Simple(MetaSetTextAlign, {static_cast<std::int16_t>(align)});
+}
+
+void WmfWriter::EmitRasterOp(RasterOp op)
+{
+    Simple(MetaSetRop2, {op == RasterOp::Copy ? kRopCopyPen : op == RasterOp::Xor ? kRopXorPen : kRopNot});
+}
+
+void WmfWriter::EmitClipRect(const Rect& d)
+{
+    Simple(MetaIntersectClipRect, {Clamp16(d.bottom), Clamp16(d.right), Clamp16(d.top), Clamp16(d.left)});
 }
 
 // ---------------------------------------------------------------------------
@@ -537,14 +521,13 @@ void WmfWriter::DoFillRect(const Rect& r, const Brush& brush)
     SelectPen(Pen::Null());
     const Rect d = LogicalToDevice(r).Normalized();
     TouchDevice(Rect{d.left, d.top, d.right - 1, d.bottom - 1});
-    const Region clip = GetClipRegion();
-    if (HasClip() && !clip.IsRectangle()) {
-        // The pixels the fill may reach, as polygons (outline-less polygons
-        // cover their right and bottom edges less one pixel, hence the +1).
+    if (FillNeedsBands()) {
+        // The pixels the fill may reach, as polygons whose edges abut
+        // exactly, so the alternate rule never cancels a shared row.
         std::vector<std::vector<Point>> bands;
-        for (const Rect& b : Region(d).Intersect(clip).Rects())
-            bands.push_back({Point{b.left, b.top}, Point{b.right + 1, b.top}, Point{b.right + 1, b.bottom + 1},
-                             Point{b.left, b.bottom + 1}});
+        for (const Rect& b : FillBands(r))
+            bands.push_back({Point{b.left, b.top}, Point{b.right, b.top}, Point{b.right, b.bottom},
+                             Point{b.left, b.bottom}});
         if (!bands.empty())
             WritePolyPolygon(bands);
         return;

@@ -7,11 +7,7 @@
 // are device pixels, text stays upright, arcs become polylines.  What lies
 // beyond the 16-bit coordinate range is clipped geometrically, never wrapped.
 //
-// Clipping: the clip in force is realised as its bounding rectangle inside
-// a saved player state; a fill under a clip that is not a rectangle (a
-// block with holes) is written as the polygons of the clipped pixels, so
-// players without region support still show the right shape.  Other
-// figures under such a clip are clipped to its bounding rectangle only.
+// Clipping as MetafileWriter describes.
 //
 // Text is stored in the Western (1252) code page, or the Greek one (1253)
 // when the text needs Greek letters; characters neither can hold become '?'.
@@ -84,16 +80,18 @@ protected:
     void DoFillRect(const Rect& r, const Brush& brush) override;
     void DoSetPixel(int x, int y, Color c) override;
     void DoTextOut(int x, int y, std::string_view utf8) override;
-    // The player's state is brought up to date before each figure, so the
-    // surface's own Save and Restore need no records.
-    void OnSave() override {}
-    void OnRestore(int) override {}
 
     void EmitCreate(const ObjectKey& key, int index) override;
     void EmitSelect(int index) override;
     void EmitDelete(int index) override;
     void EmitSaveDC() override;
-    void EmitRestoreDC(int levels) override;
+    void EmitRestoreDC() override;
+    void EmitTextColor(Color c) override;
+    void EmitBkColor(Color c) override;
+    void EmitBkMode(BkMode mode) override;
+    void EmitTextAlign(unsigned align) override;
+    void EmitRasterOp(RasterOp op) override;
+    void EmitClipRect(const Rect& device) override;
     int FirstSlot() const override { return 0; }
 
 private:
@@ -101,8 +99,6 @@ private:
     void End();
     void Simple(std::uint16_t function, std::initializer_list<std::int16_t> params);
     void WriteColor(Color c);
-    // Brings the player's clip, colours and modes up to the surface's state.
-    void Sync();
     Pen DevicePen() const;
     void WritePolyline(const std::vector<Point>& device);
     void WritePolyPolygon(const std::vector<std::vector<Point>>& device);
@@ -113,19 +109,6 @@ private:
     std::uint32_t m_maxRecordWords = 3;
     bool m_finished = false;
 
-    // What the player has now; reset from the stack when a saved state is restored.
-    struct PlayerState {
-        Color textColor = kBlack;
-        Color bkColor = kWhite;
-        BkMode bkMode = BkMode::Opaque;
-        unsigned textAlign = 0;
-        RasterOp rop = RasterOp::Copy;
-    };
-    PlayerState m_player;
-    std::vector<PlayerState> m_playerStack;
-    // The clip rectangle realised in the player (device pixels), if any.
-    bool m_clipActive = false;
-    Rect m_clip;
 };
 
 }  // namespace fw
