@@ -11,7 +11,6 @@
 #include "platform/core/Frame.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
-#include "platform/core/View.h"
 #include "resources/ids/StringsData.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/ProblemDoc.h"
@@ -132,38 +131,18 @@ void CDataDoc::Load(fw::ArchiveReader& ar)
 void CDataDoc::Save(fw::ArchiveWriter& ar)
 {
     const std::uint32_t stamp = IsModified() ? CurrentTimeStamp() : m_tTimeStamp;
-    WriteDataFile(ar, m_nProblemType, stamp, m_lists, GetPathName());
+    WriteDataFile(ar, m_nProblemType, stamp, m_lists, m_savePath.empty() ? GetPathName() : m_savePath);
 }
 
-// --- life -----------------------------------------------------------------------------
-
-void CDataDoc::Lock()
+bool CDataDoc::OnSaveDocument(const std::string& path)
 {
-    const bool first = LockCount() == 0;
-    fw::Document::Lock();
-    if (first) {
-        // Views of frames created hidden have not been given their initial update.
-        for (fw::View* view : GetViews())
-            if (!view->IsShown())
-                view->OnInitialUpdate();
-        SetAutoDelete(false);
-    }
+    m_savePath = path;
+    const bool saved = fw::Document::OnSaveDocument(path);
+    m_savePath.clear();
+    return saved;
 }
 
-void CDataDoc::Unlock()
-{
-    if (LockCount() != 1) {
-        fw::Document::Unlock();
-        return;
-    }
-    SetAutoDelete(true);
-    const bool hasViews = HasViews();
-    const bool shown = IsShown();
-    // Without views the base closes (and deletes) the document here, on any thread.
-    fw::Document::Unlock();
-    if (hasViews && !shown)
-        OnCloseDocument();  // only hidden frames hold it
-}
+// --- change notices -------------------------------------------------------------------
 
 void CDataDoc::UpdateAllViewsAndProblems(fw::View* sender, long hint, const void* object)
 {

@@ -5,11 +5,11 @@
 // library data file of its type; one document may serve several open
 // problems at once, as data file of some and library of others.
 //
-// Life: the problems that use the document lock it (Lock/Unlock count
-// problems, not threads).  While locked it stays alive, in a hidden frame when
-// nobody shows it; unlocked to 0 it closes unless a shown window holds it.
-// Documents built on a solving thread have no views and are deleted by the
-// last Unlock there.
+// Life: the problems that use the document lock it (the framework's
+// Lock/Unlock, counting problems, not threads).  While locked it stays alive,
+// in a hidden frame when nobody shows it (OnChangedViewList); unlocked to 0 it
+// closes unless a shown window holds it, hidden frames and all.  A document
+// built on a solving thread has no views and is deleted by its last Unlock.
 //
 // Every change of a label goes through SetModifiedFlag, so the time stamp is
 // the time of the last change, and is announced with
@@ -77,15 +77,8 @@ public:
     // Writes the current time as stamp when the document is modified, else
     // its stamp; the document's stamp stays as it is.
     void Save(fw::ArchiveWriter& ar) override;
-
-    // --- use by problems (these hide the base's Lock and Unlock) ---
-    // The first lock gives hidden views their initial update and turns
-    // auto-delete off.
-    void Lock();
-    // The last unlock turns auto-delete on and closes the document unless a
-    // shown window holds it (on a solving thread: deletes it).  The document
-    // may be gone after this call.
-    void Unlock();
+    // Keeps the target's path for the messages of Save.
+    bool OnSaveDocument(const std::string& path) override;
 
     // UpdateAllViews on this document, then on every open problem whose data
     // or library data document this is.
@@ -129,6 +122,7 @@ private:
     std::uint32_t m_tTimeStamp;
     const int m_nProblemType;
     CLabelLists m_lists;
+    std::string m_savePath;  // the file being written, while OnSaveDocument runs
 };
 
 // The document of one problem type: runs the label sheets registered for the
