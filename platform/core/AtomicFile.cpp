@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
 
 namespace fw {
@@ -43,8 +44,7 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
         throw FileError(FileError::BadPath, path);
     const std::string target = ResolveTarget(path);
     const std::string folder = FolderOf(target);
-    std::size_t slash = target.find_last_of('/');
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string name = FileNameOf(target);
     if (name.empty())
         throw FileError(FileError::BadPath, path);
 

@@ -113,6 +113,12 @@ bool FileExists(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
+std::string FileNameOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool RemoveFile(const std::string& path)
 {
     if (path.empty())

@@ -40,6 +40,8 @@ private:
 };
 
 bool FileExists(const std::string& path);
+// The last component of a '/'-separated path ("a.pbm" of "/x/a.pbm").
+std::string FileNameOf(const std::string& path);
 // Removes a file; false when it could not be removed (a missing file counts as removed).
 bool RemoveFile(const std::string& path);
 

@@ -21,16 +21,6 @@
 
 namespace fw {
 
-namespace {
-
-std::string FileNameOf(const std::string& path)
-{
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 Document::Document()
 {
     OnCommand(ID_FILE_SAVE, [this] { DoFileSave(); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/BinaryFile.h"
 #include "platform/core/Profile.h"
 
 namespace fw {
@@ -34,10 +35,8 @@ std::string RecentFileList::MenuText(int index) const
     std::string path = Get(index);
     if (path.empty())
         return {};
-    std::size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string escaped;
-    for (char c : name) {
+    for (char c : FileNameOf(path)) {
         if (c == '&')
             escaped += '&';  // a literal '&', not a mnemonic
         escaped += c;
