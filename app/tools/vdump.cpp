@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "data/DataDump.h"
 #include "platform/core/Errors.h"
 #include "shell/ProblemDump.h"
 
@@ -22,6 +23,7 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"EP", DumpProblemFile},
+    {"ED", DumpDataFile},
 };
 
 int DumpOne(const std::string& path)
