@@ -17,6 +17,7 @@
 
 #ifdef VELLUMET_WITH_UI
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 
 #include "platform/qt/QtUi.h"

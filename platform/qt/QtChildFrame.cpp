@@ -11,15 +11,27 @@
 
 namespace fw {
 
-namespace {
+// --- FrameView --------------------------------------------------------------
 
-QString TitleOf(const View* view)
+void FrameView::Attach(ViewParts parts, Frame* frame)
 {
-    const Document* doc = view ? view->GetDocument() : nullptr;
-    return doc ? QString::fromStdString(doc->GetTitle()) : QString();
+    m_parts = parts;
+    if (m_parts.view)
+        m_parts.view->SetParentFrame(frame);
 }
 
-}  // namespace
+void FrameView::Destroy()
+{
+    QWidget* w = m_parts.widget;
+    m_parts = {};
+    delete w;
+}
+
+QString FrameView::DocumentTitle() const
+{
+    const Document* doc = m_parts.view ? m_parts.view->GetDocument() : nullptr;
+    return doc ? QString::fromStdString(doc->GetTitle()) : QString();
+}
 
 // --- QtChildFrame -----------------------------------------------------------
 
@@ -30,21 +42,12 @@ QtChildFrame::QtChildFrame(QtMainWindow* main, int menuId) : m_main(main), m_men
     hide();
 }
 
-QtChildFrame::~QtChildFrame()
-{
-    // Views leave their documents; a document left without views may close.
-    if (m_view.widget) {
-        QWidget* w = m_view.widget;
-        m_view = {};
-        delete w;
-    }
-}
+// Views leave their documents; a document left without views may close.
+QtChildFrame::~QtChildFrame() { m_view.Destroy(); }
 
 void QtChildFrame::SetView(ViewParts view)
 {
-    m_view = view;
-    if (m_view.view)
-        m_view.view->SetParentFrame(this);
+    m_view.Attach(view, this);
     setWidget(view.widget);
     OnUpdateFrameTitle();
 }
@@ -59,21 +62,21 @@ void QtChildFrame::ActivateFrame()
     }
     m_main->MdiArea()->setActiveSubWindow(this);
     OnFrameActivated();
-    if (m_view.widget)
-        m_view.widget->setFocus();
+    if (QWidget* w = m_view.Widget())
+        w->setFocus();
 }
 
 void QtChildFrame::OnFrameActivated()
 {
     m_main->SetActiveDockingFrame(nullptr);
     m_main->SetMenuResource(m_menuId);
-    if (m_view.view)
-        m_view.view->OnActivateView(true);
+    if (View* view = m_view.GetView())
+        view->OnActivateView(true);
 }
 
 void QtChildFrame::OnUpdateFrameTitle()
 {
-    const QString title = TitleOf(m_view.view);
+    const QString title = m_view.DocumentTitle();
     if (!title.isEmpty())
         setWindowTitle(title);
 }
@@ -88,12 +91,8 @@ void QtChildFrame::DestroyFrame()
     if (m_main->GetActiveDockingFrame() == this)
         m_main->SetActiveDockingFrame(nullptr);
     // The views go now; the window after control is back in the event loop.
-    if (m_view.widget) {
-        QWidget* w = m_view.widget;
-        m_view = {};
-        setWidget(nullptr);
-        delete w;
-    }
+    setWidget(nullptr);
+    m_view.Destroy();
     hide();
     m_main->MdiArea()->removeSubWindow(this);
     deleteLater();
@@ -121,20 +120,11 @@ QtDockingFrame::QtDockingFrame(QtMainWindow* main, int menuId, Qt::DockWidgetAre
     hide();
 }
 
-QtDockingFrame::~QtDockingFrame()
-{
-    if (m_view.widget) {
-        QWidget* w = m_view.widget;
-        m_view = {};
-        delete w;
-    }
-}
+QtDockingFrame::~QtDockingFrame() { m_view.Destroy(); }
 
 void QtDockingFrame::SetView(ViewParts view)
 {
-    m_view = view;
-    if (m_view.view)
-        m_view.view->SetParentFrame(this);
+    m_view.Attach(view, this);
     setWidget(view.widget);
     OnUpdateFrameTitle();
 }
@@ -144,21 +134,21 @@ void QtDockingFrame::ActivateFrame()
     show();
     raise();
     OnFrameActivated();
-    if (m_view.widget)
-        m_view.widget->setFocus();
+    if (QWidget* w = m_view.Widget())
+        w->setFocus();
 }
 
 void QtDockingFrame::OnFrameActivated()
 {
     m_main->SetActiveDockingFrame(this);
     m_main->SetMenuResource(m_menuId);
-    if (m_view.view)
-        m_view.view->OnActivateView(true);
+    if (View* view = m_view.GetView())
+        view->OnActivateView(true);
 }
 
 void QtDockingFrame::OnUpdateFrameTitle()
 {
-    const QString title = TitleOf(m_view.view);
+    const QString title = m_view.DocumentTitle();
     if (!title.isEmpty())
         setWindowTitle(title);
 }
@@ -170,12 +160,8 @@ void QtDockingFrame::DestroyFrame()
     m_destroying = true;
     if (m_main->GetActiveDockingFrame() == this)
         m_main->SetActiveDockingFrame(nullptr);
-    if (m_view.widget) {
-        QWidget* w = m_view.widget;
-        m_view = {};
-        setWidget(nullptr);
-        delete w;
-    }
+    setWidget(nullptr);
+    m_view.Destroy();
     hide();
     m_main->removeDockWidget(this);
     deleteLater();

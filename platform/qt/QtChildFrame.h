@@ -23,6 +23,24 @@ namespace fw {
 class DocTemplate;
 class QtMainWindow;
 
+// The one view of a frame: its widget is the frame's content and goes with
+// the frame (or earlier, in DestroyFrame, so the view leaves its document at
+// once).
+class FrameView {
+public:
+    // Takes `parts`; the view's frame becomes `frame`.
+    void Attach(ViewParts parts, Frame* frame);
+    // Deletes the view widget now (the view leaves its document).
+    void Destroy();
+    View* GetView() const { return m_parts.view; }
+    QWidget* Widget() const { return m_parts.widget; }
+    // The title of the view's document; empty without one.
+    QString DocumentTitle() const;
+
+private:
+    ViewParts m_parts;
+};
+
 class QtChildFrame : public QMdiSubWindow, public ChildFrame {
     Q_OBJECT
 
@@ -33,11 +51,11 @@ public:
 
     // Takes the view (its widget becomes the frame's content).
     void SetView(ViewParts view);
-    QWidget* ViewWidget() const { return m_view.widget; }
+    QWidget* ViewWidget() const { return m_view.Widget(); }
     int MenuId() const { return m_menuId; }
     QtMainWindow* MainWindow() const { return m_main; }
 
-    View* GetActiveView() const override { return m_view.view; }
+    View* GetActiveView() const override { return m_view.GetView(); }
     bool IsFrameVisible() const override { return !isHidden(); }
     void ActivateFrame() override;
     void DestroyFrame() override;
@@ -54,7 +72,7 @@ protected:
 private:
     QtMainWindow* m_main;
     int m_menuId;
-    ViewParts m_view;
+    FrameView m_view;
     bool m_shownOnce = false;
     bool m_destroying = false;
 };
@@ -69,7 +87,7 @@ public:
     void SetView(ViewParts view);
     int MenuId() const { return m_menuId; }
 
-    View* GetActiveView() const override { return m_view.view; }
+    View* GetActiveView() const override { return m_view.GetView(); }
     bool IsFrameVisible() const override { return !isHidden(); }
     void ActivateFrame() override;
     void DestroyFrame() override;
@@ -85,7 +103,7 @@ protected:
 private:
     QtMainWindow* m_main;
     int m_menuId;
-    ViewParts m_view;
+    FrameView m_view;
     bool m_destroying = false;
 };
 
