@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -73,16 +74,19 @@ inline int ReferenceWinding(const CModelBlock* b, double px, double py)
     return static_cast<int>(std::lround(total / (2 * kPi)));
 }
 
-class ModelTest : public testing::Test {
+// A new model and helpers that draw with the kernel's own operations, as the
+// mouse tools do.
+class Drawing {
 public:
     // Pick tolerance of the drawing helpers, model units.
     static constexpr double kTol = 1e-3;
 
-    ModelTest()
+    Drawing()
     {
         doc.SetAutoDelete(false);
         doc.OnNewDocument();
     }
+    virtual ~Drawing() = default;
 
     CModelVertex* V(float x, float y) { return doc.AddVertex(x, y, kTol); }
     void Line(float x0, float y0, float x1, float y1) { doc.AddEdge(V(x0, y0), V(x1, y1), 0.0, kTol); }
@@ -145,8 +149,18 @@ public:
         EXPECT_EQ(CheckModelInvariants(doc), "");
         EXPECT_EQ(CheckModelGeometry(doc), "");
     }
+    // A label record named `name`; answers its ordinal.
+    int AddLabel(const char* name)
+    {
+        auto* l = static_cast<CModelLabel*>(doc.m_labels.Alloc());
+        std::snprintf(l->szName, sizeof l->szName, "%s", name);
+        ++doc.m_nLabels;
+        return doc.m_labels.IndexOf(l);
+    }
 
     CModelDoc doc;
 };
+
+class ModelTest : public testing::Test, public Drawing {};
 
 }  // namespace modeltest
