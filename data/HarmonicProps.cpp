@@ -3,15 +3,7 @@
 #include "data/LabelList.h"
 #include "data/PropertyStream.h"
 #include "data/PropertyTags.h"
-
-namespace {
-
-std::uint16_t Code(int tag)
-{
-    return static_cast<std::uint16_t>(tag);
-}
-
-}  // namespace
+#include "data/ScalarProps.h"
 
 void UnpackBlockPropsHE(const CLabelItem& label, CBlockPropsHE& props)
 {
@@ -20,11 +12,7 @@ void UnpackBlockPropsHE(const CLabelItem& label, CBlockPropsHE& props)
         switch (it.Tag()) {
         case kTagMaterial:
         case kTagMaterialPolar:
-            if (it.ReadFloats(v, 2)) {
-                if (it.Tag() == kTagMaterialPolar)
-                    props.axes = 1;
-                props.nux = v[0], props.nuy = v[1];
-            }
+            TakeMaterialItem(it, props.axes, props.nux, props.nuy);
             break;
         case kTagConductivity:
             it.ReadFloats(&props.sigma, 1);
@@ -48,12 +36,12 @@ void PackBlockPropsHE(CLabelItem& label, const CBlockPropsHE& props)
     CStreamRewrite rewrite(label);
     if (props.nux == 0)
         return;
-    AppendFloatItem(label, Code(props.axes ? kTagMaterialPolar : kTagMaterial), {props.nux, props.nuy});
+    AppendMaterialItem(label, props.axes, props.nux, props.nuy);
     if (props.sigma != 0)
-        AppendFloatItem(label, Code(kTagConductivity), {props.sigma});
+        AppendFloatItem(label, PlainCode(kTagConductivity), {props.sigma});
     // A block with the total-current flag is a conductor even at zero current.
     if (props.source != 0 || props.totalCurrent)
-        AppendFloatItem(label, Code(props.totalCurrent ? kTagTotalCurrent : kTagSource), {props.source, props.phase});
+        AppendFloatItem(label, PlainCode(props.totalCurrent ? kTagTotalCurrent : kTagSource), {props.source, props.phase});
 }
 
 void UnpackEdgePropsHE(const CLabelItem& label, CEdgePropsHE& props)
@@ -85,13 +73,13 @@ void PackEdgePropsHE(CLabelItem& label, const CEdgePropsHE& props)
     CStreamRewrite rewrite(label);
     switch (props.mode) {
     case CEdgePropsHE::Potential:
-        AppendFloatItem(label, Code(kTagEdgeValue), {props.A0, props.a, props.b, props.phaseA});
+        AppendFloatItem(label, PlainCode(kTagEdgeValue), {props.A0, props.a, props.b, props.phaseA});
         break;
     case CEdgePropsHE::Field:
-        AppendFloatItem(label, Code(kTagEdgeSource), {props.Ht, props.phaseH});
+        AppendFloatItem(label, PlainCode(kTagEdgeSource), {props.Ht, props.phaseH});
         break;
     case CEdgePropsHE::ZeroFlux:
-        label.AppendPropertyItem(nullptr, Code(kTagEdgeEqual), 0);
+        label.AppendPropertyItem(nullptr, PlainCode(kTagEdgeEqual), 0);
         break;
     }
 }
@@ -121,7 +109,7 @@ void PackVertexPropsHE(CLabelItem& label, const CVertexPropsHE& props)
 {
     CStreamRewrite rewrite(label);
     if (props.mode == CVertexPropsHE::Potential)
-        AppendFloatItem(label, Code(kTagVertexValue), {props.A0, props.phaseA});
+        AppendFloatItem(label, PlainCode(kTagVertexValue), {props.A0, props.phaseA});
     else if (props.mode == CVertexPropsHE::Current)
-        AppendFloatItem(label, Code(kTagVertexSource), {props.j, props.phaseJ});
+        AppendFloatItem(label, PlainCode(kTagVertexSource), {props.j, props.phaseJ});
 }

@@ -99,3 +99,11 @@ void AppendFloatItem(CLabelItem& label, std::uint16_t code, std::initializer_lis
 {
     AppendFloatItem(label, code, values.begin(), values.size());
 }
+
+bool HasSolutionDependentItem(const CLabelItem& label)
+{
+    for (PackedListIterator it(label); it; it.Next())
+        if (it.DependsOnSolution())
+            return true;
+    return false;
+}

@@ -153,6 +153,10 @@ StreamFault CheckPropertyStream(std::span<const std::uint8_t> stream, int proble
 // really holds them.
 bool CurvePayloadIsWhole(std::span<const std::uint8_t> payload);
 
+// Whether any item of the label's stream depends on the solution (code bit
+// 15: a material curve, heat-transfer radiation) - what makes a problem nonlinear.
+bool HasSolutionDependentItem(const CLabelItem& label);
+
 // Appends an item of float32 values to a label's stream (AppendPropertyItem).
 void AppendFloatItem(CLabelItem& label, std::uint16_t code, std::initializer_list<float> values);
 // The same for an array of values.

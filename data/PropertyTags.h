@@ -39,6 +39,10 @@ inline constexpr int kTagEdgeEqual = 140;     // no payload: equal value / zero 
 inline constexpr int kTagVertexValue = 200;   // prescribed value (HE: and the phase)
 inline constexpr int kTagVertexSource = 210;  // point source (HE: and the phase)
 
+// The code word of a plain item of `tag`, and of a curve item (bits 14 and 15).
+constexpr std::uint16_t PlainCode(int tag) { return static_cast<std::uint16_t>(tag); }
+constexpr std::uint16_t CurveCode(int tag) { return static_cast<std::uint16_t>(0xC000 | tag); }
+
 // The code word of a radiation item: tag 130 with the depends-on-solution bit.
 inline constexpr std::uint16_t kCodeRadiation = 0x8000 | kTagRadiation;
 

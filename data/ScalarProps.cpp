@@ -4,26 +4,44 @@
 #include "data/PropertyStream.h"
 #include "data/PropertyTags.h"
 
-namespace {
-
-std::uint16_t Code(int tag)
-{
-    return static_cast<std::uint16_t>(tag);
-}
-
-std::uint16_t CurveCode(int tag)
-{
-    return static_cast<std::uint16_t>(kCodeCurveItem | tag);
-}
-
-}  // namespace
-
 bool ReadCurveItem(const PackedListIterator& item, CMaterialCurve& curve)
 {
     if (!CurvePayloadIsWhole(item.PayloadBytes()))
         return false;
     curve.Read(item.PayloadBytes());
     return true;
+}
+
+bool TakeCurveItem(const PackedListIterator& item, CMaterialCurve& curve, int& flag, CurveNominal nominal)
+{
+    if (!ReadCurveItem(item, curve))
+        return false;
+    flag = 1;
+    if (curve.GetCount() > 0) {
+        const CCurvePoint& first = curve.GetPoint(0);
+        curve.m_fNominal = nominal == CurveNominal::FirstSlope ? first.c1 : first.value;
+    }
+    return true;
+}
+
+bool TakeMaterialItem(const PackedListIterator& item, int& axes, float& first, float& second)
+{
+    float v[2];
+    if (!item.ReadFloats(v, 2))
+        return false;
+    if (item.Tag() == kTagMaterialPolar)
+        axes = 1;
+    first = v[0], second = v[1];
+    return true;
+}
+
+void AppendMaterialItem(CLabelItem& label, int axes, float first, float second, const CMaterialCurve* curve)
+{
+    const int tag = axes ? kTagMaterialPolar : kTagMaterial;
+    if (curve)
+        curve->Pack(label, CurveCode(tag));
+    else
+        AppendFloatItem(label, PlainCode(tag), {first, second});
 }
 
 // --- vertices and edges -----------------------------------------------------------
@@ -48,9 +66,9 @@ void PackVertexProps(CLabelItem& label, const CVertexProps& props)
 {
     CStreamRewrite rewrite(label);
     if (props.mode == CVertexProps::Value)
-        AppendFloatItem(label, Code(kTagVertexValue), {props.value});
+        AppendFloatItem(label, PlainCode(kTagVertexValue), {props.value});
     else if (props.mode == CVertexProps::Source)
-        AppendFloatItem(label, Code(kTagVertexSource), {props.source});
+        AppendFloatItem(label, PlainCode(kTagVertexSource), {props.source});
 }
 
 void UnpackEdgeProps(const CLabelItem& label, CEdgeProps& props)
@@ -80,13 +98,13 @@ void PackEdgeProps(CLabelItem& label, const CEdgeProps& props)
     CStreamRewrite rewrite(label);
     switch (props.mode) {
     case CEdgeProps::Value:
-        AppendFloatItem(label, Code(kTagEdgeValue), {props.U0, props.a, props.b});
+        AppendFloatItem(label, PlainCode(kTagEdgeValue), {props.U0, props.a, props.b});
         break;
     case CEdgeProps::Source:
-        AppendFloatItem(label, Code(kTagEdgeSource), {props.surface});
+        AppendFloatItem(label, PlainCode(kTagEdgeSource), {props.surface});
         break;
     case CEdgeProps::Equal:
-        label.AppendPropertyItem(nullptr, Code(kTagEdgeEqual), 0);
+        label.AppendPropertyItem(nullptr, PlainCode(kTagEdgeEqual), 0);
         break;
     }
 }
@@ -96,15 +114,10 @@ void PackEdgeProps(CLabelItem& label, const CEdgeProps& props)
 void UnpackBlockPropsES(const CLabelItem& label, CBlockPropsES& props)
 {
     for (PackedListIterator it(label); it; it.Next()) {
-        float v[2];
         switch (it.Tag()) {
         case kTagMaterial:
         case kTagMaterialPolar:
-            if (it.ReadFloats(v, 2)) {
-                if (it.Tag() == kTagMaterialPolar)
-                    props.axes = 1;
-                props.ex = v[0], props.ey = v[1];
-            }
+            TakeMaterialItem(it, props.axes, props.ex, props.ey);
             break;
         case kTagSource:
             it.ReadFloats(&props.rho, 1);
@@ -119,28 +132,23 @@ void PackBlockPropsES(CLabelItem& label, const CBlockPropsES& props)
     // A block without a material has no properties at all.
     if (props.ex == 0)
         return;
-    AppendFloatItem(label, Code(props.axes ? kTagMaterialPolar : kTagMaterial), {props.ex, props.ey});
+    AppendMaterialItem(label, props.axes, props.ex, props.ey);
     if (props.rho != 0)
-        AppendFloatItem(label, Code(kTagSource), {props.rho});
+        AppendFloatItem(label, PlainCode(kTagSource), {props.rho});
 }
 
 void UnpackBlockPropsCF(const CLabelItem& label, CBlockPropsCF& props)
 {
-    for (PackedListIterator it(label); it; it.Next()) {
-        float v[2];
-        if ((it.Tag() == kTagMaterial || it.Tag() == kTagMaterialPolar) && it.ReadFloats(v, 2)) {
-            if (it.Tag() == kTagMaterialPolar)
-                props.axes = 1;
-            props.sx = v[0], props.sy = v[1];
-        }
-    }
+    for (PackedListIterator it(label); it; it.Next())
+        if (it.Tag() == kTagMaterial || it.Tag() == kTagMaterialPolar)
+            TakeMaterialItem(it, props.axes, props.sx, props.sy);
 }
 
 void PackBlockPropsCF(CLabelItem& label, const CBlockPropsCF& props)
 {
     CStreamRewrite rewrite(label);
     if (props.sx != 0)
-        AppendFloatItem(label, Code(props.axes ? kTagMaterialPolar : kTagMaterial), {props.sx, props.sy});
+        AppendMaterialItem(label, props.axes, props.sx, props.sy);
 }
 
 // --- magnetostatic blocks ---------------------------------------------------------------
@@ -152,18 +160,10 @@ void UnpackBlockPropsMS(const CLabelItem& label, CBlockPropsMS& props)
         switch (it.Tag()) {
         case kTagMaterial:
         case kTagMaterialPolar:
-            if (it.IsCurve()) {
-                if (!ReadCurveItem(it, props.curve))
-                    break;
-                props.nonlinear = 1;
-                if (props.curve.GetCount() > 0)
-                    props.curve.m_fNominal = props.curve.GetPoint(0).c1;
-            } else if (it.ReadFloats(v, 2)) {
-                props.nux = v[0], props.nuy = v[1];
-            } else {
-                break;
-            }
-            if (it.Tag() == kTagMaterialPolar)
+            if (!it.IsCurve())
+                TakeMaterialItem(it, props.axes, props.nux, props.nuy);
+            else if (TakeCurveItem(it, props.curve, props.nonlinear, CurveNominal::FirstSlope) &&
+                     it.Tag() == kTagMaterialPolar)
                 props.axes = 1;
             break;
         case kTagSource:
@@ -182,15 +182,11 @@ void PackBlockPropsMS(CLabelItem& label, const CBlockPropsMS& props)
     CStreamRewrite rewrite(label);
     if (!props.nonlinear && props.nux == 0)
         return;
-    const int tag = props.axes ? kTagMaterialPolar : kTagMaterial;
-    if (props.nonlinear)
-        props.curve.Pack(label, CurveCode(tag));
-    else
-        AppendFloatItem(label, Code(tag), {props.nux, props.nuy});
+    AppendMaterialItem(label, props.axes, props.nux, props.nuy, props.nonlinear ? &props.curve : nullptr);
     if (props.J != 0)
-        AppendFloatItem(label, Code(kTagSource), {props.J});
+        AppendFloatItem(label, PlainCode(kTagSource), {props.J});
     if (props.hcx != 0 || props.hcy != 0)
-        AppendFloatItem(label, Code(kTagCoercive), {props.hcx, props.hcy});
+        AppendFloatItem(label, PlainCode(kTagCoercive), {props.hcx, props.hcy});
 }
 
 int CompareBlockPropsMS(const CBlockPropsMS& a, const CBlockPropsMS& b)
@@ -210,34 +206,20 @@ int CompareBlockPropsMS(const CBlockPropsMS& a, const CBlockPropsMS& b)
 void UnpackBlockPropsHT(const CLabelItem& label, CBlockPropsHT& props)
 {
     for (PackedListIterator it(label); it; it.Next()) {
-        float v[2];
         switch (it.Tag()) {
         case kTagMaterial:
         case kTagMaterialPolar:
-            if (it.IsCurve()) {
-                if (!ReadCurveItem(it, props.lambdaCurve))
-                    break;
-                props.nonlinear = 1;
-                if (props.lambdaCurve.GetCount() > 0)
-                    props.lambdaCurve.m_fNominal = props.lambdaCurve.GetPoint(0).value;
-            } else if (it.ReadFloats(v, 2)) {
-                props.lx = v[0], props.ly = v[1];
-            } else {
-                break;
-            }
-            if (it.Tag() == kTagMaterialPolar)
+            if (!it.IsCurve())
+                TakeMaterialItem(it, props.axes, props.lx, props.ly);
+            else if (TakeCurveItem(it, props.lambdaCurve, props.nonlinear, CurveNominal::FirstValue) &&
+                     it.Tag() == kTagMaterialPolar)
                 props.axes = 1;
             break;
         case kTagSource:
-            if (it.IsCurve()) {
-                if (!ReadCurveItem(it, props.qCurve))
-                    break;
-                props.sourceCurve = 1;
-                if (props.qCurve.GetCount() > 0)
-                    props.qCurve.m_fNominal = props.qCurve.GetPoint(0).value;
-            } else {
+            if (it.IsCurve())
+                TakeCurveItem(it, props.qCurve, props.sourceCurve, CurveNominal::FirstValue);
+            else
                 it.ReadFloats(&props.q, 1);
-            }
             break;
         case kTagHeatExtra:
             it.ReadFloats(&props.extra, 1);
@@ -251,17 +233,13 @@ void PackBlockPropsHT(CLabelItem& label, const CBlockPropsHT& props)
     CStreamRewrite rewrite(label);
     if (!props.nonlinear && props.lx == 0)
         return;
-    const int tag = props.axes ? kTagMaterialPolar : kTagMaterial;
-    if (props.nonlinear)
-        props.lambdaCurve.Pack(label, CurveCode(tag));
-    else
-        AppendFloatItem(label, Code(tag), {props.lx, props.ly});
+    AppendMaterialItem(label, props.axes, props.lx, props.ly, props.nonlinear ? &props.lambdaCurve : nullptr);
     if (props.sourceCurve)
         props.qCurve.Pack(label, CurveCode(kTagSource));
     else if (props.q != 0)
-        AppendFloatItem(label, Code(kTagSource), {props.q});
+        AppendFloatItem(label, PlainCode(kTagSource), {props.q});
     if (props.extra != 0)
-        AppendFloatItem(label, Code(kTagHeatExtra), {props.extra});
+        AppendFloatItem(label, PlainCode(kTagHeatExtra), {props.extra});
 }
 
 int CompareBlockPropsHT(const CBlockPropsHT& a, const CBlockPropsHT& b)
@@ -333,16 +311,16 @@ void PackEdgePropsHT(CLabelItem& label, const CEdgePropsHT& props)
     CStreamRewrite rewrite(label);
     switch (props.mode) {
     case CEdgePropsHT::Temperature:
-        AppendFloatItem(label, Code(kTagEdgeValue), {props.T0, props.a, props.b});
+        AppendFloatItem(label, PlainCode(kTagEdgeValue), {props.T0, props.a, props.b});
         break;
     case CEdgePropsHT::Equal:
-        label.AppendPropertyItem(nullptr, Code(kTagEdgeEqual), 0);
+        label.AppendPropertyItem(nullptr, PlainCode(kTagEdgeEqual), 0);
         break;
     case CEdgePropsHT::Flux:
         if (props.flags & CEdgePropsHT::HasFlux)
-            AppendFloatItem(label, Code(kTagEdgeSource), {props.qs});
+            AppendFloatItem(label, PlainCode(kTagEdgeSource), {props.qs});
         if (props.flags & CEdgePropsHT::HasConvection)
-            AppendFloatItem(label, Code(kTagConvection), {props.Tc, props.alpha});
+            AppendFloatItem(label, PlainCode(kTagConvection), {props.Tc, props.alpha});
         if (props.flags & CEdgePropsHT::HasRadiation)
             AppendFloatItem(label, kCodeRadiation, {props.Tr, props.betaK});
         break;

@@ -138,3 +138,15 @@ class PackedListIterator;
 // Reads the curve of the current item into `curve` when the item is a whole
 // curve item; false (curve unchanged) otherwise.
 bool ReadCurveItem(const PackedListIterator& item, CMaterialCurve& curve);
+
+// What stands for a curve when it has no points: magnetisation curves give
+// their first slope (a reluctivity), heat-transfer curves their first value.
+enum class CurveNominal { FirstSlope, FirstValue };
+// A curve item: the curve, `flag` set, and the curve's nominal value.
+bool TakeCurveItem(const PackedListIterator& item, CMaterialCurve& curve, int& flag, CurveNominal nominal);
+// A material item (tag 0 or 1) with two values along the material axes; tag 1
+// also sets the polar axes flag.  False for an item too short.
+bool TakeMaterialItem(const PackedListIterator& item, int& axes, float& first, float& second);
+// Appends the material item: tag 1 for polar axes, else tag 0; the curve item
+// instead of the two values when a curve is given.
+void AppendMaterialItem(CLabelItem& label, int axes, float first, float second, const CMaterialCurve* curve = nullptr);

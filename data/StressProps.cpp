@@ -8,11 +8,6 @@
 
 namespace {
 
-std::uint16_t Code(int tag)
-{
-    return static_cast<std::uint16_t>(tag);
-}
-
 bool AnyNonZero(const float* v, int n)
 {
     return std::any_of(v, v + n, [](float x) { return x != 0; });
@@ -65,14 +60,14 @@ void PackBlockPropsSA(CLabelItem& label, const CBlockPropsSA& props)
     // Without all three Young's moduli the block has no properties at all.
     if (props.elastic[kElasticEx] == 0 || props.elastic[kElasticEy] == 0 || props.elastic[kElasticEz] == 0)
         return;
-    AppendFloatItem(label, Code(props.axes ? kTagElasticPolar : kTagElastic), props.elastic, 7);
+    AppendFloatItem(label, PlainCode(props.axes ? kTagElasticPolar : kTagElastic), props.elastic, 7);
     // Delta T and the fifth value alone do not make a thermal item.
     if (AnyNonZero(props.thermal, 3))
-        AppendFloatItem(label, Code(kTagThermal), props.thermal, 5);
+        AppendFloatItem(label, PlainCode(kTagThermal), props.thermal, 5);
     if (AnyNonZero(props.bodyForce, 6))
-        AppendFloatItem(label, Code(kTagBodyForce), props.bodyForce, 6);
+        AppendFloatItem(label, PlainCode(kTagBodyForce), props.bodyForce, 6);
     if (AnyNonZero(props.allowable, 6))
-        AppendFloatItem(label, Code(kTagAllowable), props.allowable, 6);
+        AppendFloatItem(label, PlainCode(kTagAllowable), props.allowable, 6);
 }
 
 int CompareBlockPropsSA(const CBlockPropsSA& a, const CBlockPropsSA& b)
@@ -129,14 +124,14 @@ void PackEdgePropsSA(CLabelItem& label, const CEdgePropsSA& props)
     CStreamRewrite rewrite(label);
     const bool polar = props.axes != 0;
     if (props.fixedX)
-        AppendFloatItem(label, Code(polar ? kTagDisplacementR : kTagDisplacementX), props.dispX, 3);
+        AppendFloatItem(label, PlainCode(polar ? kTagDisplacementR : kTagDisplacementX), props.dispX, 3);
     if (props.fixedY)
-        AppendFloatItem(label, Code(polar ? kTagDisplacementT : kTagDisplacementY), props.dispY, 3);
+        AppendFloatItem(label, PlainCode(polar ? kTagDisplacementT : kTagDisplacementY), props.dispY, 3);
     // An edge fixed along both axes cannot take a pressure.
     if (AnyNonZero(props.pressure, 3) && !(props.fixedX && props.fixedY))
-        AppendFloatItem(label, Code(kTagPressure), props.pressure, 3);
+        AppendFloatItem(label, PlainCode(kTagPressure), props.pressure, 3);
     if (AnyNonZero(props.force, 2))
-        AppendFloatItem(label, Code(polar ? kTagSurfaceForcePolar : kTagSurfaceForce), props.force, 2);
+        AppendFloatItem(label, PlainCode(polar ? kTagSurfaceForcePolar : kTagSurfaceForce), props.force, 2);
 }
 
 // --- vertices -----------------------------------------------------------------------
@@ -192,13 +187,13 @@ void PackVertexPropsSA(CLabelItem& label, const CVertexPropsSA& props)
     const bool polar = props.axes != 0;
     // An elastic support is written only where the same direction is not rigidly fixed.
     if (props.fixedX)
-        AppendFloatItem(label, Code(polar ? kTagFixedR : kTagFixedX), {props.dx});
+        AppendFloatItem(label, PlainCode(polar ? kTagFixedR : kTagFixedX), {props.dx});
     else if (props.kx != 0)
-        AppendFloatItem(label, Code(polar ? kTagSupportR : kTagSupportX), {props.kx, props.d0x});
+        AppendFloatItem(label, PlainCode(polar ? kTagSupportR : kTagSupportX), {props.kx, props.d0x});
     if (props.fixedY)
-        AppendFloatItem(label, Code(polar ? kTagFixedT : kTagFixedY), {props.dy});
+        AppendFloatItem(label, PlainCode(polar ? kTagFixedT : kTagFixedY), {props.dy});
     else if (props.ky != 0)
-        AppendFloatItem(label, Code(polar ? kTagSupportT : kTagSupportY), {props.ky, props.d0y});
+        AppendFloatItem(label, PlainCode(polar ? kTagSupportT : kTagSupportY), {props.ky, props.d0y});
     if (props.fx != 0 || props.fy != 0)
-        AppendFloatItem(label, Code(polar ? kTagPointForcePolar : kTagPointForce), {props.fx, props.fy});
+        AppendFloatItem(label, PlainCode(polar ? kTagPointForcePolar : kTagPointForce), {props.fx, props.fy});
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DataTestSupport.h"
+
 #include "data/DataSnapshot.h"
 #include "data/ScalarProps.h"
 #include "platform/core/Application.h"
@@ -28,15 +30,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-const std::string kGolden = std::string(VELLUMET_TEST_FILES) + "/data/golden.dms";
-
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using namespace datatest;
 
 std::uint32_t Now()
 {

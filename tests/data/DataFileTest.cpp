@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DataTestSupport.h"
+
 #include "data/PropertyStream.h"
 #include "data/ScalarProps.h"
 #include "platform/core/Archive.h"
@@ -17,15 +19,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-const std::string kGolden = std::string(VELLUMET_TEST_FILES) + "/data/golden.dms";
-
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using namespace datatest;
 
 Bytes Write(int type, std::uint32_t stamp, const CLabelLists& lists)
 {

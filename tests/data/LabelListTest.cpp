@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DataTestSupport.h"
 #include "data/PropertyStream.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace datatest;
 
 std::vector<std::string> Names(const CLabelList& list)
 {
@@ -30,24 +31,6 @@ Bytes Record(const CLabelItem& label)
     fw::ArchiveWriter ar;
     label.WriteLabel(ar);
     return ar.Take();
-}
-
-// An item: int16 size, u16 code, payload.
-Bytes Item(std::uint16_t code, const Bytes& payload, int sizeField = -1)
-{
-    const int size = sizeField >= 0 ? sizeField : static_cast<int>(payload.size()) + 2;
-    Bytes b = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(code),
-               static_cast<std::uint8_t>(code >> 8)};
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DataTestSupport.h"
 #include "data/HarmonicProps.h"
 #include "data/LabelList.h"
 #include "data/PropertyStream.h"
@@ -16,35 +17,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes F(float f)
-{
-    Bytes b(4);
-    StoreF32(b.data(), f);
-    return b;
-}
-
-// One item built by hand: int16 size, u16 code, float payload.
-Bytes Item(std::uint16_t code, std::initializer_list<float> values)
-{
-    const int size = static_cast<int>(values.size()) * 4 + 2;
-    Bytes b = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(code),
-               static_cast<std::uint8_t>(code >> 8)};
-    for (float v : values) {
-        const Bytes f = F(v);
-        b.insert(b.end(), f.begin(), f.end());
-    }
-    return b;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
+using namespace datatest;
 
 Bytes StreamOf(const CLabelItem& label)
 {
@@ -110,7 +83,7 @@ TEST(PropertyRecords, GoldenBytesOfOneRecordPerType)
         ht.Tc = 300, ht.alpha = 10, ht.Tr = 290, ht.betaK = 5.6703e-8f;
         Label label(LabelEdge);
         PackEdgePropsHT(*label, ht);
-        EXPECT_EQ(StreamOf(*label), Concat({Item(121, {300, 10}), Item(0x8082, {290, 5.6703e-8f})}));
+        EXPECT_EQ(StreamOf(*label), Concat({FloatItem(121, {300, 10}), FloatItem(0x8082, {290, 5.6703e-8f})}));
         EXPECT_EQ(StreamOf(*label)[14], 0x82);
         EXPECT_EQ(StreamOf(*label)[15], 0x80);
     }
@@ -119,14 +92,14 @@ TEST(PropertyRecords, GoldenBytesOfOneRecordPerType)
         cf.sx = 5.8e7f, cf.sy = 5.8e7f;
         Label label(LabelBlock);
         PackBlockPropsCF(*label, cf);
-        EXPECT_EQ(StreamOf(*label), Item(0, {5.8e7f, 5.8e7f}));
+        EXPECT_EQ(StreamOf(*label), FloatItem(0, {5.8e7f, 5.8e7f}));
     }
     {   // stress vertex: fixed along x, elastic support along y, a point force
         CVertexPropsSA sa;
         sa.fixedX = 1, sa.dx = 0.5f, sa.ky = 1000, sa.d0y = 0.25f, sa.fx = 1, sa.fy = -1;
         Label label(LabelVertex);
         PackVertexPropsSA(*label, sa);
-        EXPECT_EQ(StreamOf(*label), Concat({Item(220, {0.5f}), Item(241, {1000, 0.25f}), Item(230, {1, -1})}));
+        EXPECT_EQ(StreamOf(*label), Concat({FloatItem(220, {0.5f}), FloatItem(241, {1000, 0.25f}), FloatItem(230, {1, -1})}));
     }
     {   // time-harmonic block: reluctivity, conductivity, source current density
         CBlockPropsHE he;
@@ -134,7 +107,7 @@ TEST(PropertyRecords, GoldenBytesOfOneRecordPerType)
         Label label(LabelBlock);
         PackBlockPropsHE(*label, he);
         EXPECT_EQ(StreamOf(*label),
-                  Concat({Item(0, {795774.7f, 795774.7f}), Item(50, {5.8e7f}), Item(20, {1e6f, 90})}));
+                  Concat({FloatItem(0, {795774.7f, 795774.7f}), FloatItem(50, {5.8e7f}), FloatItem(20, {1e6f, 90})}));
     }
 }
 
@@ -417,7 +390,7 @@ TEST(PropertyRecords, PackingConditionsOfOptionalItems)
 TEST(PropertyRecords, LegacyTagsAreReadAndWrittenInTheCurrentForm)
 {
     {   // heat-transfer edge item 120 (Tc, alpha, beta k)
-        Label label(LabelEdge, Item(120, {300, 0, 2.0e-8f}));
+        Label label(LabelEdge, FloatItem(120, {300, 0, 2.0e-8f}));
         CEdgePropsHT e;
         UnpackEdgePropsHT(*label, e);
         EXPECT_EQ(e.mode, CEdgePropsHT::Flux);
@@ -426,10 +399,10 @@ TEST(PropertyRecords, LegacyTagsAreReadAndWrittenInTheCurrentForm)
         EXPECT_EQ(e.Tc, 300);
         EXPECT_EQ(e.betaK, 2.0e-8f);
         PackEdgePropsHT(*label, e);
-        EXPECT_EQ(StreamOf(*label), Item(0x8082, {300, 2.0e-8f}));
+        EXPECT_EQ(StreamOf(*label), FloatItem(0x8082, {300, 2.0e-8f}));
     }
     {   // stress block items 1 (old elasticity) and 90 (old allowable stresses)
-        Label label(LabelBlock, Concat({Item(1, {1, 2, 3, 0.3f, 0.3f, 0.3f, 4}), Item(90, {100, 200})}));
+        Label label(LabelBlock, Concat({FloatItem(1, {1, 2, 3, 0.3f, 0.3f, 0.3f, 4}), FloatItem(90, {100, 200})}));
         CBlockPropsSA b;
         UnpackBlockPropsSA(*label, b);
         EXPECT_EQ(b.axes, 0);
@@ -437,10 +410,10 @@ TEST(PropertyRecords, LegacyTagsAreReadAndWrittenInTheCurrentForm)
         EXPECT_EQ(std::vector<float>(b.allowable, b.allowable + 6), std::vector<float>({100, 100, 0, 200, 200, 0}));
         PackBlockPropsSA(*label, b);
         EXPECT_EQ(StreamOf(*label),
-                  Concat({Item(50, {1, 2, 3, 0.3f, 0.3f, 0.3f, 4}), Item(91, {100, 100, 0, 200, 200, 0})}));
+                  Concat({FloatItem(50, {1, 2, 3, 0.3f, 0.3f, 0.3f, 4}), FloatItem(91, {100, 100, 0, 200, 200, 0})}));
     }
     {   // radiation without bit 15 is read too
-        Label label(LabelEdge, Item(130, {280, 1e-8f}));
+        Label label(LabelEdge, FloatItem(130, {280, 1e-8f}));
         CEdgePropsHT e;
         UnpackEdgePropsHT(*label, e);
         EXPECT_EQ(e.flags, CEdgePropsHT::HasRadiation);
@@ -451,7 +424,7 @@ TEST(PropertyRecords, LegacyTagsAreReadAndWrittenInTheCurrentForm)
 TEST(PropertyRecords, LaterItemWins)
 {
     {
-        Label label(LabelVertex, Concat({Item(210, {7}), Item(200, {3})}));
+        Label label(LabelVertex, Concat({FloatItem(210, {7}), FloatItem(200, {3})}));
         CVertexProps v;
         UnpackVertexProps(*label, v);
         EXPECT_EQ(v.mode, CVertexProps::Value);
@@ -459,21 +432,21 @@ TEST(PropertyRecords, LaterItemWins)
         EXPECT_EQ(v.source, 7);  // both values kept
     }
     {
-        Label label(LabelBlock, Concat({Item(0, {1, 2}), Item(0, {3, 4})}));
+        Label label(LabelBlock, Concat({FloatItem(0, {1, 2}), FloatItem(0, {3, 4})}));
         CBlockPropsES b;
         UnpackBlockPropsES(*label, b);
         EXPECT_EQ(b.ex, 3);
         EXPECT_EQ(b.ey, 4);
     }
     {
-        Label label(LabelEdge, Concat({Item(100, {1, 2, 3}), Item(140, {})}));
+        Label label(LabelEdge, Concat({FloatItem(100, {1, 2, 3}), FloatItem(140, {})}));
         CEdgeProps e;
         UnpackEdgeProps(*label, e);
         EXPECT_EQ(e.mode, CEdgeProps::Equal);
         EXPECT_EQ(e.U0, 1);
     }
     {   // the six values of tag 91 keep their order
-        Label label(LabelBlock, Concat({Item(90, {1, 2}), Item(91, {1, 2, 3, 4, 5, 6})}));
+        Label label(LabelBlock, Concat({FloatItem(90, {1, 2}), FloatItem(91, {1, 2, 3, 4, 5, 6})}));
         CBlockPropsSA b;
         UnpackBlockPropsSA(*label, b);
         EXPECT_EQ(b.allowable[kAllowTensionX], 1);
@@ -488,7 +461,7 @@ TEST(PropertyRecords, LaterItemWins)
 TEST(PropertyRecords, ForeignAndShortItemsAreSkipped)
 {
     // Unknown tag, an item too short for tag 100, then a good item 110.
-    Label label(LabelEdge, Concat({Item(77, {1, 2, 3, 4, 5}), Item(100, {9}), Item(110, {6})}));
+    Label label(LabelEdge, Concat({FloatItem(77, {1, 2, 3, 4, 5}), FloatItem(100, {9}), FloatItem(110, {6})}));
     CEdgeProps e;
     UnpackEdgeProps(*label, e);
     EXPECT_EQ(e.mode, CEdgeProps::Source);
@@ -511,9 +484,9 @@ TEST(PropertyRecords, FailedPackKeepsTheOldStream)
     ms.nonlinear = 1;
     for (std::size_t i = 0; i <= kMaxCurvePoints; ++i)
         ms.curve.SetPoint(static_cast<double>(i), static_cast<double>(i));
-    Label label(LabelBlock, Item(0, {1, 2}));
+    Label label(LabelBlock, FloatItem(0, {1, 2}));
     EXPECT_ANY_THROW(PackBlockPropsMS(*label, ms));
-    EXPECT_EQ(StreamOf(*label), Item(0, {1, 2}));
+    EXPECT_EQ(StreamOf(*label), FloatItem(0, {1, 2}));
 }
 
 TEST(PropertyRecords, CompareOperations)
@@ -569,4 +542,28 @@ TEST(PropertyTags, PayloadTable)
     EXPECT_TRUE(TagMayBeCurve(2, LabelBlock, kTagSource));
     EXPECT_FALSE(TagMayBeCurve(1, LabelBlock, kTagSource));
     EXPECT_FALSE(TagMayBeCurve(0, LabelBlock, kTagMaterial));
+}
+
+TEST(PropertyRecords, SolutionDependentItemsAreCurvesAndRadiation)
+{
+    CBlockPropsMS ms;
+    ms.nux = 1;
+    Label linear(LabelBlock);
+    PackBlockPropsMS(*linear, ms);
+    EXPECT_FALSE(HasSolutionDependentItem(*linear));
+    ms.nonlinear = 1;
+    ms.curve.SetPoint(0, 0);
+    Label curve(LabelBlock);
+    PackBlockPropsMS(*curve, ms);
+    EXPECT_TRUE(HasSolutionDependentItem(*curve));
+
+    CEdgePropsHT edge;
+    edge.mode = CEdgePropsHT::Flux, edge.flags = CEdgePropsHT::HasConvection;
+    Label convection(LabelEdge);
+    PackEdgePropsHT(*convection, edge);
+    EXPECT_FALSE(HasSolutionDependentItem(*convection));
+    edge.flags |= CEdgePropsHT::HasRadiation;
+    Label radiation(LabelEdge);
+    PackEdgePropsHT(*radiation, edge);
+    EXPECT_TRUE(HasSolutionDependentItem(*radiation));
 }
