@@ -336,8 +336,8 @@ TextMetrics DrawSurface::GetTextMetrics() const
 Size DrawSurface::DoGetTextExtent(std::string_view utf8) const
 {
     const int pixelHeight = LogicalLengthToDevice(m_state.font.height, true);  // keeps the sign rule
-    const int width = GetTextMeasurer().Width(m_state.font, pixelHeight, utf8);
-    const int height = GetTextMeasurer().Metrics(m_state.font, pixelHeight).height;
+    const int width = MeasureWidth(pixelHeight, utf8);
+    const int height = MeasureMetrics(pixelHeight).height;
     // Back to logical units: the inverse of the length scale on each axis.
     const Size v = GetViewportExt();
     const Size w = m_state.windowExt;
@@ -347,7 +347,7 @@ Size DrawSurface::DoGetTextExtent(std::string_view utf8) const
 TextMetrics DrawSurface::DoGetTextMetrics() const
 {
     const int pixelHeight = LogicalLengthToDevice(m_state.font.height, true);  // keeps the sign rule
-    TextMetrics m = GetTextMeasurer().Metrics(m_state.font, pixelHeight);
+    TextMetrics m = MeasureMetrics(pixelHeight);
     const Size v = GetViewportExt();
     const Size w = m_state.windowExt;
     const double sy = std::fabs(double(w.cy) / v.cy), sx = std::fabs(double(w.cx) / v.cx);
@@ -356,6 +356,16 @@ TextMetrics DrawSurface::DoGetTextMetrics() const
     for (int* f : {&m.aveCharWidth, &m.maxCharWidth})
         *f = ToInt(*f * sx);
     return m;
+}
+
+TextMetrics DrawSurface::MeasureMetrics(int pixelHeight) const
+{
+    return GetTextMeasurer().Metrics(m_state.font, pixelHeight);
+}
+
+int DrawSurface::MeasureWidth(int pixelHeight, std::string_view utf8) const
+{
+    return GetTextMeasurer().Width(m_state.font, pixelHeight, utf8);
 }
 
 // ---------------------------------------------------------------------------

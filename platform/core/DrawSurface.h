@@ -291,9 +291,14 @@ protected:
     virtual void DoFillRect(const Rect& r, const Brush& brush) = 0;
     virtual void DoSetPixel(int x, int y, Color c) = 0;
     virtual void DoTextOut(int x, int y, std::string_view utf8) = 0;
-    // Defaults use GetTextMeasurer(); the Qt backend measures with its own fonts.
+    // Measure the current font on the device and convert to logical units.
     virtual Size DoGetTextExtent(std::string_view utf8) const;
     virtual TextMetrics DoGetTextMetrics() const;
+    // The current font measured in device pixels (`pixelHeight`: the font's
+    // height on the device, sign rule kept).  Defaults use GetTextMeasurer();
+    // the Qt backend measures with the device's own fonts.
+    virtual TextMetrics MeasureMetrics(int pixelHeight) const;
+    virtual int MeasureWidth(int pixelHeight, std::string_view utf8) const;
     // A state change: the backend reads the new value with the getters.
     enum class Change : std::uint8_t { Pen, Brush, Font, TextColor, BkColor, BkMode, TextAlign, RasterOp, Mapping, Clip };
     virtual void OnChange(Change /*what*/) {}
