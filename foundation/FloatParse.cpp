@@ -1,0 +1,100 @@
+#include "foundation/FloatParse.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Checks the decimal grammar of the whole of `s` (already trimmed), so that
+// std::from_chars, which would also take "inf", "nan" and stop early at
+// anything it does not know, only ever sees a number it reads completely.
+// `negativeExponent` reports an exponent with a '-' sign (for telling
+// underflow from overflow).
+bool IsDecimalNumber(std::string_view s, bool& negativeExponent)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < n && IsDigit(s[i]))
+        ++i, ++digits;
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    negativeExponent = false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-'))
+            negativeExponent = s[i++] == '-';
+        std::size_t expDigits = 0;
+        while (i < n && IsDigit(s[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+template <class T> bool ParseReal(std::string_view text, T& value)
+{
+    std::string_view s = TrimBlanks(text);
+    bool negativeExponent = false;
+    if (!IsDecimalNumber(s, negativeExponent))
+        return false;
+    const bool negative = s.front() == '-';
+    // from_chars does not take a leading '+'.
+    if (s.front() == '+')
+        s.remove_prefix(1);
+    T result{};
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), result, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to hold reads as zero, as the C library's readers do; too
+        // large is refused rather than stored as an infinity.
+        if (!negativeExponent)
+            return false;
+        result = negative ? -T(0) : T(0);
+    } else if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(result)) {
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool ParseFloatText(std::string_view text, float& value) { return ParseReal(text, value); }
+
+bool ParseDoubleText(std::string_view text, double& value) { return ParseReal(text, value); }
+
+bool ParseIntText(std::string_view text, int& value)
+{
+    std::string_view s = TrimBlanks(text);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty() || s.front() == '+')
+        return false;
+    int result = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), result, 10);
+    if (ec != std::errc() || ptr != s.data() + s.size())
+        return false;
+    value = result;
+    return true;
+}
