@@ -1,2 +1,32 @@
-// String-table ids of the solvers subsystem (texts in resources/strings/).
+// String-table ids of the solvers subsystem (texts in resources/strings/solvers.txt).
 #pragma once
+
+// Labels and model checks of the solver stages.
+inline constexpr int IDS_UNRESOLVED_BLOCK_LABEL = 3011;   // "Unresolved block label:\n" + the name
+inline constexpr int IDS_UNRESOLVED_EDGE_LABEL = 3012;    // "Unresolved edge label:\n" + the name
+inline constexpr int IDS_UNRESOLVED_VERTEX_LABEL = 3013;  // "Unresolved vertex label:\n" + the name
+inline constexpr int IDS_NEGATIVE_RADIUS = 3017;          // "R-coordinate cannot have negative value"
+inline constexpr int IDS_BLOCK_HAS_NO_MESH = 3018;        // printf: %s = the block's label name
+inline constexpr int IDS_NO_LABELLED_BLOCK = 3019;        // "None labelled block"
+// 3020 + problem type (electrostatics, magnetostatics, heat transfer): a fixed
+// vertex in an equal-potential group.
+inline constexpr int IDS_CONTACT_FIRST = 3020;
+inline constexpr int IDS_CONTACT_ES = 3020;
+inline constexpr int IDS_CONTACT_MS = 3021;
+inline constexpr int IDS_CONTACT_HT = 3022;
+inline constexpr int IDS_CURRENT_AT_AXIS = 3024;          // "External current cannot flow at the axis of rotation"
+inline constexpr int IDS_NOT_ENOUGH_CONDITIONS = 3026;    // "Not enough boundary conditions"
+
+// Progress texts of the stages (printf patterns).
+inline constexpr int IDS_BUILDING_PROGRESS = 3053;        // %d%c: percent and '%'
+inline constexpr int IDS_BUILDING_MACRO_LEVEL = 3054;
+inline constexpr int IDS_ITERATIONS_IN_PROGRESS = 3055;
+inline constexpr int IDS_ITERATION = 3056;                // %d
+inline constexpr int IDS_ITERATION_ESTIMATED = 3057;      // %d of %d
+inline constexpr int IDS_SAVING_SOLUTION = 3058;
+inline constexpr int IDS_LOADING_MODEL = 3063;
+inline constexpr int IDS_CALCULATING_DERIVATIVES = 3064;
+inline constexpr int IDS_PREPARING_IMPORTED_DATA = 3066;
+
+// A pivot of the elimination is zero or not a finite number.
+inline constexpr int IDS_SINGULAR_SYSTEM = 39300;

@@ -1,0 +1,161 @@
+// Sparse symmetric elimination in minimum-degree order, written once for
+// every kind of unknown (EliminationValues.h): real now, complex and 2 by 2
+// blocks for the time-harmonic and stress solvers.
+//
+// The matrix is held as a graph.  Every node (TSolverNode) carries its
+// diagonal, a right-hand side b and a work value w, and a ring of halves:
+// every off-diagonal coefficient is one coupling entry (TCouplingEntry) with
+// two halves, half 0 in the ring of one end and half 1 in the ring of the
+// other; a half names the node at its far end.  The entry's value has rows at
+// the node whose ring holds half 0.  The mesh edges of a block read from the
+// model file are such entries, so the mesh is the matrix's sparsity.
+//
+// EliminateMinimumDegree factorises the nodes of a ring (a circular list
+// through prev/next with a sentinel head) as L D L^T, eliminating the nodes of
+// least degree first.  Each eliminated node moves to the end of the list of
+// eliminated nodes, keeps the reciprocal of its pivot in its diagonal and the
+// count of its factor entries in its degree, and leaves its factor entries
+// (TFactorEntry) at the end of the factor pool, so that SolveWithFactor can
+// walk the list and the pool side by side.  Couplings created by fill-in
+// come from the coupling pool; the couplings of eliminated nodes go back
+// to it.
+//
+// Order rules (they decide which node goes first, so they are part of the
+// result): a sweep starts at the first node, in ring order, of least degree
+// b and walks to the ring's end, eliminating every node whose degree is at
+// most b when the walk reaches it.  When every other neighbour of a
+// neighbour j of the eliminated node k is also a neighbour of k, j is a
+// candidate and is eliminated at once after k (the last such in k's ring
+// order first), without creating couplings.
+//
+// A zero or non-finite pivot stops the elimination with the singular-system
+// message (fw::IdError) rather than spreading NaN through the solution.
+//
+// Pools and rings belong to one solving thread; nothing here is shared, so
+// two problems may be eliminated at once on two threads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/ItemPool.h"
+#include "platform/core/Errors.h"
+#include "resources/ids/StringsModel.h"
+#include "resources/ids/StringsSolvers.h"
+#include "solvers/EliminationValues.h"
+
+template <class V> struct TSolverNode;
+
+// One end of a coupling entry, in the ring of the node it leaves.
+template <class V> struct THalf {
+    std::uint8_t side;  // 0 or 1; half 0 first, so an entry in use keeps bit 0 of its first word clear
+    THalf* next;        // the next half in the same node's ring
+    TSolverNode<V>* other;  // the neighbour at the far end
+};
+
+// One off-diagonal coefficient between two nodes (pool element).
+template <class V> struct TCouplingEntry {
+    THalf<V> half[2];
+    typename V::Coupling a;  // rows at the node whose ring holds half 0
+};
+
+// One entry of a node's factor (pool element): l with rows at the
+// eliminated node, and the neighbour it couples to.
+template <class V> struct TFactorEntry {
+    TSolverNode<V>* neighbour;  // first, so an entry in use keeps bit 0 clear
+    typename V::Coupling l;
+};
+
+// Elimination flags of a node (TSolverNode::flags).
+enum : std::uint16_t {
+    kElimNeighbour = 1,  // neighbour of the node being eliminated
+    kElimCandidate = 2,  // may be eliminated right after it
+    kElimUpdated = 4,    // already updated in this step
+    kElimCoupled = 8,    // already coupled to the node being updated
+};
+
+// The node part of every solver node record, and the whole record of a
+// block interior node.
+template <class V> struct TSolverNode {
+    typename V::Diagonal diagonal;  // the pivot; after elimination its reciprocal
+    typename V::Vector b;           // right-hand side
+    typename V::Vector w;           // work value: input and output of the factor solves
+    float x;                        // coordinates in metres
+    float y;
+    THalf<V>* ring;                 // one half of the node's ring; null without couplings
+    std::uint16_t flags;            // kElim... bits
+    std::int32_t degree;            // couplings in the ring; after elimination, factor entries
+    TSolverNode* prev;              // ring of nodes to eliminate, or list of eliminated nodes
+    TSolverNode* next;
+};
+
+// --- halves and entries ---
+
+template <class V> inline THalf<V>* TwinOf(THalf<V>* h) { return h->side == 0 ? h + 1 : h - 1; }
+template <class V> inline TCouplingEntry<V>* EntryOf(THalf<V>* h)
+{
+    return reinterpret_cast<TCouplingEntry<V>*>(h - h->side);
+}
+// The entry's value with rows at the node whose ring holds h.
+template <class V> inline typename V::Coupling ValueFrom(THalf<V>* h)
+{
+    const TCouplingEntry<V>* e = EntryOf(h);
+    return h->side == 0 ? e->a : V::Transpose(e->a);
+}
+// Stores `value` (rows at the node whose ring holds h) into h's entry.
+template <class V> inline void StoreFrom(THalf<V>* h, const typename V::Coupling& value)
+{
+    EntryOf(h)->a = h->side == 0 ? value : V::Transpose(value);
+}
+
+// --- node lists (a sentinel node linked to itself when empty) ---
+
+template <class V> inline void InitList(TSolverNode<V>& head)
+{
+    head.prev = &head;
+    head.next = &head;
+}
+template <class V> inline bool ListIsEmpty(const TSolverNode<V>& head) { return head.next == &head; }
+// Appends `node` at the end of the list of `head`.
+template <class V> inline void AppendToList(TSolverNode<V>& head, TSolverNode<V>* node)
+{
+    node->prev = head.prev;
+    node->next = &head;
+    head.prev->next = node;
+    head.prev = node;
+}
+template <class V> inline void UnlinkFromList(TSolverNode<V>* node)
+{
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->prev = node->next = nullptr;
+}
+
+// --- the operations ---
+
+// A new coupling entry from `pool` between a and b with `value` (rows at a):
+// half 0 goes into a's ring right after a->ring, half 1 into b's ring right
+// after b->ring, and each ring pointer moves to its new half.  A node without
+// couplings gets a ring of one half.  Both degrees grow by one.
+template <class V>
+TCouplingEntry<V>* AddCoupling(CItemPool& pool, TSolverNode<V>* a, TSolverNode<V>* b,
+                               const typename V::Coupling& value);
+
+// Unlinks h from the ring of the node `owner` that holds it (walking the ring
+// to find the half before it) and lowers the owner's degree.
+template <class V> void UnlinkHalf(TSolverNode<V>* owner, THalf<V>* h);
+
+// Eliminates every node of the ring `ring` in minimum-degree order; see the
+// file comment.  Throws fw::IdError(IDS_SINGULAR_SYSTEM) on a zero or
+// non-finite pivot; the pools and lists are then half-way and only fit for
+// freeing.
+template <class V>
+void EliminateMinimumDegree(TSolverNode<V>& ring, TSolverNode<V>& eliminated, CItemPool& couplings,
+                            CItemPool& factors);
+
+// Forward and backward substitution on the nodes' w with the factor left by
+// EliminateMinimumDegree: afterwards w holds the solution of A x = w.
+// Entries of a node whose value is zero at its turn are skipped.
+template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemPool& factors);
+
+#include "solvers/Elimination.inl"
