@@ -3,3 +3,23 @@
 
 // Model document and geometry kernel
 inline constexpr int IDS_INTERNAL_ERROR = 102;  // "Internal Error" (also used by the postprocessor)
+
+// --- Model file (loading, saving, refusals of models the file cannot hold) ---
+inline constexpr int IDS_LOADING_MODEL = 32842;           // "Loading model %s..."
+inline constexpr int IDS_SAVING_MODEL = 32844;            // "Saving model %s..."
+// %1 the file, %2 the model's number, %3 the most the file can hold.
+inline constexpr int IDS_MODEL_TOO_MANY_EDGES = 39300;
+inline constexpr int IDS_MODEL_TOO_MANY_VERTICES = 39301;
+inline constexpr int IDS_MODEL_TOO_MANY_BLOCKS = 39302;
+inline constexpr int IDS_MODEL_TOO_MANY_LABELS = 39303;
+inline constexpr int IDS_MODEL_BLOCK_TOO_MANY_MESH_EDGES = 39304;
+inline constexpr int IDS_MODEL_BLOCK_TOO_MANY_INNER_NODES = 39305;
+inline constexpr int IDS_MODEL_MESH_INCONSISTENT = 39306;  // %1 the file
+inline constexpr int IDS_MODEL_FILE_TOO_LARGE = 39307;     // %1 the file
+
+// Mesh generator
+inline constexpr int IDS_RECALC_SPACING = 32841;     // "Recalculating spacing. Please wait..."
+inline constexpr int IDS_SPACING_TOO_BIG = 32847;    // "Spacing values in this part of the model are too big..."
+inline constexpr int IDS_SPLITTING_BLOCK = 32848;    // "Splitting block. Press Esc to cancel..."
+inline constexpr int IDS_BUILDING_MESH = 32849;      // "Building mesh: %d mesh nodes so far. Press Esc to cancel..."
+inline constexpr int IDS_BLOCK_NO_SPACING = 32870;   // "Some vertices of this block have no mesh spacing..."
