@@ -1,0 +1,505 @@
+#include "platform/qt/PainterSurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QRegion>
+#include <QScreen>
+
+namespace fw {
+
+namespace {
+
+QColor ToQColor(Color c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+QString ToQString(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+TextMetrics FromQt(const QFontMetrics& fm, const QFont& font)
+{
+    TextMetrics m;
+    m.ascent = fm.ascent();
+    m.descent = fm.descent();
+    m.height = m.ascent + m.descent;
+    const int em = font.pixelSize() > 0 ? font.pixelSize() : m.height;
+    m.internalLeading = std::max(0, m.height - em);
+    m.externalLeading = std::max(0, fm.leading());
+    m.aveCharWidth = fm.averageCharWidth();
+    m.maxCharWidth = fm.maxWidth();
+    return m;
+}
+
+class QtTextMeasurer : public TextMeasurer {
+public:
+    TextMetrics Metrics(const Font& font, int pixelHeight) override
+    {
+        const QFont f = PainterSurface::ToQFont(font, pixelHeight, ScreenDpi());
+        return FromQt(QFontMetrics(f), f);
+    }
+    int Width(const Font& font, int pixelHeight, std::string_view utf8) override
+    {
+        return QFontMetrics(PainterSurface::ToQFont(font, pixelHeight, ScreenDpi())).horizontalAdvance(ToQString(utf8));
+    }
+
+private:
+    static int ScreenDpi()
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+    }
+};
+
+// The pixels of a thin line from a to b without b (Bresenham), appended to
+// `out`; `dotted` keeps every other pixel, counting on from `phase`.  Qt's
+// own thin lines leave out the end that comes last in its drawing order,
+// which is not always b, and XOR drawing needs exactly one of each joint.
+void LinePixels(Point a, Point b, bool dotted, int& phase, QPolygon& out)
+{
+    const long long dx = std::llabs(static_cast<long long>(b.x) - a.x);
+    const long long dy = -std::llabs(static_cast<long long>(b.y) - a.y);
+    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    long long err = dx + dy;
+    long long x = a.x, y = a.y;
+    // Bounded by the line's length in pixels.
+    for (long long n = std::max(dx, -dy); n > 0; --n) {
+        if (!dotted || (phase++ % 2) == 0)
+            out << QPoint(static_cast<int>(x), static_cast<int>(y));
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+}  // namespace
+
+void InstallQtTextMeasurer()
+{
+    SetTextMeasurer(std::make_unique<QtTextMeasurer>());
+}
+
+QFont PainterSurface::ToQFont(const Font& font, int pixelHeight, int dpiY)
+{
+    QFont f(QString::fromStdString(font.face));
+    f.setStyleHint(QFont::SansSerif);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight == 0 ? 400 : font.weight, 100, 900)));
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    if (pixelHeight < 0) {
+        f.setPixelSize(std::max(1, -pixelHeight));  // the em height
+    } else if (pixelHeight > 0) {
+        // A cell height: scale a probe of known size to it.
+        f.setPixelSize(100);
+        const int cell = std::max(1, QFontMetrics(f).height());
+        f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelHeight * 100.0 / cell))));
+    } else {
+        f.setPixelSize(std::max(1, static_cast<int>(std::lround(8.0 * dpiY / 72))));  // 8 points
+    }
+    return f;
+}
+
+PainterSurface::PainterSurface(QImage* image) : m_image(image) {}
+
+PainterSurface::PainterSurface(QPrinter* printer) : m_printer(printer)
+{
+    SetPrinting(true);
+}
+
+PainterSurface::~PainterSurface()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+void PainterSurface::SetImage(QImage* image)
+{
+    Suspend();
+    m_image = image;
+}
+
+void PainterSurface::Suspend()
+{
+    if (m_image && m_painter) {
+        if (m_painter->isActive())
+            m_painter->end();
+        m_painter.reset();
+    }
+}
+
+bool PainterSurface::IsActive()
+{
+    return Begin() != nullptr;
+}
+
+bool PainterSurface::NewPage()
+{
+    return m_printer && Begin() && m_printer->newPage();
+}
+
+DeviceCaps PainterSurface::Caps() const
+{
+    DeviceCaps caps;
+    if (m_printer) {
+        caps.dpiX = caps.dpiY = std::max(1, m_printer->resolution());
+        const QRect page = m_printer->pageLayout().paintRectPixels(m_printer->resolution());
+        const QRect paper = m_printer->pageLayout().fullRectPixels(m_printer->resolution());
+        caps.width = page.width();
+        caps.height = page.height();
+        caps.physicalOffsetX = page.left() - paper.left();
+        caps.physicalOffsetY = page.top() - paper.top();
+        caps.color = m_printer->colorMode() == QPrinter::Color;
+    } else if (m_image) {
+        caps.dpiX = std::max(1, m_image->logicalDpiX());
+        caps.dpiY = std::max(1, m_image->logicalDpiY());
+        caps.width = m_image->width();
+        caps.height = m_image->height();
+    }
+    return caps;
+}
+
+Color PainterSurface::NearestColor(Color c) const
+{
+    if (m_printer && m_printer->colorMode() != QPrinter::Color) {
+        const int grey = (c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000;
+        return Rgb(grey, grey, grey);
+    }
+    return c;
+}
+
+QPainter* PainterSurface::Begin()
+{
+    if (!m_painter) {
+        if (m_printerFailed || (!m_printer && (!m_image || m_image->isNull())))
+            return nullptr;
+        m_painter = std::make_unique<QPainter>();
+        const bool ok = m_printer ? m_painter->begin(m_printer) : m_painter->begin(m_image);
+        if (!ok) {
+            m_painter.reset();
+            m_printerFailed = m_printer != nullptr;
+            return nullptr;
+        }
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+        m_clipDirty = true;
+    }
+    if (m_clipDirty) {
+        if (HasClip()) {
+            const Region clip = GetClipRegion();
+            const std::vector<Rect>& rects = clip.Rects();
+            std::vector<QRect> qrects;
+            qrects.reserve(rects.size());
+            for (const Rect& r : rects)
+                qrects.emplace_back(r.left, r.top, r.Width(), r.Height());
+            QRegion region;
+            region.setRects(qrects.data(), static_cast<int>(qrects.size()));
+            m_painter->setClipRegion(region);
+        } else {
+            m_painter->setClipping(false);
+        }
+        m_clipDirty = false;
+    }
+    return m_painter.get();
+}
+
+void PainterSurface::Drawn()
+{
+    if (m_onDrawn)
+        m_onDrawn();
+}
+
+void PainterSurface::OnChange(Change what)
+{
+    if (what == Change::Clip)
+        m_clipDirty = true;
+}
+
+void PainterSurface::OnRestore(int)
+{
+    m_clipDirty = true;
+}
+
+void PainterSurface::ApplyRop(QPainter& p) const
+{
+    // Raster operations exist on images only; printers always paint over.
+    if (m_printer) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+    switch (GetRasterOp()) {
+    case RasterOp::Copy: p.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    case RasterOp::Xor: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case RasterOp::Invert: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    }
+}
+
+QPen PainterSurface::CurrentPen() const
+{
+    const Pen& pen = GetPen();
+    if (pen.style == PenStyle::None)
+        return QPen(Qt::NoPen);
+    QPen q(ToQColor(pen.color));
+    if (pen.width <= 1) {
+        q.setWidth(0);  // cosmetic: one pixel whatever the transformation
+        q.setCapStyle(Qt::FlatCap);  // the last point stays undrawn, so segments meet once
+        q.setJoinStyle(Qt::MiterJoin);
+    } else {
+        q.setWidth(pen.width);
+        q.setCapStyle(Qt::RoundCap);
+        q.setJoinStyle(Qt::RoundJoin);
+    }
+    if (pen.style == PenStyle::Dot)
+        q.setDashPattern({1.0, 1.0});
+    return q;
+}
+
+QBrush PainterSurface::ToQBrush(const Brush& b) const
+{
+    switch (b.style) {
+    case BrushStyle::Solid: return QBrush(ToQColor(b.color));
+    case BrushStyle::Hollow: return QBrush(Qt::NoBrush);
+    case BrushStyle::Halftone: {
+        // (x + y) even device pixels take the colour, the others white.
+        QImage tile(2, 2, QImage::Format_RGB32);
+        tile.fill(Qt::white);
+        tile.setPixelColor(0, 0, ToQColor(b.color));
+        tile.setPixelColor(1, 1, ToQColor(b.color));
+        return QBrush(tile);
+    }
+    }
+    return QBrush();
+}
+
+// ---------------------------------------------------------------------------
+// Figures
+
+void PainterSurface::DoLineTo(int x0, int y0, int x1, int y1)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    StrokeDevicePath(*p, {LogicalToDevice(Point{x0, y0}), LogicalToDevice(Point{x1, y1})}, false);
+    Drawn();
+}
+
+void PainterSurface::DoPolyline(const std::vector<Point>& points)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    std::vector<Point> device;
+    device.reserve(points.size());
+    for (const Point& pt : points)
+        device.push_back(LogicalToDevice(pt));
+    StrokeDevicePath(*p, device, false);
+    Drawn();
+}
+
+void PainterSurface::DoPolyPolygon(const std::vector<std::vector<Point>>& polygons)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const std::vector<Point>& poly : polygons) {
+        QPolygon q;
+        for (const Point& pt : poly) {
+            const Point d = LogicalToDevice(pt);
+            q << QPoint(d.x, d.y);
+        }
+        path.addPolygon(q);
+        path.closeSubpath();
+    }
+    ApplyRop(*p);
+    p->setBrushOrigin(0, 0);
+    p->fillPath(path, ToQBrush(GetBrush()));
+    for (const std::vector<Point>& poly : polygons) {
+        std::vector<Point> device;
+        for (const Point& pt : poly)
+            device.push_back(LogicalToDevice(pt));
+        StrokeDevicePath(*p, device, true);
+    }
+    Drawn();
+}
+
+void PainterSurface::StrokeDevicePath(QPainter& p, const std::vector<Point>& device, bool closed)
+{
+    const Pen& pen = GetPen();
+    if (pen.style == PenStyle::None || device.size() < 2)
+        return;
+    ApplyRop(p);
+    if (m_image && pen.width <= 1) {
+        // Thin lines on an image: our own pixels, so each joint is drawn
+        // once and the last point left out, whatever the direction.
+        QPolygon pixels;
+        int phase = 0;
+        for (std::size_t i = 0; i + 1 < device.size(); ++i)
+            LinePixels(device[i], device[i + 1], pen.style == PenStyle::Dot, phase, pixels);
+        if (closed)
+            LinePixels(device.back(), device.front(), pen.style == PenStyle::Dot, phase, pixels);
+        QPen dot(ToQColor(pen.color));
+        dot.setWidth(0);
+        p.setPen(dot);
+        p.drawPoints(pixels);
+        return;
+    }
+    QPolygon poly;
+    for (const Point& d : device)
+        poly << QPoint(d.x, d.y);
+    p.setPen(CurrentPen());
+    p.setBrush(Qt::NoBrush);
+    if (closed)
+        p.drawPolygon(poly);
+    else
+        p.drawPolyline(poly);
+}
+
+void PainterSurface::DoRectangle(const Rect& r)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    const Rect d = LogicalToDevice(r).Normalized();
+    if (d.IsEmpty())
+        return;
+    ApplyRop(*p);
+    p->setBrushOrigin(0, 0);
+    const bool outline = GetPen().style != PenStyle::None;
+    // The outline is the rectangle's own border pixels; the fill stays inside
+    // it so no pixel is drawn twice (which XOR would undo).
+    if (outline)
+        p->fillRect(QRect(d.left + 1, d.top + 1, d.Width() - 2, d.Height() - 2), ToQBrush(GetBrush()));
+    else
+        p->fillRect(QRect(d.left, d.top, d.Width(), d.Height()), ToQBrush(GetBrush()));
+    if (outline)
+        StrokeDevicePath(*p, {Point{d.left, d.top}, Point{d.right - 1, d.top}, Point{d.right - 1, d.bottom - 1},
+                              Point{d.left, d.bottom - 1}},
+                         true);
+    Drawn();
+}
+
+void PainterSurface::DoEllipse(const Rect& box)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    const Rect d = LogicalToDevice(box).Normalized();
+    if (d.IsEmpty())
+        return;
+    ApplyRop(*p);
+    p->setBrushOrigin(0, 0);
+    p->setPen(CurrentPen());
+    p->setBrush(ToQBrush(GetBrush()));
+    p->drawEllipse(QRect(d.left, d.top, d.Width() - 1, d.Height() - 1));
+    Drawn();
+}
+
+void PainterSurface::DoArc(const Rect& box, Point start, Point end)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    const std::vector<PointD> bez = ArcBezier(box, start, end);
+    if (bez.size() < 4)
+        return;
+    // The Bezier points mapped to the device without rounding: the mapping is affine.
+    const Size v = GetViewportExt(), w = GetWindowExt();
+    const Point wo = GetWindowOrg(), vo = GetViewportOrg();
+    auto map = [&](const PointD& q) {
+        return QPointF((q.x - wo.x) * v.cx / w.cx + vo.x, (q.y - wo.y) * v.cy / w.cy + vo.y);
+    };
+    QPainterPath path(map(bez[0]));
+    for (std::size_t i = 1; i + 2 < bez.size(); i += 3)
+        path.cubicTo(map(bez[i]), map(bez[i + 1]), map(bez[i + 2]));
+    ApplyRop(*p);
+    p->strokePath(path, CurrentPen());
+    Drawn();
+}
+
+void PainterSurface::DoFillRect(const Rect& r, const Brush& brush)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    const Rect d = LogicalToDevice(r).Normalized();
+    ApplyRop(*p);
+    p->setBrushOrigin(0, 0);
+    p->fillRect(QRect(d.left, d.top, d.Width(), d.Height()), ToQBrush(brush));
+    Drawn();
+}
+
+void PainterSurface::DoSetPixel(int x, int y, Color c)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    const Point d = LogicalToDevice(Point{x, y});
+    ApplyRop(*p);
+    p->fillRect(QRect(d.x, d.y, 1, 1), ToQColor(c));
+    Drawn();
+}
+
+void PainterSurface::DoTextOut(int x, int y, std::string_view utf8)
+{
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    const Point d = LogicalToDevice(Point{x, y});
+    const QFont font = ToQFont(GetFont(), LogicalLengthToDevice(GetFont().height, true), Caps().dpiY);
+    const QFontMetrics fm(font, p->device());
+    const QString text = ToQString(utf8);
+    const int width = fm.horizontalAdvance(text);
+    // Text is always upright: the reference point is placed in device pixels.
+    int left = d.x;
+    switch (GetTextAlign() & AlignHorizontalMask) {
+    case AlignCenter: left -= width / 2; break;
+    case AlignRight: left -= width; break;
+    default: break;
+    }
+    int baseline = d.y + fm.ascent();
+    switch (GetTextAlign() & AlignVerticalMask) {
+    case AlignBottom: baseline = d.y - fm.descent(); break;
+    case AlignBaseline: baseline = d.y; break;
+    default: break;
+    }
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (GetBkMode() == BkMode::Opaque)
+        p->fillRect(QRect(left, baseline - fm.ascent(), width, fm.ascent() + fm.descent()), ToQColor(GetBkColor()));
+    p->setFont(font);
+    p->setPen(ToQColor(GetTextColor()));
+    p->drawText(QPoint(left, baseline), text);
+    Drawn();
+}
+
+TextMetrics PainterSurface::MeasureMetrics(int pixelHeight) const
+{
+    const QFont font = ToQFont(GetFont(), pixelHeight, Caps().dpiY);
+    if (m_printer)
+        return FromQt(QFontMetrics(font, m_printer), font);
+    if (m_image)
+        return FromQt(QFontMetrics(font, m_image), font);
+    return FromQt(QFontMetrics(font), font);
+}
+
+int PainterSurface::MeasureWidth(int pixelHeight, std::string_view utf8) const
+{
+    const QFont font = ToQFont(GetFont(), pixelHeight, Caps().dpiY);
+    const QPaintDevice* device = m_printer ? static_cast<QPaintDevice*>(m_printer) : m_image;
+    return (device ? QFontMetrics(font, device) : QFontMetrics(font)).horizontalAdvance(ToQString(utf8));
+}
+
+}  // namespace fw

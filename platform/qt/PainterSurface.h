@@ -1,0 +1,88 @@
+// The drawing surface on Qt: a QPainter on a view's backing image, on a
+// picture image or on printer pages.
+//
+// Every figure is mapped to device pixels here and drawn without
+// antialiasing under the surface's pixel rules (DrawSurface.h), so XOR
+// drawing (RasterOp::Xor, images only) erases exactly what it drew.  On an
+// image the painter is opened when something is drawn and closed by
+// Suspend(), which the view calls before it shows or resizes the image; on a
+// printer it stays open for the whole job.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QFont>
+#include <QPainter>
+
+#include "platform/core/DrawSurface.h"
+
+class QImage;
+class QPrinter;
+
+namespace fw {
+
+class PainterSurface : public DrawSurface {
+public:
+    // Draws into `image` (which must outlive the surface and stay the same
+    // size while a painter is open: call Suspend before resizing it).
+    explicit PainterSurface(QImage* image);
+    // Draws on the printer's pages; the surface counts as printing.  The
+    // painter starts the job and ends it when the surface goes.
+    explicit PainterSurface(QPrinter* printer);
+    ~PainterSurface() override;
+
+    DeviceCaps Caps() const override;
+    Color NearestColor(Color c) const override;
+
+    // Closes an image's painter (nothing for a printer).
+    void Suspend();
+    // Printers: the next page.  False when the printer refused.
+    bool NewPage();
+    // False when a printer could not start the job (no file, no printer).
+    bool IsActive();
+    // Called after each figure drawn (the view schedules a repaint).
+    void SetOnDrawn(std::function<void()> onDrawn) { m_onDrawn = std::move(onDrawn); }
+    // A new image of another size (the view was resized).
+    void SetImage(QImage* image);
+
+    // The Qt font of a surface font at a device pixel height (sign rule of Font::height).
+    static QFont ToQFont(const Font& font, int pixelHeight, int dpiY);
+
+protected:
+    void DoLineTo(int x0, int y0, int x1, int y1) override;
+    void DoPolyline(const std::vector<Point>& points) override;
+    void DoPolyPolygon(const std::vector<std::vector<Point>>& polygons) override;
+    void DoRectangle(const Rect& r) override;
+    void DoEllipse(const Rect& box) override;
+    void DoArc(const Rect& box, Point start, Point end) override;
+    void DoFillRect(const Rect& r, const Brush& brush) override;
+    void DoSetPixel(int x, int y, Color c) override;
+    void DoTextOut(int x, int y, std::string_view utf8) override;
+    TextMetrics MeasureMetrics(int pixelHeight) const override;
+    int MeasureWidth(int pixelHeight, std::string_view utf8) const override;
+    void OnChange(Change what) override;
+    void OnRestore(int levels) override;
+
+private:
+    QPainter* Begin();  // the open painter with the clip in force; null when it cannot open
+    void Drawn();
+    QPen CurrentPen() const;
+    // The pen along device points (closed: back to the first).
+    void StrokeDevicePath(QPainter& p, const std::vector<Point>& device, bool closed);
+    QBrush ToQBrush(const Brush& b) const;
+    void ApplyRop(QPainter& p) const;
+
+    QImage* m_image = nullptr;
+    QPrinter* m_printer = nullptr;
+    std::unique_ptr<QPainter> m_painter;
+    bool m_printerFailed = false;
+    bool m_clipDirty = true;
+    std::function<void()> m_onDrawn;
+};
+
+// Installs a text measurer with Qt's font metrics at the screen's
+// resolution for the surfaces that cannot measure (picture writers).
+void InstallQtTextMeasurer();
+
+}  // namespace fw
