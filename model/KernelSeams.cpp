@@ -1,27 +1,11 @@
 // Stand-ins for operations that later parts of the model subsystem provide.
-// Until then no block is ever meshed or split into parts and no vertex has a
-// mesh node, so these stand-ins only keep the kernel's calls well defined.
+// Until then no block is ever split into parts, so these stand-ins only keep
+// the kernel's calls well defined.
 #include "model/KernelSeams.h"
 
 #include <optional>
 
 #include "model/ModelDoc.h"
-
-// Edge discretisation: stand-in that reports "no spacing", so arc keys for
-// block splitting fall back to the chord.
-int CountEdgeNodes(const CModelEdge* edge, CItemPool* list)
-{
-    (void)edge;
-    (void)list;
-    return -1;
-}
-
-// Boundary-node list of the model file: no list is cached yet.
-int CollectBlockBoundaryNodes(CModelBlock* block)
-{
-    (void)block;
-    return 0;
-}
 
 // Mesh removal of the mesh generator.  Stand-in: a meshed block just loses
 // its mesh (no parts, cut edges or auxiliary vertices exist yet).

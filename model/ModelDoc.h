@@ -79,6 +79,24 @@ public:
     // factor becomes that of the unit and the extents are scaled by it.
     void ApplyProblemSettings(const CModelProblemSettings& settings);
 
+    // --- the model file (ModelFile.cpp) ---
+    // Reads a model file into the emptied document.  A short or damaged file
+    // throws the file or archive error; the framework then empties the
+    // document again and reports it.
+    void Load(fw::ArchiveReader& ar) override;
+    // Writes the model file: drops labels that nothing refers to, defragments
+    // the lists and writes them.  A model whose counts or references the
+    // file's 16-bit fields cannot hold is refused with a message.
+    void Save(fw::ArchiveWriter& ar) override;
+    // Remembers the path for the status text of Save.
+    bool OnSaveDocument(const std::string& path) override;
+    // No records, no outer block, every count 0.
+    void DeleteContents() override;
+    // Recomputes the usage bits of every label (ModelLabels.cpp): block for
+    // regions (no owner, not the outer block), edge for edges whose end
+    // vertex is not auxiliary, vertex for vertices that are not auxiliary.
+    void UpdateLabelUsage();
+
     // --- records ---
     // A new vertex at (x, y): point vertex, flagged new, no side, no label,
     // spacing 0.  Counts it, marks the document modified and grows the
@@ -204,6 +222,7 @@ public:
     int m_nSelBlocks = 0;
 
 private:
+    std::string m_savingPath;  // the file being written, inside OnSaveDocument
     void UpdateTolerance();
     void Redraw(CModelRedrawRequest::Kind kind, const void* item, int mode, bool whole);
     // Undo of AddEdge: removes the vertices still flagged new and empties the queue.
