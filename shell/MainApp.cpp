@@ -1,6 +1,7 @@
 // The application object: start-up, command line, batch road, Batch Solve.
 #include "shell/MainApp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <iostream>
@@ -15,7 +16,10 @@
 #include "platform/core/Ui.h"
 #include "resources/CommandIds.h"
 #include "resources/StringIds.h"
+#include "data/DataDoc.h"
 #include "shell/ProblemDoc.h"
+#include "shell/ProblemDocuments.h"
+#include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
 
 namespace {
@@ -68,6 +72,8 @@ void CSolveCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bo
         // here; the framework's parsing below ignores them too.
     } else {
         std::vector<std::string> matches = fw::ExpandFilePattern(param);
+        // The folder's own order is arbitrary on this system: solve in name order.
+        std::sort(matches.begin(), matches.end());
         if (matches.empty())
             m_unmatched.push_back(param);
         m_batchFiles.insert(m_batchFiles.end(), matches.begin(), matches.end());
@@ -122,6 +128,12 @@ void CMainApp::AddTemplates()
     SetTemplateAt(kProblemTemplateSlot, m_pProblemTemplate);
     m_pModelTemplate = AddTemplate(IDR_MODEL_TEMPLATE, "CModelDoc", "CModelFrame", "CModelView");
     SetTemplateAt(kModelTemplateSlot, m_pModelTemplate);
+    for (const DataTemplateRow& row : kDataTemplates) {
+        if (!m_factories.count(row.documentKind)) {
+            const int type = row.problemType;
+            m_factories[row.documentKind] = [type] { return std::unique_ptr<fw::Document>(CreateDataDoc(type)); };
+        }
+    }
     for (const DataTemplateRow& row : kDataTemplates)
         SetTemplateAt(kDataTemplateSlot + row.problemType,
                       AddTemplate(row.resourceId, row.documentKind, "CChildFrame", "CDataTreeView"));
@@ -188,24 +200,7 @@ std::string CMainApp::ChooseStartFile() const
 
 CProblemDoc* CMainApp::OpenProblem(const std::string& path)
 {
-    if (path.empty())
-        return nullptr;
-    if (m_pProblemTemplate)
-        if (auto* open = dynamic_cast<CProblemDoc*>(m_pProblemTemplate->FindDocument(path)))
-            return open;
-    if (!fw::FileExists(path))
-        return nullptr;
-    auto it = m_factories.find("CProblemDoc");
-    std::unique_ptr<fw::Document> built = it != m_factories.end() && it->second ? it->second() : nullptr;
-    auto* problem = dynamic_cast<CProblemDoc*>(built.get());
-    if (!problem)
-        return nullptr;
-    built.release();
-    std::unique_ptr<CProblemDoc> owner(problem);
-    problem->SetPathName(path, false);
-    if (!problem->OnOpenDocument(path))
-        return nullptr;
-    return owner.release();
+    return OpenProblemDocument(path);
 }
 
 std::vector<fw::Document*> CMainApp::InvolvedDocuments(CProblemDoc& problem)
@@ -244,7 +239,7 @@ bool CMainApp::SolveProblems(const std::vector<CProblemDoc*>& problems)
         if (solve)
             solve(*problem);
         else
-            fw::ShowMessageId(IDS_BATCH_NOT_SOLVED, {problem->GetTitle()});
+            SolveProblemNow(*problem);
     }
     return true;
 }
@@ -292,8 +287,7 @@ void CMainApp::RunBatch(const CSolveCommandLineInfo& cmd)
             if (!problem)
                 return;
             std::unique_ptr<CProblemDoc> owned(problem->HasViews() || problem->GetDocTemplate() ? nullptr : problem);
-            if (solve)
-                solved = solve(*problem);
+            solved = solve ? solve(*problem) : SolveProblemNow(*problem);
         });
         if (!solved) {
             fw::ShowMessageId(IDS_BATCH_NOT_SOLVED, {path}, fw::MbOk | fw::MbIconWarning);

@@ -15,8 +15,9 @@
 //                                 ("CModelDoc", "CDataDocES", ...); a kind
 //                                 without one cannot open files yet
 //   SetProblemSolver(f)           solves one problem on the calling thread and
-//                                 answers whether it was solved (the solving
-//                                 routine); without one nothing can be solved
+//                                 answers whether it was solved; without one
+//                                 the Solve command's own road does
+//                                 (SolveProblemNow, SolveControl.h)
 //   ResultsFamilies()             the postprocessor families (ProblemDoc.h),
 //                                 whose templates are registered at start-up
 #pragma once

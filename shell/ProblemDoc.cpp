@@ -34,6 +34,7 @@ std::uint32_t CurrentTimeStamp()
 CProblemDoc::CProblemDoc()
 {
     m_tTimeStamp = CurrentTimeStamp();
+    RegisterCommands();
 }
 
 CProblemDoc::CProblemDoc(const CProblemDoc& other) : fw::Document(), CProblemSettings()
@@ -55,10 +56,12 @@ CProblemDoc::CProblemDoc(const CProblemDoc& other) : fw::Document(), CProblemSet
     if (!other.GetPathName().empty())
         fw::Document::SetPathName(other.GetPathName(), false);
     fw::Document::SetTitle(other.GetTitle());
+    RegisterCommands();
 }
 
 CProblemDoc::~CProblemDoc()
 {
+    *m_pAlive = false;
     ReleaseDataDocuments();
     CloseResultsDocument();
     // Leave the template before the data views refresh, so the trees that
@@ -68,7 +71,7 @@ CProblemDoc::~CProblemDoc()
     RefreshDataViews();
 }
 
-void CProblemDoc::CopySettings(const CProblemDoc& source)
+bool CProblemDoc::CopySettings(const CProblemDoc& source)
 {
     m_tTimeStamp = source.m_tTimeStamp;
     m_nType = source.m_nType;
@@ -81,27 +84,39 @@ void CProblemDoc::CopySettings(const CProblemDoc& source)
 
     if (m_szModelPath != source.m_szModelPath)
         m_pModelDoc = FindModelDocument(source.m_szModelPath);
-    if (m_szDataPath != source.m_szDataPath)
-        ReplaceDataDocument(m_pDataDoc, source.m_szDataPath);
-    if (m_szLibraryPath != source.m_szLibraryPath)
-        ReplaceDataDocument(m_pLibraryDoc, source.m_szLibraryPath);
+    // A refused save question keeps the old data document and its path: the
+    // user's unsaved edits stay in the document the problem still holds.
+    bool complete = true;
+    if (m_szDataPath != source.m_szDataPath) {
+        if (ReplaceDataDocument(m_pDataDoc, source.m_szDataPath))
+            m_szDataPath = source.m_szDataPath;
+        else
+            complete = false;
+    }
+    if (m_szLibraryPath != source.m_szLibraryPath) {
+        if (ReplaceDataDocument(m_pLibraryDoc, source.m_szLibraryPath))
+            m_szLibraryPath = source.m_szLibraryPath;
+        else
+            complete = false;
+    }
 
     m_szModelPath = source.m_szModelPath;
-    m_szDataPath = source.m_szDataPath;
-    m_szLibraryPath = source.m_szLibraryPath;
     for (int i = 0; i < m_nLinks && i < kMaxLinks; ++i)
         m_Links[static_cast<std::size_t>(i)] = source.m_Links[static_cast<std::size_t>(i)];
+    return complete;
 }
 
-void CProblemDoc::ReplaceDataDocument(fw::Document*& held, const std::string& path)
+bool CProblemDoc::ReplaceDataDocument(fw::Document*& held, const std::string& path)
 {
-    if (fw::Document* old = std::exchange(held, nullptr)) {
-        old->SaveModified();  // the answer does not matter: the problem lets go either way
-        old->Unlock();        // may close and delete it
-    }
+    // Cancel (or a save that failed) keeps the document and its edits.
+    if (held && !held->SaveModified())
+        return false;
+    if (fw::Document* old = std::exchange(held, nullptr))
+        old->Unlock();  // may close and delete it
     held = OpenDataDoc(m_nType, path);
     if (held)
         held->Lock();
+    return true;
 }
 
 void CProblemDoc::UpdateProblemFlags()
@@ -116,16 +131,6 @@ void CProblemDoc::UpdateProblemFlags()
     }
     if (m_nFlags != old)
         UpdateAllViews(nullptr);
-}
-
-// Whether a block label that the model uses (for heat transfer also an edge
-// label) has a property item whose value depends on the solution.  The test
-// reads the model's labels and the data documents' property items, which
-// come with the documents of a problem; until then the flag stays as it was
-// read or last computed, so saving never loses it.
-bool CProblemDoc::IsNonlinearByLabels() const
-{
-    return (m_nFlags & FlagNonlinear) != 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +293,10 @@ void CProblemDoc::CloseResultsDocument()
 
 void CProblemDoc::RefreshDataViews()
 {
-    if (m_szDataPath.empty())
+    // Views belong to the interface thread; a problem that a solving thread
+    // opened privately (a linked problem) tells nobody.
+    const fw::Application* app = fw::GetApp();
+    if (m_szDataPath.empty() || (app && !app->IsInterfaceThread()))
         return;
     fw::DocTemplate* tmpl = DataTemplateOf(m_nType);
     if (!tmpl)
@@ -316,19 +324,6 @@ fw::Document* FindModelDocument(const std::string& path)
         return nullptr;
     fw::DocTemplate* tmpl = ModelTemplate();
     return tmpl ? tmpl->FindDocument(path) : nullptr;
-}
-
-fw::Document* OpenDataDoc(int problemType, const std::string& path)
-{
-    if (path.empty())
-        return nullptr;
-    fw::DocTemplate* tmpl = DataTemplateOf(problemType);
-    if (!tmpl)
-        return nullptr;
-    // Opening a data document that is not open yet comes with the documents
-    // of a problem: on the interface thread through the template, hidden and
-    // with the quiet flag set; on a solving thread as a private document.
-    return tmpl->FindDocument(path);
 }
 
 CResultsFamilies& ResultsFamilies()

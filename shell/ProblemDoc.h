@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@
 #include "platform/core/Document.h"
 #include "platform/core/ResultsRegistry.h"
 #include "shell/ProblemFile.h"
+
+class CDataDoc;
+class CDataSnapshot;
+struct CSolveInput;
+namespace fw {
+class View;
+}
 
 class CProblemDoc : public fw::Document, public CProblemSettings {
 public:
@@ -46,8 +54,10 @@ public:
     // Brings the settings of an edited copy back: the values, then the model
     // document of a changed model path, then for a changed data or library
     // path the save question and unlock of the old document and the lock of
-    // the new one, then the paths and links.
-    void CopySettings(const CProblemDoc& source);
+    // the new one, then the paths and links.  Cancel (or a failed save) at a
+    // save question keeps that old document and its path, so no edit is
+    // lost; the answer is then false.
+    bool CopySettings(const CProblemDoc& source);
     // 2: the solution is affected; 1: only the display changes; 0: equal.
     int CompareSettings(const CProblemDoc& other) const { return CompareProblemSettings(*this, other); }
     // Recomputes flag 4 (has links) and flag 2 (nonlinear); refreshes the
@@ -85,6 +95,61 @@ public:
 
     // Closes an open results document (its windows too) and forgets it.
     void CloseResultsDocument();
+
+    // --- the documents of the problem (ProblemDocuments.cpp) ---
+    // 1: the data document, 2: the library data document; null when none is held.
+    CDataDoc* GetDataDoc(int index) const;
+    // The problem of link `index`: the open one with that path, else one
+    // built from the file without template or window (null when the path is
+    // empty, the file is missing or cannot be read).  Give it back with
+    // ReleaseLinkedProblem.  Any thread.
+    CProblemDoc* OpenLinkedProblem(int index) const;
+    // Deletes a problem that OpenLinkedProblem (or OpenProblemDocument) built;
+    // one that the user has open stays.  Null is ignored.
+    static void ReleaseLinkedProblem(CProblemDoc* problem);
+    // Tells this problem's views (but `sender`), then the views of the open
+    // data document with this problem's data path.  The model editing
+    // commands call it so the label trees follow changes of label use.
+    void UpdateAllViewsWithData(fw::View* sender, long hint = 0, const void* object = nullptr);
+
+    // --- results and link checks (ResultsCheck.cpp) ---
+    // 0 results current; -1 missing or out of date; -2 model or data file
+    // missing or damaged; -3 a link is wrong.  `text`, when given, receives
+    // the message of the last test that failed (empty when none did).
+    int CheckResults(std::string* text);
+
+    // --- solving (SolveControl.cpp) ---
+    // The Solve command: checks, flags, save questions, then the solving
+    // routine on a new thread (`threaded`) or on this one.  Not threaded, the
+    // answer is true when every stage went on; threaded, when the solve
+    // started.  False also when it was refused (already solving, a failed
+    // check, a refused save question).
+    bool Solve(bool threaded);
+    // Asks each open model, data and library data document of the problem
+    // the save question; false at the first refusal.  `declined`, when given,
+    // receives the documents still modified afterwards (the user answered
+    // No: the solve reads their files).
+    bool SaveInvolvedDocuments(std::vector<fw::Document*>* declined = nullptr);
+    // What the running solve reads (settings, paths, links and the snapshots
+    // of the label lists), taken when it started; null when none ever ran.
+    // The solver stages read this instead of the members, which the
+    // interface may change while they run.
+    const CSolveInput* SolveInput() const { return m_pSolveInput.get(); }
+    // Solve sets it before the solving routine runs (tests may set their own).
+    void SetSolveInput(std::shared_ptr<const CSolveInput> input) { m_pSolveInput = std::move(input); }
+    // The snapshot of the data (1) or library data (2) labels of the running
+    // solve; null when that document is not part of it.
+    const CDataSnapshot* GetDataSnapshot(int index) const;
+    // Edit/Analyze Results ("View Results").
+    void OnAnalyzeResults();
+    // The "solved" notice that the solving routine posts to the problem's
+    // first view; the problem tree handles it itself, else it comes here:
+    // offers to show the results.
+    void OnSolveDone();
+
+    // Becomes false when the problem is destroyed (interface thread), so a
+    // notice posted for it can tell that it is gone.
+    std::shared_ptr<const bool> LifeToken() const { return m_pAlive; }
     // Ends a running solve: clears the solving flag and waits until the
     // solving thread has left the solve lock.
     void StopSolving();
@@ -114,9 +179,14 @@ private:
     void ReleaseDataDocuments();
     // Changes the held data document of one slot (m_pDataDoc or
     // m_pLibraryDoc) to the one of `path`.
-    void ReplaceDataDocument(fw::Document*& held, const std::string& path);
+    // False (nothing changed) when the save question of the old one was refused.
+    bool ReplaceDataDocument(fw::Document*& held, const std::string& path);
     void RefreshDataViews();
     bool IsNonlinearByLabels() const;
+    void RegisterCommands();
+
+    std::shared_ptr<const CSolveInput> m_pSolveInput;
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 
     std::string m_ioPath;  // the file being read or written (paths are relative to it)
 };
@@ -130,10 +200,11 @@ fw::Document* FindModelDocument(const std::string& path);
 
 // The property data document of `problemType` for `path`: null for an empty
 // path and for heat dynamics; else the open document of the type's data
-// template with that path.  Opening one that is not open yet (hidden, through
-// the template on the interface thread; privately on a solving thread) comes
-// with the documents of a problem; until then such a path gives null.
-// Not locked: the caller locks what it keeps.
+// template with that path; else, on the interface thread, the template opens
+// it hidden with the quiet flag set (a missing file becomes a new empty
+// document); on any other thread (or without templates) a private document
+// is read from the file (null when it is missing or cannot be read).
+// Not locked: the caller locks what it keeps.  ProblemDocuments.cpp.
 fw::Document* OpenDataDoc(int problemType, const std::string& path);
 
 // The postprocessor families (results documents by problem type).  The

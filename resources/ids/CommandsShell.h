@@ -5,6 +5,9 @@
 // Problem commands (Edit menu and the problem tree's context menu)
 inline constexpr int ID_SOLVE_PROBLEM = 32701;
 inline constexpr int ID_ANALYZE_RESULTS = 32702;  // "View Results"
+// Posted by a solve that succeeded to the problem's first view (the "solved"
+// notice, which offers to show the results).
+inline constexpr int ID_SOLVE_DONE = 32707;
 
 // View/Coordinates and View/Length Units of the model, results and plot
 // windows.  The unit command of length unit u is ID_VIEW_UNIT_FIRST + u.

@@ -13,6 +13,26 @@ inline constexpr int IDS_LINK_MAGNETIC_FORCES = 1501;
 inline constexpr int IDS_LINK_TEMPERATURE_FIELD = 1502;
 inline constexpr int IDS_LINK_GENERATED_HEAT = 1503;
 
+// Problem checks, solving and results (Documents of a problem, Solve command)
+inline constexpr int IDS_SOLVED_QUESTION = 1010;     // "%1 has been solved. Do you want to see the results?"
+inline constexpr int IDS_SOLVING_CAPTION = 3051;     // "Solving %s"
+inline constexpr int IDS_LINK_NOT_FOUND = 4001;      // "%1: file not found"
+inline constexpr int IDS_LINK_WRONG_DATA = 4002;     // "%1: problem of %2 does not contain required data"
+inline constexpr int IDS_LINK_OTHER_PLANE = 4003;    // "Incompatible problem planes"
+inline constexpr int IDS_LINK_OTHER_MODEL = 4004;    // "Coupled problems must have common model file"
+inline constexpr int IDS_NOT_SOLVED_YET = 4005;      // "The problem has not been solved yet"
+inline constexpr int IDS_RESULTS_INVALID = 4006;     // "File of results is invalid or is out of date"
+inline constexpr int IDS_PROBLEM_CHANGED = 4007;     // "The problem has changed"
+inline constexpr int IDS_MODEL_MISSING = 4008;       // "The model file is missed or corrupted"
+inline constexpr int IDS_MODEL_CHANGED = 4009;       // "The model file has changed"
+inline constexpr int IDS_DATA_MISSING = 4010;        // "The data file is missed or corrupted"
+inline constexpr int IDS_DATA_CHANGED = 4011;        // "The problem data have changed"
+inline constexpr int IDS_LINK_OUT_OF_DATE = 4012;    // "%1: solution is out of date"
+inline constexpr int IDS_LINK_CHANGED = 4013;        // "%1 has changed"
+inline constexpr int IDS_SOLVE_QUESTION = 4014;      // "%1. Do you want to solve the problem?"
+inline constexpr int IDS_NO_SOLVER = 39210;          // a type whose solver stages are not all there
+inline constexpr int IDS_SAVE_BEFORE_SOLVING = 39211; // an untitled problem has no results file
+
 // --- Application, main frame, toolbars, splash, Batch Solve, progress (helper qtapp) ---
 inline constexpr int IDS_FONT_FACE = 104;                 // "MS Sans Serif"
 inline constexpr int IDS_SOLVE_FLAG = 106;                // "solve"

@@ -1,0 +1,462 @@
+// The Solve command: the stage sequence, nonlinearity, the save questions and
+// the snapshot, Cancel, closing during a solve, the solved notice, View
+// Results, and the batch run's exit status - with fake stages that record
+// what they were given.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "ProblemWorld.h"
+#include "data/DataSnapshot.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/Progress.h"
+#include "resources/CommandIds.h"
+#include "shell/MainApp.h"
+#include "shell/ProblemFiles.h"
+#include "shell/SolveProgress.h"
+
+using namespace world;
+
+namespace {
+
+const std::vector<std::string> kAllStages = {
+    kStageImportScalarSources, kStageSolveScalar,       kStageSolveNonlinear,
+    kStageCalcScalarDerivatives, kStageImportStressLoads, kStageSolveStress,
+    kStageCalcStressDerivatives, kStageSolveHarmonic,     kStageCalcHarmonicDerivatives,
+};
+
+// Fake stages: each records its name and the problem's path; the first one
+// writes a results file with the solve's start time, as the real ones do.
+// `body`, when given, decides the answer of a stage instead.
+class FakeStages {
+public:
+    using Body = std::function<int(const std::string& name, CProblemDoc&, fw::Progress&)>;
+
+    explicit FakeStages(Body body = {}) : m_body(std::move(body))
+    {
+        for (const std::string& name : kAllStages)
+            SetSolverStage(name, [this, name](CProblemDoc& problem, fw::Progress& progress) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_calls.push_back(fw::FileNameOf(problem.GetPathName()) + ":" + name);
+                }
+                const CSolveInput* input = problem.SolveInput();
+                WriteBytes(ResultsPathOf(input->m_szPathName), ResultsFileBytes(input->m_tStart));
+                return m_body ? m_body(name, problem, progress) : 0;
+            });
+    }
+    ~FakeStages() { ClearSolverStages(); }
+
+    std::vector<std::string> Calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    Body m_body;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+// Waits (bounded) until the problem's solve has ended.
+bool WaitForSolveEnd(CProblemDoc& problem)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (problem.m_bSolving == 0 && problem.m_SolveLock.try_lock()) {
+            problem.m_SolveLock.unlock();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+class SolveControl : public ProblemWorld {
+protected:
+    // An electrostatic problem p.pbm with model and data, never solved.
+    CProblemDoc* Electrostatic(const std::vector<DataLabel>& labels = {{LabelBlock, "air"}})
+    {
+        WriteModel("p.mod", kBase, {{"air", 1}});
+        WriteData("p.des", ProblemElectrostatics, kBase, labels);
+        WriteProblem("p.pbm", {ProblemElectrostatics, kBase, "p.mod", "p.des"});
+        return Open("p.pbm");
+    }
+};
+
+TEST_F(SolveControl, TheStagesFollowTypeNonlinearityAndLinks)
+{
+    struct Case {
+        int type;
+        bool nonlinear;
+        int links;
+        std::vector<std::string> stages;
+    };
+    const Case cases[] = {
+        {ProblemElectrostatics, false, 0, {kStageSolveScalar, kStageCalcScalarDerivatives}},
+        {ProblemMagnetostatics, true, 0, {kStageSolveNonlinear, kStageCalcScalarDerivatives}},
+        {ProblemHeatTransfer, true, 1, {kStageImportScalarSources, kStageSolveNonlinear, kStageCalcScalarDerivatives}},
+        {ProblemCurrentFlow, false, 2, {kStageImportScalarSources, kStageSolveScalar, kStageCalcScalarDerivatives}},
+        {ProblemStress, false, 0, {kStageSolveStress, kStageCalcStressDerivatives}},
+        {ProblemStress, true, 3, {kStageImportStressLoads, kStageSolveStress, kStageCalcStressDerivatives}},
+        {ProblemHarmonic, false, 0, {kStageSolveHarmonic, kStageCalcHarmonicDerivatives}},
+        {ProblemHarmonic, true, 1, {kStageSolveHarmonic, kStageCalcHarmonicDerivatives}},
+        {ProblemHeatDynamics, false, 0, {}},
+        {9, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        CProblemDoc problem;
+        problem.m_nType = c.type;
+        problem.m_nFlags = c.nonlinear ? FlagNonlinear : 0;
+        problem.m_nLinks = c.links;
+        EXPECT_EQ(StageNamesFor(problem), c.stages) << "type " << c.type;
+    }
+
+    // The registry runs them in table order whatever order the solvers registered them in.
+    std::vector<std::string> ran;
+    for (auto it = kAllStages.rbegin(); it != kAllStages.rend(); ++it) {
+        const std::string name = *it;
+        SetSolverStage(name, [&ran, name](CProblemDoc&, fw::Progress&) {
+            ran.push_back(name);
+            return 0;
+        });
+    }
+    EXPECT_FALSE(SetSolverStage("SolveEverything", [](CProblemDoc&, fw::Progress&) { return 0; }));
+    CProblemDoc problem;
+    problem.m_nType = ProblemHeatTransfer;
+    problem.m_nLinks = 1;
+    fw::ScriptedProgress progress;
+    EXPECT_EQ(SolverStages().Run(problem.m_nType, problem, progress), 0);
+    EXPECT_EQ(ran, (std::vector<std::string>{kStageImportScalarSources, kStageSolveScalar,
+                                             kStageCalcScalarDerivatives}));
+}
+
+// Only a solution-dependent item of a label the model uses makes a problem
+// nonlinear: a block label for magnetostatics, a block or edge label for heat
+// transfer; the data document is looked at before the library.
+TEST_F(SolveControl, NonlinearityComesFromTheLabelsTheModelUses)
+{
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<ModelLabel> model;  // usage: 1 block, 2 edge, 4 vertex
+        std::vector<DataLabel> data, library;
+        bool nonlinear;
+    };
+    const Case cases[] = {
+        {"heat: radiation on an edge", ProblemHeatTransfer, {{"rad", 2}}, {{LabelEdge, "rad", true}}, {}, true},
+        {"magnetics: the same edge item", ProblemMagnetostatics, {{"rad", 2}}, {{LabelEdge, "rad", true}}, {}, false},
+        {"magnetics: a curve on a used block", ProblemMagnetostatics, {{"iron", 1}}, {{LabelBlock, "iron", true}}, {}, true},
+        {"magnetics: a curve on an unused block", ProblemMagnetostatics, {{"iron", 4}}, {{LabelBlock, "iron", true}}, {},
+         false},
+        {"magnetics: the curve is in the library", ProblemMagnetostatics, {{"iron", 1}}, {}, {{LabelBlock, "iron", true}},
+         true},
+        {"magnetics: the data's label hides the library's", ProblemMagnetostatics, {{"iron", 1}},
+         {{LabelBlock, "iron", false}}, {{LabelBlock, "iron", true}}, false},
+        {"electrostatics never", ProblemElectrostatics, {{"iron", 1}}, {{LabelBlock, "iron", true}}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* ext = DataFileExtension(c.type);
+        WriteModel("n.mod", kBase, c.model);
+        WriteData(std::string("n") + ext, c.type, kBase, c.data);
+        WriteData(std::string("lib") + ext, c.type, kBase, c.library);
+        WriteProblem("n.pbm", {c.type, kBase, "n.mod", std::string("n") + ext, std::string("lib") + ext});
+        CProblemDoc* problem = Open("n.pbm");
+        ASSERT_NE(problem, nullptr);
+        problem->UpdateProblemFlags();
+        EXPECT_EQ((problem->m_nFlags & FlagNonlinear) != 0, c.nonlinear);
+        problem->OnCloseDocument();
+    }
+}
+
+TEST_F(SolveControl, ASolveRunsTheStagesOnASnapshotAndIsCurrentAfterwards)
+{
+    FakeStages stages([](const std::string& name, CProblemDoc& problem, fw::Progress&) {
+        // The stages read the snapshot, not the documents.
+        const CDataSnapshot* data = problem.GetDataSnapshot(1);
+        if (!data || !data->FindLabel(LabelBlock, "air"))
+            return -1;
+        EXPECT_EQ(problem.GetDataSnapshot(2), nullptr);
+        EXPECT_NE(problem.m_bSolving, 0) << name;
+        return 0;
+    });
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    const std::uint32_t before = static_cast<std::uint32_t>(std::time(nullptr));
+    EXPECT_TRUE(problem->Solve(false));
+    EXPECT_EQ(stages.Calls(), (std::vector<std::string>{"p.pbm:SolveScalar", "p.pbm:CalcScalarDerivatives"}));
+    ASSERT_NE(problem->SolveInput(), nullptr);
+    EXPECT_GE(problem->SolveInput()->m_tStart, before);
+    EXPECT_EQ(problem->m_bSolving, 0);
+    std::string text;
+    EXPECT_EQ(problem->CheckResults(&text), 0) << text;
+    EXPECT_TRUE(ui.Messages().empty());
+
+    // Current results are solved again all the same.
+    EXPECT_TRUE(problem->Solve(false));
+    EXPECT_EQ(stages.Calls().size(), 4u);
+}
+
+TEST_F(SolveControl, AMissingModelStopsTheSolveBeforeAnyQuestion)
+{
+    FakeStages stages;
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    problem->GetDataDoc(1)->SetModifiedFlag(1);  // would be asked about
+    fs::remove(dir / "p.mod");
+    EXPECT_FALSE(problem->Solve(false));
+    ASSERT_EQ(ui.Texts(), std::vector<std::string>{"The model file is missed or corrupted"});
+    EXPECT_TRUE(stages.Calls().empty());
+}
+
+// Cancel at the save question stops the solve; No solves what the file
+// holds and keeps the edit in the document; Yes saves it first.
+TEST_F(SolveControl, TheSaveQuestionDecidesWhatTheSolveReads)
+{
+    std::vector<bool> sawEdit;
+    FakeStages stages([&](const std::string& name, CProblemDoc& problem, fw::Progress&) {
+        if (name == kStageSolveScalar)
+            sawEdit.push_back(problem.GetDataSnapshot(1)->FindLabel(LabelBlock, "edited") != nullptr);
+        return 0;
+    });
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    CDataDoc* data = problem->GetDataDoc(1);
+    ASSERT_NE(data, nullptr);
+    data->GetLabelList(LabelBlock).AddLabel("edited");
+    data->SetModifiedFlag(1);
+
+    ui.PushAnswer(fw::AnswerCancel);
+    EXPECT_FALSE(problem->Solve(false));
+    EXPECT_TRUE(stages.Calls().empty());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].flags & 0xF, static_cast<unsigned>(fw::MbYesNoCancel));
+
+    ui.PushAnswer(fw::AnswerNo);
+    EXPECT_TRUE(problem->Solve(false));
+    EXPECT_TRUE(data->IsModified()) << "No keeps the edit, unsaved";
+    ui.PushAnswer(fw::AnswerYes);
+    EXPECT_TRUE(problem->Solve(false));
+    EXPECT_FALSE(data->IsModified());
+    EXPECT_EQ(sawEdit, (std::vector<bool>{false, true}));
+}
+
+// The solve's own nonlinearity follows what it reads: a curve added but not
+// saved does not make the solve nonlinear.
+TEST_F(SolveControl, ADeclinedSaveKeepsTheSolveLinear)
+{
+    FakeStages stages;
+    WriteModel("m.mod", kBase, {{"iron", 1}});
+    WriteData("m.dms", ProblemMagnetostatics, kBase, {{LabelBlock, "iron"}});
+    WriteProblem("m.pbm", {ProblemMagnetostatics, kBase, "m.mod", "m.dms"});
+    CProblemDoc* problem = Open("m.pbm");
+    ASSERT_NE(problem, nullptr);
+    CDataDoc* data = problem->GetDataDoc(1);
+    CLabelItem* iron = data->GetLabelList(LabelBlock).FindLabel("iron");
+    AppendFloatItem(*iron, static_cast<std::uint16_t>(kCodeDependsOnSolution | 98), {1.0f});
+    data->SetModifiedFlag(1);
+    ui.PushAnswer(fw::AnswerNo);
+    EXPECT_TRUE(problem->Solve(false));
+    EXPECT_NE(problem->m_nFlags & FlagNonlinear, 0) << "the problem's flag follows the document";
+    EXPECT_EQ(stages.Calls(), (std::vector<std::string>{"m.pbm:SolveScalar", "m.pbm:CalcScalarDerivatives"}));
+}
+
+// Cancel in the progress window: No goes on, Yes stops the stage; the solve
+// then leaves no results and no notice, and runs no further stage.
+TEST_F(SolveControl, CancelInTheProgressWindowAsksAndYesStopsTheSolve)
+{
+    int polls = 0;
+    FakeStages stages([&](const std::string& name, CProblemDoc&, fw::Progress& progress) {
+        if (name != kStageSolveScalar)
+            return 0;
+        CSolveProgressDlg dlg(progress);
+        for (polls = 1; polls <= 10; ++polls) {
+            if (polls == 2 || polls == 4)
+                dlg.OnCancel();  // the user presses Cancel
+            if (dlg.CancelConfirmed())
+                return -1;
+        }
+        return 0;
+    });
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    RecordingView view;
+    problem->AddView(&view);
+    ui.PushAnswers({fw::AnswerNo, fw::AnswerYes});
+    EXPECT_FALSE(problem->Solve(false));
+    EXPECT_EQ(polls, 4);
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>(2, "Do you really want to abort the solving procedure?")));
+    EXPECT_EQ(stages.Calls(), std::vector<std::string>{"p.pbm:SolveScalar"});
+    EXPECT_FALSE(fs::exists(dir / "p.res")) << "a stopped solve leaves no results";
+    EXPECT_EQ(RunPostedNotices(), 0);
+    problem->RemoveView(&view);
+}
+
+// Closing a problem while it solves: Yes to the abort question stops the
+// solve, the close waits for it without a deadlock, and no notice follows.
+TEST_F(SolveControl, ClosingAProblemWhileItSolvesStopsTheSolve)
+{
+    std::atomic<bool> inStage{false};
+    FakeStages stages([&](const std::string&, CProblemDoc& problem, fw::Progress& progress) {
+        // A stage that asks the interface something (forwarded from the worker).
+        fw::ShowMessage("working", fw::MbOk);
+        inStage = true;
+        for (int i = 0; i < 4000 && problem.m_bSolving != 0; ++i) {
+            progress.SetProgress(i % 100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return problem.m_bSolving != 0 ? 0 : -1;
+    });
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    RecordingView view;
+    problem->AddView(&view);
+
+    ui.PushAnswers({fw::AnswerOk, fw::AnswerYes});  // "working", then the abort question
+    ASSERT_TRUE(problem->Solve(true));
+    EXPECT_FALSE(problem->Solve(true)) << "a second solve is refused";
+    EXPECT_FALSE(problem->QueryCommand(ID_SOLVE_PROBLEM).enabled);
+    EXPECT_FALSE(problem->QueryCommand(ID_ANALYZE_RESULTS).enabled);
+    EXPECT_TRUE(problem->IsModified());
+    while (!inStage)
+        std::this_thread::yield();
+
+    EXPECT_TRUE(problem->SaveModified());
+    EXPECT_EQ(problem->m_bSolving, 0);
+    EXPECT_TRUE(WaitForSolveEnd(*problem));
+    EXPECT_EQ(RunPostedNotices(), 0) << "no solved notice after an abort";
+    EXPECT_FALSE(fs::exists(dir / "p.res"));
+    EXPECT_EQ(stages.Calls(), std::vector<std::string>{"p.pbm:SolveScalar"});
+    EXPECT_EQ(ui.Unscripted(), 0);
+    problem->RemoveView(&view);  // the last window goes: the problem closes
+}
+
+TEST_F(SolveControl, ASolvedProblemOffersItsResultsThroughItsView)
+{
+    FakeStages stages;
+    struct Restore {
+        ~Restore() { ResultsFamilies().Clear(); }
+    } restore;
+    class ResultsStandIn : public fw::Document {};
+    std::vector<CProblemDoc*> opened;
+    ResultsFamilies().Add({"scalar", {0, 1, 2, 5}, {}, [&](CProblemDoc& p) -> fw::Document* {
+                               opened.push_back(&p);
+                               return new ResultsStandIn;
+                           }});
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    RecordingView view;
+    problem->AddView(&view);
+
+    ASSERT_TRUE(problem->Solve(true));
+    ASSERT_TRUE(WaitForSolveEnd(*problem));
+    ui.PushAnswer(fw::AnswerOk);
+    EXPECT_EQ(RunPostedNotices(), 1);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"p.pbm has been solved. Do you want to see the results?"});
+    EXPECT_EQ(opened, std::vector<CProblemDoc*>{problem});
+    ASSERT_NE(problem->m_pResultsDoc, nullptr);
+
+    // View Results again brings the open results forward; a new solve closes them.
+    problem->OnAnalyzeResults();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(problem->Solve(false));
+    EXPECT_EQ(problem->m_pResultsDoc, nullptr);
+    ui.PushAnswer(fw::AnswerCancel);
+    EXPECT_EQ(RunPostedNotices(), 1);
+    EXPECT_EQ(opened.size(), 1u) << "Cancel shows nothing";
+
+    // Quiet (batch work): no notice.
+    {
+        fw::QuietScope quiet;
+        EXPECT_TRUE(problem->Solve(false));
+    }
+    EXPECT_EQ(RunPostedNotices(), 0);
+
+    // A notice for a problem that is gone does nothing.
+    ASSERT_TRUE(problem->Solve(false));
+    problem->RemoveView(&view);  // the last window goes: the problem closes
+    ui.Clear();
+    EXPECT_EQ(RunPostedNotices(), 1);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(SolveControl, ViewResultsOffersToSolveOutOfDateResults)
+{
+    FakeStages stages;
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    ui.PushAnswer(fw::AnswerCancel);
+    problem->OnAnalyzeResults();
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{"The problem has not been solved yet. Do you want to solve the problem?"});
+    EXPECT_TRUE(stages.Calls().empty());
+    ui.PushAnswer(fw::AnswerOk);
+    problem->OnAnalyzeResults();
+    ASSERT_TRUE(WaitForSolveEnd(*problem));
+    EXPECT_EQ(stages.Calls().size(), 2u);
+}
+
+TEST_F(SolveControl, ProblemsWithoutStagesOrWithoutSolvers)
+{
+    // Heat dynamics has no stage: solved at once, nothing to show.
+    WriteModel("d.mod", kBase);
+    WriteProblem("d.pbm", {ProblemHeatDynamics, kBase, "d.mod", ""});
+    CProblemDoc* dynamics = Open("d.pbm");
+    ASSERT_NE(dynamics, nullptr);
+    EXPECT_TRUE(dynamics->Solve(false));
+
+    // A type whose solver is not there is refused, not half solved.
+    SetSolverStage(kStageCalcScalarDerivatives, [](CProblemDoc&, fw::Progress&) { return 0; });
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    EXPECT_FALSE(problem->Solve(false));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                              "p.pbm cannot be solved: the solver for electrostatics problems is not available."});
+
+    // An untitled problem has no results file to write.
+    ui.Clear();
+    CProblemDoc untitled;
+    EXPECT_FALSE(untitled.Solve(false));
+    EXPECT_EQ(ui.Texts().size(), 1u);
+}
+
+// The batch road: every problem matching the patterns, in name order; the
+// exit status is 0 only when every one was solved.
+TEST_F(SolveControl, TheBatchRunSucceedsOnlyWhenEveryProblemIsSolved)
+{
+    FakeStages stages;
+    WriteModel("m.mod", kBase);
+    for (const char* name : {"c", "a", "b"}) {
+        WriteData(std::string(name) + ".des", ProblemElectrostatics, kBase);
+        WriteProblem(std::string(name) + ".pbm", {ProblemElectrostatics, kBase, "m.mod", std::string(name) + ".des"});
+    }
+    DropApplication();
+    {
+        CMainApp app;
+        EXPECT_FALSE(app.InitInstance({"-SOLVE", dir / "*.pbm"}));
+        EXPECT_EQ(app.BatchExitCode(), 0);
+    }
+    EXPECT_EQ(stages.Calls(), (std::vector<std::string>{"a.pbm:SolveScalar", "a.pbm:CalcScalarDerivatives",
+                                                        "b.pbm:SolveScalar", "b.pbm:CalcScalarDerivatives",
+                                                        "c.pbm:SolveScalar", "c.pbm:CalcScalarDerivatives"}));
+    RunPostedNotices();
+    for (const std::string& text : ui.Texts())
+        EXPECT_EQ(text.find("has been solved"), std::string::npos) << "a batch run offers no results";
+
+    // b's data file is damaged: a and c are solved, the run fails.
+    WriteBytes(dir / "b.des", {'E', 'D', ' ', '3'});
+    fs::remove(dir / "a.res");
+    {
+        CMainApp app;
+        EXPECT_FALSE(app.InitInstance({"-solve", dir / "*.pbm"}));
+        EXPECT_EQ(app.BatchExitCode(), 1);
+    }
+    EXPECT_TRUE(fs::exists(dir / "a.res"));
+    EXPECT_EQ(stages.Calls().size(), 10u);
+    const std::vector<std::string> texts = ui.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "The data file is missed or corrupted"), texts.end());
+}
+
+}  // namespace
