@@ -112,18 +112,24 @@ int CProblemDoc::CheckResults(std::string* text)
         }
     }
 
-    // 5. The links.
+    // 5. The links.  A linked solution newer than these results makes them
+    //    out of date whether or not a text is wanted (a linked problem's own
+    //    check runs without one), so the answer never depends on the text.
     for (int i = 0; i < m_nLinks && i < kMaxLinks; ++i) {
-        if (!CheckLink(*this, m_Links[static_cast<std::size_t>(i)], text, resultsTime))
+        bool linkedIsNewer = false;
+        if (!CheckLink(*this, m_Links[static_cast<std::size_t>(i)], text, resultsTime, &linkedIsNewer))
             answer = -3;
-        else if (answer == 0 && text && !text->empty())
+        else if (answer == 0 && linkedIsNewer)
             answer = -1;  // the link passed with "%1 has changed"
     }
     return answer;
 }
 
-bool CheckLink(CProblemDoc& problem, CProblemLink& link, std::string* text, std::uint32_t resultsTime)
+bool CheckLink(CProblemDoc& problem, CProblemLink& link, std::string* text, std::uint32_t resultsTime,
+               bool* linkedIsNewer)
 {
+    if (linkedIsNewer)
+        *linkedIsNewer = false;
     // 1. The linked problem.
     CProblemDoc* linked = OpenProblemDocument(link.m_szPath);
     if (!linked) {
@@ -165,9 +171,11 @@ bool CheckLink(CProblemDoc& problem, CProblemLink& link, std::string* text, std:
             if (linkedAnswer != 0) {
                 SetText(text, IDS_LINK_OUT_OF_DATE, {linked->GetTitle()});
                 valid = false;
-            } else if (text && TryReadResultsTime(ResultsPathOf(linked->GetPathName()), linkedTime) &&
+            } else if (TryReadResultsTime(ResultsPathOf(linked->GetPathName()), linkedTime) &&
                        linkedTime > resultsTime) {
                 SetText(text, IDS_LINK_CHANGED, {linked->GetTitle()});
+                if (linkedIsNewer)
+                    *linkedIsNewer = true;
             }
         }
     }

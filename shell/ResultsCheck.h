@@ -14,7 +14,9 @@
 // earlier -1; the time tests run only while the answer is still 0.
 //
 // Results that a solve is writing right now are never read: they count as
-// out of date (4006), and a link to such a problem fails (4012).
+// out of date (4006), and a link to such a problem fails (4012).  A linked
+// solution newer than the results makes them out of date also when no text
+// is asked for, so a chain of links is checked to its far end.
 //
 // Interface thread: Solve, View Results, the Links page and Batch Solve.
 #pragma once
@@ -30,7 +32,9 @@ struct CProblemLink;
 // converted from the list text to the link kind), shares the model file
 // (4004) and the class (4003); the link then records the linked problem's
 // type.  With `resultsTime` not 0 the linked problem must also be solved and
-// current (4012), and when a text is wanted, a linked solution newer than
-// `resultsTime` leaves 4013 in it while the link still passes.  True when the
-// link is valid.  The linked problem is opened for the check and released.
-bool CheckLink(CProblemDoc& problem, CProblemLink& link, std::string* text, std::uint32_t resultsTime);
+// current (4012), and a linked solution newer than `resultsTime` leaves 4013
+// in the text and sets `linkedIsNewer` while the link still passes.  True
+// when the link is valid.  The linked problem is opened for the check and
+// released.
+bool CheckLink(CProblemDoc& problem, CProblemLink& link, std::string* text, std::uint32_t resultsTime,
+               bool* linkedIsNewer = nullptr);

@@ -194,9 +194,17 @@ TEST_F(LinkCheck, LinksAreCheckedForFilesKindsModelsPlanesAndCurrency)
              Stress({{LinkTemperature, "h.pbm", 2, -1}});
          },
          -3, "h.pbm: solution is out of date"},
+        {"a chain whose far end was solved again",
+         [&] {
+             Solved("c", ProblemCurrentFlow, kBase + 45);
+             Solved("h", ProblemHeatTransfer, kBase + 40, kBase, {{LinkHeat, "c.pbm", 5, -1}});
+             Stress({{LinkTemperature, "h.pbm", 2, -1}});
+         },
+         -3, "h.pbm: solution is out of date"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        WriteResults("s.pbm", kBase + 50);
         c.setup();
         EXPECT_EQ(Check("s.pbm"), std::make_pair(c.answer, c.text));
         EXPECT_TRUE(problems->GetDocuments().empty()) << "linked problems are released";
