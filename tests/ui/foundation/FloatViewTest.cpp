@@ -1,0 +1,306 @@
+// The float view on the screen: the mapping examples through the widget,
+// zoom and scroll-bar actions, resizing, one drawing routine serving the
+// window, the printer and pictures, Copy Picture rendered once, and
+// Export Picture with its failures reported.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include "../../platform/draw/MetafileReader.h"
+#include "foundation/ui/FloatView.h"
+#include "foundation/ui/PictureExport.h"
+#include "platform/core/EmfWriter.h"
+#include "platform/core/RecordingSurface.h"
+#include "platform/core/ScriptedUi.h"
+
+namespace {
+
+// A view that draws the extent's outline, a diagonal and a filled square
+// at (2, 2)-(4, 4), all through the world conversions, and keeps the calls
+// its drawing routine made.
+class SceneView : public CFloatView {
+public:
+    using CFloatView::CFloatView;
+    void OnDraw(fw::DrawSurface& dc) override
+    {
+        fw::RecordingSurface rec(dc.Caps(), &dc);
+        const CRect2f e = GetFloatDoc()->GetExtent();
+        rec.SetPen(fw::Pen::Solid(fw::kBlack));
+        const CPointI a = WorldToClient(CPointF(e.x0, e.y0)), b = WorldToClient(CPointF(e.x1, e.y1));
+        rec.Polyline({{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}, {a.x, a.y}});
+        rec.Line(a.x, a.y, b.x, b.y);
+        rec.SetBrush(fw::Brush::Solid(fw::Rgb(255, 0, 0)));
+        rec.SetPen(fw::Pen::Null());
+        const fw::Rect sq = WorldRectToClient(CRect2f(2, 2, 4, 4));
+        rec.Rectangle(sq);
+        calls = rec.DrawingCalls();
+        printing = dc.IsPrinting();
+        ++draws;
+    }
+    std::vector<std::string> calls;
+    bool printing = false;
+    int draws = 0;
+};
+
+class FloatViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui = &fw::InstallScriptedUi();
+        doc.SetAutoDelete(false);
+        doc.SetExtent(0, 0, 10, 10);
+        view = new SceneView(&holder);
+        doc.AddView(view);
+        holder.show();
+        SetClientSize(101, 51);
+        view->OnInitialUpdate();
+    }
+    void TearDown() override { delete view; }
+
+    // Sizes the view so that its drawing area is cx x cy pixels.
+    void SetClientSize(int cx, int cy)
+    {
+        for (int i = 0; i < 4 && view->viewport()->size() != QSize(cx, cy); ++i) {
+            const QSize delta = QSize(cx, cy) - view->viewport()->size();
+            view->resize(view->size() + delta);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(view->viewport()->size(), QSize(cx, cy));
+    }
+
+    static std::vector<std::string> Kinds(const std::vector<std::string>& calls)
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : calls)
+            out.push_back(c.substr(0, c.find(' ')));
+        return out;
+    }
+
+    fw::ScriptedUi* ui = nullptr;
+    CFloatDoc doc;
+    QWidget holder;
+    SceneView* view = nullptr;
+};
+
+TEST_F(FloatViewTest, ShowsTheRequestedRectangleByTheFitRules)
+{
+    view->SetVisibleRect(CRect2f(0, 0, 10, 10));
+    const CRect2f v = view->GetVisibleRect();
+    EXPECT_NEAR(v.x0, -4.9, 1e-5);
+    EXPECT_NEAR(v.x1, 15.1, 1e-5);
+    EXPECT_NEAR(v.y0, 0, 1e-5);
+    EXPECT_NEAR(v.y1, 10, 1e-5);
+    // The square (2, 2)-(4, 4) is red on the screen where the conversions put it.
+    const QImage& image = view->BackingImage();
+    const CPointI inside = view->WorldToClient(CPointF(3, 3));
+    const QPoint client = view->ClientFromLogical(fw::Point{inside.x, inside.y});
+    EXPECT_EQ(image.pixel(client), qRgb(255, 0, 0));
+    const CPointI origin = view->WorldToClient(CPointF(0, 0));
+    EXPECT_EQ(image.pixel(view->ClientFromLogical(fw::Point{origin.x, origin.y})), qRgb(0, 0, 0));
+}
+
+TEST_F(FloatViewTest, ZoomInOnAClickThenOutAgain)
+{
+    view->SetVisibleRect(CRect2f(0, 0, 10, 10));
+    const CRect2f before = view->GetVisibleRect();
+    view->Zoom(CFloatMapping::kZoomIn, fw::Rect{50, 25, 51, 26});
+    EXPECT_NEAR(view->GetVisibleRect().Width(), before.Width() / 2, 1e-3);
+    view->Zoom(CFloatMapping::kZoomOut, fw::Rect{});
+    // Back to the stored rectangle, shown again by the fit rules: within a pixel (0.2 units).
+    const CRect2f after = view->GetVisibleRect();
+    EXPECT_NEAR(after.x0, before.x0, 0.2);
+    EXPECT_NEAR(after.y0, before.y0, 0.2);
+    EXPECT_NEAR(after.Width(), before.Width(), 1e-4);
+}
+
+TEST_F(FloatViewTest, ScrollBarActionsMoveThePictureByLines)
+{
+    view->Zoom(CFloatMapping::kZoomIn, fw::Rect{40, 20, 60, 30});  // room to scroll every way
+    const float x0 = view->GetVisibleRect().x0;
+    const float scale = view->Mapping().ScaleX();
+    view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_NEAR(view->GetVisibleRect().x0 - x0, 10 / scale, 1e-4);  // one line: 10 pixels
+    const CRect2f moved = view->GetVisibleRect();
+    view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderMove);  // thumb track
+    EXPECT_EQ(view->GetVisibleRect(), moved);
+    view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_LT(view->Mapping().ScrollPosX(doc.GetExtent()), 1 / scale);
+    // The picture after scrolling equals a fresh drawing of the same view.
+    const QImage scrolled = view->BackingImage().copy();
+    view->InvalidateAll();
+    EXPECT_EQ(view->BackingImage(), scrolled);
+}
+
+TEST_F(FloatViewTest, ResizingKeepsTheLowerLeftWorldPoint)
+{
+    const CPointF lowerLeft = view->ClientToWorld(0, 0);
+    const float scale = view->Mapping().ScaleX();
+    SetClientSize(160, 90);
+    EXPECT_EQ(view->ClientToWorld(0, 0), lowerLeft);
+    EXPECT_EQ(view->Mapping().ScaleX(), scale);
+    EXPECT_NEAR(view->GetVisibleRect().x1, view->ClientToWorld(159, 89).x, 1e-4);
+}
+
+TEST_F(FloatViewTest, OneDrawingRoutineServesWindowPrinterAndPicture)
+{
+    view->UpdateNow();
+    ASSERT_GT(view->draws, 0);
+    const std::vector<std::string> window = view->calls;
+    EXPECT_FALSE(view->printing);
+
+    const std::string pdf = testing::TempDir() + "float-view-print.pdf";
+    std::filesystem::remove(pdf);
+    fw::PrintToPdf(pdf, *view);
+    const std::vector<std::string> printer = view->calls;
+    EXPECT_TRUE(view->printing);
+    EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+
+    fw::EmfWriter emf(CFloatView::kPictureWidthHimetric, CFloatView::kPictureHeightHimetric);
+    view->RenderPicture(emf, false);
+    const std::vector<std::string> picture = view->calls;
+
+    EXPECT_EQ(Kinds(window), Kinds(printer));
+    EXPECT_EQ(Kinds(window), Kinds(picture));
+    EXPECT_NE(window, printer);  // the same calls at the device's own scale
+    // Everything is put back: the window draws as before.
+    view->InvalidateAll();
+    view->UpdateNow();
+    EXPECT_EQ(view->calls, window);
+    EXPECT_EQ(&view->GetDrawDC(), &view->GetDrawDC());
+    EXPECT_FALSE(view->GetDrawDC().IsPrinting());
+}
+
+TEST_F(FloatViewTest, PrintingAFullyVisibleExtentFillsThePageAreaCentred)
+{
+    // On a page of 8.5 x 11 inches at 100 dpi the area inside one-inch
+    // margins is 650 x 900: the square extent is 649 pixels wide, centred
+    // across the loose (vertical) axis.
+    fw::RecordingSurface page(fw::DeviceCaps{100, 100, 850, 1100, 0, 0, true});
+    fw::PrintInfo info;
+    info.drawRect = fw::Rect{0, 0, 850, 1100};
+    view->OnPrint(page, info);
+    ASSERT_FALSE(view->calls.empty());
+    // The outline's first point is the extent's lower-left corner.
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(view->calls[0].c_str(), "polyline %d %d", &x, &y), 2);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 450 - 324 - 1);  // half the height less half the drawn size
+    EXPECT_EQ(page.Calls().front(), "mapping anisotropic window 0 0 1 1 viewport 0 0 1 1");
+}
+
+TEST_F(FloatViewTest, CopyPictureRendersOnceAndStillPastesAfterTheViewCloses)
+{
+    view->OnEditCopyPicture();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(fw::kMimeEmf));
+    EXPECT_TRUE(data->hasFormat(fw::kMimeWmf));
+    EXPECT_TRUE(data->hasFormat(fw::kMimePng));
+    auto* source = view->ClipboardSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->RenderCount(), 0);  // nothing drawn until asked
+    const int drawsBefore = view->draws;
+
+    // The view goes before anyone pasted: its picture is drawn on the way out.
+    view->setParent(nullptr);
+    EXPECT_EQ(source->RenderCount(), 1);
+    EXPECT_EQ(view->draws, drawsBefore + 1);
+    EXPECT_EQ(view->ClipboardSource(), nullptr);
+    delete view;
+    view = nullptr;
+
+    const QByteArray emf = QApplication::clipboard()->mimeData()->data(fw::kMimeEmf);
+    const QByteArray png = QApplication::clipboard()->mimeData()->data(fw::kMimePng);
+    EXPECT_EQ(source->RenderCount(), 1);  // both forms from the one rendering
+    const drawtest::Metafile m = drawtest::ReadEmf(std::vector<std::uint8_t>(emf.begin(), emf.end()));
+    ASSERT_TRUE(m.ok) << m.error;
+    EXPECT_EQ(m.records.front().I32(32), 15240);
+    EXPECT_EQ(m.records.front().I32(36), 22860);
+    EXPECT_FALSE(m.OfType(fw::EmfWriter::EmrPolyline16).empty());
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    const QImage image = QApplication::clipboard()->mimeData()->imageData().value<QImage>();
+    EXPECT_FALSE(image.isNull());
+}
+
+TEST_F(FloatViewTest, PastingTwiceRendersOnce)
+{
+    view->OnEditCopyPicture();
+    auto* source = view->ClipboardSource();
+    const QByteArray first = QApplication::clipboard()->mimeData()->data(fw::kMimeWmf);
+    const QByteArray second = QApplication::clipboard()->mimeData()->data(fw::kMimeWmf);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(source->RenderCount(), 1);
+    const drawtest::Metafile m = drawtest::ReadWmf(std::vector<std::uint8_t>(first.begin(), first.end()));
+    ASSERT_TRUE(m.ok) << m.error;
+    EXPECT_TRUE(m.placeable);
+    EXPECT_EQ(view->ClipboardSource(), nullptr);  // the link is cut once rendered
+}
+
+TEST_F(FloatViewTest, ExportPictureWritesTheChosenForm)
+{
+    const std::string dir = testing::TempDir() + "float-view-export";
+    std::filesystem::create_directories(dir);
+    doc.SetPathName(dir + "/model.mod", false);
+    ui->PushFileName(dir + "/model.wmf");
+    EXPECT_TRUE(view->OnFileExportPicture());
+    EXPECT_EQ(ui->FileDialogs(), (std::vector<std::string>{"Save Picture"}));
+    const std::string bytes = [&] {
+        std::ifstream in(dir + "/model.wmf", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const drawtest::Metafile wmf = drawtest::ReadWmf(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(wmf.ok) << wmf.error;
+    EXPECT_FALSE(wmf.placeable);  // files carry no placeable header
+    ui->PushFileName(dir + "/model.emf");
+    EXPECT_TRUE(view->OnFileExportPicture());
+    EXPECT_TRUE(std::filesystem::exists(dir + "/model.emf"));
+    EXPECT_TRUE(ui->Texts().empty());
+}
+
+TEST_F(FloatViewTest, ExportPictureReportsAFileThatCannotBeWritten)
+{
+    ui->PushFileName(testing::TempDir() + "no-such-folder/sub/picture.emf");
+    EXPECT_FALSE(view->OnFileExportPicture());
+    ASSERT_EQ(ui->Texts().size(), 1u);
+    EXPECT_NE(ui->Texts()[0].find("picture.emf"), std::string::npos);
+    // A cancelled dialog does nothing and says nothing.
+    ui->Clear();
+    EXPECT_FALSE(view->OnFileExportPicture());
+    EXPECT_TRUE(ui->Texts().empty());
+}
+
+TEST(PictureExport, DefaultNameExtensionAndFilter)
+{
+    EXPECT_EQ(CPictureExport::DefaultName("C:\\p\\model.mod"), "C:\\p\\model");
+    EXPECT_EQ(CPictureExport::DefaultName("/p.d/model"), "/p.d/model");
+    const std::string filter = "Enhanced Metafile (*.emf)|*.emf|Windows 3.x Metafile (*.wmf)|*.wmf||";
+    EXPECT_EQ(CPictureExport::DefaultExtension(filter), ".emf");
+    EXPECT_EQ(CPictureExport::DialogFilter(filter), "Enhanced Metafile (*.emf);;Windows 3.x Metafile (*.wmf)");
+}
+
+TEST(ClipboardPictureDC, RendersOneFormOnRequestFromARecording)
+{
+    CClipboardPictureDC other("text/plain");
+    EXPECT_EQ(other.Begin(nullptr), nullptr);
+    CClipboardPictureDC dc(fw::kMimeEmf);
+    fw::DrawSurface* s = dc.Begin(nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->IsPrinting());
+    s->Line(0, 0, 100, 100);
+    dc.End();
+    const QByteArray bytes = dc.Fill();
+    EXPECT_TRUE(drawtest::ReadEmf(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).ok);
+    // With an existing picture there is nothing to draw; it is kept.
+    CClipboardPictureDC again(fw::kMimePng);
+    EXPECT_EQ(again.Begin(dc.Picture()), nullptr);
+    EXPECT_TRUE(again.Fill().startsWith("\x89PNG"));
+}
+
+}  // namespace
