@@ -1,0 +1,262 @@
+// The documents of a problem: data documents found, opened hidden or built
+// privately by thread; linked problems opened and released; change notices
+// passed to the data document; label names collected from the model (open or
+// on disk) and from the data documents; Problem Properties' data-path change.
+#include <cstdio>
+#include <thread>
+
+#include "ProblemWorld.h"
+#include "model/ModelDoc.h"
+#include "shell/ProblemDocuments.h"
+
+using namespace world;
+
+namespace {
+
+class ProblemDocuments : public ProblemWorld {
+protected:
+    fw::DocTemplate* DataTemplate(int type) { return DataTemplateOf(type); }
+
+    // Runs `fn` on a thread of its own (a solving thread) and waits for it.
+    template <class Fn> void OnWorker(Fn fn)
+    {
+        std::thread worker(fn);
+        worker.join();
+    }
+};
+
+TEST_F(ProblemDocuments, DataDocumentsAreSharedFoundOrOpenedByThread)
+{
+    WriteData("d.des", ProblemElectrostatics, kBase, {{LabelBlock, "air"}});
+
+    // A solving thread: a missing file gives nothing and asks nothing; an
+    // existing one a private document that no template lists.
+    fw::Document* missing = reinterpret_cast<fw::Document*>(1);
+    fw::Document* priv = nullptr;
+    OnWorker([&] {
+        missing = OpenDataDoc(ProblemElectrostatics, dir / "none.des");
+        priv = OpenDataDoc(ProblemElectrostatics, dir / "d.des");
+    });
+    EXPECT_EQ(missing, nullptr);
+    ASSERT_NE(priv, nullptr);
+    EXPECT_EQ(priv->GetDocTemplate(), nullptr);
+    EXPECT_NE(dynamic_cast<CDataDoc*>(priv)->GetLabelList(LabelBlock).FindLabel("air"), nullptr);
+    EXPECT_TRUE(DataTemplate(ProblemElectrostatics)->GetDocuments().empty());
+    priv->Lock();
+    priv->Unlock();  // the last unlock deletes it (the sanitizer sees a leak otherwise)
+    EXPECT_TRUE(ui.Messages().empty());
+
+    // The interface thread: a missing file becomes a new empty document under
+    // that path, without the create question; an existing one opens hidden.
+    fw::Document* fresh = OpenDataDoc(ProblemElectrostatics, dir / "none.des");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetPathName(), dir / "none.des");
+    EXPECT_TRUE(DataTemplate(ProblemElectrostatics)->Contains(fresh));
+    EXPECT_FALSE(fs::exists(dir / "none.des"));
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_FALSE(m_app->IsQuiet()) << "the quiet flag is restored";
+
+    // Two problems with one data path hold one document, locked twice.
+    WriteModel("m.mod", kBase);
+    WriteProblem("a.pbm", {ProblemElectrostatics, kBase, "m.mod", "d.des"});
+    WriteProblem("b.pbm", {ProblemElectrostatics, kBase, "m.mod", "d.des"});
+    CProblemDoc* a = Open("a.pbm");
+    CProblemDoc* b = Open("b.pbm");
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a->GetDataDoc(1), nullptr);
+    EXPECT_EQ(a->GetDataDoc(1), b->GetDataDoc(1));
+    EXPECT_EQ(a->GetDataDoc(1)->LockCount(), 2);
+    EXPECT_EQ(a->GetDataDoc(2), nullptr);
+    EXPECT_EQ(a->GetDataDoc(3), nullptr);
+    // And a solving thread finds that open document instead of reading the file.
+    fw::Document* found = nullptr;
+    OnWorker([&] { found = OpenDataDoc(ProblemElectrostatics, dir / "d.des"); });
+    EXPECT_EQ(found, a->GetDataDoc(1));
+}
+
+TEST_F(ProblemDocuments, LinkedProblemsAreReleasedUnlessTheUserHasThemOpen)
+{
+    WriteModel("m.mod", kBase);
+    WriteProblem("h.pbm", {ProblemHeatTransfer, kBase, "m.mod", ""});
+    WriteProblem("s.pbm", {ProblemStress, kBase, "m.mod", "", "", ClassPlaneParallel,
+                           {{LinkTemperature, "h.pbm", 2, -1}, {LinkForces, "gone.pbm", 0, -1}}});
+    CProblemDoc* stress = Open("s.pbm");
+    ASSERT_NE(stress, nullptr);
+
+    // Not open anywhere: built from the file, on any thread, and deleted on release.
+    CProblemDoc* built = nullptr;
+    OnWorker([&] { built = stress->OpenLinkedProblem(0); });
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->m_nType, ProblemHeatTransfer);
+    EXPECT_FALSE(problems->Contains(built));
+    CProblemDoc::ReleaseLinkedProblem(built);  // deleted: the sanitizer would see a leak otherwise
+
+    EXPECT_EQ(stress->OpenLinkedProblem(1), nullptr) << "a missing file";
+    EXPECT_EQ(stress->OpenLinkedProblem(2), nullptr) << "beyond the link count";
+    CProblemDoc::ReleaseLinkedProblem(nullptr);
+
+    // Open in the user interface: that document, kept on release.
+    CProblemDoc* heat = Open("h.pbm");
+    ASSERT_NE(heat, nullptr);
+    CProblemDoc* linked = nullptr;
+    OnWorker([&] {
+        linked = stress->OpenLinkedProblem(0);
+        CProblemDoc::ReleaseLinkedProblem(linked);
+    });
+    EXPECT_EQ(linked, heat);
+    EXPECT_TRUE(problems->Contains(heat));
+    EXPECT_EQ(heat->m_nType, ProblemHeatTransfer);
+}
+
+TEST_F(ProblemDocuments, ChangeNoticesReachTheDataDocument)
+{
+    WriteModel("m.mod", kBase);
+    WriteData("d.dms", ProblemMagnetostatics, kBase);
+    WriteData("lib.dms", ProblemMagnetostatics, kBase);
+    WriteProblem("p.pbm", {ProblemMagnetostatics, kBase, "m.mod", "d.dms", "lib.dms"});
+    CProblemDoc* problem = Open("p.pbm");
+    ASSERT_NE(problem, nullptr);
+    RecordingView sender, other, dataView, libraryView;
+    problem->AddView(&sender);
+    problem->AddView(&other);
+    problem->GetDataDoc(1)->AddView(&dataView);
+    problem->GetDataDoc(2)->AddView(&libraryView);
+    problem->UpdateAllViewsWithData(&sender, LabelBlock, "iron");
+    EXPECT_EQ(sender.updates, 0);
+    EXPECT_EQ(other.updates, 1);
+    EXPECT_EQ(dataView.updates, 1);
+    EXPECT_EQ(libraryView.updates, 0) << "only the data document's views follow the model";
+    problem->GetDataDoc(1)->RemoveView(&dataView);
+    problem->GetDataDoc(2)->RemoveView(&libraryView);
+    problem->RemoveView(&sender);
+    problem->RemoveView(&other);
+}
+
+TEST_F(ProblemDocuments, ModelLabelsComeFromTheFileByKind)
+{
+    // usage: 1 block, 2 edge, 4 vertex.
+    WriteModel("m.mod", kBase,
+               {{"iron", 1}, {"coil", 1 | 2}, {"bound", 2}, {"pin", 4}, {"unused", 0}, {"sixteen_chars_ab", 1}});
+    WriteProblem("p.pbm", {ProblemMagnetostatics, kBase, "m.mod", ""});
+    CProblemDoc* problem = Open("p.pbm");
+    ASSERT_NE(problem, nullptr);
+
+    CLabelNames blocks, edges, vertices;
+    CollectModelLabels(*problem, {&blocks, &edges, &vertices});
+    EXPECT_EQ(blocks, (CLabelNames{"iron", "coil", "sixteen_chars_ab"}));
+    EXPECT_EQ(edges, (CLabelNames{"coil", "bound"}));
+    EXPECT_EQ(vertices, CLabelNames{"pin"});
+
+    // Kinds not wanted stay untouched; exclusions compare exactly.
+    const CLabelNames defined{"iron", "Coil"};
+    CLabelNames undefined;
+    CollectModelLabels(*problem, {&undefined, nullptr, nullptr}, {&defined, nullptr, nullptr});
+    EXPECT_EQ(undefined, (CLabelNames{"coil", "sixteen_chars_ab"}));
+
+    // A missing or damaged model gives nothing and says nothing.
+    std::vector<std::uint8_t> cut = ModelFileBytes(kBase, {{"x", 1}, {"y", 1}});
+    cut.erase(cut.end() - 5, cut.end());  // the label table runs past the end
+    for (const std::vector<std::uint8_t>& damaged : {std::vector<std::uint8_t>{}, cut}) {
+        WriteBytes(dir / "m.mod", damaged);
+        CLabelNames none;
+        CollectModelLabels(*problem, {&none, &none, &none});
+        EXPECT_TRUE(none.empty());
+    }
+    fs::remove(dir / "m.mod");
+    CLabelNames none;
+    CollectModelLabels(*problem, {&none, &none, &none});
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+// With the model open, its own records say which labels are used: a region's
+// block, edges and vertices; a label on both a block and an edge is listed
+// under both kinds.
+TEST_F(ProblemDocuments, ModelLabelsComeFromTheOpenModel)
+{
+    CModelDoc model;
+    model.SetAutoDelete(false);
+    model.OnNewDocument();
+    const double tol = 1e-3;
+    CModelVertex* v[4] = {model.AddVertex(0, 0, tol), model.AddVertex(1, 0, tol), model.AddVertex(1, 1, tol),
+                          model.AddVertex(0, 1, tol)};
+    for (int i = 0; i < 4; ++i)
+        model.AddEdge(v[i], v[(i + 1) % 4], 0.0, tol);
+    auto label = [&](const char* name) {
+        auto* l = static_cast<CModelLabel*>(model.m_labels.Alloc());
+        std::snprintf(l->szName, sizeof l->szName, "%s", name);
+        ++model.m_nLabels;
+        return static_cast<std::int16_t>(model.m_labels.IndexOf(l));
+    };
+    const std::int16_t copper = label("copper"), pin = label("pin"), unused = label("unused");
+    (void)unused;
+    model.BlockAtPoint(0.5f, 0.5f)->nLabel = copper;
+    v[0]->nLabel = pin;
+    CModelVertex* aux = model.AddVertex(0.5f, 0.5f, tol);  // a point vertex made by splitting
+    aux->nFlags |= VF_AUX;
+    aux->nLabel = pin;
+    static_cast<CModelEdge*>(model.m_edges.GetAt(0))->nLabel = copper;
+    model.m_pOuterBlock->nLabel = pin;  // the outer block's label is not a use
+
+    CProblemDoc problem;
+    problem.m_szModelPath = dir / "open.mod";  // no such file: the open model is read
+    problem.m_pModelDoc = &model;
+    CLabelNames blocks, edges, vertices;
+    CollectModelLabels(problem, {&blocks, &edges, &vertices});
+    EXPECT_EQ(blocks, CLabelNames{"copper"});
+    EXPECT_EQ(edges, CLabelNames{"copper"});
+    EXPECT_EQ(vertices, CLabelNames{"pin"});
+    problem.m_pModelDoc = nullptr;
+}
+
+TEST_F(ProblemDocuments, LabelNamesOfTheDataDocuments)
+{
+    WriteModel("m.mod", kBase);
+    WriteData("d.dht", ProblemHeatTransfer, kBase, {{LabelBlock, "wall"}, {LabelEdge, "air"}, {LabelBlock, "core"}});
+    WriteData("lib.dht", ProblemHeatTransfer, kBase, {{LabelVertex, "probe"}});
+    WriteProblem("p.pbm", {ProblemHeatTransfer, kBase, "m.mod", "d.dht", "lib.dht"});
+    CProblemDoc* problem = Open("p.pbm");
+    ASSERT_NE(problem, nullptr);
+    CLabelNames blocks, edges, vertices;
+    CollectLabelNames(*problem, 1, {&blocks, &edges, &vertices});
+    CollectLabelNames(*problem, 2, {&blocks, &edges, &vertices});
+    CollectLabelNames(*problem, 3, {&blocks, &edges, &vertices});
+    EXPECT_EQ(blocks, (CLabelNames{"wall", "core"}));
+    EXPECT_EQ(edges, CLabelNames{"air"});
+    EXPECT_EQ(vertices, CLabelNames{"probe"});
+}
+
+// Problem Properties brings back a new data path: the old document is asked
+// to save first; Cancel keeps it, its path and its edits.
+TEST_F(ProblemDocuments, CancelAtTheSaveQuestionKeepsTheOldDataDocument)
+{
+    WriteModel("m.mod", kBase);
+    WriteData("old.des", ProblemElectrostatics, kBase);
+    WriteData("new.des", ProblemElectrostatics, kBase);
+    WriteProblem("p.pbm", {ProblemElectrostatics, kBase, "m.mod", "old.des"});
+    CProblemDoc* problem = Open("p.pbm");
+    ASSERT_NE(problem, nullptr);
+    CDataDoc* old = problem->GetDataDoc(1);
+    ASSERT_NE(old, nullptr);
+    old->NewLabel(LabelBlock);  // an unsaved edit
+
+    CProblemDoc edited(*problem);
+    edited.m_szDataPath = dir / "new.des";
+    edited.m_nPrecision = PrecisionHigh;
+
+    ui.PushAnswer(fw::AnswerCancel);
+    EXPECT_FALSE(problem->CopySettings(edited));
+    EXPECT_EQ(problem->GetDataDoc(1), old);
+    EXPECT_EQ(problem->m_szDataPath, dir / "old.des");
+    EXPECT_TRUE(old->IsModified());
+    EXPECT_EQ(problem->m_nPrecision, PrecisionHigh) << "the other settings are taken";
+
+    ui.PushAnswer(fw::AnswerNo);
+    EXPECT_TRUE(problem->CopySettings(edited));
+    EXPECT_EQ(problem->m_szDataPath, dir / "new.des");
+    ASSERT_NE(problem->GetDataDoc(1), nullptr);
+    EXPECT_EQ(problem->GetDataDoc(1)->GetPathName(), dir / "new.des");
+    EXPECT_EQ(ui.Messages().size(), 2u);
+}
+
+}  // namespace
