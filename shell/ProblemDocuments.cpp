@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "data/DataDoc.h"
@@ -45,49 +44,20 @@ void Offer(const CLabelNameTargets& out, const CLabelNameFilters& exclude, int k
         target->emplace_back(name);
 }
 
-// Which labels the open model uses, by label ordinal, in the model's own
-// usage bits: a region's block label (a block with no owner that is not the
-// outer block: holes, point blocks and parts carry no label of their own),
-// the label of every edge and vertex that block splitting did not make.  The
-// model's records are read, not changed.
-std::map<int, unsigned> ModelLabelUsage(const CModelDoc& model)
+// The labels the open model uses, by kind; the model brings its usage bits
+// up to date first.
+void CollectOpenModelLabels(CModelDoc& model, const CLabelNameTargets& out, const CLabelNameFilters& exclude)
 {
-    std::map<int, unsigned> usage;
-    CItemPoolCursor cursor;
-    for (void* p = cursor.First(model.m_blocks); p; p = cursor.Next()) {
-        const auto* b = static_cast<const CModelBlock*>(p);
-        if (b->nLabel >= 0 && b->pOwner == nullptr && b != model.m_pOuterBlock)
-            usage[b->nLabel] |= LU_BLOCK;
-    }
-    for (void* p = cursor.First(model.m_edges); p; p = cursor.Next()) {
-        const auto* e = static_cast<const CModelEdge*>(p);
-        const CModelVertex* end = EndVertex(e);
-        if (e->nLabel >= 0 && end && (end->nFlags & VF_AUX) == 0)
-            usage[e->nLabel] |= LU_EDGE;
-    }
-    for (void* p = cursor.First(model.m_vertices); p; p = cursor.Next()) {
-        const auto* v = static_cast<const CModelVertex*>(p);
-        if (v->nLabel >= 0 && (v->nFlags & VF_AUX) == 0)
-            usage[v->nLabel] |= LU_VERTEX;
-    }
-    return usage;
-}
-
-void CollectOpenModelLabels(const CModelDoc& model, const CLabelNameTargets& out, const CLabelNameFilters& exclude)
-{
-    const std::map<int, unsigned> usage = ModelLabelUsage(model);
+    model.UpdateLabelUsage();
     CItemPoolCursor cursor;
     for (void* p = cursor.First(model.m_labels); p; p = cursor.Next()) {
         const auto* label = static_cast<const CModelLabel*>(p);
-        auto it = usage.find(model.m_labels.IndexOf(label));
-        if (it == usage.end())
-            continue;
         const std::string_view name(label->szName, strnlen(label->szName, sizeof label->szName));
-        if (it->second & LU_BLOCK)
+        if (label->nUsage & LU_BLOCK)
             Offer(out, exclude, LabelBlock, name);
-        if (it->second & LU_EDGE)
+        if (label->nUsage & LU_EDGE)
             Offer(out, exclude, LabelEdge, name);
-        if (it->second & LU_VERTEX)
+        if (label->nUsage & LU_VERTEX)
             Offer(out, exclude, LabelVertex, name);
     }
 }
@@ -208,11 +178,11 @@ void CollectModelFileLabels(const std::string& modelPath, const CLabelNameTarget
         return;  // a missing or damaged model: no labels, no message
     }
     for (const CModelFileLabel& label : labels) {
-        if (label.usage & CModelFileLabel::UsedByBlock)
+        if (label.usage & MFL_BLOCK)
             Offer(out, exclude, LabelBlock, label.name);
-        if (label.usage & CModelFileLabel::UsedByEdge)
+        if (label.usage & MFL_EDGE)
             Offer(out, exclude, LabelEdge, label.name);
-        if (label.usage & CModelFileLabel::UsedByVertex)
+        if (label.usage & MFL_VERTEX)
             Offer(out, exclude, LabelVertex, label.name);
     }
 }
@@ -223,7 +193,7 @@ void CollectModelLabels(const CProblemDoc& problem, const CLabelNameTargets& out
         return;
     if (OnInterfaceThread()) {
         fw::Document* open = problem.m_pModelDoc ? problem.m_pModelDoc : FindModelDocument(problem.m_szModelPath);
-        if (const auto* model = dynamic_cast<const CModelDoc*>(open)) {
+        if (auto* model = dynamic_cast<CModelDoc*>(open)) {
             CollectOpenModelLabels(*model, out, exclude);
             return;
         }

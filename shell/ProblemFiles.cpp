@@ -5,35 +5,18 @@
 
 #include "foundation/FilePaths.h"
 #include "foundation/FileSignature.h"
+#include "platform/core/Archive.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
 
 namespace {
 
 constexpr std::size_t kResultsHeaderBytes = 38;
-constexpr std::size_t kModelHeaderBytes = 58;
-constexpr std::size_t kModelLabelRecordBytes = 18;
-constexpr std::size_t kModelLabelNameBytes = 16;
-
-std::uint16_t U16At(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t U32At(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-CModelFileInfo ReadModelHeader(fw::BinaryFile& file)
-{
-    CFileSignature signature("EM", " 300");
-    ReadFileSignature(file, signature);
-    std::uint8_t header[kModelHeaderBytes];
-    file.Read(header, sizeof header);
-    CModelFileInfo info;
-    info.timeStamp = U32At(header + 0);
-    info.labelCount = U16At(header + 12);
-    info.labelOffset = U32At(header + 14);
-    return info;
 }
 
 std::mutex& WritingMutex()
@@ -66,38 +49,28 @@ std::uint32_t ReadResultsTime(const std::string& resultsPath)
     return U32At(header);
 }
 
-CModelFileInfo ReadModelFileInfo(const std::string& modelPath)
+CModelFileHeader ReadModelFileHeader(const std::string& modelPath)
 {
+    // Only the signature and the header: the rest of a meshed model is large.
     fw::BinaryFile file(modelPath, fw::BinaryFile::ReadOnly);
-    return ReadModelHeader(file);
+    const std::uint64_t length = file.Length();
+    const std::size_t wanted = kModelSignatureBytes + kModelHeaderBytes;
+    std::vector<std::uint8_t> bytes(length < wanted ? static_cast<std::size_t>(length) : wanted);
+    file.Read(bytes.data(), bytes.size());
+    fw::ArchiveReader ar(std::move(bytes), modelPath);
+    CFileSignature signature(kModelFileMagic, kModelFileVersion);
+    ReadFileSignature(ar, signature);
+    CModelFileHeader header;
+    header.Read(ar);
+    return header;
 }
 
 std::vector<CModelFileLabel> ReadModelFileLabels(const std::string& modelPath)
 {
-    fw::BinaryFile file(modelPath, fw::BinaryFile::ReadOnly);
-    const CModelFileInfo info = ReadModelHeader(file);
-    std::vector<CModelFileLabel> labels;
-    if (info.labelCount == 0)
-        return labels;
-    // The table must lie inside the file before anything is sized from its count.
-    const std::uint64_t tableBytes = std::uint64_t{info.labelCount} * kModelLabelRecordBytes;
-    if (info.labelOffset < 6 + kModelHeaderBytes || info.labelOffset + tableBytes > file.Length())
-        throw fw::ArchiveError(fw::ArchiveError::BadFormat, modelPath);
-    file.Seek(info.labelOffset);
-    labels.reserve(info.labelCount);
-    for (unsigned i = 0; i < info.labelCount; ++i) {
-        std::uint8_t record[kModelLabelRecordBytes];
-        file.Read(record, sizeof record);
-        CModelFileLabel label;
-        label.usage = U16At(record);
-        const char* name = reinterpret_cast<const char*>(record + 2);
-        std::size_t length = 0;
-        while (length < kModelLabelNameBytes && name[length] != '\0')
-            ++length;
-        label.name.assign(name, length);
-        labels.push_back(std::move(label));
-    }
-    return labels;
+    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(modelPath);
+    CModelFileRecords records;
+    records.Read(ar);
+    return std::move(records.labels);
 }
 
 CResultsWriteScope::CResultsWriteScope(std::string resultsPath) : m_path(std::move(resultsPath))

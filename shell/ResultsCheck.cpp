@@ -80,10 +80,10 @@ int CProblemDoc::CheckResults(std::string* text)
         answer = -1;
     } else {
         bool readable = !m_szModelPath.empty();
-        CModelFileInfo info;
+        CModelFileHeader header;
         if (readable) {
             try {
-                info = ReadModelFileInfo(m_szModelPath);
+                header = ReadModelFileHeader(m_szModelPath);
             } catch (const fw::Exception&) {
                 readable = false;
             }
@@ -91,7 +91,7 @@ int CProblemDoc::CheckResults(std::string* text)
         if (!readable) {
             SetText(text, IDS_MODEL_MISSING);
             answer = -2;
-        } else if (answer == 0 && resultsTime < info.timeStamp) {
+        } else if (answer == 0 && resultsTime < header.stamp) {
             SetText(text, IDS_MODEL_CHANGED);
             answer = -1;
         }
