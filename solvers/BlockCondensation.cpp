@@ -1,0 +1,487 @@
+// The build of the linear scalar system, block by block: every block's mesh is
+// read from the model file, its element equations are built on a copy of its
+// boundary (the work array), and its interior is condensed onto that boundary
+// by minimum-degree elimination; the factor and the boundary couplings stay
+// with the block.  Then the interface preconditioner M is factorised: every
+// edge chain onto its two vertices, and the vertex system at the macro level.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/FileSignature.h"
+#include "platform/core/Archive.h"
+#include "resources/ids/StringsSolvers.h"
+#include "solvers/ScalarSolver.h"
+
+namespace {
+
+constexpr std::size_t kEdgeNodeBytes = 8;       // float x, float y
+constexpr std::size_t kMeshEdgeBytes = 4;       // two int16 half codes
+constexpr std::size_t kInteriorNodeBytes = 10;  // float x, float y, int16 half code
+constexpr std::uint16_t kNoHalf = 0xFFFF;
+
+[[noreturn]] void Damaged(const fw::ArchiveReader& model)
+{
+    throw fw::ArchiveError(fw::ArchiveError::BadIndex, model.Name());
+}
+
+void NeedRecords(const fw::ArchiveReader& model, std::uint64_t count, std::size_t bytes)
+{
+    if (count * bytes > model.Remaining())
+        throw fw::FileError(fw::FileError::EndOfFile, model.Name(), -1);
+}
+
+// The halves of a node's ring; fn(half) for each.  The caller has checked
+// that the ring closes.
+template <class Fn> void ForEachRingHalf(CSolverNode& node, Fn&& fn)
+{
+    if (CHalf* start = node.ring) {
+        CHalf* h = start;
+        do {
+            CHalf* next = h->next;
+            fn(h);
+            h = next;
+        } while (h != start);
+    }
+}
+
+}  // namespace
+
+bool CScalarSolver::IsInteriorOf(const CSolverBlock& block, const CSolverNode* node)
+{
+    return node >= block.interior && node < block.interior + block.interiorCount;
+}
+
+void CScalarSolver::BuildAndFactorize(fw::ArchiveReader& model)
+{
+    BuildBlocks(model);
+    FinishInterface();
+}
+
+void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
+{
+    // 1. One work array, as long as the longest boundary of an active block.
+    std::int32_t longest = 0;
+    for (std::int32_t i = 0; i < m_nBlocks; ++i)
+        if (m_blocks[i].flags & CSolverBlock::Active)
+            longest = std::max(longest, m_blocks[i].boundaryCount);
+    m_work.assign(static_cast<std::size_t>(longest), CEdgeNode{});
+
+    // 2, 3. Imported sources, then the edges' inner nodes.
+    if (m_nOptions & OptionImportsHeat)
+        ReadImportedValues();
+    ReadEdgeNodes(model);
+
+    // 4. The blocks in file order.
+    SetProgress(0);
+    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
+        CSolverBlock& block = m_blocks[i];
+        if (block.flags & CSolverBlock::Active) {
+            BuildBlock(block, model);
+        } else {
+            NeedRecords(model, 1, kMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
+                                      kInteriorNodeBytes * static_cast<std::size_t>(block.interiorCount));
+            model.Skip(kMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
+                       kInteriorNodeBytes * static_cast<std::size_t>(block.interiorCount));
+        }
+        const int percent = 100 * (i + 1) / m_nBlocks;
+        ShowStatus(IDS_BUILDING_PROGRESS, percent, '%');
+        SetProgress(static_cast<int>(std::lround(100.0 * (i + 1) / m_nBlocks)));
+    }
+}
+
+void CScalarSolver::FinishInterface()
+{
+    ShowStatus(IDS_BUILDING_MACRO_LEVEL);
+    // The diagonals already sit where the conditions expect them: the
+    // preconditioning part in `diagonal` (dM), the rest in dN.
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CSolverEdge& edge = m_edges[i];
+        if (!(edge.flags & CSolverEdge::Active))
+            continue;
+        FinishEdge(edge);
+        if (!(edge.flags & (CSolverEdge::Prescribed | CSolverEdge::EqualPotential)))
+            FactorEdgeChain(edge);
+    }
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CSolverVertex& v = m_vertices[i];
+        if ((v.vflags & CSolverVertex::Active) && (v.fixed || (v.vflags & CSolverVertex::PointSource)))
+            VertexConditions(v);
+    }
+    const std::uint16_t startsGroup = CSolverVertex::Active | CSolverVertex::GroupMember | CSolverVertex::Representative;
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CSolverVertex& v = m_vertices[i];
+        if ((v.vflags & startsGroup) == startsGroup)
+            MergeConstNodes(v);
+    }
+    CheckAbort();
+    BuildMacroLevel();
+}
+
+// --- imported heat ---
+
+float CScalarSolver::ReadImportedFloat()
+{
+    std::uint8_t bytes[4];
+    ResultsFile()->Read(bytes, sizeof bytes);
+    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                               (static_cast<std::uint32_t>(bytes[3]) << 24);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void CScalarSolver::ReadImportedValues()
+{
+    fw::BinaryFile& results = *ResultsFile();
+    results.Seek(0);
+    CFileSignature signature("ER", " 310");
+    ReadFileSignature(results, signature);
+    std::uint8_t header[38];
+    results.Read(header, sizeof header);
+    for (std::int32_t i = 0; i < m_nVertices; ++i)
+        if (m_vertices[i].vflags & CSolverVertex::Active)
+            m_vertices[i].b = ReadImportedFloat();
+}
+
+// --- edges ---
+
+void CScalarSolver::ReadEdgeNodes(fw::ArchiveReader& model)
+{
+    const bool imports = (m_nOptions & OptionImportsHeat) != 0;
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CSolverEdge& edge = m_edges[i];
+        const std::size_t n = static_cast<std::size_t>(edge.innerCount);
+        NeedRecords(model, n, kEdgeNodeBytes);
+        if (!(edge.flags & CSolverEdge::Active)) {
+            model.Skip(n * kEdgeNodeBytes);
+            continue;
+        }
+        edge.nodes = std::make_unique<CEdgeNode[]>(n);
+        const int fixed = (edge.flags & CSolverEdge::Prescribed) ? 1 : 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            CEdgeNode& node = edge.nodes[k];
+            node.x = model.F32();
+            node.y = model.F32();
+            CheckRadius(node.y);
+            if (imports)
+                node.b = ReadImportedFloat();
+            node.fixed = fixed;
+        }
+        if (fixed)
+            PrescribedEdgeValues(edge);
+    }
+}
+
+void CScalarSolver::PrescribedEdgeValues(CSolverEdge& edge)
+{
+    for (std::int32_t k = 0; k < edge.innerCount; ++k) {
+        CEdgeNode& node = edge.nodes[k];
+        node.w = EdgeFormula(edge, node.x, node.y);
+    }
+}
+
+// --- one block ---
+
+void CScalarSolver::BuildBlock(CSolverBlock& block, fw::ArchiveReader& model)
+{
+    CheckAbort();
+    GatherBoundary(block);
+    ReadBlockMesh(block, model);
+    ElementMatrices(block);
+    MoveFixedColumns(block);
+    ScatterBoundary(block);
+    PrepareBlock(block);
+    FactorizeBlock(block);
+}
+
+const std::vector<CBoundarySlot>& CScalarSolver::WalkBoundary(const CSolverBlock& block)
+{
+    m_slots.clear();
+    CHalfSide* start = block.boundaryStart;
+    if (!start)
+        return m_slots;
+    CHalfSide* s = start;
+    std::int32_t steps = 0;
+    do {
+        if (++steps > 2 * m_nEdges)
+            throw fw::IdError(IDS_INTERNAL_ERROR);  // the load checked that every contour closes
+        CSolverEdge& edge = *s->edge;
+        const std::int32_t n = edge.innerCount;
+        CSolverVertex* origin = Origin(s);
+        if (s->side == 0) {
+            // Start vertex, then the inner nodes from start to end.
+            m_slots.push_back({origin, origin, &edge.condensed, &edge.remainder});
+            for (std::int32_t k = 0; k < n; ++k)
+                m_slots.push_back({&edge.nodes[k], nullptr, &edge.nodes[k].cM, &edge.nodes[k].cN});
+        } else {
+            // End vertex, then the inner nodes backwards; each couples to the
+            // node before it in the edge's order.
+            if (n > 0)
+                m_slots.push_back({origin, origin, &edge.nodes[n - 1].cM, &edge.nodes[n - 1].cN});
+            else
+                m_slots.push_back({origin, origin, &edge.condensed, &edge.remainder});
+            for (std::int32_t k = n - 1; k >= 0; --k) {
+                if (k > 0)
+                    m_slots.push_back({&edge.nodes[k], nullptr, &edge.nodes[k - 1].cM, &edge.nodes[k - 1].cN});
+                else
+                    m_slots.push_back({&edge.nodes[0], nullptr, &edge.condensed, &edge.remainder});
+            }
+        }
+        s = Twin(s)->next;
+    } while (s != start);
+    return m_slots;
+}
+
+void CScalarSolver::GatherBoundary(CSolverBlock& block)
+{
+    const std::vector<CBoundarySlot>& slots = WalkBoundary(block);
+    if (static_cast<std::int32_t>(slots.size()) != block.boundaryCount ||
+        slots.size() > m_work.size())
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    // Each record copies what the block reads (place, fixed flag, value) and
+    // starts its sums at zero; ScatterBoundary adds the sums back, so two
+    // copies of one node (a contour along both sides of a slit) both count.
+    m_entries.clear();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const CInterfaceNode& source = *slots[i].source;
+        CEdgeNode& record = m_work[i];
+        record = CEdgeNode{};
+        record.x = source.x;
+        record.y = source.y;
+        record.fixed = source.fixed;
+        record.w = source.w;
+        // The boundary segment that leaves this record: its half 0 starts the ring.
+        auto* entry = static_cast<CCouplingEntry*>(block.couplings.Alloc());
+        entry->half[0].side = 0;
+        entry->half[1].side = 1;
+        record.ring = &entry->half[0];
+        m_entries.push_back(entry);
+    }
+}
+
+void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
+{
+    const std::int32_t boundary = block.boundaryCount;
+    const std::int32_t meshEdges = block.meshEdgeCount;
+    const std::int32_t interior = block.interiorCount;
+    if (m_nInteriorUsed + interior > m_nInteriorSize)
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    block.interior = &m_interior[m_nInteriorUsed];
+    m_nInteriorUsed += interior;
+
+    for (std::int32_t i = boundary; i < meshEdges; ++i) {
+        auto* entry = static_cast<CCouplingEntry*>(block.couplings.Alloc());
+        entry->half[0].side = 0;
+        entry->half[1].side = 1;
+        m_entries.push_back(entry);
+    }
+    const std::int32_t halfCodes = 2 * meshEdges;
+    auto halfOf = [&](std::uint16_t code) -> CHalf* {
+        if (code == kNoHalf || code >= halfCodes)
+            Damaged(model);
+        return &m_entries[code >> 1]->half[code & 1];
+    };
+    NeedRecords(model, static_cast<std::uint64_t>(meshEdges), kMeshEdgeBytes);
+    for (CCouplingEntry* entry : m_entries) {
+        entry->half[0].next = halfOf(model.U16());
+        entry->half[1].next = halfOf(model.U16());
+    }
+    NeedRecords(model, static_cast<std::uint64_t>(interior), kInteriorNodeBytes);
+    const bool imports = (m_nOptions & OptionImportsHeat) != 0;
+    for (std::int32_t i = 0; i < interior; ++i) {
+        CSolverNode& node = block.interior[i];
+        node = CSolverNode{};
+        node.x = model.F32();
+        node.y = model.F32();
+        node.ring = halfOf(model.U16());
+        if (imports)
+            node.b = ReadImportedFloat();
+    }
+
+    // Every half leaves the node whose ring holds it: tell its twin.  Each
+    // half must lie in exactly one ring, and each ring must close.
+    auto claimRing = [&](CSolverNode& node) {
+        CHalf* start = node.ring;
+        CHalf* h = start;
+        std::int32_t steps = 0;
+        do {
+            CHalf* twin = TwinOf(h);
+            if (twin->other || ++steps > halfCodes)
+                Damaged(model);
+            twin->other = &node;
+            h = h->next;
+        } while (h != start);
+        node.degree = steps;
+    };
+    for (std::int32_t i = 0; i < boundary; ++i)
+        claimRing(m_work[static_cast<std::size_t>(i)]);
+    for (std::int32_t i = 0; i < interior; ++i)
+        claimRing(block.interior[i]);
+    for (CCouplingEntry* entry : m_entries)
+        if (!entry->half[0].other || !entry->half[1].other || entry->half[0].other == entry->half[1].other)
+            Damaged(model);
+    // The boundary segments must join consecutive boundary nodes.
+    for (std::int32_t i = 0; i < boundary; ++i) {
+        const CCouplingEntry* entry = m_entries[static_cast<std::size_t>(i)];
+        if (entry->half[1].other != &m_work[static_cast<std::size_t>(i)] ||
+            entry->half[0].other != &m_work[static_cast<std::size_t>((i + 1) % boundary)])
+            Damaged(model);
+    }
+    // An interior node couples to each neighbour once (the elimination
+    // relies on it).
+    for (std::int32_t i = 0; i < interior; ++i) {
+        CSolverNode& node = block.interior[i];
+        bool twice = false;
+        ForEachRingHalf(node, [&](CHalf* h) {
+            twice = twice || (h->other->flags & kElimCoupled);
+            h->other->flags |= kElimCoupled;
+        });
+        ForEachRingHalf(node, [&](CHalf* h) { h->other->flags = 0; });
+        if (twice)
+            Damaged(model);
+    }
+}
+
+void CScalarSolver::ScatterBoundary(CSolverBlock& block)
+{
+    (void)block;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const CEdgeNode& record = m_work[i];
+        const CBoundarySlot& slot = m_slots[i];
+        // A fixed vertex keeps its own equation; its chain coupling still
+        // belongs to the edge.
+        if (!slot.vertex || !slot.vertex->fixed) {
+            slot.source->diagonal += record.diagonal;
+            slot.source->dN += record.dN;
+            slot.source->b += record.b;
+        }
+        *slot.cM += record.cM;
+        *slot.cN += record.cN;
+    }
+}
+
+void CScalarSolver::PrepareBlock(CSolverBlock& block)
+{
+    const std::size_t boundary = static_cast<std::size_t>(block.boundaryCount);
+    // 1. The boundary segments have done their work (in cM and cN).
+    for (std::size_t i = 0; i < boundary; ++i) {
+        CCouplingEntry* entry = m_entries[i];
+        UnlinkHalf(entry->half[1].other, &entry->half[0]);
+        UnlinkHalf(entry->half[0].other, &entry->half[1]);
+        block.couplings.Free(entry);
+    }
+    // 2. The couplings of the boundary become boundary couplings.
+    for (std::size_t i = 0; i < boundary; ++i) {
+        CEdgeNode& record = m_work[i];
+        while (CHalf* h = record.ring) {
+            CSolverNode* other = h->other;
+            if (!record.fixed) {
+                const bool interior = IsInteriorOf(block, other);
+                if (interior || !static_cast<CEdgeNode*>(other)->fixed) {
+                    auto* coupling = static_cast<CBoundaryCoupling*>(
+                        (interior ? block.boundaryToInterior : block.boundaryToBoundary).Alloc());
+                    coupling->boundary = &record;
+                    coupling->other = other;
+                    coupling->a = ValueFrom(h);
+                }
+            }
+            UnlinkHalf<CRealValues>(&record, h);
+            UnlinkHalf(other, TwinOf(h));
+            block.couplings.Free(EntryOf(h));
+        }
+    }
+    // 3. The interior nodes, in order, make the ring to eliminate.
+    InitList(block.ringHead);
+    InitList(block.eliminatedHead);
+    for (std::int32_t i = 0; i < block.interiorCount; ++i) {
+        CSolverNode& node = block.interior[i];
+        node.flags = 0;
+        std::int32_t degree = 0;
+        ForEachRingHalf(node, [&](CHalf*) { ++degree; });
+        node.degree = degree;
+        AppendToList(block.ringHead, &node);
+    }
+}
+
+void CScalarSolver::FactorizeBlock(CSolverBlock& block)
+{
+    EliminateMinimumDegree(block.ringHead, block.eliminatedHead, block.couplings, block.factors);
+    // Every coupling became a factor entry: give the chunks back.
+    block.couplings.Reset();
+    block.couplings.Compact();
+    m_entries.clear();
+}
+
+// --- the interface preconditioner ---
+
+void CScalarSolver::FactorEdgeChain(CSolverEdge& edge)
+{
+    const std::int32_t n = edge.innerCount;
+    if (n == 0)
+        return;  // the condensed coupling is the start coupling as it stands
+    CSolverVertex* start = edge.StartVertex();
+    CSolverVertex* end = edge.EndVertex();
+    double c = edge.condensed;  // coupling of node i with the start vertex
+    for (std::int32_t i = 0; i < n; ++i) {
+        CEdgeNode& node = edge.nodes[i];
+        const double d = node.diagonal;
+        if (!CRealValues::IsUsablePivot(d))
+            throw fw::IdError(IDS_SINGULAR_SYSTEM);
+        const double f = node.cM;
+        node.diagonal = 1.0 / d;
+        node.s = c / d;
+        node.cM = f / d;
+        start->diagonal -= c * c / d;
+        if (i < n - 1) {
+            edge.nodes[i + 1].diagonal -= f * f / d;
+            c = -f * c / d;  // the fill coupling of the next node with the start vertex
+        } else {
+            end->diagonal -= f * f / d;
+            edge.condensed = -f * c / d;
+        }
+    }
+}
+
+void CScalarSolver::BuildMacroLevel()
+{
+    // The vertices that carry a value of their own: not fixed, not a member
+    // standing for its representative.
+    CSolverNode ring{};
+    InitList(ring);
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CSolverVertex& v = m_vertices[i];
+        v.ring = nullptr;
+        v.degree = 0;
+        v.flags = 0;
+        if ((v.vflags & CSolverVertex::Active) && !v.fixed && RepresentativeOf(&v) == &v)
+            AppendToList(ring, static_cast<CSolverNode*>(&v));
+    }
+    CItemPool couplings(sizeof(CCouplingEntry));
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CSolverEdge& edge = m_edges[i];
+        if (!(edge.flags & CSolverEdge::Active) || edge.StartVertex()->fixed || edge.EndVertex()->fixed)
+            continue;
+        CSolverVertex* a = RepresentativeOf(edge.StartVertex());
+        CSolverVertex* b = RepresentativeOf(edge.EndVertex());
+        if (a == b) {
+            // A plain edge inside one group couples the group value to itself.
+            if (!(edge.flags & CSolverEdge::EqualPotential)) {
+                a->diagonal += 2 * edge.condensed;
+                edge.condensed = 0;
+            }
+            continue;
+        }
+        CHalf* found = nullptr;
+        ForEachRingHalf(*a, [&](CHalf* h) {
+            if (h->other == b)
+                found = h;
+        });
+        if (found)
+            EntryOf(found)->a += edge.condensed;
+        else
+            AddCoupling<CRealValues>(couplings, a, b, edge.condensed);
+    }
+    EliminateMinimumDegree(ring, m_macroEliminated, couplings, m_macroFactors);
+}

@@ -1,0 +1,43 @@
+#include "solvers/ScalarSolver.h"
+
+#include "platform/core/Archive.h"
+#include "resources/ids/StringsSolvers.h"
+#include "shell/ProblemDoc.h"
+
+CScalarSolver::CScalarSolver(CStageInput input, fw::Progress& progress)
+    : CSolverStage(std::move(input), progress)
+{
+    InitList(m_macroEliminated);
+    const CProblemSettings& settings = Settings();
+    for (int i = 0; i < settings.m_nLinks && i < kMaxLinks; ++i)
+        if (settings.m_Links[static_cast<std::size_t>(i)].m_nCode == LinkHeat)
+            m_nOptions |= OptionImportsHeat;
+}
+
+CScalarSolver::~CScalarSolver() = default;
+
+int CScalarSolver::Run()
+{
+    if (!OpenResultsFile(Settings().m_nLinks != 0 ? UpdateResults : CreateResults))
+        return -1;
+    return RunReportingFailures([&] {
+        fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
+        ShowStatus(IDS_STAGE_LOADING_MODEL);
+        LoadMesh(model);
+        ResolveLabels();
+        CheckBlockMeshes();
+        CheckLabelling();
+        FreeMeshLabels();
+        PrescribedVertexValues();
+        CheckBoundaryConditions();
+        BuildAndFactorize(model);
+        Iterate();
+        WriteResults();
+    });
+}
+
+int SolveScalar(CProblemDoc& problem, fw::Progress& progress)
+{
+    CScalarSolver stage(TakeStageInput(problem), progress);
+    return stage.Run();
+}

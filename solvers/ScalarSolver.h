@@ -1,0 +1,184 @@
+// CScalarSolver: the linear solver stage of the scalar problem types
+// (electrostatics, magnetostatics, heat transfer, current flow), plane and
+// axisymmetric.  It solves div(K grad u) + f = 0 with first-order triangles
+// on the mesh of the problem's model file and writes the potential to the
+// problem's results file.
+//
+// The stage never forms one global matrix.  Run:
+//  1. opens the results file (created; or, after an import stage, reopened
+//     in place) and reads the model file into memory;
+//  2. LoadMesh, ResolveLabels and the checks build the solver's own mesh
+//     model (SolverRecords.h) from the model file and the label data, and
+//     refuse what cannot be solved with the program's messages;
+//  3. BuildAndFactorize reads the mesh block by block, builds each block's
+//     element equations and condenses its interior onto its boundary with the
+//     minimum-degree elimination (Elimination.h); then it applies the edge and
+//     vertex conditions, merges equal-potential groups and factorises the
+//     interface preconditioner M (edge chains, then the vertex system);
+//  4. Iterate solves the interface system and WriteResults writes the body.
+// Every failure is thrown (string id, formatted text or framework error),
+// caught in Run, reported, and ends the stage with -1; the results file is
+// then removed.
+//
+// Units: coordinates are the model file's floats in metres; in an
+// axisymmetric problem y is the radius and the magnetostatic unknown is r*A.
+//
+// One stage object belongs to one solving thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "foundation/Geometry.h"
+#include "solvers/SolverRecords.h"
+#include "solvers/StageFrame.h"
+
+namespace fw {
+class ArchiveReader;
+}
+
+// A record of the work array and where it came from.
+struct CBoundarySlot {
+    CInterfaceNode* source = nullptr;  // the vertex or edge inner node the record copies
+    CSolverVertex* vertex = nullptr;   // the source when it is a vertex, else null
+    double* cM = nullptr;              // the chain coupling of the segment to the next record
+    double* cN = nullptr;
+};
+
+class CScalarSolver : public CSolverStage {
+public:
+    // Option flags.
+    enum : int { OptionImportsHeat = 8 };  // a link brings generated heat: initial right-hand sides
+
+    CScalarSolver(CStageInput input, fw::Progress& progress);
+    ~CScalarSolver();
+
+    // The whole stage: 0 when the results file was written, -1 when the stage
+    // failed or was stopped.
+    int Run();
+
+    // --- solver mesh and labels (called by Run in this order) ---
+
+    // Header, edges, vertices, blocks and labels of the model file; leaves
+    // the reader at the start of the mesh data.  Every count, code and index
+    // is checked: a damaged file throws the framework's file or archive error.
+    void LoadMesh(fw::ArchiveReader& model);
+    // Property records of every used label, from the data snapshot, else the
+    // library snapshot.
+    void ResolveLabels();
+    // Block, edge and vertex flags from the properties; the active sets.
+    void CheckBlockMeshes();
+    // The labelled-block and contact checks; inactive items lose their conditions.
+    void CheckLabelling();
+    void FreeMeshLabels();
+    // The values of fixed vertices (held in their w).
+    void PrescribedVertexValues();
+    // Something must anchor the solution.
+    void CheckBoundaryConditions();
+
+    // --- element equations and condensation ---
+
+    // The whole build: BuildBlocks then FinishInterface.
+    void BuildAndFactorize(fw::ArchiveReader& model);
+    // Imported values, edge nodes and every block's equations, each block's
+    // interior condensed onto its boundary.  `model` is where LoadMesh left it.
+    void BuildBlocks(fw::ArchiveReader& model);
+    // Edge and vertex conditions, equal-potential groups, and the
+    // factorisation of M (edge chains and the macro level).
+    void FinishInterface();
+
+    void ReadImportedValues();
+    void ReadEdgeNodes(fw::ArchiveReader& model);
+    // The values of a prescribed edge's inner nodes (held in their w).
+    void PrescribedEdgeValues(CSolverEdge& edge);
+    void BuildBlock(CSolverBlock& block, fw::ArchiveReader& model);
+    // Walks a block's boundary ring into the slot list (one slot per
+    // boundary node, in ring order from the boundary start); answers it.
+    const std::vector<CBoundarySlot>& WalkBoundary(const CSolverBlock& block);
+    void GatherBoundary(CSolverBlock& block);
+    void ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
+    void ElementMatrices(CSolverBlock& block);
+    void MoveFixedColumns(CSolverBlock& block);
+    void ScatterBoundary(CSolverBlock& block);
+    void PrepareBlock(CSolverBlock& block);
+    void FactorizeBlock(CSolverBlock& block);
+
+    void FinishEdge(CSolverEdge& edge);
+    void VertexConditions(CSolverVertex& vertex);
+    void MergeConstNodes(CSolverVertex& vertex);
+    // LDL^T of an edge's chain of inner nodes, condensed onto its two end
+    // vertices (the edge's condensed coupling joins them afterwards).
+    void FactorEdgeChain(CSolverEdge& edge);
+    // The vertex system of M, eliminated in minimum-degree order into the
+    // macro list and factor pool.
+    void BuildMacroLevel();
+
+    // --- interface iteration and results body ---
+    void Iterate();
+    void WriteResults();
+
+    // --- the records ---
+    std::span<CSolverVertex> Vertices() { return {m_vertices.get(), static_cast<std::size_t>(m_nVertices)}; }
+    std::span<CSolverEdge> Edges() { return {m_edges.get(), static_cast<std::size_t>(m_nEdges)}; }
+    std::span<CSolverBlock> Blocks() { return {m_blocks.get(), static_cast<std::size_t>(m_nBlocks)}; }
+    std::span<CEdgeNode> WorkArray() { return m_work; }
+    CSolverNode& MacroEliminated() { return m_macroEliminated; }
+    CItemPool& MacroFactors() { return m_macroFactors; }
+    int Options() const { return m_nOptions; }
+    std::int32_t TotalMeshNodes() const { return m_nTotalMeshNodes; }
+    // The representative of a vertex's equal-potential group (itself when it
+    // is one, or belongs to none).
+    static CSolverVertex* RepresentativeOf(CSolverVertex* vertex);
+    // An interior node of this block?
+    static bool IsInteriorOf(const CSolverBlock& block, const CSolverNode* node);
+
+private:
+    float ReadImportedFloat();
+    void CheckRadius(float y) const;
+    // The value of an edge's prescribed formula at (x, y).
+    double EdgeFormula(const CSolverEdge& edge, float x, float y) const;
+
+    // Counts of the model.
+    std::int32_t m_nInteriorUsed = 0;  // interior-node slots handed out
+    std::int32_t m_nVertices = 0;
+    std::int32_t m_nEdges = 0;
+    std::int32_t m_nBlocks = 0;
+    std::int32_t m_nLabels = 0;
+    std::int32_t m_nTotalMeshNodes = 0;  // as the model header says
+
+    // The interior-node area: blocks take their interior nodes in load order.
+    std::unique_ptr<CSolverNode[]> m_interior;
+    std::int32_t m_nInteriorSize = 0;
+
+    std::unique_ptr<CSolverVertex[]> m_vertices;
+    std::unique_ptr<CSolverEdge[]> m_edges;
+    std::unique_ptr<CSolverBlock[]> m_blocks;
+
+    // The work array shared by every block, and the block under way.
+    std::vector<CEdgeNode> m_work;
+    std::vector<CBoundarySlot> m_slots;
+    std::vector<CCouplingEntry*> m_entries;  // the block's coupling entries by ordinal
+
+    // The macro level: eliminated vertices in order, and their factor.
+    CSolverNode m_macroEliminated{};
+    CItemPool m_macroFactors{sizeof(CFactorEntry)};
+
+    std::vector<CMeshLabel> m_labels;
+    std::vector<CBlockProperty> m_blockProperties;
+    std::vector<CEdgeProperty> m_edgeProperties;
+    std::vector<CVertexProperty> m_vertexProperties;
+
+    int m_nOptions = 0;
+};
+
+// The stage entry of the linear scalar solver: 0 to go on, -1 to stop.
+int SolveScalar(CProblemDoc& problem, fw::Progress& progress);
+
+// The rotation of v into the frame whose first axis is d (sense +1) or back
+// (sense -1): (v.x c + v.y n, v.y c - v.x n) with c = d.x/|d|, n = s d.y/|d|,
+// rounded to floats; v unchanged when d is zero.
+CPointF RotateVector(const CPointF& v, const CPointF& d, int sense);
+// v / |v| in double precision; v unchanged when its length is 0.
+CPointD UnitVector(const CPointF& v);

@@ -1,0 +1,497 @@
+// The solver's mesh model and its labels: reading the model file's
+// geometry, resolving the labels against the data, and the checks that a
+// problem must pass before it is built.
+#include <cmath>
+#include <cstring>
+
+#include "data/LabelKind.h"
+#include "data/LabelList.h"
+#include "data/PropertyStream.h"
+#include "data/PropertyTags.h"
+#include "foundation/FileSignature.h"
+#include "platform/core/Archive.h"
+#include "resources/ids/StringsSolvers.h"
+#include "solvers/ScalarSolver.h"
+
+namespace {
+
+// Model file layout (little-endian): the signature, a 58-byte header, then
+// 22-byte edge, 18-byte vertex and 14-byte block records; the label table of
+// 18-byte records lies at the offset the header gives.
+constexpr std::size_t kEdgeRecordBytes = 22;
+constexpr std::size_t kVertexRecordBytes = 18;
+constexpr std::size_t kBlockRecordBytes = 14;
+constexpr std::size_t kLabelRecordBytes = 18;
+constexpr std::size_t kLabelNameBytes = 16;
+constexpr std::uint16_t kFileBlockPoint = 0x8;  // block record flags: a point block
+// Label usage bits of the file.
+constexpr std::uint16_t kFileUsageBlock = 1, kFileUsageEdge = 2, kFileUsageVertex = 4;
+
+[[noreturn]] void Damaged(const fw::ArchiveReader& model)
+{
+    throw fw::ArchiveError(fw::ArchiveError::BadIndex, model.Name());
+}
+
+// The file must still hold `count` records of `bytes` each.
+void NeedRecords(const fw::ArchiveReader& model, std::uint64_t count, std::size_t bytes)
+{
+    if (count * bytes > model.Remaining())
+        throw fw::FileError(fw::FileError::EndOfFile, model.Name(), -1);
+}
+
+// A label index of a record: -1 or one of the model's labels.
+std::int32_t ReadLabelIndex(fw::ArchiveReader& model, std::int32_t labelCount)
+{
+    const std::int16_t label = model.I16();
+    if (label < -1 || label >= labelCount)
+        Damaged(model);
+    return label;
+}
+
+}  // namespace
+
+void CScalarSolver::CheckRadius(float y) const
+{
+    if (IsAxisymmetric() && !(y >= 0.0f))
+        throw fw::IdError(IDS_NEGATIVE_RADIUS);
+}
+
+void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
+{
+    CFileSignature signature("EM", " 300");
+    ReadFileSignature(model, signature);
+
+    // Header.  Counts are unsigned 16-bit values.
+    NeedRecords(model, 1, 58);
+    model.Skip(6);  // time stamp, model class
+    m_nEdges = model.U16();
+    m_nVertices = model.U16();
+    m_nBlocks = model.U16();
+    m_nLabels = model.U16();
+    const std::int32_t labelOffset = model.I32();
+    model.Skip(16 + 8 + 2);  // extents, units per metre, reserved
+    m_nTotalMeshNodes = model.I32();
+    model.Skip(8);
+    model.Skip(model.U16());  // a header extension
+    if (labelOffset < 0)
+        Damaged(model);
+
+    // Every side code names one of the edges' sides; -1 is none.
+    const std::int32_t sideCodes = 2 * m_nEdges;
+    auto sideOf = [&](std::int16_t code) -> CHalfSide* {
+        if (code < 0 || code >= sideCodes)
+            Damaged(model);
+        return &m_edges[code >> 1].side[code & 1];
+    };
+
+    NeedRecords(model, static_cast<std::uint64_t>(m_nEdges), kEdgeRecordBytes);
+    m_edges = std::make_unique<CSolverEdge[]>(static_cast<std::size_t>(m_nEdges));
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CSolverEdge& edge = m_edges[i];
+        model.U16();  // flags
+        if (model.F32() == 0.0f)
+            edge.flags |= CSolverEdge::Straight;
+        model.Skip(8);  // centre
+        edge.innerCount = model.I16();
+        if (edge.innerCount < 0)
+            Damaged(model);
+        edge.label = ReadLabelIndex(model, m_nLabels);
+        for (int s = 0; s < 2; ++s) {
+            edge.side[s].side = static_cast<std::uint8_t>(s);
+            edge.side[s].edge = &edge;
+        }
+        edge.side[0].next = sideOf(model.I16());
+        edge.side[1].next = sideOf(model.I16());
+    }
+
+    // Vertices; each walks its ring of sides and tells every side's twin
+    // where it ends.  A side may belong to one ring only.
+    NeedRecords(model, static_cast<std::uint64_t>(m_nVertices), kVertexRecordBytes);
+    m_vertices = std::make_unique<CSolverVertex[]>(static_cast<std::size_t>(m_nVertices));
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CSolverVertex& v = m_vertices[i];
+        model.U16();  // flags
+        v.x = model.F32();
+        v.y = model.F32();
+        const std::int16_t code = model.I16();
+        model.Skip(4);  // spacing
+        v.label = ReadLabelIndex(model, m_nLabels);
+        v.side = code == -1 ? nullptr : sideOf(code);
+        CheckRadius(v.y);
+        if (!v.side)
+            continue;
+        CHalfSide* s = v.side;
+        std::int32_t steps = 0;
+        do {
+            CHalfSide* twin = Twin(s);
+            if (twin->end || ++steps > sideCodes)
+                Damaged(model);
+            twin->end = &v;
+            s = s->next;
+        } while (s != v.side);
+    }
+    for (std::int32_t i = 0; i < m_nEdges; ++i)
+        if (!m_edges[i].side[0].end || !m_edges[i].side[1].end)
+            Damaged(model);
+
+    // Blocks; each walks its boundary and claims its sides.
+    NeedRecords(model, static_cast<std::uint64_t>(m_nBlocks), kBlockRecordBytes);
+    m_blocks = std::make_unique<CSolverBlock[]>(static_cast<std::size_t>(m_nBlocks));
+    std::int64_t interiorTotal = 0;
+    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
+        CSolverBlock& block = m_blocks[i];
+        const std::uint16_t fileFlags = model.U16();
+        block.interiorCount = model.U16();
+        block.meshEdgeCount = model.U16();
+        const std::int16_t boundaryNodes = model.I16();
+        model.Skip(2);  // owner
+        const std::int16_t start = model.I16();
+        block.label = ReadLabelIndex(model, m_nLabels);
+        block.pointBlock = (fileFlags & kFileBlockPoint) != 0;
+        block.boundaryStart = (block.pointBlock || start == -1) ? nullptr : sideOf(start);
+        interiorTotal += block.interiorCount;
+
+        std::int32_t count = 0;
+        if (CHalfSide* s = block.boundaryStart) {
+            std::int32_t steps = 0;
+            do {
+                if (s->block || ++steps > sideCodes)
+                    Damaged(model);
+                s->block = &block;
+                count += s->edge->innerCount + 1;
+                s = Twin(s)->next;
+            } while (s != block.boundaryStart);
+        }
+        block.boundaryCount = count;
+        // A mesh must start from the block's boundary ring: one boundary
+        // segment per boundary node, and a boundary to start from.
+        if (block.meshEdgeCount > 0 &&
+            (count == 0 || boundaryNodes != count || block.meshEdgeCount < count))
+            Damaged(model);
+    }
+    m_nInteriorSize = static_cast<std::int32_t>(interiorTotal);
+    m_interior = std::make_unique<CSolverNode[]>(static_cast<std::size_t>(m_nInteriorSize));
+    m_nInteriorUsed = 0;
+
+    // Labels, from the label table; then back to the mesh data.
+    const std::size_t meshData = model.Position();
+    model.Seek(static_cast<std::size_t>(labelOffset));
+    NeedRecords(model, static_cast<std::uint64_t>(m_nLabels), kLabelRecordBytes);
+    m_labels.assign(static_cast<std::size_t>(m_nLabels), CMeshLabel{});
+    for (CMeshLabel& label : m_labels) {
+        const std::uint16_t usage = model.U16();
+        model.Bytes(label.name, kLabelNameBytes);
+        label.name[kLabelNameBytes] = '\0';
+        if (usage & kFileUsageBlock)
+            label.usage |= CMeshLabel::Block;
+        if (usage & kFileUsageEdge)
+            label.usage |= CMeshLabel::Edge;
+        if (usage & kFileUsageVertex)
+            label.usage |= CMeshLabel::Vertex;
+    }
+    model.Seek(meshData);
+    // A label that an item uses is resolved for that use even when the
+    // file's usage bits forget it (every item then finds its record).
+    for (std::int32_t i = 0; i < m_nBlocks; ++i)
+        if (m_blocks[i].label >= 0)
+            m_labels[static_cast<std::size_t>(m_blocks[i].label)].usage |= CMeshLabel::Block;
+    for (std::int32_t i = 0; i < m_nEdges; ++i)
+        if (m_edges[i].label >= 0)
+            m_labels[static_cast<std::size_t>(m_edges[i].label)].usage |= CMeshLabel::Edge;
+    for (std::int32_t i = 0; i < m_nVertices; ++i)
+        if (m_vertices[i].label >= 0)
+            m_labels[static_cast<std::size_t>(m_vertices[i].label)].usage |= CMeshLabel::Vertex;
+}
+
+void CScalarSolver::ResolveLabels()
+{
+    std::size_t blocks = 0, edges = 0, vertices = 0;
+    for (const CMeshLabel& label : m_labels) {
+        blocks += (label.usage & CMeshLabel::Block) ? 1 : 0;
+        edges += (label.usage & CMeshLabel::Edge) ? 1 : 0;
+        vertices += (label.usage & CMeshLabel::Vertex) ? 1 : 0;
+    }
+    m_blockProperties.assign(blocks, CBlockProperty{});
+    m_edgeProperties.assign(edges, CEdgeProperty{});
+    m_vertexProperties.assign(vertices, CVertexProperty{});
+    blocks = edges = vertices = 0;
+
+    auto find = [&](const CMeshLabel& label, int kind, int unresolvedId) -> const CLabelItem& {
+        const CLabelItem* item = FindLabelIn(Settings().m_pData.get(), Settings().m_pLibrary.get(), kind, label.name);
+        if (!item)
+            throw fw::TextError(fw::LoadString(unresolvedId) + label.name);
+        return *item;
+    };
+    float v[3];
+    for (CMeshLabel& label : m_labels) {
+        if (label.usage & CMeshLabel::Block) {
+            const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
+            label.blockProperty = static_cast<int>(blocks);
+            CBlockProperty& p = m_blockProperties[blocks++];
+            // Curve items belong to the nonlinear solver; this stage reads values.
+            for (PackedListIterator it(item); it; it.Next()) {
+                if (it.IsCurve())
+                    continue;
+                switch (it.Tag()) {
+                case kTagMaterial:
+                case kTagMaterialPolar:
+                    if (it.ReadFloats(v, 2)) {
+                        p.flags |= CBlockProperty::Material;
+                        if (it.Tag() == kTagMaterialPolar)
+                            p.flags |= CBlockProperty::Polar;
+                        p.k1 = v[0];
+                        p.k2 = v[1];
+                    }
+                    break;
+                case kTagSource:
+                    if (it.ReadFloats(v, 1)) {
+                        p.flags |= CBlockProperty::Source;
+                        p.source = v[0];
+                    }
+                    break;
+                case kTagCoercive:
+                    if (it.ReadFloats(v, 2)) {
+                        p.flags |= CBlockProperty::Coercive;
+                        p.c1 = v[0];
+                        p.c2 = v[1];
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        if (label.usage & CMeshLabel::Edge) {
+            const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);
+            label.edgeProperty = static_cast<int>(edges);
+            CEdgeProperty& p = m_edgeProperties[edges++];
+            for (PackedListIterator it(item); it; it.Next()) {
+                if (it.IsCurve())
+                    continue;
+                switch (it.Tag()) {
+                case kTagEdgeValue:
+                    if (it.ReadFloats(v, 3)) {
+                        p.flags |= CEdgeProperty::Prescribed;
+                        p.u0 = v[0];
+                        p.a = v[1];
+                        p.b = v[2];
+                    }
+                    break;
+                case kTagEdgeSource:
+                    if (it.ReadFloats(v, 1)) {
+                        p.flags |= CEdgeProperty::SurfaceSource;
+                        p.surfaceSource = v[0];
+                    }
+                    break;
+                case kTagConvectionOld:  // its third value is not used here
+                case kTagConvection:
+                    if (it.ReadFloats(v, 2)) {
+                        p.flags |= CEdgeProperty::Convection;
+                        p.ambient = v[0];
+                        p.alpha = v[1];
+                    }
+                    break;
+                case kTagEdgeEqual:
+                    p.flags |= CEdgeProperty::EqualPotential;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        if (label.usage & CMeshLabel::Vertex) {
+            const CLabelItem& item = find(label, LabelVertex, IDS_UNRESOLVED_VERTEX_LABEL);
+            label.vertexProperty = static_cast<int>(vertices);
+            CVertexProperty& p = m_vertexProperties[vertices++];
+            for (PackedListIterator it(item); it; it.Next()) {
+                if (it.IsCurve())
+                    continue;
+                if (it.Tag() == kTagVertexValue && it.ReadFloats(v, 1)) {
+                    p.flags |= CVertexProperty::Prescribed;
+                    p.value = v[0];
+                } else if (it.Tag() == kTagVertexSource && it.ReadFloats(v, 1)) {
+                    p.flags |= CVertexProperty::PointSource;
+                    p.pointSource = v[0];
+                }
+            }
+        }
+    }
+}
+
+void CScalarSolver::CheckBlockMeshes()
+{
+    const bool axisymmetricMS = IsAxisymmetric() && ProblemType() == ProblemMagnetostatics;
+
+    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
+        CSolverBlock& block = m_blocks[i];
+        if (block.label < 0)
+            continue;
+        const CMeshLabel& label = m_labels[static_cast<std::size_t>(block.label)];
+        block.property = &m_blockProperties[static_cast<std::size_t>(label.blockProperty)];
+        // The record's flags have the block's bit values; material makes it active.
+        block.flags = block.property->flags;
+        if ((block.flags & CSolverBlock::Active) && block.meshEdgeCount == 0)
+            Fail(IDS_BLOCK_HAS_NO_MESH, label.name);
+    }
+
+    auto isActive = [](const CSolverBlock* b) { return b && (b->flags & CSolverBlock::Active); };
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CSolverEdge& edge = m_edges[i];
+        if (isActive(edge.side[0].block) || isActive(edge.side[1].block))
+            edge.flags |= CSolverEdge::Active;
+        if (edge.label >= 0) {
+            const CMeshLabel& label = m_labels[static_cast<std::size_t>(edge.label)];
+            edge.property = &m_edgeProperties[static_cast<std::size_t>(label.edgeProperty)];
+            const std::uint8_t p = edge.property->flags;
+            if (p & CEdgeProperty::Prescribed)
+                edge.flags |= CSolverEdge::Prescribed;
+            if (p & CEdgeProperty::SurfaceSource)
+                edge.flags |= CSolverEdge::SurfaceSource;
+            if (p & CEdgeProperty::Convection)
+                edge.flags |= CSolverEdge::Convection;
+            if (p & CEdgeProperty::EqualPotential)
+                edge.flags |= CSolverEdge::EqualPotential;
+        }
+        // The axis of an axisymmetric magnetostatic problem holds r A = 0.
+        if (axisymmetricMS && (edge.flags & CSolverEdge::Straight) && edge.StartVertex()->y == 0.0f &&
+            edge.EndVertex()->y == 0.0f) {
+            edge.flags &= static_cast<std::uint16_t>(
+                ~(CSolverEdge::SurfaceSource | CSolverEdge::Convection | CSolverEdge::EqualPotential));
+            edge.flags |= CSolverEdge::Prescribed;
+        }
+    }
+
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CSolverVertex& v = m_vertices[i];
+        // The first side, in ring order from the stored one, of an active edge.
+        if (CHalfSide* s = v.side) {
+            do {
+                if (s->edge->flags & CSolverEdge::Active) {
+                    v.vflags |= CSolverVertex::Active;
+                    v.side = s;
+                    break;
+                }
+                s = s->next;
+            } while (s != v.side);
+        }
+        if (v.label >= 0) {
+            const CMeshLabel& label = m_labels[static_cast<std::size_t>(v.label)];
+            v.property = &m_vertexProperties[static_cast<std::size_t>(label.vertexProperty)];
+            if (v.property->flags & CVertexProperty::PointSource)
+                v.vflags |= CSolverVertex::PointSource;
+            if (v.property->flags & CVertexProperty::Prescribed)
+                v.fixed = 1;
+        }
+        if (axisymmetricMS && v.y == 0.0f) {
+            v.vflags &= static_cast<std::uint16_t>(~CSolverVertex::PointSource);
+            v.fixed = 1;
+        }
+    }
+
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CSolverEdge& edge = m_edges[i];
+        if ((edge.flags & CSolverEdge::Active) && (edge.flags & CSolverEdge::Prescribed)) {
+            edge.StartVertex()->fixed = 1;
+            edge.EndVertex()->fixed = 1;
+        } else if ((edge.flags & CSolverEdge::EqualPotential) && !(edge.flags & CSolverEdge::Prescribed)) {
+            for (CSolverVertex* v : {edge.StartVertex(), edge.EndVertex()})
+                v->vflags |= CSolverVertex::GroupMember | CSolverVertex::Representative;
+        }
+    }
+}
+
+void CScalarSolver::CheckLabelling()
+{
+    bool anyActive = false;
+    for (std::int32_t i = 0; i < m_nBlocks && !anyActive; ++i)
+        anyActive = (m_blocks[i].flags & CSolverBlock::Active) != 0;
+    if (!anyActive)
+        throw fw::IdError(IDS_NO_LABELLED_BLOCK);
+
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CSolverEdge& edge = m_edges[i];
+        if (edge.flags & CSolverEdge::Active)
+            continue;
+        edge.flags &= static_cast<std::uint16_t>(
+            ~(CSolverEdge::Prescribed | CSolverEdge::SurfaceSource | CSolverEdge::Convection));
+        edge.property = nullptr;
+    }
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CSolverVertex& v = m_vertices[i];
+        if (!(v.vflags & CSolverVertex::Active)) {
+            v.fixed = 0;
+            v.vflags &= static_cast<std::uint16_t>(~CSolverVertex::PointSource);
+            v.property = nullptr;
+        }
+    }
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        const CSolverVertex& v = m_vertices[i];
+        if (v.fixed && (v.vflags & CSolverVertex::GroupMember)) {
+            // Current flow holds a potential like electrostatics and shares its text.
+            const int type = ProblemType();
+            throw fw::IdError(type >= ProblemElectrostatics && type <= ProblemHeatTransfer ? IDS_CONTACT_FIRST + type
+                                                                                         : IDS_CONTACT_ES);
+        }
+    }
+}
+
+void CScalarSolver::FreeMeshLabels()
+{
+    m_labels.clear();
+    m_labels.shrink_to_fit();
+}
+
+double CScalarSolver::EdgeFormula(const CSolverEdge& edge, float x, float y) const
+{
+    const CEdgeProperty* p = edge.property;
+    if (!p || !(p->flags & CEdgeProperty::Prescribed))
+        return 0.0;  // the axis of an axisymmetric magnetostatic problem
+    if (IsAxisymmetric() && ProblemType() == ProblemMagnetostatics)
+        return p->u0 + static_cast<double>(y) * (static_cast<double>(p->a) * x + static_cast<double>(p->b) * y / 2);
+    return p->u0 + static_cast<double>(p->a) * x + static_cast<double>(p->b) * y;
+}
+
+void CScalarSolver::PrescribedVertexValues()
+{
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CSolverVertex& v = m_vertices[i];
+        if (!v.fixed)
+            continue;
+        if (v.property && (v.property->flags & CVertexProperty::Prescribed)) {
+            v.w = v.property->value;
+            continue;
+        }
+        // The average of the prescribed edges that leave it.
+        double sum = 0.0;
+        int count = 0;
+        if (CHalfSide* s = v.side) {
+            do {
+                if (s->edge->flags & CSolverEdge::Prescribed) {
+                    sum += EdgeFormula(*s->edge, v.x, v.y);
+                    ++count;
+                }
+                s = s->next;
+            } while (s != v.side);
+        }
+        v.w = count > 0 ? sum / count : 0.0;
+    }
+}
+
+void CScalarSolver::CheckBoundaryConditions()
+{
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        const CSolverEdge& edge = m_edges[i];
+        if ((edge.flags & CSolverEdge::Convection) && edge.property && edge.property->alpha > 0.0f)
+            return;
+    }
+    for (std::int32_t i = 0; i < m_nVertices; ++i)
+        if (m_vertices[i].fixed)
+            return;
+    throw fw::IdError(IDS_NOT_ENOUGH_CONDITIONS);
+}
+
+CSolverVertex* CScalarSolver::RepresentativeOf(CSolverVertex* v)
+{
+    const bool member = (v->vflags & CSolverVertex::GroupMember) && !(v->vflags & CSolverVertex::Representative);
+    return member && v->representative ? v->representative : v;
+}

@@ -1,0 +1,55 @@
+#include "solvers/StageFrame.h"
+
+#include "platform/core/Ui.h"
+#include "resources/ids/StringsModel.h"
+#include "shell/ProblemDoc.h"
+#include "shell/ProblemFiles.h"
+
+CStageInput TakeStageInput(CProblemDoc& problem)
+{
+    const CSolveInput* solve = problem.SolveInput();
+    if (!solve)
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    return CStageInput{*solve, &problem.m_bSolving};
+}
+
+CSolverStage::CSolverStage(CStageInput input, fw::Progress& progress)
+    : m_input(std::move(input)), m_progress(progress), m_resultsPath(ResultsPathOf(m_input.solve.m_szPathName))
+{
+}
+
+CSolverStage::~CSolverStage()
+{
+    if (m_results) {
+        try {
+            m_results->Close();
+        } catch (const fw::Exception&) {
+            // A failed close of a file that is about to be removed, or whose
+            // writes were checked as they happened, changes nothing.
+        }
+        m_results.reset();
+    }
+    if (m_nFailed != 0 && fw::FileExists(m_resultsPath))
+        fw::RemoveFile(m_resultsPath);
+}
+
+bool CSolverStage::IsAxisymmetric() const
+{
+    return m_input.solve.m_nClass == ClassAxisymmetric;
+}
+
+void CSolverStage::CheckAbort()
+{
+    if (m_input.solving && m_input.solving->load() == 0)
+        throw fw::IdError(0);
+    if (m_progress.CancelConfirmed())
+        throw fw::IdError(0);
+}
+
+bool CSolverStage::OpenResultsFile(ResultsMode mode)
+{
+    return fw::RunReportingErrors([&] {
+        m_results = std::make_unique<fw::BinaryFile>(
+            m_resultsPath, mode == CreateResults ? fw::BinaryFile::Create : fw::BinaryFile::ReadWrite);
+    });
+}

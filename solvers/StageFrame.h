@@ -1,0 +1,107 @@
+// The frame every solver stage shares: what the stage reads besides files,
+// the results file it creates or rewrites, progress and Cancel, and the
+// failure rule - a stage that fails or is stopped reports why (nothing for a
+// stop) and leaves no results file behind.
+//
+// A stage is a plain object built on the stack of its entry function
+// (SolveScalar, ...): the entry builds it, calls Run and returns Run's answer,
+// 0 to go on with the next stage of the solving pass, -1 to stop the pass.
+//
+//   int SolveScalar(CProblemDoc& problem, fw::Progress& progress)
+//   {
+//       CScalarSolver stage(TakeStageInput(problem), progress);
+//       return stage.Run();
+//   }
+//
+// Threads: a stage runs on the thread of its solving pass (a worker, or the
+// interface thread in a batch run) and owns everything it touches.  It reads
+// the solve's input (taken when the solve started) and the files; the only
+// value another thread writes is the solving flag, read without a lock.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "data/DataSnapshot.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Progress.h"
+#include "platform/core/StringTable.h"
+#include "shell/ProblemFile.h"
+#include "shell/SolveControl.h"
+#include "shell/SolveProgress.h"
+
+class CProblemDoc;
+
+// What a stage reads of its problem: the solve's input (settings, paths,
+// start time, snapshots of the label lists, SolveControl.h) and the
+// problem's solving flag, which the interface thread clears to stop the pass.
+struct CStageInput {
+    CSolveInput solve;
+    const std::atomic<int>* solving = nullptr;  // null: nobody stops this stage from outside
+};
+
+// The input of a stage of `problem`'s running solve.  A problem without a
+// solve input (the solving routine always sets one) is an internal error.
+CStageInput TakeStageInput(CProblemDoc& problem);
+
+class CSolverStage {
+public:
+    CSolverStage(CStageInput input, fw::Progress& progress);
+    // Closes the results file and, when the stage failed or was stopped,
+    // removes it.
+    ~CSolverStage();
+    CSolverStage(const CSolverStage&) = delete;
+    CSolverStage& operator=(const CSolverStage&) = delete;
+
+    // Throws the string-table text of `id` formatted with printf arguments.
+    template <class... Args> [[noreturn]] void Fail(int id, const Args&... args) const
+    {
+        throw fw::TextError(fw::FormatIdPrintf(id, args...));
+    }
+    // Returns, or throws the silent stop (fw::IdError(0)): when the solving
+    // flag has been cleared, or when Cancel was pressed since the last poll
+    // and the user confirms the abort.
+    void CheckAbort();
+    // The status text of string `id` formatted with printf arguments (shown
+    // only when the progress display's refresh is due).
+    template <class... Args> void ShowStatus(int id, const Args&... args) { m_progress.SetStatus(id, args...); }
+    void SetProgress(int percent) { m_progress.SetProgress(percent); }
+    CSolveProgressDlg& Progress() { return m_progress; }
+
+    const CStageInput& Input() const { return m_input; }
+    // The solve's settings, paths, start time and label snapshots.
+    const CSolveInput& Settings() const { return m_input.solve; }
+    int ProblemType() const { return m_input.solve.m_nType; }
+    bool IsAxisymmetric() const;
+    bool HasFailed() const { return m_nFailed != 0; }
+    const std::string& ResultsPath() const { return m_resultsPath; }
+    // The open results file (null before OpenResultsFile succeeded).
+    fw::BinaryFile* ResultsFile() { return m_results.get(); }
+
+protected:
+    enum ResultsMode {
+        CreateResults,  // create or truncate, write
+        UpdateResults,  // read-write, no truncation (an earlier stage wrote it)
+    };
+    // Opens the results file.  A failure is reported at once and answers
+    // false; the file is then left as it was (the failed flag stays clear).
+    bool OpenResultsFile(ResultsMode mode);
+    // Runs the stage's work: 0 when it returned, -1 when it threw (the failure
+    // is reported, nothing for a stop, and the failed flag set).
+    template <class Body> int RunReportingFailures(Body&& body)
+    {
+        if (fw::RunReportingErrors(body))
+            return 0;
+        m_nFailed = -1;
+        return -1;
+    }
+
+private:
+    CStageInput m_input;
+    CSolveProgressDlg m_progress;
+    std::string m_resultsPath;
+    std::unique_ptr<fw::BinaryFile> m_results;
+    int m_nFailed = 0;  // -1 once the stage failed or was stopped
+};
