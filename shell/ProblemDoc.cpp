@@ -265,7 +265,10 @@ void CProblemDoc::Save(fw::ArchiveWriter& ar)
 void CProblemDoc::AttachDocuments()
 {
     ReleaseDataDocuments();
-    m_pModelDoc = FindModelDocument(m_szModelPath);
+    // A problem read on a solving thread (a linked problem) keeps no pointer
+    // to the interface's model, which may close while it lives.
+    const fw::Application* app = fw::GetApp();
+    m_pModelDoc = !app || app->IsInterfaceThread() ? FindModelDocument(m_szModelPath) : nullptr;
     m_pDataDoc = OpenDataDoc(m_nType, m_szDataPath);
     if (m_pDataDoc)
         m_pDataDoc->Lock();

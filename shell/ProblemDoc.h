@@ -99,10 +99,10 @@ public:
     // --- the documents of the problem (ProblemDocuments.cpp) ---
     // 1: the data document, 2: the library data document; null when none is held.
     CDataDoc* GetDataDoc(int index) const;
-    // The problem of link `index`: the open one with that path, else one
-    // built from the file without template or window (null when the path is
-    // empty, the file is missing or cannot be read).  Give it back with
-    // ReleaseLinkedProblem.  Any thread.
+    // The problem of link `index`: on the interface thread the open one with
+    // that path; else one built from the file without template or window
+    // (null when the path is empty, the file is missing or cannot be read).
+    // Give it back with ReleaseLinkedProblem.  Any thread.
     CProblemDoc* OpenLinkedProblem(int index) const;
     // Deletes a problem that OpenLinkedProblem (or OpenProblemDocument) built;
     // one that the user has open stays.  Null is ignored.
@@ -200,10 +200,11 @@ fw::Document* FindModelDocument(const std::string& path);
 
 // The property data document of `problemType` for `path`: null for an empty
 // path and for heat dynamics; else the open document of the type's data
-// template with that path; else, on the interface thread, the template opens
-// it hidden with the quiet flag set (a missing file becomes a new empty
-// document); on any other thread (or without templates) a private document
-// is read from the file (null when it is missing or cannot be read).
+// template with that path, else the template opens it hidden with the quiet
+// flag set (a missing file becomes a new empty document) - both on the
+// interface thread only; on any other thread (or without templates) a
+// private document is read from the file (null when it is missing or cannot
+// be read).
 // Not locked: the caller locks what it keeps.  ProblemDocuments.cpp.
 fw::Document* OpenDataDoc(int problemType, const std::string& path);
 

@@ -77,12 +77,9 @@ fw::Document* OpenDataDoc(int problemType, const std::string& path)
     if (path.empty() || !HasDataDocuments(problemType))
         return nullptr;
     fw::DocTemplate* tmpl = DataTemplateOf(problemType);
-    if (tmpl)
+    if (tmpl && OnInterfaceThread()) {
         if (fw::Document* open = tmpl->FindDocument(path))
             return open;
-
-    const fw::Application* app = fw::GetApp();
-    if (tmpl && app && app->IsInterfaceThread()) {
         // Hidden, and quiet: a missing file becomes a new empty document
         // under that path instead of a question.
         fw::QuietScope quiet;
@@ -90,7 +87,10 @@ fw::Document* OpenDataDoc(int problemType, const std::string& path)
     }
 
     // A solving thread (or a program without templates): a private document
-    // that nobody else finds, deleted by the last Unlock.
+    // read from the file, that nobody else finds, deleted by the last Unlock.
+    // A solving thread never takes a document of the interface, which the
+    // user may change or close (and whose lock count is the interface's)
+    // while the solve runs.
     if (!fw::FileExists(path))
         return nullptr;
     std::unique_ptr<CDataDoc> doc = CreateDataDoc(problemType);
@@ -115,7 +115,10 @@ CProblemDoc* OpenProblemDocument(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    if (fw::DocTemplate* tmpl = ProblemTemplate())
+    // Only the interface thread uses the problems the user has open; a
+    // solving thread reads its own copy from the file, which nobody can
+    // close under it.
+    if (fw::DocTemplate* tmpl = ProblemTemplate(); tmpl && OnInterfaceThread())
         if (auto* open = dynamic_cast<CProblemDoc*>(tmpl->FindDocument(path)))
             return open;
     if (!fw::FileExists(path))

@@ -8,8 +8,9 @@
 // Threads: the problem tree, the properties and the Solve command call these
 // on the interface thread; the solver stages open linked problems on their
 // own thread.  On a solving thread nothing here touches a template, a window
-// or an open document's contents: it searches the templates' lists (a locked
-// copy) and otherwise builds private documents from the files.
+// or a document of the interface: linked problems and their data documents
+// are built privately from their files (so the user may edit or close the
+// open ones while the solve runs), and deleted when released.
 //
 // The shell sits below the model and data libraries, but the problem and its
 // documents depend on one another (a data document notifies its problems, a
@@ -36,11 +37,12 @@ using CLabelNameTargets = std::array<CLabelNames*, 3>;
 // Per kind: names to leave out (exact, case-sensitive), or null.
 using CLabelNameFilters = std::array<const CLabelNames*, 3>;
 
-// The problem at `path`: the open document of the problem template with that
-// path; else, when the file exists, one built directly (no template, frame,
-// view or recent-list entry) and read, deleted again when the read fails.
-// Null for an empty path, a missing file or a failed read.  The caller gives
-// a built one back with CProblemDoc::ReleaseLinkedProblem.  Any thread.
+// The problem at `path`: on the interface thread the open document of the
+// problem template with that path; else, when the file exists, one built
+// directly (no template, frame, view or recent-list entry) and read, deleted
+// again when the read fails.  Null for an empty path, a missing file or a
+// failed read.  The caller gives it back with
+// CProblemDoc::ReleaseLinkedProblem.  Any thread.
 CProblemDoc* OpenProblemDocument(const std::string& path);
 
 // Appends the names of the labels the problem's model uses, by kind: from the

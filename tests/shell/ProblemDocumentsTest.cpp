@@ -68,10 +68,15 @@ TEST_F(ProblemDocuments, DataDocumentsAreSharedFoundOrOpenedByThread)
     EXPECT_EQ(a->GetDataDoc(1)->LockCount(), 2);
     EXPECT_EQ(a->GetDataDoc(2), nullptr);
     EXPECT_EQ(a->GetDataDoc(3), nullptr);
-    // And a solving thread finds that open document instead of reading the file.
-    fw::Document* found = nullptr;
-    OnWorker([&] { found = OpenDataDoc(ProblemElectrostatics, dir / "d.des"); });
-    EXPECT_EQ(found, a->GetDataDoc(1));
+    // A solving thread never takes the interface's document (the user may
+    // edit or close it meanwhile): it reads its own copy of the file.
+    fw::Document* own = nullptr;
+    OnWorker([&] { own = OpenDataDoc(ProblemElectrostatics, dir / "d.des"); });
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, a->GetDataDoc(1));
+    EXPECT_EQ(a->GetDataDoc(1)->LockCount(), 2);
+    own->Lock();
+    own->Unlock();
 }
 
 TEST_F(ProblemDocuments, LinkedProblemsAreReleasedUnlessTheUserHasThemOpen)
@@ -95,17 +100,23 @@ TEST_F(ProblemDocuments, LinkedProblemsAreReleasedUnlessTheUserHasThemOpen)
     EXPECT_EQ(stress->OpenLinkedProblem(2), nullptr) << "beyond the link count";
     CProblemDoc::ReleaseLinkedProblem(nullptr);
 
-    // Open in the user interface: that document, kept on release.
+    // Open in the user interface: the interface thread uses that document
+    // and keeps it on release; a solving thread reads its own copy.
     CProblemDoc* heat = Open("h.pbm");
     ASSERT_NE(heat, nullptr);
-    CProblemDoc* linked = nullptr;
-    OnWorker([&] {
-        linked = stress->OpenLinkedProblem(0);
-        CProblemDoc::ReleaseLinkedProblem(linked);
-    });
+    CProblemDoc* linked = stress->OpenLinkedProblem(0);
     EXPECT_EQ(linked, heat);
+    CProblemDoc::ReleaseLinkedProblem(linked);
     EXPECT_TRUE(problems->Contains(heat));
     EXPECT_EQ(heat->m_nType, ProblemHeatTransfer);
+    OnWorker([&] {
+        linked = stress->OpenLinkedProblem(0);
+        EXPECT_NE(linked, heat);
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(linked->m_nType, ProblemHeatTransfer);
+        CProblemDoc::ReleaseLinkedProblem(linked);
+    });
+    EXPECT_TRUE(problems->Contains(heat));
 }
 
 TEST_F(ProblemDocuments, ChangeNoticesReachTheDataDocument)
