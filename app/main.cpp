@@ -14,6 +14,7 @@
 #include "platform/core/ConsoleUi.h"
 #include "platform/core/Ui.h"
 #include "shell/MainApp.h"
+#include "shell/SolveControl.h"
 
 #ifdef VELLUMET_WITH_UI
 #include <QApplication>
@@ -36,6 +37,7 @@ bool IsSolveFlag(const std::string& arg)
     return name == "solve";
 }
 
+#ifdef VELLUMET_WITH_UI
 bool HasDisplay()
 {
     auto set = [](const char* name) {
@@ -44,6 +46,7 @@ bool HasDisplay()
     };
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
+#endif
 
 int RunConsole(const std::vector<std::string>& args)
 {
@@ -72,13 +75,19 @@ int main(int argc, char** argv)
         QLocale::setDefault(QLocale::c());
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon-64.png")));
         fw::SetUi(std::make_unique<fw::QtUi>());
+        // Solving threads hand their "solved" notices to the event loop.
+        SetInterfacePoster([&qapp](std::function<void()> call) {
+            QMetaObject::invokeMethod(&qapp, std::move(call), Qt::QueuedConnection);
+        });
         int status = 0;
         {
             CDesktopApp app;
-            if (!app.InitInstance(args))
-                return batch ? app.BatchExitCode() : 1;
-            status = QApplication::exec();
+            if (app.InitInstance(args))
+                status = QApplication::exec();
+            else
+                status = batch ? app.BatchExitCode() : 1;
         }
+        SetInterfacePoster({});
         fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
         return status;
     }
