@@ -11,6 +11,7 @@
 #include "foundation/FileSignature.h"
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
+#include "solvers/ModelReading.h"
 #include "solvers/ScalarSolver.h"
 
 namespace {
@@ -19,17 +20,6 @@ constexpr std::size_t kEdgeNodeBytes = 8;       // float x, float y
 constexpr std::size_t kMeshEdgeBytes = 4;       // two int16 half codes
 constexpr std::size_t kInteriorNodeBytes = 10;  // float x, float y, int16 half code
 constexpr std::uint16_t kNoHalf = 0xFFFF;
-
-[[noreturn]] void Damaged(const fw::ArchiveReader& model)
-{
-    throw fw::ArchiveError(fw::ArchiveError::BadIndex, model.Name());
-}
-
-void NeedRecords(const fw::ArchiveReader& model, std::uint64_t count, std::size_t bytes)
-{
-    if (count * bytes > model.Remaining())
-        throw fw::FileError(fw::FileError::EndOfFile, model.Name(), -1);
-}
 
 // The halves of a node's ring; fn(half) for each.  The caller has checked
 // that the ring closes.
@@ -79,7 +69,7 @@ void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
         if (block.flags & CSolverBlock::Active) {
             BuildBlock(block, model);
         } else {
-            NeedRecords(model, 1, kMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
+            NeedModelRecords(model, 1, kMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
                                       kInteriorNodeBytes * static_cast<std::size_t>(block.interiorCount));
             model.Skip(kMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
                        kInteriorNodeBytes * static_cast<std::size_t>(block.interiorCount));
@@ -153,7 +143,7 @@ void CScalarSolver::ReadEdgeNodes(fw::ArchiveReader& model)
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CSolverEdge& edge = m_edges[i];
         const std::size_t n = static_cast<std::size_t>(edge.innerCount);
-        NeedRecords(model, n, kEdgeNodeBytes);
+        NeedModelRecords(model, n, kEdgeNodeBytes);
         if (!(edge.flags & CSolverEdge::Active)) {
             model.Skip(n * kEdgeNodeBytes);
             continue;
@@ -271,6 +261,7 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
     block.interior = &m_interior[m_nInteriorUsed];
     m_nInteriorUsed += interior;
 
+    NeedModelRecords(model, static_cast<std::uint64_t>(meshEdges), kMeshEdgeBytes);
     for (std::int32_t i = boundary; i < meshEdges; ++i) {
         auto* entry = static_cast<CCouplingEntry*>(block.couplings.Alloc());
         entry->half[0].side = 0;
@@ -280,15 +271,14 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
     const std::int32_t halfCodes = 2 * meshEdges;
     auto halfOf = [&](std::uint16_t code) -> CHalf* {
         if (code == kNoHalf || code >= halfCodes)
-            Damaged(model);
+            ThrowDamagedModel(model);
         return &m_entries[code >> 1]->half[code & 1];
     };
-    NeedRecords(model, static_cast<std::uint64_t>(meshEdges), kMeshEdgeBytes);
     for (CCouplingEntry* entry : m_entries) {
         entry->half[0].next = halfOf(model.U16());
         entry->half[1].next = halfOf(model.U16());
     }
-    NeedRecords(model, static_cast<std::uint64_t>(interior), kInteriorNodeBytes);
+    NeedModelRecords(model, static_cast<std::uint64_t>(interior), kInteriorNodeBytes);
     const bool imports = (m_nOptions & OptionImportsHeat) != 0;
     for (std::int32_t i = 0; i < interior; ++i) {
         CSolverNode& node = block.interior[i];
@@ -309,7 +299,7 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
         do {
             CHalf* twin = TwinOf(h);
             if (twin->other || ++steps > halfCodes)
-                Damaged(model);
+                ThrowDamagedModel(model);
             twin->other = &node;
             h = h->next;
         } while (h != start);
@@ -321,13 +311,13 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
         claimRing(block.interior[i]);
     for (CCouplingEntry* entry : m_entries)
         if (!entry->half[0].other || !entry->half[1].other || entry->half[0].other == entry->half[1].other)
-            Damaged(model);
+            ThrowDamagedModel(model);
     // The boundary segments must join consecutive boundary nodes.
     for (std::int32_t i = 0; i < boundary; ++i) {
         const CCouplingEntry* entry = m_entries[static_cast<std::size_t>(i)];
         if (entry->half[1].other != &m_work[static_cast<std::size_t>(i)] ||
             entry->half[0].other != &m_work[static_cast<std::size_t>((i + 1) % boundary)])
-            Damaged(model);
+            ThrowDamagedModel(model);
     }
     // An interior node couples to each neighbour once (the elimination
     // relies on it).
@@ -340,7 +330,7 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
         });
         ForEachRingHalf(node, [&](CHalf* h) { h->other->flags = 0; });
         if (twice)
-            Damaged(model);
+            ThrowDamagedModel(model);
     }
 }
 

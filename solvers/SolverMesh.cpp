@@ -11,6 +11,7 @@
 #include "foundation/FileSignature.h"
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
+#include "solvers/ModelReading.h"
 #include "solvers/ScalarSolver.h"
 
 namespace {
@@ -27,24 +28,12 @@ constexpr std::uint16_t kFileBlockPoint = 0x8;  // block record flags: a point b
 // Label usage bits of the file.
 constexpr std::uint16_t kFileUsageBlock = 1, kFileUsageEdge = 2, kFileUsageVertex = 4;
 
-[[noreturn]] void Damaged(const fw::ArchiveReader& model)
-{
-    throw fw::ArchiveError(fw::ArchiveError::BadIndex, model.Name());
-}
-
-// The file must still hold `count` records of `bytes` each.
-void NeedRecords(const fw::ArchiveReader& model, std::uint64_t count, std::size_t bytes)
-{
-    if (count * bytes > model.Remaining())
-        throw fw::FileError(fw::FileError::EndOfFile, model.Name(), -1);
-}
-
 // A label index of a record: -1 or one of the model's labels.
 std::int32_t ReadLabelIndex(fw::ArchiveReader& model, std::int32_t labelCount)
 {
     const std::int16_t label = model.I16();
     if (label < -1 || label >= labelCount)
-        Damaged(model);
+        ThrowDamagedModel(model);
     return label;
 }
 
@@ -62,7 +51,7 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
     ReadFileSignature(model, signature);
 
     // Header.  Counts are unsigned 16-bit values.
-    NeedRecords(model, 1, 58);
+    NeedModelRecords(model, 1, 58);
     model.Skip(6);  // time stamp, model class
     m_nEdges = model.U16();
     m_nVertices = model.U16();
@@ -74,17 +63,17 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
     model.Skip(8);
     model.Skip(model.U16());  // a header extension
     if (labelOffset < 0)
-        Damaged(model);
+        ThrowDamagedModel(model);
 
     // Every side code names one of the edges' sides; -1 is none.
     const std::int32_t sideCodes = 2 * m_nEdges;
     auto sideOf = [&](std::int16_t code) -> CHalfSide* {
         if (code < 0 || code >= sideCodes)
-            Damaged(model);
+            ThrowDamagedModel(model);
         return &m_edges[code >> 1].side[code & 1];
     };
 
-    NeedRecords(model, static_cast<std::uint64_t>(m_nEdges), kEdgeRecordBytes);
+    NeedModelRecords(model, static_cast<std::uint64_t>(m_nEdges), kEdgeRecordBytes);
     m_edges = std::make_unique<CSolverEdge[]>(static_cast<std::size_t>(m_nEdges));
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CSolverEdge& edge = m_edges[i];
@@ -94,7 +83,7 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
         model.Skip(8);  // centre
         edge.innerCount = model.I16();
         if (edge.innerCount < 0)
-            Damaged(model);
+            ThrowDamagedModel(model);
         edge.label = ReadLabelIndex(model, m_nLabels);
         for (int s = 0; s < 2; ++s) {
             edge.side[s].side = static_cast<std::uint8_t>(s);
@@ -106,7 +95,7 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
 
     // Vertices; each walks its ring of sides and tells every side's twin
     // where it ends.  A side may belong to one ring only.
-    NeedRecords(model, static_cast<std::uint64_t>(m_nVertices), kVertexRecordBytes);
+    NeedModelRecords(model, static_cast<std::uint64_t>(m_nVertices), kVertexRecordBytes);
     m_vertices = std::make_unique<CSolverVertex[]>(static_cast<std::size_t>(m_nVertices));
     for (std::int32_t i = 0; i < m_nVertices; ++i) {
         CSolverVertex& v = m_vertices[i];
@@ -125,17 +114,17 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
         do {
             CHalfSide* twin = Twin(s);
             if (twin->end || ++steps > sideCodes)
-                Damaged(model);
+                ThrowDamagedModel(model);
             twin->end = &v;
             s = s->next;
         } while (s != v.side);
     }
     for (std::int32_t i = 0; i < m_nEdges; ++i)
         if (!m_edges[i].side[0].end || !m_edges[i].side[1].end)
-            Damaged(model);
+            ThrowDamagedModel(model);
 
     // Blocks; each walks its boundary and claims its sides.
-    NeedRecords(model, static_cast<std::uint64_t>(m_nBlocks), kBlockRecordBytes);
+    NeedModelRecords(model, static_cast<std::uint64_t>(m_nBlocks), kBlockRecordBytes);
     m_blocks = std::make_unique<CSolverBlock[]>(static_cast<std::size_t>(m_nBlocks));
     std::int64_t interiorTotal = 0;
     for (std::int32_t i = 0; i < m_nBlocks; ++i) {
@@ -156,7 +145,7 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
             std::int32_t steps = 0;
             do {
                 if (s->block || ++steps > sideCodes)
-                    Damaged(model);
+                    ThrowDamagedModel(model);
                 s->block = &block;
                 count += s->edge->innerCount + 1;
                 s = Twin(s)->next;
@@ -167,8 +156,16 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
         // segment per boundary node, and a boundary to start from.
         if (block.meshEdgeCount > 0 &&
             (count == 0 || boundaryNodes != count || block.meshEdgeCount < count))
-            Damaged(model);
+            ThrowDamagedModel(model);
     }
+    // The mesh data must hold every edge node and every block's mesh before
+    // anything is sized from these counts.
+    std::uint64_t meshBytes = 10 * static_cast<std::uint64_t>(interiorTotal);
+    for (std::int32_t i = 0; i < m_nEdges; ++i)
+        meshBytes += 8 * static_cast<std::uint64_t>(m_edges[i].innerCount);
+    for (std::int32_t i = 0; i < m_nBlocks; ++i)
+        meshBytes += 4 * static_cast<std::uint64_t>(m_blocks[i].meshEdgeCount);
+    NeedModelRecords(model, 1, meshBytes);
     m_nInteriorSize = static_cast<std::int32_t>(interiorTotal);
     m_interior = std::make_unique<CSolverNode[]>(static_cast<std::size_t>(m_nInteriorSize));
     m_nInteriorUsed = 0;
@@ -176,7 +173,7 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
     // Labels, from the label table; then back to the mesh data.
     const std::size_t meshData = model.Position();
     model.Seek(static_cast<std::size_t>(labelOffset));
-    NeedRecords(model, static_cast<std::uint64_t>(m_nLabels), kLabelRecordBytes);
+    NeedModelRecords(model, static_cast<std::uint64_t>(m_nLabels), kLabelRecordBytes);
     m_labels.assign(static_cast<std::size_t>(m_nLabels), CMeshLabel{});
     for (CMeshLabel& label : m_labels) {
         const std::uint16_t usage = model.U16();

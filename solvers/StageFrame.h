@@ -80,7 +80,6 @@ public:
     // The open results file (null before OpenResultsFile succeeded).
     fw::BinaryFile* ResultsFile() { return m_results.get(); }
 
-protected:
     enum ResultsMode {
         CreateResults,  // create or truncate, write
         UpdateResults,  // read-write, no truncation (an earlier stage wrote it)
@@ -88,6 +87,8 @@ protected:
     // Opens the results file.  A failure is reported at once and answers
     // false; the file is then left as it was (the failed flag stays clear).
     bool OpenResultsFile(ResultsMode mode);
+
+protected:
     // Runs the stage's work: 0 when it returned, -1 when it threw (the failure
     // is reported, nothing for a stop, and the failed flag set).
     template <class Body> int RunReportingFailures(Body&& body)

@@ -19,8 +19,13 @@ StageHarness::StageHarness(const TestModel& model, const TestData& data, int pro
     m_input.solve.m_pData = data.DataSnapshot();
     m_input.solve.m_pLibrary = data.LibrarySnapshot();
     m_resultsPath = m_dir.File("p.res");
+    Reset();
+}
+
+void StageHarness::Reset()
+{
     m_stage = std::make_unique<CScalarSolver>(m_input, m_progress);
-    m_model = std::make_unique<fw::ArchiveReader>(fw::ArchiveReader::FromFile(modelPath));
+    m_model = std::make_unique<fw::ArchiveReader>(fw::ArchiveReader::FromFile(m_input.solve.m_szModelPath));
 }
 
 void StageHarness::Load(bool anchored)

@@ -28,6 +28,8 @@ public:
     fw::ArchiveReader& Model() { return *m_model; }
     const std::string& ResultsPath() const { return m_resultsPath; }
     CStageInput& Input() { return m_input; }
+    // Builds the stage afresh from Input() (after a test changed it).
+    void Reset();
 
     // LoadMesh to PrescribedVertexValues; CheckBoundaryConditions too unless
     // `anchored` is false (a test of a free problem).
