@@ -1,5 +1,7 @@
 #include "solvers/ScalarSolver.h"
 
+#include <optional>
+
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemDoc.h"
@@ -38,6 +40,14 @@ int CScalarSolver::Run()
 
 int SolveScalar(CProblemDoc& problem, fw::Progress& progress)
 {
-    CScalarSolver stage(TakeStageInput(problem), progress);
+    std::optional<CStageInput> input;
+    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
+        return -1;
+    CScalarSolver stage(std::move(*input), progress);
     return stage.Run();
+}
+
+void RegisterScalarSolverStages()
+{
+    SetSolverStage(kStageSolveScalar, SolveScalar);
 }

@@ -173,8 +173,12 @@ private:
     int m_nOptions = 0;
 };
 
-// The stage entry of the linear scalar solver: 0 to go on, -1 to stop.
+// The stage entry of the linear scalar solver: 0 to go on, -1 to stop.  It
+// reports its own failures and never throws.
 int SolveScalar(CProblemDoc& problem, fw::Progress& progress);
+// Gives the solving routine's stage table the entries of this file
+// (start-up, before any solve).
+void RegisterScalarSolverStages();
 
 // The rotation of v into the frame whose first axis is d (sense +1) or back
 // (sense -1): (v.x c + v.y n, v.y c - v.x n) with c = d.x/|d|, n = s d.y/|d|,

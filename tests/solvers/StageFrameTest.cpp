@@ -1,0 +1,177 @@
+// The frame of a solver stage: the results file it opens and removes when
+// the stage fails or is stopped, Cancel with its question, the solving flag,
+// and the stage entry reading the solve's input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "StageHarness.h"
+#include "data/LabelKind.h"
+#include "data/PropertyTags.h"
+#include "platform/core/StringTable.h"
+#include "resources/ids/StringsModel.h"
+#include "resources/ids/StringsShell.h"
+#include "resources/ids/StringsSolvers.h"
+#include "shell/ProblemDoc.h"
+#include "support/TestUi.h"
+
+using namespace solvertest;
+
+namespace {
+
+// Two squares in electrostatics with both walls at fixed values: the stage
+// passes every check.
+struct SolvableProblem {
+    SolvableProblem() : data(0)
+    {
+        model = TwoSquares(2);
+        model.edges[5].label = model.AddLabel("Ground");
+        model.edges[2].label = model.AddLabel("Supply");
+        data.Add(LabelBlock, "Left", {{kTagMaterial, {1, 1}}});
+        data.Add(LabelBlock, "Right", {{kTagMaterial, {1, 1}}});
+        data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0}}});
+        data.Add(LabelEdge, "Supply", {{kTagEdgeValue, {1, 0, 0}}});
+        WriteBytes(dir.File("m.mod"), model.Write());
+        input.solve.m_nType = 0;
+        input.solve.m_szModelPath = dir.File("m.mod");
+        input.solve.m_szPathName = dir.File("p.pbm");
+        input.solve.m_pData = data.DataSnapshot();
+    }
+    std::string Results() const { return dir.File("p.res"); }
+
+    TempDir dir;
+    TestModel model;
+    TestData data;
+    CStageInput input;
+    fw::ScriptedProgress progress;
+};
+
+}  // namespace
+
+TEST(StageFrame, ResultsFileIsNamedAfterTheProblem)
+{
+    SolvableProblem p;
+    CScalarSolver stage(p.input, p.progress);
+    EXPECT_EQ(stage.ResultsPath(), p.dir.File("p.res"));
+}
+
+TEST(StageFrame, AResultsFileThatCannotBeOpenedIsReportedAndLeftAlone)
+{
+    SolvableProblem p;
+    std::filesystem::create_directory(p.Results());  // nothing can open it as a file
+    CScalarSolver stage(p.input, p.progress);
+    EXPECT_EQ(stage.Run(), -1);
+    ASSERT_EQ(fw::TestUi().Texts().size(), 1u);
+    EXPECT_NE(fw::TestUi().Texts()[0].find("p.res"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(p.Results()));
+    // The model was never read: no status text.
+    EXPECT_TRUE(p.progress.TextsOf(fw::Progress::StatusLine).empty());
+}
+
+TEST(StageFrame, CancelAnsweredYesStopsSilentlyAndRemovesTheResults)
+{
+    SolvableProblem p;
+    p.progress.CancelAtPoll(1);  // Cancel before the first block is built
+    fw::TestUi().PushAnswer(fw::AnswerYes);
+    {
+        CScalarSolver stage(p.input, p.progress);
+        EXPECT_EQ(stage.Run(), -1);
+    }
+    EXPECT_EQ(fw::TestUi().Texts(), std::vector<std::string>{fw::LoadString(IDS_ABORT_SOLVING)});
+    EXPECT_FALSE(FileExists(p.Results()));
+    const auto texts = p.progress.TextsOf(fw::Progress::StatusLine);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), fw::LoadString(IDS_STAGE_LOADING_MODEL));
+}
+
+TEST(StageFrame, CancelAnsweredNoGoesOn)
+{
+    SolvableProblem p;
+    CScalarSolver stage(p.input, p.progress);
+    p.progress.RequestCancel();
+    fw::TestUi().PushAnswers({fw::AnswerNo, fw::AnswerYes});
+    EXPECT_NO_THROW(stage.CheckAbort());
+    EXPECT_NO_THROW(stage.CheckAbort());  // no new press: nothing asked
+    p.progress.RequestCancel();
+    try {
+        stage.CheckAbort();
+        ADD_FAILURE() << "Yes did not stop";
+    } catch (const fw::IdError& e) {
+        EXPECT_EQ(e.Id(), 0);  // the silent stop
+    }
+    EXPECT_EQ(fw::TestUi().Texts().size(), 2u);
+}
+
+TEST(StageFrame, AClearedSolvingFlagStopsWithoutAMessage)
+{
+    SolvableProblem p;
+    std::atomic<int> solving{0};  // the user closed the problem
+    p.input.solving = &solving;
+    {
+        CScalarSolver stage(p.input, p.progress);
+        EXPECT_EQ(stage.Run(), -1);
+    }
+    EXPECT_TRUE(fw::TestUi().Texts().empty());
+    EXPECT_FALSE(FileExists(p.Results()));
+}
+
+TEST(StageFrame, AMissingModelFileIsReportedAndTheResultsRemoved)
+{
+    SolvableProblem p;
+    p.input.solve.m_szModelPath = p.dir.File("gone.mod");
+    {
+        CScalarSolver stage(p.input, p.progress);
+        EXPECT_EQ(stage.Run(), -1);
+    }
+    ASSERT_EQ(fw::TestUi().Texts().size(), 1u);
+    EXPECT_NE(fw::TestUi().Texts()[0].find("gone.mod"), std::string::npos);
+    EXPECT_FALSE(FileExists(p.Results()));
+}
+
+TEST(StageFrame, AfterAnImportStageTheResultsAreReopenedAndStillRemovedOnFailure)
+{
+    SolvableProblem p;
+    p.input.solve.m_nLinks = 1;
+    p.input.solve.m_Links[0].m_nCode = LinkTemperature;  // not generated heat: nothing is read back
+    p.input.solve.m_szModelPath = p.dir.File("gone.mod");
+    WriteBytes(p.Results(), {'E', 'R', ' ', '3', '1', '0'});
+    {
+        CScalarSolver stage(p.input, p.progress);
+        EXPECT_EQ(stage.Run(), -1);
+    }
+    EXPECT_FALSE(FileExists(p.Results()));
+    // Without the earlier stage's file there is nothing to reopen: reported,
+    // and nothing is removed or made.
+    fw::TestUi().Clear();
+    CScalarSolver again(p.input, p.progress);
+    EXPECT_EQ(again.Run(), -1);
+    EXPECT_EQ(fw::TestUi().Texts().size(), 1u);
+    EXPECT_FALSE(FileExists(p.Results()));
+}
+
+TEST(StageFrame, EntryReadsTheSolveInputOfTheProblem)
+{
+    SolvableProblem p;
+    CProblemDoc problem;
+    fw::ScriptedProgress progress;
+    // No solve input: an internal error, reported, and the pass stops.
+    EXPECT_EQ(SolveScalar(problem, progress), -1);
+    EXPECT_EQ(fw::TestUi().Texts(), std::vector<std::string>{fw::LoadString(IDS_INTERNAL_ERROR)});
+
+    // A solve input whose model has nothing to anchor it: the stage reads
+    // the input's model and labels and refuses with the check's message.
+    fw::TestUi().Clear();
+    auto input = std::make_shared<CSolveInput>(p.input.solve);
+    input->m_pData = nullptr;
+    TestData data(0);
+    data.Add(LabelBlock, "Left", {{kTagMaterial, {1, 1}}});
+    data.Add(LabelBlock, "Right", {{kTagMaterial, {1, 1}}});
+    data.Add(LabelEdge, "Ground", {});
+    data.Add(LabelEdge, "Supply", {});
+    input->m_pLibrary = data.DataSnapshot();  // found through the library
+    problem.m_bSolving = 1;
+    problem.SetSolveInput(input);
+    EXPECT_EQ(SolveScalar(problem, progress), -1);
+    EXPECT_EQ(fw::TestUi().Texts(), std::vector<std::string>{fw::LoadString(IDS_NOT_ENOUGH_CONDITIONS)});
+    EXPECT_FALSE(FileExists(p.Results()));
+}
