@@ -108,10 +108,11 @@ protected:
             OnKeyDown(static_cast<QKeyEvent*>(event));
             return true;
         case QEvent::KeyRelease:
+            // Keyboard gestures are made with Shift held: releasing it ends
+            // them (the event's modifiers are those after the release).
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift &&
-                !(QApplication::queryKeyboardModifiers() & Qt::ShiftModifier) &&
                 !(static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier))
-                Finish(1, true);  // keyboard gestures are made with Shift held
+                Finish(1, true);
             return true;
         default:
             return false;
