@@ -276,6 +276,22 @@ TEST_F(FloatViewTest, ExportPictureReportsAFileThatCannotBeWritten)
     EXPECT_TRUE(ui->Texts().empty());
 }
 
+TEST_F(FloatViewTest, ExportedPicturesOpenInLibreOffice)
+{
+    const std::string office = drawtest::FindOffice();
+    if (office.empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::string dir = testing::TempDir() + "float-view-office";
+    std::filesystem::create_directories(dir);
+    view->Zoom(CFloatMapping::kZoomIn, fw::Rect{30, 10, 70, 40});  // a part: clipped to the visible rectangle
+    for (const char* name : {"zoomed.emf", "zoomed-wmf.wmf"}) {
+        ui->PushFileName(dir + "/" + name);
+        ASSERT_TRUE(view->OnFileExportPicture());
+        std::string pdf;
+        EXPECT_TRUE(drawtest::ConvertToPdf(office, dir + "/" + name, dir, pdf)) << name;
+    }
+}
+
 TEST(PictureExport, DefaultNameExtensionAndFilter)
 {
     EXPECT_EQ(CPictureExport::DefaultName("C:\\p\\model.mod"), "C:\\p\\model");
