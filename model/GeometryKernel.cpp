@@ -37,6 +37,12 @@ CEdgeSide* NextUncutSide(CEdgeSide* s, CEdgeSide* first, int cap)
 
 bool EndsAt(const CModelEdge* e, const CModelVertex* v) { return StartVertex(e) == v || EndVertex(e) == v; }
 
+// Normalised rectangles more than `margin` apart on either axis.
+bool RectsApart(const CRect2f& a, const CRect2f& b, double margin)
+{
+    return a.x0 - margin > b.x1 || b.x0 - margin > a.x1 || a.y0 - margin > b.y1 || b.y0 - margin > a.y1;
+}
+
 }  // namespace
 
 // --- picking ---
@@ -312,13 +318,21 @@ bool CModelDoc::SplitPendingAtCrossings()
         auto* e = At<CModelEdge>(q);
         if (!(e->nFlags & EF_PENDING))
             continue;
+        // Crossings lie within the tolerance bands of both edges, so edges
+        // whose rectangles are farther apart than that cannot cross.
+        const CRect2f pendingRect = GetEdgeRect(e, false);
         CItemPoolCursor cur;
         for (void* p = cur.First(m_edges); p; p = cur.Next()) {
             auto* x = At<CModelEdge>(p);
             if ((x->nFlags & EF_CUT) || (StartVertex(x)->nFlags & VF_AUX))
                 continue;
             CModelEdge drawn;
-            GetDrawnEdge(x, &drawn);
+            if (EndVertex(x)->nFlags & VF_AUX)
+                GetDrawnEdge(x, &drawn);
+            else
+                std::memcpy(static_cast<void*>(&drawn), x, sizeof drawn);
+            if (RectsApart(pendingRect, GetEdgeRect(&drawn, false), 2.0 * m_dTolerance))
+                continue;
             CPointF points[2];
             const int n = IntersectEdges(e, &drawn, points);
             for (int i = 0; i < n; ++i) {
@@ -421,6 +435,8 @@ int CModelDoc::FindDuplicateEdge(CModelEdge* e, double tol)
         auto* x = At<CModelEdge>(q);
         if ((x->nFlags & EF_CUT) || (StartVertex(x)->nFlags & VF_AUX) || x == e)
             continue;
+        if (StartVertex(x) != a && StartVertex(x) != b)
+            continue;  // the drawn edge starts where x does
         CModelEdge drawn;
         GetDrawnEdge(x, &drawn, &pieces);
         const bool same = StartVertex(&drawn) == a && EndVertex(&drawn) == b;

@@ -141,14 +141,18 @@ private:
         if (n < 3)
             return;
         // Each side must lie in the clockwise gap between its neighbours.
+        // Rings that block splitting cut into were ordered by mesh directions.
         const double tol = m_doc.m_dTolerance;
+        bool mesh = false;
+        for (const CEdgeSide* side : ring)
+            mesh = mesh || (EdgeOf(side)->nFlags & EF_CUT);
         for (int i = 0; i < n; ++i) {
             const CEdgeSide* r = ring[(i + n - 1) % n];
             const CEdgeSide* p = ring[i];
             const CEdgeSide* q = ring[(i + 1) % n];
-            const CDirectionKey kp = DirectionKey(p, false);
-            const CDirectionKey kr = DirectionKey(r, false);
-            const CDirectionKey kq = DirectionKey(q, false);
+            const CDirectionKey kp = DirectionKey(p, mesh);
+            const CDirectionKey kr = DirectionKey(r, mesh);
+            const CDirectionKey kq = DirectionKey(q, mesh);
             const int cNew = CompareDirections(kp, kq, tol);
             const int cOld = CompareDirections(kp, kr, tol);
             const int cRs = CompareDirections(kq, kr, tol);
@@ -240,9 +244,9 @@ private:
                 Fail() << "part flag wrong\n";
             const double area = ContourArea(b);
             const double eps = 10.0 * m_doc.m_dTolerance * perimeter + 1e-12;
-            if (!b->pOwner && (area < -eps || allTwins))
+            if (!IsHole(b) && (area < -eps || allTwins))
                 Fail() << "region contour with area " << area << (allTwins ? " (degenerate)" : "") << "\n";
-            if (b->pOwner && !allTwins && area > eps)
+            if (IsHole(b) && !allTwins && area > eps)
                 Fail() << "hole contour with area " << area << "\n";
         }
         if (sides != 2 * long(m_edges.size()))
@@ -274,6 +278,14 @@ private:
             Fail() << holes << " holes but " << chained << " chained\n";
     }
 
+    // A piece of a block split for meshing: chained to that block like a
+    // hole, but a region of its own (counter-clockwise, a face).
+    static bool IsPart(const CModelBlock* b)
+    {
+        return b->pOwner && ((b->nFlags & BF_PART) || (b->pOwner->nFlags & BF_MESHED));
+    }
+    static bool IsHole(const CModelBlock* b) { return b->pOwner && !IsPart(b); }
+
     // The point of a hole by which its place is judged: a vertex of it.
     static const CModelVertex* TestVertex(const CModelBlock* h)
     {
@@ -288,7 +300,7 @@ private:
         if (in == 0 || (in == 1 && !onCounts))
             return false;
         for (const CModelBlock* h = r->pNext; h; h = h->pNext)
-            if (h != skip && PointInContour(h, p->x, p->y) == 2)
+            if (h != skip && IsHole(h) && PointInContour(h, p->x, p->y) == 2)
                 return false;
         return true;
     }
@@ -296,7 +308,7 @@ private:
     void CheckHolePlacement()
     {
         for (const CModelBlock* h : m_blocks) {
-            if (!h->pOwner)
+            if (!IsHole(h))
                 continue;
             const CModelVertex* v = TestVertex(h);
             if (!InFace(h->pOwner, v, h, true))
@@ -311,7 +323,7 @@ private:
     {
         long faces = 0, pieces = 0;
         for (const CModelBlock* b : m_blocks)
-            (b->pOwner ? pieces : faces) += 1;
+            (IsHole(b) ? pieces : faces) += 1;
         const long lhs = long(m_vertices.size()) - long(m_edges.size()) + faces;
         if (lhs != 1 + pieces)
             Fail() << "Euler: V - E + F = " << lhs << " but 1 + C = " << 1 + pieces << "\n";

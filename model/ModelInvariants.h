@@ -11,8 +11,9 @@
 // flags; regions counter-clockwise, holes clockwise; hole chains (owner =
 // chain head, no hole of a hole, every hole in its owner's chain once); each
 // hole inside its owner's region and outside every other; label indices;
-// Euler's relation V - E + F = 1 + C (F: regions and the outer block, C: hole
-// and point contours, one per connected piece).
+// Euler's relation V - E + F = 1 + C (F: regions, parts and the outer block,
+// C: hole and point contours, one per connected piece).  The parts of a
+// meshed block (chained to it, cut off by cut edges) count as regions.
 #pragma once
 
 #include <string>
