@@ -113,12 +113,8 @@ void EmfWriter::WriteColor(Color c)
     m_out.U8(0);
 }
 
-void EmfWriter::WritePoints(std::uint32_t type16, std::uint32_t type32, const std::vector<Point>& points)
+void EmfWriter::WritePointArray(const std::vector<Point>& points, bool small)
 {
-    const bool small = Fits16(points);
-    Begin(small ? type16 : type32);
-    WriteRectL(LogicalBounds(points));
-    m_out.U32(static_cast<std::uint32_t>(points.size()));
     for (const Point& p : points) {
         if (small) {
             m_out.I16(static_cast<std::int16_t>(p.x));
@@ -128,6 +124,15 @@ void EmfWriter::WritePoints(std::uint32_t type16, std::uint32_t type32, const st
             m_out.I32(p.y);
         }
     }
+}
+
+void EmfWriter::WritePoints(std::uint32_t type16, std::uint32_t type32, const std::vector<Point>& points)
+{
+    const bool small = Fits16(points);
+    Begin(small ? type16 : type32);
+    WriteRectL(LogicalBounds(points));
+    m_out.U32(static_cast<std::uint32_t>(points.size()));
+    WritePointArray(points, small);
     End();
 }
 
@@ -147,15 +152,7 @@ void EmfWriter::WritePolyPolygon(const std::vector<std::vector<Point>>& polygons
     m_out.U32(static_cast<std::uint32_t>(all.size()));
     for (const std::vector<Point>& p : polygons)
         m_out.U32(static_cast<std::uint32_t>(p.size()));
-    for (const Point& p : all) {
-        if (small) {
-            m_out.I16(static_cast<std::int16_t>(p.x));
-            m_out.I16(static_cast<std::int16_t>(p.y));
-        } else {
-            m_out.I32(p.x);
-            m_out.I32(p.y);
-        }
-    }
+    WritePointArray(all, small);
     End();
 }
 

@@ -230,11 +230,6 @@ std::vector<Point> WmfWriter::ToDevice(const std::vector<Point>& logical) const
     return out;
 }
 
-Pen WmfWriter::DevicePen() const
-{
-    return GetPen();  // widths are device pixels already
-}
-
 // ---------------------------------------------------------------------------
 // Objects and the player's state
 
@@ -428,7 +423,7 @@ void WmfWriter::DoLineTo(int x0, int y0, int x1, int y1)
     if (m_finished)
         return;
     Sync();
-    SelectPen(DevicePen());
+    SelectPen(GetPen());  // widths are device pixels already
     const Point a = LogicalToDevice(Point{x0, y0}), b = LogicalToDevice(Point{x1, y1});
     TouchLogical({Point{x0, y0}, Point{x1, y1}}, GetPen().width);
     if (!InBox(a) || !InBox(b)) {
@@ -447,7 +442,7 @@ void WmfWriter::DoPolyline(const std::vector<Point>& points)
     if (m_finished)
         return;
     Sync();
-    SelectPen(DevicePen());
+    SelectPen(GetPen());  // widths are device pixels already
     WritePolyline(ToDevice(points));
     TouchLogical(points, GetPen().width);
 }
@@ -457,7 +452,7 @@ void WmfWriter::DoPolyPolygon(const std::vector<std::vector<Point>>& polygons)
     if (m_finished)
         return;
     Sync();
-    SelectPen(DevicePen());
+    SelectPen(GetPen());  // widths are device pixels already
     SelectBrush(GetBrush());
     std::vector<std::vector<Point>> device;
     for (const std::vector<Point>& p : polygons) {
@@ -472,7 +467,7 @@ void WmfWriter::DoRectangle(const Rect& r)
     if (m_finished)
         return;
     Sync();
-    SelectPen(DevicePen());
+    SelectPen(GetPen());  // widths are device pixels already
     SelectBrush(GetBrush());
     const Rect d = LogicalToDevice(r).Normalized();
     Simple(MetaRectangle, {Clamp16(d.bottom), Clamp16(d.right), Clamp16(d.top), Clamp16(d.left)});
@@ -484,7 +479,7 @@ void WmfWriter::DoEllipse(const Rect& box)
     if (m_finished)
         return;
     Sync();
-    SelectPen(DevicePen());
+    SelectPen(GetPen());  // widths are device pixels already
     SelectBrush(GetBrush());
     const Rect d = LogicalToDevice(box).Normalized();
     TouchLogical({Point{box.left, box.top}, Point{box.right, box.bottom}}, GetPen().width);
@@ -503,7 +498,7 @@ void WmfWriter::DoArc(const Rect& box, Point start, Point end)
     if (m_finished)
         return;
     Sync();
-    SelectPen(DevicePen());
+    SelectPen(GetPen());  // widths are device pixels already
     // Flattened in device pixels: chords of at most 2 pixels.
     const Size ext = GetViewportExt(), win = GetWindowExt();
     const double scale = std::max(std::fabs(double(ext.cx) / win.cx), std::fabs(double(ext.cy) / win.cy));

@@ -99,7 +99,6 @@ private:
     void End();
     void Simple(std::uint16_t function, std::initializer_list<std::int16_t> params);
     void WriteColor(Color c);
-    Pen DevicePen() const;
     void WritePolyline(const std::vector<Point>& device);
     void WritePolyPolygon(const std::vector<std::vector<Point>>& device);
     std::vector<Point> ToDevice(const std::vector<Point>& logical) const;
