@@ -1,5 +1,6 @@
 #include "model/BoundaryRing.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/ItemPool.h"
@@ -119,7 +120,9 @@ int BuildBoundaryRing(CModelBlock* block)
     CMeshEdge* prevEdge = nullptr;
     for (void* p = cur.First(list); p; p = cur.Next()) {
         auto* node = static_cast<CMeshNode*>(p);
-        CMeshEdge* m = MeshEdgeOf(node->pSide);
+        // Paired with side 0 of m(i) (the element may still be free, so its
+        // side number cannot be read).
+        auto* m = reinterpret_cast<CMeshEdge*>(reinterpret_cast<char*>(node->pSide) - offsetof(CMeshEdge, side));
         if (allocate && edges.Alloc() != m)
             ThrowDamagedModel();  // the pairing promised these very elements
         m->side[0].nSide = 0;
@@ -136,7 +139,7 @@ int BuildBoundaryRing(CModelBlock* block)
         prevEdge = m;
     }
     if (first) {
-        CMeshEdge* m0 = MeshEdgeOf(first->pSide);
+        CMeshEdge* m0 = MeshEdgeOf(first->pSide);  // allocated by now
         prevEdge->side[0].pNode = first;
         m0->side[0].pNext = &prevEdge->side[1];
         prevEdge->side[1].pNext = &m0->side[0];

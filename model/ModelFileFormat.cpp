@@ -145,7 +145,10 @@ void CModelFileRecords::Read(fw::ArchiveReader& ar)
     labels.clear();
     if (nLabels > 0) {
         const std::size_t meshStart = ar.Position();
-        Require(ar, h.labelOffset >= 0, fw::ArchiveError::BadFormat);
+        // The table follows the records (an offset of 0 is a file whose
+        // header was never written the second time).
+        Require(ar, h.labelOffset >= 0 && static_cast<std::size_t>(h.labelOffset) >= meshStart,
+                fw::ArchiveError::BadFormat);
         ar.Seek(static_cast<std::size_t>(h.labelOffset));
         ar.CheckCount(nLabels, kModelLabelBytes);
         labels.resize(nLabels);

@@ -138,10 +138,11 @@ struct CModelFileLabel {
 // field by field: every count against the bytes left, every reference and
 // label ordinal against its count, every length finite (radii and spacings
 // not negative), the class 0 or 1 and the units per metre finite and above 0.
-// Leaves the reader at the start of the edge nodes.  Failures: the
-// signature's and the header's errors (Read), fw::ArchiveError(EndOfFile)
-// for short data, BadIndex for a reference out of range, BadFormat for other
-// values out of range.  The topology (rings, contours) is not checked here.
+// The label table must lie after the records.  Leaves the reader at the
+// start of the edge nodes.  Failures: the signature's and the header's errors
+// (Read), fw::ArchiveError(EndOfFile) for short data, BadIndex for a
+// reference out of range, BadFormat for other values out of range.  The
+// topology (rings, contours) is not checked here.
 struct CModelFileRecords {
     CModelFileHeader header;
     std::vector<CModelFileEdge> edges;

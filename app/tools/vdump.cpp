@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/DataDump.h"
+#include "model/ModelDump.h"
 #include "platform/core/Errors.h"
 #include "shell/ProblemDump.h"
 
@@ -24,6 +25,7 @@ struct Kind {
 const Kind kKinds[] = {
     {"EP", DumpProblemFile},
     {"ED", DumpDataFile},
+    {"EM", DumpModelFile},
 };
 
 int DumpOne(const std::string& path)
