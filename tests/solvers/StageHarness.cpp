@@ -290,31 +290,4 @@ void MergeInto(Dense& k, std::vector<double>& f, const std::map<int, int>& repre
     }
 }
 
-std::vector<double> DenseSolve(Dense a, std::vector<double> b)
-{
-    const std::size_t n = b.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t p = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::abs(a[r][c]) > std::abs(a[p][c]))
-                p = r;
-        std::swap(a[c], a[p]);
-        std::swap(b[c], b[p]);
-        for (std::size_t r = c + 1; r < n; ++r) {
-            const double f = a[r][c] / a[c][c];
-            for (std::size_t k = c; k < n; ++k)
-                a[r][k] -= f * a[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    std::vector<double> x(n);
-    for (std::size_t r = n; r-- > 0;) {
-        double s = b[r];
-        for (std::size_t k = r + 1; k < n; ++k)
-            s -= a[r][k] * x[k];
-        x[r] = s / a[r][r];
-    }
-    return x;
-}
-
 }  // namespace solvertest

@@ -92,7 +92,5 @@ void Condense(Dense& k, std::vector<double>& f, const std::vector<int>& eliminat
 // Replaces rows/columns of `members` by their representative: the
 // operator of the problem where a group shares one unknown.
 void MergeInto(Dense& k, std::vector<double>& f, const std::map<int, int>& representative);
-// Dense solve (Gaussian elimination with partial pivoting).
-std::vector<double> DenseSolve(Dense a, std::vector<double> b);
 
 }  // namespace solvertest
