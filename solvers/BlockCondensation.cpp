@@ -9,17 +9,13 @@
 #include <cstring>
 
 #include "foundation/FileSignature.h"
+#include "model/ModelFileFormat.h"
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
 #include "solvers/ModelReading.h"
 #include "solvers/ScalarSolver.h"
 
 namespace {
-
-constexpr std::size_t kEdgeNodeBytes = 8;       // float x, float y
-constexpr std::size_t kMeshEdgeBytes = 4;       // two int16 half codes
-constexpr std::size_t kInteriorNodeBytes = 10;  // float x, float y, int16 half code
-constexpr std::uint16_t kNoHalf = 0xFFFF;
 
 // The halves of a node's ring; fn(half) for each.  The caller has checked
 // that the ring closes.
@@ -69,10 +65,10 @@ void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
         if (block.flags & CSolverBlock::Active) {
             BuildBlock(block, model);
         } else {
-            NeedModelRecords(model, 1, kMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
-                                      kInteriorNodeBytes * static_cast<std::size_t>(block.interiorCount));
-            model.Skip(kMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
-                       kInteriorNodeBytes * static_cast<std::size_t>(block.interiorCount));
+            NeedModelRecords(model, 1, kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
+                                      kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount));
+            model.Skip(kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
+                       kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount));
         }
         const int percent = 100 * (i + 1) / m_nBlocks;
         ShowStatus(IDS_BUILDING_PROGRESS, percent, '%');
@@ -143,9 +139,9 @@ void CScalarSolver::ReadEdgeNodes(fw::ArchiveReader& model)
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CSolverEdge& edge = m_edges[i];
         const std::size_t n = static_cast<std::size_t>(edge.innerCount);
-        NeedModelRecords(model, n, kEdgeNodeBytes);
+        NeedModelRecords(model, n, kModelEdgeNodeBytes);
         if (!(edge.flags & CSolverEdge::Active)) {
-            model.Skip(n * kEdgeNodeBytes);
+            model.Skip(n * kModelEdgeNodeBytes);
             continue;
         }
         edge.nodes = std::make_unique<CEdgeNode[]>(n);
@@ -261,7 +257,7 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
     block.interior = &m_interior[m_nInteriorUsed];
     m_nInteriorUsed += interior;
 
-    NeedModelRecords(model, static_cast<std::uint64_t>(meshEdges), kMeshEdgeBytes);
+    NeedModelRecords(model, static_cast<std::uint64_t>(meshEdges), kModelMeshEdgeBytes);
     for (std::int32_t i = boundary; i < meshEdges; ++i) {
         auto* entry = static_cast<CCouplingEntry*>(block.couplings.Alloc());
         entry->half[0].side = 0;
@@ -270,7 +266,7 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
     }
     const std::int32_t halfCodes = 2 * meshEdges;
     auto halfOf = [&](std::uint16_t code) -> CHalf* {
-        if (code == kNoHalf || code >= halfCodes)
+        if (code == kModelNoRef || code >= halfCodes)
             ThrowDamagedModel(model);
         return &m_entries[code >> 1]->half[code & 1];
     };
@@ -278,7 +274,7 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
         entry->half[0].next = halfOf(model.U16());
         entry->half[1].next = halfOf(model.U16());
     }
-    NeedModelRecords(model, static_cast<std::uint64_t>(interior), kInteriorNodeBytes);
+    NeedModelRecords(model, static_cast<std::uint64_t>(interior), kModelInnerNodeBytes);
     const bool imports = (m_nOptions & OptionImportsHeat) != 0;
     for (std::int32_t i = 0; i < interior; ++i) {
         CSolverNode& node = block.interior[i];

@@ -8,36 +8,11 @@
 #include "data/LabelList.h"
 #include "data/PropertyStream.h"
 #include "data/PropertyTags.h"
-#include "foundation/FileSignature.h"
+#include "model/ModelFileFormat.h"
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
 #include "solvers/ModelReading.h"
 #include "solvers/ScalarSolver.h"
-
-namespace {
-
-// Model file layout (little-endian): the signature, a 58-byte header, then
-// 22-byte edge, 18-byte vertex and 14-byte block records; the label table of
-// 18-byte records lies at the offset the header gives.
-constexpr std::size_t kEdgeRecordBytes = 22;
-constexpr std::size_t kVertexRecordBytes = 18;
-constexpr std::size_t kBlockRecordBytes = 14;
-constexpr std::size_t kLabelRecordBytes = 18;
-constexpr std::size_t kLabelNameBytes = 16;
-constexpr std::uint16_t kFileBlockPoint = 0x8;  // block record flags: a point block
-// Label usage bits of the file.
-constexpr std::uint16_t kFileUsageBlock = 1, kFileUsageEdge = 2, kFileUsageVertex = 4;
-
-// A label index of a record: -1 or one of the model's labels.
-std::int32_t ReadLabelIndex(fw::ArchiveReader& model, std::int32_t labelCount)
-{
-    const std::int16_t label = model.I16();
-    if (label < -1 || label >= labelCount)
-        ThrowDamagedModel(model);
-    return label;
-}
-
-}  // namespace
 
 void CScalarSolver::CheckRadius(float y) const
 {
@@ -47,65 +22,47 @@ void CScalarSolver::CheckRadius(float y) const
 
 void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
 {
-    CFileSignature signature("EM", " 300");
-    ReadFileSignature(model, signature);
+    // Signature, header, the fixed records and the label table, each field
+    // checked; the reader is left at the start of the mesh data.
+    CModelFileRecords records;
+    records.Read(model);
+    m_nEdges = records.header.edges;
+    m_nVertices = records.header.vertices;
+    m_nBlocks = records.header.blocks;
+    m_nLabels = records.header.labels;
+    m_nTotalMeshNodes = records.header.meshNodes;
 
-    // Header.  Counts are unsigned 16-bit values.
-    NeedModelRecords(model, 1, 58);
-    model.Skip(6);  // time stamp, model class
-    m_nEdges = model.U16();
-    m_nVertices = model.U16();
-    m_nBlocks = model.U16();
-    m_nLabels = model.U16();
-    const std::int32_t labelOffset = model.I32();
-    model.Skip(16 + 8 + 2);  // extents, units per metre, reserved
-    m_nTotalMeshNodes = model.I32();
-    model.Skip(8);
-    model.Skip(model.U16());  // a header extension
-    if (labelOffset < 0)
-        ThrowDamagedModel(model);
-
-    // Every side code names one of the edges' sides; -1 is none.
-    const std::int32_t sideCodes = 2 * m_nEdges;
-    auto sideOf = [&](std::int16_t code) -> CHalfSide* {
-        if (code < 0 || code >= sideCodes)
-            ThrowDamagedModel(model);
-        return &m_edges[code >> 1].side[code & 1];
+    // Every side reference names one of the edges' sides (the records are checked).
+    auto sideOf = [&](std::uint16_t code) -> CHalfSide* {
+        return code == kModelNoRef ? nullptr : &m_edges[code >> 1].side[code & 1];
     };
+    const std::int32_t sideCodes = 2 * m_nEdges;
 
-    NeedModelRecords(model, static_cast<std::uint64_t>(m_nEdges), kEdgeRecordBytes);
     m_edges = std::make_unique<CSolverEdge[]>(static_cast<std::size_t>(m_nEdges));
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        const CModelFileEdge& record = records.edges[static_cast<std::size_t>(i)];
         CSolverEdge& edge = m_edges[i];
-        model.U16();  // flags
-        if (model.F32() == 0.0f)
+        if (record.radius == 0.0f)
             edge.flags |= CSolverEdge::Straight;
-        model.Skip(8);  // centre
-        edge.innerCount = model.I16();
-        if (edge.innerCount < 0)
-            ThrowDamagedModel(model);
-        edge.label = ReadLabelIndex(model, m_nLabels);
+        edge.innerCount = record.nodes;
+        edge.label = record.label;
         for (int s = 0; s < 2; ++s) {
             edge.side[s].side = static_cast<std::uint8_t>(s);
             edge.side[s].edge = &edge;
+            edge.side[s].next = sideOf(record.next[s]);
         }
-        edge.side[0].next = sideOf(model.I16());
-        edge.side[1].next = sideOf(model.I16());
     }
 
     // Vertices; each walks its ring of sides and tells every side's twin
-    // where it ends.  A side may belong to one ring only.
-    NeedModelRecords(model, static_cast<std::uint64_t>(m_nVertices), kVertexRecordBytes);
+    // where it ends.  A side may belong to one ring only, and a ring must close.
     m_vertices = std::make_unique<CSolverVertex[]>(static_cast<std::size_t>(m_nVertices));
     for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        const CModelFileVertex& record = records.vertices[static_cast<std::size_t>(i)];
         CSolverVertex& v = m_vertices[i];
-        model.U16();  // flags
-        v.x = model.F32();
-        v.y = model.F32();
-        const std::int16_t code = model.I16();
-        model.Skip(4);  // spacing
-        v.label = ReadLabelIndex(model, m_nLabels);
-        v.side = code == -1 ? nullptr : sideOf(code);
+        v.x = record.x;
+        v.y = record.y;
+        v.side = sideOf(record.side);
+        v.label = record.label;
         CheckRadius(v.y);
         if (!v.side)
             continue;
@@ -124,20 +81,16 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
             ThrowDamagedModel(model);
 
     // Blocks; each walks its boundary and claims its sides.
-    NeedModelRecords(model, static_cast<std::uint64_t>(m_nBlocks), kBlockRecordBytes);
     m_blocks = std::make_unique<CSolverBlock[]>(static_cast<std::size_t>(m_nBlocks));
     std::int64_t interiorTotal = 0;
     for (std::int32_t i = 0; i < m_nBlocks; ++i) {
+        const CModelFileBlock& record = records.blocks[static_cast<std::size_t>(i)];
         CSolverBlock& block = m_blocks[i];
-        const std::uint16_t fileFlags = model.U16();
-        block.interiorCount = model.U16();
-        block.meshEdgeCount = model.U16();
-        const std::int16_t boundaryNodes = model.I16();
-        model.Skip(2);  // owner
-        const std::int16_t start = model.I16();
-        block.label = ReadLabelIndex(model, m_nLabels);
-        block.pointBlock = (fileFlags & kFileBlockPoint) != 0;
-        block.boundaryStart = (block.pointBlock || start == -1) ? nullptr : sideOf(start);
+        block.interiorCount = record.innerNodes;
+        block.meshEdgeCount = record.meshEdges;
+        block.label = record.label;
+        block.pointBlock = (record.flags & MFB_POINT) != 0;
+        block.boundaryStart = block.pointBlock ? nullptr : sideOf(record.start);
         interiorTotal += block.interiorCount;
 
         std::int32_t count = 0;
@@ -155,9 +108,10 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
         // A mesh must start from the block's boundary ring: one boundary
         // segment per boundary node, and a boundary to start from.
         if (block.meshEdgeCount > 0 &&
-            (count == 0 || boundaryNodes != count || block.meshEdgeCount < count))
+            (count == 0 || record.boundaryNodes != count || block.meshEdgeCount < count))
             ThrowDamagedModel(model);
     }
+
     // The mesh data must hold every edge node and every block's mesh before
     // anything is sized from these counts.
     std::uint64_t meshBytes = 10 * static_cast<std::uint64_t>(interiorTotal);
@@ -170,23 +124,18 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
     m_interior = std::make_unique<CSolverNode[]>(static_cast<std::size_t>(m_nInteriorSize));
     m_nInteriorUsed = 0;
 
-    // Labels, from the label table; then back to the mesh data.
-    const std::size_t meshData = model.Position();
-    model.Seek(static_cast<std::size_t>(labelOffset));
-    NeedModelRecords(model, static_cast<std::uint64_t>(m_nLabels), kLabelRecordBytes);
     m_labels.assign(static_cast<std::size_t>(m_nLabels), CMeshLabel{});
-    for (CMeshLabel& label : m_labels) {
-        const std::uint16_t usage = model.U16();
-        model.Bytes(label.name, kLabelNameBytes);
-        label.name[kLabelNameBytes] = '\0';
-        if (usage & kFileUsageBlock)
+    for (std::size_t i = 0; i < m_labels.size(); ++i) {
+        const CModelFileLabel& record = records.labels[i];
+        CMeshLabel& label = m_labels[i];
+        record.name.copy(label.name, kModelLabelNameBytes);
+        if (record.usage & MFL_BLOCK)
             label.usage |= CMeshLabel::Block;
-        if (usage & kFileUsageEdge)
+        if (record.usage & MFL_EDGE)
             label.usage |= CMeshLabel::Edge;
-        if (usage & kFileUsageVertex)
+        if (record.usage & MFL_VERTEX)
             label.usage |= CMeshLabel::Vertex;
     }
-    model.Seek(meshData);
     // A label that an item uses is resolved for that use even when the
     // file's usage bits forget it (every item then finds its record).
     for (std::int32_t i = 0; i < m_nBlocks; ++i)

@@ -24,7 +24,7 @@ inline constexpr int IDS_ITERATIONS_IN_PROGRESS = 3055;
 inline constexpr int IDS_ITERATION = 3056;                // %d
 inline constexpr int IDS_ITERATION_ESTIMATED = 3057;      // %d of %d
 inline constexpr int IDS_SAVING_SOLUTION = 3058;
-inline constexpr int IDS_LOADING_MODEL = 3063;
+inline constexpr int IDS_STAGE_LOADING_MODEL = 3063;
 inline constexpr int IDS_CALCULATING_DERIVATIVES = 3064;
 inline constexpr int IDS_PREPARING_IMPORTED_DATA = 3066;
 
