@@ -1,0 +1,968 @@
+// Controls from templates, notifications by id, texts, focus and data exchange.
+#include "platform/qt/ControlHost.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/qt/Control.h"
+#include "platform/qt/DialogData.h"
+#include "platform/qt/DialogUnits.h"
+
+namespace fw {
+
+namespace {
+
+const char* const kHostProperty = "fwControlHost";
+
+std::map<std::string, ControlFactory>& ControlClasses()
+{
+    static std::map<std::string, ControlFactory> classes;
+    return classes;
+}
+
+QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string FromQ(const QString& s) { return s.toStdString(); }
+
+bool IsFocusKind(ControlKind k)
+{
+    switch (k) {
+    case ControlKind::Edit:
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::ComboBox:
+    case ControlKind::ListBox:
+    case ControlKind::CheckListBox:
+    case ControlKind::TreeView:
+    case ControlKind::ListView:
+    case ControlKind::Custom: return true;
+    default: return false;
+    }
+}
+
+// Lines of sorted lists go where a case-insensitive comparison puts them.
+int SortedPosition(const std::vector<QString>& lines, const QString& text)
+{
+    const auto it = std::upper_bound(lines.begin(), lines.end(), text, [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return static_cast<int>(it - lines.begin());
+}
+
+}  // namespace
+
+// The event filter and the receiver of the controls' signals: one per host,
+// so that everything it connected goes when the host goes.
+class ControlHost::Filter : public QObject {
+public:
+    explicit Filter(ControlHost& host) : m_host(host) {}
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_host.FilterEvent(watched, event); }
+
+    ControlHost& m_host;
+    std::vector<QButtonGroup*> m_radioGroups;
+};
+
+void RegisterControlClass(const std::string& className, ControlFactory factory)
+{
+    ControlClasses()[className] = std::move(factory);
+}
+
+ControlHost::ControlHost(QWidget& self) : m_self(self), m_filter(std::make_unique<Filter>(*this))
+{
+    m_self.setProperty(kHostProperty, QVariant::fromValue(static_cast<void*>(this)));
+}
+
+ControlHost::~ControlHost()
+{
+    for (ControlInfo& info : m_controls)
+        if (info.attached) {
+            info.attached->m_widget = nullptr;
+            info.attached->m_host = nullptr;
+        }
+    m_self.setProperty(kHostProperty, QVariant());
+    // The controls go now, while the host can still answer for them; the
+    // filter (and every connection it received) after them.
+    std::vector<ControlInfo> controls;
+    controls.swap(m_controls);
+    for (ControlInfo& info : controls)
+        delete info.widget;
+    m_filter.reset();
+}
+
+ControlHost* ControlHost::Of(const QWidget* widget)
+{
+    for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kHostProperty);
+        if (v.isValid())
+            if (auto* host = static_cast<ControlHost*>(v.value<void*>()); host && host->FindControl(widget))
+                return host;
+        if (w->isWindow())
+            break;
+    }
+    // `widget` may sit inside a control (the edit of a combo box).
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent)
+            break;
+        const QVariant v = parent->property(kHostProperty);
+        if (v.isValid())
+            return static_cast<ControlHost*>(v.value<void*>());
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Making controls
+
+void ControlHost::CreateControls(const DialogTemplate& tmpl)
+{
+    for (const ControlTemplate& c : tmpl.controls)
+        CreateControl(c);
+}
+
+QWidget* ControlHost::MakeWidget(const ControlTemplate& c)
+{
+    const QString text = ToQ(c.caption.Resolve());
+    QWidget* w = nullptr;
+    switch (c.kind) {
+    case ControlKind::Static: {
+        auto* label = new QLabel(&m_self);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setWordWrap(true);
+        Qt::Alignment align = Qt::AlignTop;
+        align |= (c.style & StyleRight) ? Qt::AlignRight : (c.style & StyleCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
+        label->setAlignment(align);
+        if (c.style & (StyleBorder | StyleSunken))
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        w = label;
+        break;
+    }
+    case ControlKind::Icon: {
+        auto* label = new QLabel(&m_self);
+        QIcon icon = QApplication::windowIcon();
+        if (icon.isNull())
+            icon = QIcon(QStringLiteral(":/images/icon-32.png"));
+        label->setPixmap(icon.pixmap(32, 32));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        w = label;
+        break;
+    }
+    case ControlKind::Frame: {
+        auto* frame = new QFrame(&m_self);
+        frame->setFrameStyle((c.cy <= 2 ? QFrame::HLine : c.cx <= 2 ? QFrame::VLine : QFrame::Panel) | QFrame::Sunken);
+        w = frame;
+        break;
+    }
+    case ControlKind::GroupBox: w = new QGroupBox(text, &m_self); break;
+    case ControlKind::Edit:
+        if (c.style & StyleMultiline) {
+            auto* edit = new QPlainTextEdit(&m_self);
+            edit->setPlainText(text);
+            edit->setReadOnly(c.style & StyleReadOnly);
+            edit->setTabChangesFocus(true);
+            w = edit;
+        } else {
+            auto* edit = new QLineEdit(text, &m_self);
+            edit->setReadOnly(c.style & StyleReadOnly);
+            if (c.style & StylePassword)
+                edit->setEchoMode(QLineEdit::Password);
+            if (c.style & StyleRight)
+                edit->setAlignment(Qt::AlignRight);
+            else if (c.style & StyleCenter)
+                edit->setAlignment(Qt::AlignHCenter);
+            if (c.style & StyleNumber)
+                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            w = edit;
+        }
+        break;
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, &m_self);
+        // A focused push button takes Enter, as the dialog's default does.
+        button->setAutoDefault(true);
+        button->setDefault(c.style & StyleDefault);
+        w = button;
+        break;
+    }
+    case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(text, &m_self);
+        box->setTristate(c.style & StyleThreeState);
+        w = box;
+        break;
+    }
+    case ControlKind::RadioButton: {
+        auto* radio = new QRadioButton(text, &m_self);
+        radio->setAutoExclusive(false);  // the groups of the template decide
+        w = radio;
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto* combo = new QComboBox(&m_self);
+        combo->setEditable(!(c.style & StyleDropDownList));
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMaxVisibleItems(std::max(5, c.cy / 8));
+        w = combo;
+        break;
+    }
+    case ControlKind::ListBox:
+    case ControlKind::CheckListBox: {
+        auto* list = new QListWidget(&m_self);
+        list->setSelectionMode((c.style & StyleExtendedSel) ? QAbstractItemView::ExtendedSelection
+                               : (c.style & StyleMultiSelect) ? QAbstractItemView::MultiSelection
+                                                                : QAbstractItemView::SingleSelection);
+        list->setUniformItemSizes(!(c.style & StyleOwnerDraw));
+        w = list;
+        break;
+    }
+    case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(&m_self);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        w = bar;
+        break;
+    }
+    case ControlKind::TreeView:
+    case ControlKind::ListView: {
+        auto* tree = new QTreeWidget(&m_self);
+        tree->setHeaderHidden(c.kind == ControlKind::TreeView);
+        tree->setRootIsDecorated(c.kind == ControlKind::TreeView);
+        w = tree;
+        break;
+    }
+    case ControlKind::Custom: {
+        const auto it = ControlClasses().find(c.className);
+        if (it != ControlClasses().end())
+            w = it->second(&m_self);
+        if (!w) {
+            auto* frame = new QFrame(&m_self);
+            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            w = frame;
+        }
+        w->setParent(&m_self);
+        break;
+    }
+    }
+
+    w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+    if (IsFocusKind(c.kind))
+        w->setFocusPolicy((c.style & StyleNoTabStop) ? Qt::ClickFocus : Qt::StrongFocus);
+    else
+        w->setFocusPolicy((c.style & StyleTabStop) ? Qt::StrongFocus : Qt::NoFocus);
+    if (c.style & StyleDisabled)
+        w->setEnabled(false);
+    return w;
+}
+
+QWidget* ControlHost::CreateControl(const ControlTemplate& control, bool pixels)
+{
+    QWidget* w = MakeWidget(control);
+    ControlInfo info;
+    info.id = control.id;
+    info.kind = control.kind;
+    info.style = control.style;
+    info.widget = w;
+    m_controls.push_back(info);
+    m_templateRects.push_back(pixels ? QRect() : QRect(control.x, control.y, control.cx, control.cy));
+    if (pixels)
+        w->setGeometry(control.x, control.y, control.cx, control.cy);
+    w->installEventFilter(m_filter.get());
+    Connect(m_controls.back());
+    for (const TemplateText& item : control.items)
+        AddString(control.id, item.Resolve());
+    if (!pixels)
+        ApplyTemplateGeometry();
+    UpdateRadioGroups();
+    UpdateBuddies();
+    // Tab order is window order.
+    QWidget* previous = nullptr;
+    for (const ControlInfo& c : m_controls) {
+        if (c.widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, c.widget);
+        previous = c.widget;
+    }
+    w->setVisible(!(control.style & StyleHidden));
+    return w;
+}
+
+void ControlHost::ApplyTemplateGeometry()
+{
+    const QFont font = m_self.font();
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        const QRect& r = m_templateRects[i];
+        if (r.isNull())
+            continue;
+        QRect px = DialogUnitsToPixels(font, r.x(), r.y(), r.width(), r.height());
+        // A combo box's template height includes its open list.
+        if (m_controls[i].kind == ControlKind::ComboBox)
+            px.setHeight(m_controls[i].widget->sizeHint().height());
+        m_controls[i].widget->setGeometry(px);
+    }
+}
+
+void ControlHost::Connect(ControlInfo& info)
+{
+    QWidget* w = info.widget;
+    QObject* context = m_filter.get();
+    auto deliver = [this, w](Notify code) {
+        const ControlInfo* i = FindControl(w);
+        if (!i)
+            return;
+        if (i->attached && i->attached->OnReflect(code))
+            return;
+        SendNotify(i->id, code);
+    };
+    // SendNotify goes to the first control with an id; controls that share an
+    // id (statics) reach their own Control through `deliver`.
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        QObject::connect(button, &QAbstractButton::clicked, context, [deliver] { deliver(Notify::ButtonClicked); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        QObject::connect(edit, &QLineEdit::textChanged, context, [deliver] { deliver(Notify::EditChange); });
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        QObject::connect(text, &QPlainTextEdit::textChanged, context, [deliver] { deliver(Notify::EditChange); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), context,
+                         [deliver] { deliver(Notify::ComboSelChange); });
+        if (QLineEdit* line = combo->lineEdit())
+            QObject::connect(line, &QLineEdit::textEdited, context, [deliver] { deliver(Notify::ComboEditChange); });
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        QObject::connect(list, &QListWidget::itemSelectionChanged, context, [this, deliver] {
+            if (m_programmaticSelection == 0)
+                deliver(Notify::ListSelChange);
+        });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, context,
+                         [deliver] { deliver(Notify::ListDoubleClick); });
+        if (info.kind == ControlKind::CheckListBox)
+            QObject::connect(list, &QListWidget::itemChanged, context, [this, deliver] {
+                if (m_programmaticSelection == 0)
+                    deliver(Notify::ListCheckChange);
+            });
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+        QObject::connect(tree, &QTreeWidget::currentItemChanged, context,
+                         [deliver] { deliver(Notify::TreeSelChange); });
+        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, context,
+                         [deliver] { deliver(Notify::TreeDoubleClick); });
+    }
+}
+
+void ControlHost::UpdateRadioGroups()
+{
+    for (QButtonGroup* g : m_filter->m_radioGroups)
+        delete g;
+    m_filter->m_radioGroups.clear();
+    QButtonGroup* current = nullptr;
+    for (const ControlInfo& c : m_controls) {
+        if (c.style & StyleGroup)
+            current = nullptr;
+        auto* radio = qobject_cast<QRadioButton*>(c.widget);
+        if (!radio || c.kind != ControlKind::RadioButton)
+            continue;
+        if (!current) {
+            current = new QButtonGroup(m_filter.get());
+            current->setExclusive(true);
+            m_filter->m_radioGroups.push_back(current);
+        }
+        current->addButton(radio);
+    }
+}
+
+void ControlHost::UpdateBuddies()
+{
+    // A static's mnemonic moves the focus to the next control that takes it.
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(m_controls[i].widget);
+        if (!label || m_controls[i].kind != ControlKind::Static || (m_controls[i].style & StyleNoPrefix))
+            continue;
+        if (!label->text().contains(QLatin1Char('&')))
+            continue;
+        for (std::size_t j = i + 1; j < m_controls.size(); ++j)
+            if (m_controls[j].widget->focusPolicy() != Qt::NoFocus) {
+                label->setBuddy(m_controls[j].widget);
+                break;
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Looking controls up
+
+QWidget* ControlHost::GetDlgItem(int id) const
+{
+    const ControlInfo* info = FindControl(id);
+    return info ? info->widget : nullptr;
+}
+
+const ControlHost::ControlInfo* ControlHost::FindControl(int id) const
+{
+    for (const ControlInfo& c : m_controls)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+const ControlHost::ControlInfo* ControlHost::FindControl(const QWidget* widget) const
+{
+    for (const ControlInfo& c : m_controls)
+        if (c.widget == widget)
+            return &c;
+    return nullptr;
+}
+
+ControlHost::ControlInfo* ControlHost::FindInfo(const QWidget* widget)
+{
+    for (ControlInfo& c : m_controls)
+        if (c.widget == widget)
+            return &c;
+    return nullptr;
+}
+
+int ControlHost::GetDlgCtrlID(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w && w != &m_self; w = w->parentWidget())
+        if (const ControlInfo* info = FindControl(w))
+            return info->id;
+    return 0;
+}
+
+QWidget* ControlHost::NextControl(const QWidget* widget) const
+{
+    for (std::size_t i = 0; i + 1 < m_controls.size(); ++i)
+        if (m_controls[i].widget == widget)
+            return m_controls[i + 1].widget;
+    return nullptr;
+}
+
+unsigned ControlHost::GetDialogCode(const QWidget* widget) const
+{
+    const ControlInfo* info = FindControl(widget);
+    if (!info)
+        return 0;
+    switch (info->kind) {
+    case ControlKind::Static:
+    case ControlKind::Icon:
+    case ControlKind::Frame:
+    case ControlKind::GroupBox: return DlgcStatic;
+    case ControlKind::Edit: return DlgcWantChars | DlgcHasSetSel | DlgcWantArrows;
+    case ControlKind::PushButton: {
+        const auto* button = qobject_cast<const QPushButton*>(widget);
+        const bool isDefault = button ? button->isDefault() : (info->style & StyleDefault) != 0;
+        return DlgcButton | (isDefault ? DlgcDefPushButton : DlgcUndefPushButton);
+    }
+    case ControlKind::CheckBox: return DlgcButton;
+    case ControlKind::RadioButton: return DlgcButton | DlgcRadioButton;
+    case ControlKind::ComboBox:
+    case ControlKind::ListBox:
+    case ControlKind::CheckListBox:
+    case ControlKind::TreeView:
+    case ControlKind::ListView: return DlgcWantChars | DlgcWantArrows;
+    case ControlKind::ProgressBar:
+    case ControlKind::Custom: return 0;
+    }
+    return 0;
+}
+
+unsigned ControlHost::DialogCodeOf(const QWidget* widget)
+{
+    const ControlHost* host = Of(widget);
+    return host ? host->GetDialogCode(widget) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Texts and states
+
+std::string ControlHost::DefWindowText(const QWidget* w)
+{
+    if (!w)
+        return {};
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return FromQ(label->text());
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return FromQ(edit->text());
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(w))
+        return FromQ(text->toPlainText());
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return FromQ(button->text());
+    if (auto* group = qobject_cast<const QGroupBox*>(w))
+        return FromQ(group->title());
+    if (auto* combo = qobject_cast<const QComboBox*>(w))
+        return FromQ(combo->currentText());
+    return FromQ(w->windowTitle());
+}
+
+void ControlHost::DefSetWindowText(QWidget* w, std::string_view text)
+{
+    if (!w)
+        return;
+    const QString t = ToQ(text);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(t);
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(t);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlainText(t);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(t);
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        group->setTitle(t);
+    else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable())
+            combo->setEditText(t);
+        else
+            combo->setCurrentIndex(combo->findText(t));
+    } else
+        w->setWindowTitle(t);
+}
+
+std::string ControlHost::GetWindowText(QWidget* widget) const
+{
+    if (const ControlInfo* info = FindControl(widget); info && info->attached) {
+        std::string text;
+        if (info->attached->OnGetText(text))
+            return text;
+    }
+    return DefWindowText(widget);
+}
+
+void ControlHost::SetWindowText(QWidget* widget, std::string_view text)
+{
+    if (const ControlInfo* info = FindControl(widget); info && info->attached)
+        if (info->attached->OnSetText(text))
+            return;
+    DefSetWindowText(widget, text);
+}
+
+std::string ControlHost::GetDlgItemText(int id) const { return GetWindowText(GetDlgItem(id)); }
+
+void ControlHost::SetDlgItemText(int id, std::string_view text)
+{
+    if (QWidget* w = GetDlgItem(id))
+        SetWindowText(w, text);
+}
+
+void ControlHost::CheckDlgButton(int id, int check)
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    if (!button)
+        return;
+    if (auto* box = qobject_cast<QCheckBox*>(button)) {
+        box->setCheckState(check == 2 && box->isTristate() ? Qt::PartiallyChecked
+                           : check                       ? Qt::Checked
+                                                         : Qt::Unchecked);
+        return;
+    }
+    QButtonGroup* group = button->group();
+    if (check == 0 && group && group->exclusive() && button->isChecked()) {
+        // An exclusive group keeps one button checked; the program may clear it.
+        group->setExclusive(false);
+        button->setChecked(false);
+        group->setExclusive(true);
+        return;
+    }
+    button->setChecked(check != 0);
+}
+
+int ControlHost::IsDlgButtonChecked(int id) const
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(GetDlgItem(id));
+    if (!button)
+        return 0;
+    if (const auto* box = qobject_cast<const QCheckBox*>(button))
+        return box->checkState() == Qt::PartiallyChecked ? 2 : box->isChecked() ? 1 : 0;
+    return button->isChecked() ? 1 : 0;
+}
+
+void ControlHost::CheckRadioButton(int firstId, int lastId, int checkId)
+{
+    for (const ControlInfo& c : m_controls)
+        if (c.id >= firstId && c.id <= lastId && c.id != checkId &&
+            (c.kind == ControlKind::RadioButton || c.kind == ControlKind::CheckBox))
+            CheckDlgButton(c.id, 0);
+    CheckDlgButton(checkId, 1);
+}
+
+int ControlHost::GetCheckedRadioButton(int firstId, int lastId) const
+{
+    for (const ControlInfo& c : m_controls)
+        if (c.id >= firstId && c.id <= lastId && IsDlgButtonChecked(c.id))
+            return c.id;
+    return 0;
+}
+
+void ControlHost::EnableDlgItem(int id, bool enable)
+{
+    if (QWidget* w = GetDlgItem(id))
+        w->setEnabled(enable);
+}
+
+void ControlHost::ShowDlgItem(int id, bool show)
+{
+    if (QWidget* w = GetDlgItem(id))
+        w->setVisible(show);
+}
+
+// ---------------------------------------------------------------------------
+// Combo and list boxes
+
+int ControlHost::AddString(int id, std::string_view text)
+{
+    const ControlInfo* info = FindControl(id);
+    if (!info)
+        return -1;
+    const QString t = ToQ(text);
+    std::vector<QString> lines;
+    const bool sorted = (info->style & StyleSort) != 0;
+    if (auto* combo = qobject_cast<QComboBox*>(info->widget)) {
+        int at = combo->count();
+        if (sorted) {
+            for (int i = 0; i < combo->count(); ++i)
+                lines.push_back(combo->itemText(i));
+            at = SortedPosition(lines, t);
+        }
+        combo->insertItem(at, t);
+        return at;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(info->widget)) {
+        int at = list->count();
+        if (sorted) {
+            for (int i = 0; i < list->count(); ++i)
+                lines.push_back(list->item(i)->text());
+            at = SortedPosition(lines, t);
+        }
+        ++m_programmaticSelection;
+        auto* item = new QListWidgetItem(t);
+        if (info->kind == ControlKind::CheckListBox) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        list->insertItem(at, item);
+        --m_programmaticSelection;
+        return at;
+    }
+    return -1;
+}
+
+int ControlHost::InsertString(int id, int index, std::string_view text)
+{
+    const ControlInfo* info = FindControl(id);
+    if (!info)
+        return -1;
+    if (auto* combo = qobject_cast<QComboBox*>(info->widget)) {
+        const int at = index < 0 || index > combo->count() ? combo->count() : index;
+        combo->insertItem(at, ToQ(text));
+        return at;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(info->widget)) {
+        const int at = index < 0 || index > list->count() ? list->count() : index;
+        ++m_programmaticSelection;
+        auto* item = new QListWidgetItem(ToQ(text));
+        if (info->kind == ControlKind::CheckListBox) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        list->insertItem(at, item);
+        --m_programmaticSelection;
+        return at;
+    }
+    return -1;
+}
+
+void ControlHost::ResetContent(int id)
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->clear();
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        ++m_programmaticSelection;
+        list->clear();
+        --m_programmaticSelection;
+    }
+}
+
+int ControlHost::GetCount(int id) const
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->count();
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        return list->count();
+    return 0;
+}
+
+int ControlHost::GetCurSel(int id) const
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        if (list->selectionMode() == QAbstractItemView::SingleSelection)
+            return selected.isEmpty() ? -1 : list->row(selected.front());
+        return list->currentRow();
+    }
+    return -1;
+}
+
+void ControlHost::SetCurSel(int id, int index)
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        ++m_programmaticSelection;
+        list->clearSelection();
+        if (index >= 0 && index < list->count()) {
+            list->setCurrentRow(index);
+            list->item(index)->setSelected(true);
+        }
+        --m_programmaticSelection;
+    }
+}
+
+std::string ControlHost::GetItemText(int id, int index) const
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return index >= 0 && index < combo->count() ? FromQ(combo->itemText(index)) : std::string();
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        return index >= 0 && index < list->count() ? FromQ(list->item(index)->text()) : std::string();
+    return {};
+}
+
+void ControlHost::SetItemData(int id, int index, std::intptr_t data)
+{
+    QWidget* w = GetDlgItem(id);
+    const QVariant v = QVariant::fromValue(static_cast<qlonglong>(data));
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (index >= 0 && index < combo->count())
+            combo->setItemData(index, v);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        if (index >= 0 && index < list->count()) {
+            ++m_programmaticSelection;
+            list->item(index)->setData(Qt::UserRole, v);
+            --m_programmaticSelection;
+        }
+    }
+}
+
+std::intptr_t ControlHost::GetItemData(int id, int index) const
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return index >= 0 && index < combo->count() ? static_cast<std::intptr_t>(combo->itemData(index).toLongLong())
+                                                    : 0;
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        return index >= 0 && index < list->count()
+                   ? static_cast<std::intptr_t>(list->item(index)->data(Qt::UserRole).toLongLong())
+                   : 0;
+    return 0;
+}
+
+void ControlHost::SetItemCheck(int id, int index, bool check)
+{
+    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(id)); list && index >= 0 && index < list->count()) {
+        ++m_programmaticSelection;
+        list->item(index)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+        --m_programmaticSelection;
+    }
+}
+
+bool ControlHost::GetItemCheck(int id, int index) const
+{
+    auto* list = qobject_cast<QListWidget*>(GetDlgItem(id));
+    return list && index >= 0 && index < list->count() && list->item(index)->checkState() == Qt::Checked;
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+QWidget* ControlHost::FocusedControl() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w && w != &m_self; w = w->parentWidget())
+        if (FindControl(w))
+            return w;
+    return nullptr;
+}
+
+int ControlHost::FocusedId() const
+{
+    QWidget* w = FocusedControl();
+    return w ? FindControl(w)->id : 0;
+}
+
+void ControlHost::GotoDlgCtrl(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        plain->selectAll();
+}
+
+void ControlHost::NextDlgCtrl(bool previous)
+{
+    std::vector<QWidget*> stops;
+    for (const ControlInfo& c : m_controls)
+        if ((c.widget->focusPolicy() & Qt::TabFocus) && c.widget->isEnabled() && c.widget->isVisibleTo(&m_self))
+            stops.push_back(c.widget);
+    if (stops.empty())
+        return;
+    QWidget* current = FocusedControl();
+    const auto it = std::find(stops.begin(), stops.end(), current);
+    std::size_t i = it == stops.end() ? (previous ? stops.size() - 1 : 0) : static_cast<std::size_t>(it - stops.begin());
+    if (it != stops.end())
+        i = previous ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    GotoDlgCtrl(stops[i]);
+}
+
+// ---------------------------------------------------------------------------
+// Notifications
+
+void ControlHost::OnNotify(Notify code, int id, std::function<void()> handler)
+{
+    m_handlers.push_back(Handler{code, id, id, [h = std::move(handler)](int) { h(); }});
+}
+
+void ControlHost::OnNotifyRange(Notify code, int firstId, int lastId, std::function<void(int)> handler)
+{
+    m_handlers.push_back(Handler{code, firstId, lastId, std::move(handler)});
+}
+
+void ControlHost::SendNotify(int id, Notify code)
+{
+    for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it)
+        if (it->code == code && id >= it->first && id <= it->last) {
+            // Copied: a handler may bind further handlers.
+            const std::function<void(int)> fn = it->fn;
+            fn(id);
+            return;
+        }
+    OnUnhandledNotify(id, code);
+}
+
+void ControlHost::OnUnhandledNotify(int, Notify) {}
+
+bool ControlHost::FilterEvent(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    ControlInfo* info = widget ? FindInfo(widget) : nullptr;
+    if (!info)
+        return false;
+    Control* attached = info->attached;
+    if (attached && attached->OnEvent(event))
+        return true;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut) {
+        if (type == QEvent::MouseButtonRelease && info->kind == ControlKind::Static && (info->style & StyleNotify)) {
+            const int id = info->id;
+            SendNotify(id, Notify::StaticClicked);
+        }
+        return false;
+    }
+    // A popup (the list of a combo box) does not take the focus from its control.
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+        return false;
+    // The control handles the focus change first, then the host hears of it,
+    // as a control reports its focus after it took it; the host may move the
+    // focus again from its handler.
+    const bool gained = type == QEvent::FocusIn;
+    // Qt may say twice that a control got the focus (when its window is shown
+    // and again when it is activated); the host hears of each change once.
+    const bool repeated = info->hasFocus == gained;
+    info->hasFocus = gained;
+    const int id = info->id;
+    const ControlKind kind = info->kind;
+    const unsigned style = info->style;
+    static_cast<QObject*>(widget)->event(event);
+    if (repeated)
+        return true;
+    Notify code{};
+    bool notify = true;
+    switch (kind) {
+    case ControlKind::Edit: code = gained ? Notify::EditSetFocus : Notify::EditKillFocus; break;
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+        code = gained ? Notify::ButtonSetFocus : Notify::ButtonKillFocus;
+        notify = (style & StyleNotify) != 0;
+        break;
+    case ControlKind::ComboBox: code = gained ? Notify::ComboSetFocus : Notify::ComboKillFocus; break;
+    case ControlKind::ListBox:
+    case ControlKind::CheckListBox: code = gained ? Notify::ListSetFocus : Notify::ListKillFocus; break;
+    default: notify = false; break;
+    }
+    if (notify) {
+        if (attached && attached->OnReflect(code)) {
+            // kept by the control
+        } else {
+            SendNotify(id, code);
+        }
+    }
+    // The control may have been detached by a handler.
+    if (ControlInfo* again = FindInfo(widget); again && again->attached)
+        again->attached->OnFocusChanged(gained);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Attaching controls and data exchange
+
+void ControlHost::AttachControl(Control& control, QWidget* widget)
+{
+    ControlInfo* info = FindInfo(widget);
+    if (!info || info->attached)
+        return;
+    info->attached = &control;
+    control.m_widget = widget;
+    control.m_host = this;
+}
+
+void ControlHost::DetachControl(Control& control)
+{
+    for (ControlInfo& c : m_controls)
+        if (c.attached == &control)
+            c.attached = nullptr;
+    control.m_widget = nullptr;
+    control.m_host = nullptr;
+}
+
+bool ControlHost::UpdateData(bool saveAndValidate)
+{
+    DataExchange dx(*this, saveAndValidate);
+    try {
+        DoDataExchange(dx);
+    } catch (const DataExchangeFailure&) {
+        return false;
+    }
+    return true;
+}
+
+void ControlHost::DoDataExchange(DataExchange&) {}
+
+}  // namespace fw
