@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include "model/EdgeGeometry.h"
-#include "model/KernelSeams.h"
+#include "model/BoundaryRing.h"
+#include "model/EdgeDiscretisation.h"
 #include "platform/core/Errors.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsShell.h"
+#include "shell/ProblemDoc.h"
 #include "shell/ProblemTypes.h"
 
 CModelDoc::CModelDoc()
@@ -91,6 +93,30 @@ void CModelDoc::ApplyProblemSettings(const CModelProblemSettings& settings)
     const double f = m_dUnitsPerMetre;
     SetExtent(static_cast<float>(r.x0 * f), static_cast<float>(r.y0 * f), static_cast<float>(r.x1 * f),
               static_cast<float>(r.y1 * f));
+}
+
+// Paths are compared exactly: file names on Linux are case-sensitive.
+std::optional<CModelProblemSettings> CModelDoc::AttachToOpenProblems()
+{
+    std::optional<CModelProblemSettings> first;
+    const std::string& path = GetPathName();
+    if (path.empty())
+        return first;
+    for (CProblemDoc* problem : GetOpenProblems()) {
+        if (problem->m_szModelPath != path)
+            continue;
+        problem->m_pModelDoc = this;
+        if (!first)
+            first = CModelProblemSettings{problem->m_nUnit, problem->m_nClass, (problem->m_nFlags & FlagPolar) != 0};
+    }
+    return first;
+}
+
+void CModelDoc::DetachFromOpenProblems()
+{
+    for (CProblemDoc* problem : GetOpenProblems())
+        if (problem->m_pModelDoc == this)
+            problem->m_pModelDoc = nullptr;
 }
 
 // --- records ---

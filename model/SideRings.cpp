@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "model/BoundaryRing.h"
+#include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
-#include "model/KernelSeams.h"
 #include "model/ModelDoc.h"
 
 namespace {

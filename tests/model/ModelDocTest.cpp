@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Application.h"
+#include "platform/core/DocTemplate.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/View.h"
+#include "shell/ProblemDoc.h"
+#include "shell/TemplateSlots.h"
 #include "tests/model/ModelTestSupport.h"
 
 using namespace modeltest;
@@ -77,6 +81,43 @@ TEST(ModelDocTest, AProblemsLengthUnitScalesTheExtentAndTheTolerance)
     EXPECT_TRUE(doc.m_bPolar);
     EXPECT_EQ(doc.GetExtent(), CRect2f(0, 0, 3000, 4000));
     EXPECT_DOUBLE_EQ(doc.m_dTolerance, 5000 * 1.1920928955078125e-6);
+}
+
+TEST(ModelDocTest, OpenProblemsNamingTheFileHoldTheModelAndTheFirstGivesItsUnit)
+{
+    fw::Application app;
+    fw::DocTemplate* problems = app.AddDocTemplate(std::make_unique<fw::DocTemplate>(
+        129, "CProblemDoc", "", "", [] { return std::make_unique<CProblemDoc>(); }, "\nDoc\nDoc\n\n\n\n"));
+    app.SetTemplateAt(kProblemTemplateSlot, problems);
+    const std::string path = "/models/motor.mod";
+    auto open = [&](const std::string& model, int unit, int flags) {
+        auto* p = dynamic_cast<CProblemDoc*>(problems->CreateNewDocument());
+        p->m_szModelPath = model;
+        p->m_nUnit = unit;
+        p->m_nClass = ClassAxisymmetric;
+        p->m_nFlags = flags;
+        return p;
+    };
+    CProblemDoc* first = open(path, UnitMillimetres, FlagPolar);
+    CProblemDoc* second = open(path, UnitCentimetres, 0);
+    CProblemDoc* other = open("/models/Motor.mod", UnitKilometres, 0);
+    {
+        CModelDoc doc;
+        doc.SetAutoDelete(false);
+        doc.SetPathName(path, false);
+        ASSERT_TRUE(doc.OnNewDocument());
+        EXPECT_EQ(first->m_pModelDoc, &doc);
+        EXPECT_EQ(second->m_pModelDoc, &doc);
+        EXPECT_EQ(other->m_pModelDoc, nullptr);
+        EXPECT_EQ(doc.m_nUnit, UnitMillimetres);
+        EXPECT_EQ(doc.m_nClass, ClassAxisymmetric);
+        EXPECT_TRUE(doc.m_bPolar);
+        EXPECT_DOUBLE_EQ(doc.m_dUnitsPerMetre, 1000.0);
+        EXPECT_EQ(doc.GetExtent(), CRect2f(0, 0, 1000, 1000));
+    }
+    // A destroyed model leaves no pointer behind.
+    EXPECT_EQ(first->m_pModelDoc, nullptr);
+    EXPECT_EQ(second->m_pModelDoc, nullptr);
 }
 
 TEST(ModelDocTest, OpeningAMissingFileOffersToCreateIt)
