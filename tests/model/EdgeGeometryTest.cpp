@@ -2,6 +2,8 @@
 #include <cmath>
 #include <functional>
 
+#include "model/EdgeDiscretisation.h"
+#include "model/SideRings.h"
 #include "tests/model/ModelTestSupport.h"
 
 using namespace modeltest;
@@ -361,6 +363,37 @@ TEST_F(EdgeGeometryTest, SidesWithTheSameTangentAreOrderedByCurvature)
     EXPECT_EQ(s->pNext->pNext->pNext->nSide, 1);
     EXPECT_EQ(s->pNext->pNext->pNext->pNext, s);
     ExpectConsistent();
+}
+
+TEST_F(EdgeGeometryTest, MeshDirectionKeysPointAtTheFirstMeshNodeFromEachEnd)
+{
+    Arc(0, 0, 4, 0, kPi);  // the lower half circle round (2, 0)
+    CModelEdge* e = Edges().at(0);
+    StartVertex(e)->fSpacing = 0.3f;
+    EndVertex(e)->fSpacing = 0.9f;
+    CItemPool nodes(sizeof(CEdgeNode));
+    const int n = CountEdgeNodes(e, &nodes);
+    ASSERT_GE(n, 2);
+    const auto* firstNode = static_cast<const CEdgeNode*>(nodes.GetAt(0));
+    const auto* lastNode = static_cast<const CEdgeNode*>(nodes.GetAt(n - 1));
+    struct End {
+        const CEdgeSide* side;
+        const CEdgeNode* node;
+    } ends[] = {{&e->side[0], firstNode}, {&e->side[1], lastNode}};
+    for (const End& end : ends) {
+        const CDirectionKey k = DirectionKey(end.side, true);
+        const CModelVertex* o = Origin(end.side);
+        const CPointD toNode(end.node->x - o->x, end.node->y - o->y);
+        const CPointD key(k.dx, k.dy);
+        EXPECT_EQ(k.k, 0);
+        EXPECT_NEAR(Cross(key, toNode) / std::sqrt(Norm2(key) * Norm2(toNode)), 0.0, 1e-5);
+        EXPECT_GT(Dot(key, toNode), 0.0);
+    }
+    // Without spacings the chord stands in.
+    StartVertex(e)->fSpacing = 0.0f;
+    const CDirectionKey chord = DirectionKey(&e->side[0], true);
+    EXPECT_EQ(chord.dx, 4.0f);
+    EXPECT_EQ(chord.dy, 0.0f);
 }
 
 }  // namespace
