@@ -16,6 +16,7 @@
 #include "ModelFileTestSupport.h"
 #include "ModelTestSupport.h"
 #include "model/BoundaryRing.h"
+#include "model/ModelDump.h"
 #include "model/ModelFile.h"
 #include "model/ModelFileFormat.h"
 #include "platform/core/Archive.h"
@@ -496,6 +497,30 @@ TEST_F(ModelTest, EmptiedDocumentHoldsNothing)
     EXPECT_EQ(doc.m_nVertices + doc.m_nEdges + doc.m_nBlocks + doc.m_nLabels + doc.m_nMeshNodes, 0);
     EXPECT_EQ(doc.m_pOuterBlock, nullptr);
     EXPECT_EQ(doc.m_blocks.GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelFileTest, DumpShowsRecordsLabelsAndMeshCounts)
+{
+    Build();
+    const std::string path = testing::TempDir() + "dump.mod";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string text = DumpModelFile(path);
+    std::remove(path.c_str());
+    // Fans over 8 boundary nodes (squares of side 2 and the circle, one edge
+    // node per side): 9 nodes, 8 triangles, no other face.
+    std::size_t fans = 0;
+    for (std::size_t at = text.find("nodes 9 (boundary 8, inner 1)  mesh edges 16  triangles 8\n"); at != std::string::npos;
+         at = text.find("nodes 9 (boundary 8, inner 1)  mesh edges 16  triangles 8\n", at + 1))
+        ++fans;
+    EXPECT_EQ(fans, 3u) << text;
+    EXPECT_EQ(text.find("other faces"), std::string::npos);
+    EXPECT_NE(text.find("\"iron\""), std::string::npos);
+    EXPECT_NE(text.find("units/metre 1 m"), std::string::npos) << text;
+    EXPECT_NE(text.find("arc r 1"), std::string::npos);
 }
 
 }  // namespace
