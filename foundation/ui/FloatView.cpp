@@ -40,6 +40,9 @@ private:
 CFloatView::CFloatView(QWidget* parent, int fitMode, double zoomMargin, bool scrollBars, double scrollMargin)
     : QAbstractScrollArea(parent), m_map(fitMode, zoomMargin, scrollMargin), m_scrollBars(scrollBars)
 {
+    // Pictures measure text like the screen does, so the text their drawing
+    // code lays out fits as it does in the window.
+    [[maybe_unused]] static const bool measurer = (fw::InstallQtTextMeasurer(), true);
     // Both bars always: a view without scroll bars keeps them, without ranges.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -195,6 +195,60 @@ TEST_F(FloatViewTest, PrintingAFullyVisibleExtentFillsThePageAreaCentred)
     EXPECT_EQ(page.Calls().front(), "mapping anisotropic window 0 0 1 1 viewport 0 0 1 1");
 }
 
+TEST_F(FloatViewTest, PrintingAZoomedViewClipsToTheVisibleRectangleALittleLarger)
+{
+    view->Zoom(CFloatMapping::kZoomIn, fw::Rect{40, 20, 60, 30});
+    fw::RecordingSurface page(fw::DeviceCaps{144, 144, 1224, 1584, 0, 0, true});
+    fw::PrintInfo info;
+    info.drawRect = fw::Rect{0, 0, 1224, 1584};
+    const CRect2f visible = view->GetVisibleRect();
+    view->OnPrint(page, info);
+    std::string clip;
+    for (const std::string& line : page.Calls())
+        if (line.rfind("cliprect", 0) == 0)
+            clip = line;
+    int l, t, r, b;
+    ASSERT_EQ(std::sscanf(clip.c_str(), "cliprect and %d %d %d %d", &l, &t, &r, &b), 4) << page.Text();
+    // The page area is 936 x 1296 pixels inside one-inch margins; the
+    // visible rectangle fills its width and the clip grows by 144 / 36 = 4.
+    EXPECT_EQ(l, -4);
+    EXPECT_EQ(r, 936 + 4);
+    EXPECT_EQ(view->GetVisibleRect(), visible);  // the view is as it was
+}
+
+// A printer that knows no colours: its nearest colour to red is a grey.
+class GreyPage : public fw::RecordingSurface {
+public:
+    GreyPage() : fw::RecordingSurface(fw::DeviceCaps{300, 300, 2550, 3300, 0, 0, false}) {}
+    fw::Color NearestColor(fw::Color c) const override
+    {
+        const int g = (c.r + c.g + c.b) / 3;
+        return fw::Rgb(g, g, g);
+    }
+};
+
+TEST_F(FloatViewTest, PrintingUsesADeviceStyleSetMonochromeOnAGreyPrinter)
+{
+    std::vector<std::pair<bool, int>> sets;
+    int restored = 0;
+    CFloatView::SetDrawStylesHook([&](bool mono, int dpi) {
+        sets.emplace_back(mono, dpi);
+        return std::shared_ptr<void>(nullptr, [&](void*) { ++restored; });
+    });
+    GreyPage grey;
+    fw::PrintInfo info;
+    info.drawRect = fw::Rect{0, 0, 2550, 3300};
+    view->OnPrint(grey, info);
+    fw::RecordingSurface colour(fw::DeviceCaps{300, 300, 2550, 3300, 0, 0, true});
+    view->OnPrint(colour, info);
+    fw::EmfWriter emf(CFloatView::kPictureWidthHimetric, CFloatView::kPictureHeightHimetric, 96);
+    view->RenderPicture(emf, false);
+    CFloatView::SetDrawStylesHook(nullptr);
+    // Printers get their resolution; pictures twice the reference device's.
+    EXPECT_EQ(sets, (std::vector<std::pair<bool, int>>{{true, 300}, {false, 300}, {false, 192}}));
+    EXPECT_EQ(restored, 3);  // each set is given back afterwards
+}
+
 TEST_F(FloatViewTest, CopyPictureRendersOnceAndStillPastesAfterTheViewCloses)
 {
     view->OnEditCopyPicture();
