@@ -28,15 +28,8 @@ CModelDoc::CModelDoc()
 CModelDoc::~CModelDoc()
 {
     DetachFromOpenProblems();
-    // The pools release their chunks themselves; the blocks' mesh pools are
-    // owned through the records and go first.
-    CItemPoolCursor cur;
-    for (void* p = cur.First(m_blocks); p; p = cur.Next()) {
-        auto* b = static_cast<CModelBlock*>(p);
-        FreeBlockMesh(b);
-        delete b->pMeshNodes;
-        delete b->pMeshEdges;
-    }
+    // The blocks' mesh pools are owned through the records.
+    CModelDoc::DeleteContents();
 }
 
 // --- life cycle ---
