@@ -86,6 +86,38 @@ void LinePixels(Point a, Point b, bool dotted, int& phase, QPolygon& out)
     }
 }
 
+// Clips the segment a-b to `box` (Liang-Barsky); false when nothing is
+// left.  `endKept` tells whether b itself survived (then it stays the
+// undrawn last point).  The same segment always clips the same way, so XOR
+// drawing still erases what it drew.
+bool ClipToBox(Point& a, Point& b, const QRect& box, bool& endKept)
+{
+    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - box.left(), box.right() - x0, y0 - box.top(), box.bottom() - y0};
+    double t0 = 0, t1 = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    endKept = t1 >= 1;
+    const Point na{static_cast<int>(std::lround(x0 + t0 * dx)), static_cast<int>(std::lround(y0 + t0 * dy))};
+    const Point nb{static_cast<int>(std::lround(x0 + t1 * dx)), static_cast<int>(std::lround(y0 + t1 * dy))};
+    a = na;
+    b = nb;
+    return true;
+}
+
 }  // namespace
 
 void InstallQtTextMeasurer()
@@ -345,12 +377,23 @@ void PainterSurface::StrokeDevicePath(QPainter& p, const std::vector<Point>& dev
     if (m_image && pen.width <= 1) {
         // Thin lines on an image: our own pixels, so each joint is drawn
         // once and the last point left out, whatever the direction.
+        // Segments are clipped to the image first: a far-off end of a
+        // zoomed-in edge must not cost a pixel list of its whole length.
+        const QRect box(-2, -2, m_image->width() + 4, m_image->height() + 4);
         QPolygon pixels;
         int phase = 0;
+        auto segment = [&](Point a, Point b) {
+            bool endKept = true;
+            if (!ClipToBox(a, b, box, endKept))
+                return;
+            LinePixels(a, b, pen.style == PenStyle::Dot, phase, pixels);
+            if (!endKept)
+                pixels << QPoint(b.x, b.y);  // outside the image: drawing it changes nothing
+        };
         for (std::size_t i = 0; i + 1 < device.size(); ++i)
-            LinePixels(device[i], device[i + 1], pen.style == PenStyle::Dot, phase, pixels);
+            segment(device[i], device[i + 1]);
         if (closed)
-            LinePixels(device.back(), device.front(), pen.style == PenStyle::Dot, phase, pixels);
+            segment(device.back(), device.front());
         QPen dot(ToQColor(pen.color));
         dot.setWidth(0);
         p.setPen(dot);

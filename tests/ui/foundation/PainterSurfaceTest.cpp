@@ -105,6 +105,21 @@ TEST(PainterSurface, LinesLeaveOutTheirLastPixel)
     EXPECT_EQ(Inked(image), fw::Region(Rect{2, 5, 12, 6}));
 }
 
+TEST(PainterSurface, FarOffLineEndsCostNothingAndStillEraseByXor)
+{
+    QImage image = WhiteImage(50, 50);
+    fw::PainterSurface s(&image);
+    s.SetRasterOp(fw::RasterOp::Xor);
+    s.SetPen(fw::Pen::Solid(fw::Rgb(255, 0, 0)));  // (XOR with black would change nothing)
+    s.Line(-400000000, 25, 400000000, 26);  // a zoomed-in edge: ends far beyond the image
+    s.Suspend();
+    EXPECT_GE(Inked(image).Rects().size(), 1u);
+    EXPECT_EQ(Inked(image).Bounds().Width(), 50);
+    s.Line(-400000000, 25, 400000000, 26);
+    s.Suspend();
+    EXPECT_TRUE(Inked(image).IsEmpty());
+}
+
 TEST(PainterSurface, TextIsMeasuredWithTheDeviceFontsAndPlacedByAlignment)
 {
     QImage image = WhiteImage(300, 100);
