@@ -421,11 +421,21 @@ private:
 
     void WriteLabels()
     {
+        // A part (a meshed piece of a split block) is a region with a mesh of
+        // its own: readers must resolve its label even when no whole region
+        // carries it any more.
+        std::vector<bool> meshedLabel(static_cast<std::size_t>(m_doc.m_nLabels), false);
         CItemPoolCursor cur;
-        for (void* p = cur.First(m_doc.m_labels); p; p = cur.Next()) {
+        for (void* p = cur.First(m_doc.m_blocks); p; p = cur.Next()) {
+            const auto* b = static_cast<const CModelBlock*>(p);
+            if ((b->nFlags & BF_MESHED) && b->nLabel >= 0 && b->nLabel < m_doc.m_nLabels)
+                meshedLabel[static_cast<std::size_t>(b->nLabel)] = true;
+        }
+        std::size_t ordinal = 0;
+        for (void* p = cur.First(m_doc.m_labels); p; p = cur.Next(), ++ordinal) {
             const auto* l = static_cast<const CModelLabel*>(p);
             CModelFileLabel r;
-            r.usage = static_cast<std::uint16_t>(((l->nUsage & LU_BLOCK) ? MFL_BLOCK : 0) |
+            r.usage = static_cast<std::uint16_t>(((l->nUsage & LU_BLOCK) || meshedLabel[ordinal] ? MFL_BLOCK : 0) |
                                                  ((l->nUsage & LU_EDGE) ? MFL_EDGE : 0) |
                                                  ((l->nUsage & LU_VERTEX) ? MFL_VERTEX : 0));
             r.name.assign(l->szName, strnlen(l->szName, kModelLabelNameBytes));

@@ -286,9 +286,40 @@ TEST_F(ModelTest, LabelUsedOnlyByAHoleIsKept)
     const std::vector<std::uint8_t> bytes = SaveBytes(doc);
     EXPECT_EQ(doc.m_nLabels, 2);
     EXPECT_EQ(LabelName(doc, holes[0]->nLabel), "stale");
+    // Kept without usage: a hole contour is no region of its own.
+    EXPECT_EQ(bytes[bytes.size() - 2 * 18], 0);
     std::unique_ptr<CModelDoc> again = LoadBytes(bytes);
     EXPECT_EQ(CheckModelInvariants(*again), "");
     EXPECT_EQ(LabelNames(*again), LabelNames(doc));
+}
+
+TEST_F(ModelTest, LabelUsedOnlyByAMeshedPartIsWrittenAsUsedByABlock)
+{
+    // The right square stands for a part cut from the left one (owner set,
+    // chained after it), relabelled on its own.
+    Polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    Line(2, 0, 4, 0);
+    Line(4, 0, 4, 2);
+    Line(4, 2, 2, 2);
+    for (CModelVertex* v : Vertices())
+        v->fSpacing = 1.0f;
+    CModelBlock* whole = doc.BlockAtPoint(1, 1);
+    CModelBlock* part = doc.BlockAtPoint(3, 1);
+    meshfixture::MeshFan(doc, whole);
+    meshfixture::MeshFan(doc, part);
+    whole->nLabel = static_cast<std::int16_t>(AddLabel("whole"));
+    part->nLabel = static_cast<std::int16_t>(AddLabel("piece"));
+    part->pOwner = whole;
+    whole->pNext = part;
+    const std::vector<std::uint8_t> bytes = SaveBytes(doc);
+    ASSERT_EQ(doc.m_nLabels, 2);
+    EXPECT_EQ(LabelName(doc, part->nLabel), "piece");
+    const std::size_t table = U32At(bytes, 20);
+    const std::size_t piece = table + 18 * static_cast<std::size_t>(part->nLabel);
+    EXPECT_EQ(bytes[piece], MFL_BLOCK);
+    std::unique_ptr<CModelDoc> again = LoadBytes(bytes);
+    EXPECT_EQ(LabelNames(*again), LabelNames(doc));
+    ExpectMeshesSound(*again);
 }
 
 TEST_F(ModelTest, UsageCountsRegionsAndItemsTheUserDrew)
