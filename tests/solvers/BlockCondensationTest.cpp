@@ -308,7 +308,7 @@ namespace {
 Dense PreconditionerOf(StageHarness& h, const std::map<int, int>& group)
 {
     CScalarSolver& s = h.Stage();
-    Dense m = Zeros(h.Geometry().NodeCount());
+    Dense m = Zeros(h.NodeCount());
     auto at = [&](const CSolverNode* node) {
         const int g = h.GlobalOf(node);
         const auto it = group.find(g);
@@ -345,7 +345,7 @@ Dense PreconditionerOf(StageHarness& h, const std::map<int, int>& group)
 Dense MacroInverse(StageHarness& h, const std::vector<int>& vertices)
 {
     CScalarSolver& s = h.Stage();
-    Dense inv = Zeros(h.Geometry().NodeCount());
+    Dense inv = Zeros(h.NodeCount());
     for (int j : vertices) {
         for (int v : vertices)
             s.Vertices()[static_cast<std::size_t>(v)].w = v == j ? 1.0 : 0.0;

@@ -8,10 +8,16 @@ namespace solvertest {
 Dense Zeros(int n) { return Dense(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0)); }
 
 StageHarness::StageHarness(const TestModel& model, const TestData& data, int problemType, int modelClass)
-    : m_testModel(model)
+    : StageHarness(model.Write(), data, problemType, modelClass)
+{
+    m_testModel = model;
+}
+
+StageHarness::StageHarness(const std::vector<std::uint8_t>& modelFile, const TestData& data, int problemType,
+                           int modelClass)
 {
     const std::string modelPath = m_dir.File("m.mod");
-    WriteBytes(modelPath, model.Write());
+    WriteBytes(modelPath, modelFile);
     m_input.solve.m_nType = problemType;
     m_input.solve.m_nClass = modelClass;
     m_input.solve.m_szModelPath = modelPath;
@@ -47,20 +53,18 @@ void StageHarness::Build(bool anchored)
     m_stage->BuildBlocks(*m_model);
     m_global.clear();
     CScalarSolver& s = *m_stage;
-    for (std::size_t v = 0; v < s.Vertices().size(); ++v)
-        m_global[&s.Vertices()[v]] = m_testModel.VertexNode(static_cast<int>(v));
-    for (std::size_t e = 0; e < s.Edges().size(); ++e) {
-        const CSolverEdge& edge = s.Edges()[e];
-        if (edge.nodes)
-            for (int k = 0; k < edge.innerCount; ++k)
-                m_global[&edge.nodes[k]] = m_testModel.EdgeNode(static_cast<int>(e), k);
-    }
-    for (std::size_t b = 0; b < s.Blocks().size(); ++b) {
-        const CSolverBlock& block = s.Blocks()[b];
-        if (block.flags & CSolverBlock::Active)
-            for (int i = 0; i < block.interiorCount; ++i)
-                m_global[&block.interior[i]] = m_testModel.InteriorNode(static_cast<int>(b), i);
-    }
+    int next = 0;
+    for (CSolverVertex& v : s.Vertices())
+        m_global[&v] = next++;
+    for (const CSolverEdge& edge : s.Edges())
+        for (int k = 0; k < edge.innerCount; ++k, ++next)
+            if (edge.nodes)
+                m_global[&edge.nodes[k]] = next;
+    for (const CSolverBlock& block : s.Blocks())
+        for (int i = 0; i < block.interiorCount; ++i, ++next)
+            if (block.flags & CSolverBlock::Active)
+                m_global[&block.interior[i]] = next;
+    m_nNodes = next;
 }
 
 int StageHarness::Run()
@@ -87,7 +91,7 @@ int Map(const std::map<int, int>& representative, int g)
 Dense StageHarness::CondensedOperator(const std::map<int, int>& rep)
 {
     CScalarSolver& s = *m_stage;
-    Dense k = Zeros(m_testModel.NodeCount());
+    Dense k = Zeros(m_nNodes);
     auto add = [&](const CSolverNode* a, const CSolverNode* b, double value) {
         const int ga = Map(rep, GlobalOf(a)), gb = Map(rep, GlobalOf(b));
         if (ga < 0 || gb < 0)
@@ -155,7 +159,7 @@ Dense StageHarness::CondensedOperator(const std::map<int, int>& rep)
 std::vector<double> StageHarness::CondensedLoads(const std::map<int, int>& rep)
 {
     CScalarSolver& s = *m_stage;
-    std::vector<double> g(static_cast<std::size_t>(m_testModel.NodeCount()), 0.0);
+    std::vector<double> g(static_cast<std::size_t>(m_nNodes), 0.0);
     auto add = [&](const CSolverNode* a, double value) {
         g[static_cast<std::size_t>(Map(rep, GlobalOf(a)))] += value;
     };

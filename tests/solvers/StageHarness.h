@@ -23,6 +23,9 @@ public:
     // Writes the model to a temporary folder and builds the stage for a
     // problem of `problemType` and `modelClass` reading `data`.
     StageHarness(const TestModel& model, const TestData& data, int problemType, int modelClass = 0);
+    // The same for a model file made elsewhere (the program's own writer).
+    StageHarness(const std::vector<std::uint8_t>& modelFile, const TestData& data, int problemType,
+                 int modelClass = 0);
 
     CScalarSolver& Stage() { return *m_stage; }
     fw::ArchiveReader& Model() { return *m_model; }
@@ -40,8 +43,11 @@ public:
     int Run();
 
     // Global node number of a stage record: a vertex, an edge inner node or
-    // a block interior node; -1 for anything else.
+    // a block interior node; -1 for anything else.  Vertices first, then the
+    // inner nodes edge by edge, then the interior nodes block by block (as
+    // TestModel numbers them).
     int GlobalOf(const CSolverNode* node) const;
+    int NodeCount() const { return m_nNodes; }
 
     // The interface operator the stage holds after BuildBlocks (and any
     // conditions applied since), with every block's interior eliminated:
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<CScalarSolver> m_stage;
     std::unique_ptr<fw::ArchiveReader> m_model;
     std::map<const CSolverNode*, int> m_global;
+    int m_nNodes = 0;
 };
 
 // A block's material for the reference assembly.
