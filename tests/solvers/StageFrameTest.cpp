@@ -175,3 +175,25 @@ TEST(StageFrame, EntryReadsTheSolveInputOfTheProblem)
     EXPECT_EQ(fw::TestUi().Texts(), std::vector<std::string>{fw::LoadString(IDS_NOT_ENOUGH_CONDITIONS)});
     EXPECT_FALSE(FileExists(p.Results()));
 }
+
+TEST(StageFrame, BuildShowsItsProgressPerBlock)
+{
+    SolvableProblem p;
+    // A clock that moves 300 ms per reading: every status text is shown.
+    std::int64_t now = 0;
+    fw::ScriptedProgress progress([&now] { return now += 300; });
+    CScalarSolver stage(p.input, progress);
+    fw::ArchiveReader model = fw::ArchiveReader::FromFile(p.input.solve.m_szModelPath);
+    stage.LoadMesh(model);
+    stage.ResolveLabels();
+    stage.CheckBlockMeshes();
+    stage.CheckLabelling();
+    stage.PrescribedVertexValues();
+    stage.BuildAndFactorize(model);
+    // Three blocks (left, right, outer): a third done after each.
+    const std::vector<std::string> expected = {
+        "Matrix building and factorization: 33% done", "Matrix building and factorization: 66% done",
+        "Matrix building and factorization: 100% done", "Building and factorizing macro level"};
+    EXPECT_EQ(progress.TextsOf(fw::Progress::StatusLine), expected);
+    EXPECT_EQ(progress.GetState().bars[fw::Progress::MainBar], 100);
+}
