@@ -357,4 +357,10 @@ std::vector<PointD> ArcBezier(const Rect& box, Point start, Point end);
 // The same arc as a polyline whose chords are at most `maxStep` logical units.
 std::vector<Point> ArcPoints(const Rect& box, Point start, Point end, double maxStep);
 
+// Clips the segment (x0, y0)-(x1, y1) to the box [left, right] x [top,
+// bottom] (Liang-Barsky), moving its ends in place; false when nothing is
+// left.  For backends whose coordinates have a limited range.
+bool ClipSegmentToBox(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+                      double bottom);
+
 }  // namespace fw

@@ -32,32 +32,6 @@ bool InBox(Point p)
     return std::abs(double(p.x)) <= kLimit && std::abs(double(p.y)) <= kLimit;
 }
 
-// Clips the segment a-b to the box (Liang-Barsky); false when nothing is left.
-bool ClipSegment(double& x0, double& y0, double& x1, double& y1)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 + kLimit, kLimit - x0, y0 + kLimit, kLimit - y0};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
-    x0 = ax, y0 = ay, x1 = bx, y1 = by;
-    return true;
-}
-
 // Clips a closed polygon to the box (Sutherland-Hodgman): exact for what
 // can be seen, as the box lies far outside any picture.
 std::vector<Point> ClipPolygon(const std::vector<Point>& in)
@@ -361,7 +335,7 @@ void WmfWriter::WritePolyline(const std::vector<Point>& device)
     };
     for (std::size_t i = 0; i + 1 < device.size(); ++i) {
         double x0 = device[i].x, y0 = device[i].y, x1 = device[i + 1].x, y1 = device[i + 1].y;
-        if (!ClipSegment(x0, y0, x1, y1)) {
+        if (!ClipSegmentToBox(x0, y0, x1, y1, -kLimit, -kLimit, kLimit, kLimit)) {
             flush();
             continue;
         }

@@ -86,35 +86,17 @@ void LinePixels(Point a, Point b, bool dotted, int& phase, QPolygon& out)
     }
 }
 
-// Clips the segment a-b to `box` (Liang-Barsky); false when nothing is
-// left.  `endKept` tells whether b itself survived (then it stays the
-// undrawn last point).  The same segment always clips the same way, so XOR
-// drawing still erases what it drew.
+// Clips the segment a-b to `box`; `endKept` tells whether b itself
+// survived (then it stays the undrawn last point).  The same segment always
+// clips the same way, so XOR drawing still erases what it drew.
 bool ClipToBox(Point& a, Point& b, const QRect& box, bool& endKept)
 {
-    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - box.left(), box.right() - x0, y0 - box.top(), box.bottom() - y0};
-    double t0 = 0, t1 = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    endKept = t1 >= 1;
-    const Point na{static_cast<int>(std::lround(x0 + t0 * dx)), static_cast<int>(std::lround(y0 + t0 * dy))};
-    const Point nb{static_cast<int>(std::lround(x0 + t1 * dx)), static_cast<int>(std::lround(y0 + t1 * dy))};
-    a = na;
-    b = nb;
+    double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    if (!ClipSegmentToBox(x0, y0, x1, y1, box.left(), box.top(), box.right(), box.bottom()))
+        return false;
+    endKept = x1 == b.x && y1 == b.y;
+    a = Point{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0))};
+    b = Point{static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1))};
     return true;
 }
 
