@@ -228,6 +228,17 @@ TEST_F(ModelTest, GoldenFileOfOnePointVertex)
     EXPECT_EQ(again->m_pOuterBlock->pNext, v->pPointBlock);
 }
 
+TEST_F(ModelTest, EmptyModelRoundTrips)
+{
+    const std::vector<std::uint8_t> bytes = SaveBytes(doc);
+    EXPECT_EQ(bytes.size(), 64u + kModelBlockBytes);
+    std::unique_ptr<CModelDoc> again = LoadBytes(bytes);
+    EXPECT_EQ(again->m_nBlocks, 1);
+    ASSERT_TRUE(again->m_pOuterBlock);
+    EXPECT_EQ(again->m_pOuterBlock->pNext, nullptr);
+    EXPECT_EQ(SaveBytes(*again), bytes);
+}
+
 TEST_F(ModelTest, SingleTriangleMeshRoundTrips)
 {
     Polygon({{0, 0}, {1, 0}, {0, 1}});
