@@ -74,7 +74,7 @@ TEST_F(MeshTest, HolesAndPointHolesAreLeftOut)
     CMeshStatistics st;
     EXPECT_EQ(CheckRegionMesh(doc, region, &st), "");
     EXPECT_EQ(CheckMeshNodeCounts(doc), "");
-    EXPECT_EQ(Invariants(doc), "");
+    EXPECT_EQ(CheckModelInvariants(doc), "");
     // Outer minus the square minus the polygon of the circle's nodes.
     const double circle = 1.5 * 1.5 * kPi;
     EXPECT_NEAR(st.area, 80.0 - 4.0 - circle, 0.05 * circle);
@@ -134,7 +134,7 @@ TEST_F(MeshTest, NeighboursShareTheirEdgeNodes)
             EXPECT_TRUE(e->nFlags & EF_MESHNODES);
         }
     }
-    EXPECT_EQ(Invariants(doc), "");
+    EXPECT_EQ(CheckModelInvariants(doc), "");
 }
 
 TEST_F(MeshTest, SplitEdgeOfAMeshedNeighbourKeepsItsNodes)
@@ -196,7 +196,7 @@ TEST_F(MeshTest, RemoveMeshGivesTheGeometryBack)
     EXPECT_EQ(doc.m_nVertices, vertices);
     EXPECT_EQ(doc.m_nEdges, edges);
     EXPECT_EQ(doc.m_nBlocks, blocks);
-    EXPECT_EQ(Invariants(doc), "");
+    EXPECT_EQ(CheckModelInvariants(doc), "");
     EXPECT_EQ(CheckModelGeometry(doc), "");
     EXPECT_EQ(HolesOf(region).size(), 2u);
     // Meshing again builds the same mesh.
@@ -249,7 +249,7 @@ TEST_F(MeshTest, EscLeavesTheModelExactlyAsBefore)
         ++cancelled;
         EXPECT_TRUE(esc.Texts().empty());   // silent
         EXPECT_EQ(FileBytes(), start);
-        EXPECT_EQ(Invariants(doc), "");
+        EXPECT_EQ(CheckModelInvariants(doc), "");
         EXPECT_EQ(CheckMeshNodeCounts(doc), "");
         EXPECT_FALSE(RegionAt(1, 1)->nFlags & BF_MESHED);
     }
@@ -357,10 +357,11 @@ TEST_F(MeshTest, RandomPolygonsWithHolesAllMesh)
         CMeshStatistics st;
         EXPECT_EQ(CheckRegionMesh(d.doc, region, &st), "");
         EXPECT_EQ(CheckMeshNodeCounts(d.doc), "");
-        EXPECT_EQ(Invariants(d.doc), "");
+        EXPECT_EQ(CheckModelInvariants(d.doc), "");
+        EXPECT_EQ(CheckModelGeometry(d.doc), "");   // no cut edge crosses an edge
         EXPECT_GT(st.minAngle, 5.0);
         d.doc.RemoveMesh(region);
-        EXPECT_EQ(Invariants(d.doc), "");
+        EXPECT_EQ(CheckModelInvariants(d.doc), "");
         EXPECT_EQ(d.doc.m_nMeshNodes, 0);
     }
 }

@@ -51,37 +51,8 @@ protected:
             }
         }
         EXPECT_EQ(CheckMeshNodeCounts(doc), "");
-        EXPECT_EQ(Invariants(doc), "");
+        EXPECT_EQ(CheckModelInvariants(doc), "");
         return stats;
-    }
-    // The topology checks of the kernel, which know regions and holes: the
-    // parts of meshed regions are regions of their own while it looks.
-    static std::string Invariants(CModelDoc& d)
-    {
-        struct Saved {
-            CModelBlock* b;
-            CModelBlock* owner;
-            CModelBlock* next;
-        };
-        std::vector<Saved> saved;
-        CItemPoolCursor cur;
-        for (void* p = cur.First(d.m_blocks); p; p = cur.Next()) {
-            auto* b = static_cast<CModelBlock*>(p);
-            if (!(b->nFlags & BF_MESHED) || b->pOwner)
-                continue;
-            for (CModelBlock* x = b; x; x = x->pNext)
-                saved.push_back({x, x->pOwner, x->pNext});
-        }
-        for (const Saved& s : saved) {
-            s.b->pOwner = nullptr;
-            s.b->pNext = nullptr;
-        }
-        const std::string result = CheckModelInvariants(d);
-        for (const Saved& s : saved) {
-            s.b->pOwner = s.owner;
-            s.b->pNext = s.next;
-        }
-        return result;
     }
     int CountParts(CModelBlock* region)
     {
