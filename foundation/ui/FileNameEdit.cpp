@@ -22,24 +22,6 @@
 
 namespace {
 
-// ASCII letters compared without case (extensions are ASCII in practice;
-// other bytes must match exactly).
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 std::vector<std::string> LocalFiles(const QMimeData* mime)
 {
     std::vector<std::string> files;
@@ -111,7 +93,8 @@ void CFileNameEdit::OnDropFiles(const std::vector<std::string>& files)
     if (files.empty())
         return;
     const std::string& first = files.front();
-    if (EqualNoCase(SplitPath(first).extension, m_strDefExt))
+    const QString extension = QString::fromStdString(SplitPath(first).extension);
+    if (extension.compare(QString::fromStdString(m_strDefExt), Qt::CaseInsensitive) == 0)
         SetPath(first);
 }
 

@@ -630,37 +630,14 @@ int ControlHost::AddString(int id, std::string_view text)
     const ControlInfo* info = FindControl(id);
     if (!info)
         return -1;
-    const QString t = ToQ(text);
-    std::vector<QString> lines;
-    const bool sorted = (info->style & StyleSort) != 0;
-    if (auto* combo = qobject_cast<QComboBox*>(info->widget)) {
-        int at = combo->count();
-        if (sorted) {
-            for (int i = 0; i < combo->count(); ++i)
-                lines.push_back(combo->itemText(i));
-            at = SortedPosition(lines, t);
-        }
-        combo->insertItem(at, t);
-        return at;
+    int at = GetCount(id);
+    if (info->style & StyleSort) {
+        std::vector<QString> lines;
+        for (int i = 0; i < at; ++i)
+            lines.push_back(ToQ(GetItemText(id, i)));
+        at = SortedPosition(lines, ToQ(text));
     }
-    if (auto* list = qobject_cast<QListWidget*>(info->widget)) {
-        int at = list->count();
-        if (sorted) {
-            for (int i = 0; i < list->count(); ++i)
-                lines.push_back(list->item(i)->text());
-            at = SortedPosition(lines, t);
-        }
-        ++m_programmaticSelection;
-        auto* item = new QListWidgetItem(t);
-        if (info->kind == ControlKind::CheckListBox) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
-        list->insertItem(at, item);
-        --m_programmaticSelection;
-        return at;
-    }
-    return -1;
+    return InsertString(id, at, text);
 }
 
 int ControlHost::InsertString(int id, int index, std::string_view text)

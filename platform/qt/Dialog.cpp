@@ -65,13 +65,18 @@ bool Dialog::CreateDialogWindow()
     return true;
 }
 
+void AdoptActiveWindowAsOwner(QWidget& window)
+{
+    if (window.parentWidget())
+        return;
+    QWidget* owner = QApplication::activeWindow();
+    if (owner && owner != &window)
+        window.setParent(owner, window.windowFlags());
+}
+
 int Dialog::DoModal()
 {
-    if (!parentWidget()) {
-        QWidget* owner = QApplication::activeWindow();
-        if (owner && owner != this)
-            setParent(owner, windowFlags());
-    }
+    AdoptActiveWindowAsOwner(*this);
     if (!CreateDialogWindow())
         return -1;
     m_modalResult = IdCancel;

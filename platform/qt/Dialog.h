@@ -87,6 +87,10 @@ private:
     int m_modalResult = IdCancel;
 };
 
+// A modal window without an owner is owned by the active window (the main
+// window), so it stays above it and centred on it.
+void AdoptActiveWindowAsOwner(QWidget& window);
+
 // The id of the default button a dialog or page template declares (0: none).
 int DefaultButtonOf(const DialogTemplate& tmpl);
 

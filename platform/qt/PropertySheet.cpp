@@ -1,7 +1,6 @@
 // Property sheets, wizards and their pages.
 #include "platform/qt/PropertySheet.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -202,9 +201,12 @@ bool PropertySheet::CreateSheetWindow()
         button(IdWizFinish, IDS_WIZARD_FINISH);
         button(IdCancel, IDS_DIALOG_CANCEL);
     } else {
+        // The pane the pages sit on, framed under the tabs.
+        m_pane = new QFrame(this);
+        m_pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
         m_tabs = new QTabBar(this);
         m_tabs->setObjectName(QStringLiteral("SheetTabs"));
-        m_tabs->setDrawBase(true);
+        m_tabs->setDrawBase(false);
         for (const QPointer<PropertyPage>& page : m_pages)
             m_tabs->addTab(QString::fromStdString(page->GetCaption()));
         QObject::connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
@@ -257,7 +259,13 @@ void PropertySheet::LayOut()
         top += tabH + margin.height() / 2;
     }
     m_pageRect = QRect(m, top, pageW, pageH);
-    int y = m_pageRect.bottom() + 1 + margin.height();
+    if (m_pane) {
+        const int tabBottom = m_tabs->geometry().bottom() + 1;
+        m_pane->setGeometry(m_pageRect.left() - m / 2, tabBottom - 1, m_pageRect.width() + m,
+                            m_pageRect.bottom() + 1 + m / 2 - tabBottom + 1);
+        m_pane->lower();
+    }
+    int y = m_pageRect.bottom() + 1 + margin.height() + (m_pane ? margin.height() / 2 : 0);
     if (m_wizardLine) {
         m_wizardLine->setGeometry(0, y - margin.height() / 2, pageW + 2 * m, 2);
         y += margin.height() / 2;
@@ -300,11 +308,7 @@ bool PropertySheet::OnInitDialog() { return true; }
 
 int PropertySheet::DoModal()
 {
-    if (!parentWidget()) {
-        QWidget* owner = QApplication::activeWindow();
-        if (owner && owner != this)
-            setParent(owner, windowFlags());
-    }
+    AdoptActiveWindowAsOwner(*this);
     if (!CreateSheetWindow())
         return -1;
     m_modalResult = IdCancel;

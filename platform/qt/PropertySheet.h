@@ -187,6 +187,7 @@ private:
     int m_modalResult = IdCancel;
     QTabBar* m_tabs = nullptr;
     QFrame* m_wizardLine = nullptr;
+    QFrame* m_pane = nullptr;
     QRect m_pageRect;
 
     friend class PropertyPage;

@@ -3,7 +3,10 @@
 #include "foundation/ui/ValidatingPage.h"
 
 #include <QLineEdit>
+#include <QImage>
 #include <QTabBar>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,29 @@ TEST_F(PropertySheetTest, ApplyFollowsTheModifiedFlag)
     EXPECT_TRUE(sheet.isVisible());
 }
 
+// With VELLUMET_GRAB_DIR set, pictures of the sheet and the wizard are saved
+// there for a look at them.
+void Grab(QWidget& w, const char* name)
+{
+    const QImage image = w.grab().toImage();
+    EXPECT_EQ(image.size(), w.size());
+    if (const char* dir = std::getenv("VELLUMET_GRAB_DIR"))
+        image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name));
+}
+
+TEST_F(PropertySheetTest, TheSheetReadsWell)
+{
+    // The buttons sit below the pages, inside the window.
+    const QRect pages = sheet.PageRect();
+    for (int id : {fw::IdOk, fw::IdCancel, fw::IdApplyNow}) {
+        const QRect button = sheet.GetDlgItem(id)->geometry();
+        EXPECT_GT(button.top(), pages.bottom()) << id;
+        EXPECT_TRUE(sheet.rect().contains(button)) << id;
+    }
+    EXPECT_TRUE(sheet.rect().contains(pages));
+    Grab(sheet, "property-sheet.png");
+}
+
 TEST(PropertySheetOptions, NoApplyButtonWhenAsked)
 {
     NumberPage page{9103, "General"};
@@ -227,6 +253,16 @@ TEST_F(WizardTest, BackNextAndFinish)
     EXPECT_EQ(first.oks, 1);
     EXPECT_EQ(second.oks, 1);
     EXPECT_EQ(third.oks, 1);
+}
+
+TEST_F(WizardTest, TheWizardReadsWell)
+{
+    const QRect back = sheet.GetDlgItem(fw::IdWizBack)->geometry();
+    const QRect next = sheet.GetDlgItem(fw::IdWizNext)->geometry();
+    EXPECT_EQ(back.right() + 1, next.left()) << "Back and Next touch";
+    EXPECT_EQ(next, sheet.GetDlgItem(fw::IdWizFinish)->geometry()) << "Finish takes Next's place";
+    EXPECT_TRUE(sheet.rect().contains(sheet.GetDlgItem(fw::IdCancel)->geometry()));
+    Grab(sheet, "wizard.png");
 }
 
 TEST_F(WizardTest, PagesChooseWhereNextGoes)
