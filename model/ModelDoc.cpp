@@ -91,8 +91,12 @@ void CModelDoc::ApplyProblemSettings(const CModelProblemSettings& settings)
 // Paths are compared exactly: file names on Linux are case-sensitive.
 std::optional<CModelProblemSettings> CModelDoc::AttachToOpenProblems()
 {
+    return AttachToOpenProblems(GetPathName());
+}
+
+std::optional<CModelProblemSettings> CModelDoc::AttachToOpenProblems(const std::string& path)
+{
     std::optional<CModelProblemSettings> first;
-    const std::string& path = GetPathName();
     if (path.empty())
         return first;
     for (CProblemDoc* problem : GetOpenProblems()) {

@@ -239,5 +239,8 @@ private:
     // Open problems that name this file (the problem documents): tells each
     // of them about this document and answers the settings of the first.
     std::optional<CModelProblemSettings> AttachToOpenProblems();
+    // The same for the problems that name `path` (the model file being read:
+    // the document takes its path only after reading).
+    std::optional<CModelProblemSettings> AttachToOpenProblems(const std::string& path);
     void DetachFromOpenProblems();
 };

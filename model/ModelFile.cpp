@@ -873,7 +873,7 @@ void CModelDoc::Load(fw::ArchiveReader& ar)
     m_nClass = h.modelClass;
     // A problem that names the file decides: a model written in another unit
     // is converted while it is read.
-    if (std::optional<CModelProblemSettings> settings = AttachToOpenProblems();
+    if (std::optional<CModelProblemSettings> settings = AttachToOpenProblems(ar.Name());
         settings && IsValidLengthUnit(settings->nUnit)) {
         m_nUnit = settings->nUnit;
         m_nClass = settings->nClass;

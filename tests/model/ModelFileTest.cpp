@@ -19,9 +19,13 @@
 #include "model/ModelDump.h"
 #include "model/ModelFile.h"
 #include "model/ModelFileFormat.h"
+#include "platform/core/Application.h"
 #include "platform/core/Archive.h"
+#include "platform/core/DocTemplate.h"
 #include "platform/core/StringTable.h"
+#include "shell/ProblemDoc.h"
 #include "shell/ProblemTypes.h"
+#include "shell/TemplateSlots.h"
 #include "support/TestUi.h"
 
 namespace {
@@ -413,6 +417,42 @@ TEST_F(ModelTest, FileHoldsMetresAndTheUnitComesBack)
         EXPECT_NEAR(v->fSpacing, 2.5f, 1e-6);
     }
     EXPECT_NEAR(again->m_dTolerance, doc.m_dTolerance, doc.m_dTolerance * 1e-6);
+}
+
+TEST_F(ModelTest, AnOpenProblemConvertsTheFileToItsUnit)
+{
+    // Written in millimetres, opened while a problem in metres names the file.
+    doc.ApplyProblemSettings({UnitMillimetres, 0, false});
+    Polygon({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    const std::string path = testing::TempDir() + "vellumet-converted.mod";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+
+    fw::Application app;
+    fw::DocTemplate* problems = app.AddDocTemplate(std::make_unique<fw::DocTemplate>(
+        129, "CProblemDoc", "", "", [] { return std::make_unique<CProblemDoc>(); }, "\nDoc\nDoc\n\n\n\n"));
+    app.SetTemplateAt(kProblemTemplateSlot, problems);
+    auto* problem = dynamic_cast<CProblemDoc*>(problems->CreateNewDocument());
+    ASSERT_TRUE(problem);
+    problem->m_szModelPath = path;
+    problem->m_nUnit = UnitMetres;
+    problem->m_nClass = ClassAxisymmetric;
+    {
+        CModelDoc opened;
+        opened.SetAutoDelete(false);
+        ASSERT_TRUE(opened.OnOpenDocument(path));
+        EXPECT_EQ(problem->m_pModelDoc, &opened);
+        EXPECT_EQ(opened.m_nUnit, UnitMetres);
+        EXPECT_EQ(opened.m_nClass, ClassAxisymmetric);
+        EXPECT_EQ(opened.m_dUnitsPerMetre, 1.0);
+        float maxX = 0.0f;
+        CItemPoolCursor cur;
+        for (void* p = cur.First(opened.m_vertices); p; p = cur.Next())
+            maxX = std::max(maxX, static_cast<CModelVertex*>(p)->x);
+        EXPECT_EQ(maxX, 0.02f);  // divided back to metres once
+        EXPECT_NEAR(opened.m_dTolerance, doc.m_dTolerance / 1000, doc.m_dTolerance * 1e-9);
+    }
+    EXPECT_EQ(problem->m_pModelDoc, nullptr);
+    std::remove(path.c_str());
 }
 
 TEST_F(ModelTest, UnitFactorsNearAUnitSelectItOthersKeepTheUnit)
