@@ -137,7 +137,8 @@ ControlHost* ControlHost::Of(const QWidget* widget)
 void ControlHost::CreateControls(const DialogTemplate& tmpl)
 {
     for (const ControlTemplate& c : tmpl.controls)
-        CreateControl(c);
+        AddControl(c, false);
+    FinishControls();
 }
 
 QWidget* ControlHost::MakeWidget(const ControlTemplate& c)
@@ -276,6 +277,13 @@ QWidget* ControlHost::MakeWidget(const ControlTemplate& c)
 
 QWidget* ControlHost::CreateControl(const ControlTemplate& control, bool pixels)
 {
+    QWidget* w = AddControl(control, pixels);
+    FinishControls();
+    return w;
+}
+
+QWidget* ControlHost::AddControl(const ControlTemplate& control, bool pixels)
+{
     QWidget* w = MakeWidget(control);
     ControlInfo info;
     info.id = control.id;
@@ -283,15 +291,23 @@ QWidget* ControlHost::CreateControl(const ControlTemplate& control, bool pixels)
     info.style = control.style;
     info.widget = w;
     m_controls.push_back(info);
-    m_templateRects.push_back(pixels ? QRect() : QRect(control.x, control.y, control.cx, control.cy));
-    if (pixels)
+    if (pixels) {
+        m_templateRects.emplace_back();
         w->setGeometry(control.x, control.y, control.cx, control.cy);
+    } else {
+        m_templateRects.emplace_back(QRect(control.x, control.y, control.cx, control.cy));
+        PlaceControl(m_controls.size() - 1);
+    }
     w->installEventFilter(m_filter.get());
     Connect(m_controls.back());
     for (const TemplateText& item : control.items)
         AddString(control.id, item.Resolve());
-    if (!pixels)
-        ApplyTemplateGeometry();
+    w->setVisible(!(control.style & StyleHidden));
+    return w;
+}
+
+void ControlHost::FinishControls()
+{
     UpdateRadioGroups();
     UpdateBuddies();
     // Tab order is window order.
@@ -303,23 +319,24 @@ QWidget* ControlHost::CreateControl(const ControlTemplate& control, bool pixels)
             QWidget::setTabOrder(previous, c.widget);
         previous = c.widget;
     }
-    w->setVisible(!(control.style & StyleHidden));
-    return w;
+}
+
+void ControlHost::PlaceControl(std::size_t i)
+{
+    const std::optional<QRect>& r = m_templateRects[i];
+    if (!r)
+        return;
+    QRect px = DialogUnitsToPixels(m_self.font(), r->x(), r->y(), r->width(), r->height());
+    // A combo box's template height includes its open list.
+    if (m_controls[i].kind == ControlKind::ComboBox)
+        px.setHeight(m_controls[i].widget->sizeHint().height());
+    m_controls[i].widget->setGeometry(px);
 }
 
 void ControlHost::ApplyTemplateGeometry()
 {
-    const QFont font = m_self.font();
-    for (std::size_t i = 0; i < m_controls.size(); ++i) {
-        const QRect& r = m_templateRects[i];
-        if (r.isNull())
-            continue;
-        QRect px = DialogUnitsToPixels(font, r.x(), r.y(), r.width(), r.height());
-        // A combo box's template height includes its open list.
-        if (m_controls[i].kind == ControlKind::ComboBox)
-            px.setHeight(m_controls[i].widget->sizeHint().height());
-        m_controls[i].widget->setGeometry(px);
-    }
+    for (std::size_t i = 0; i < m_controls.size(); ++i)
+        PlaceControl(i);
 }
 
 void ControlHost::Connect(ControlInfo& info)
@@ -848,18 +865,19 @@ void ControlHost::OnUnhandledNotify(int, Notify) {}
 bool ControlHost::FilterEvent(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
-    ControlInfo* info = widget ? FindInfo(widget) : nullptr;
-    if (!info)
+    const ControlInfo* found = widget ? FindControl(widget) : nullptr;
+    if (!found)
         return false;
-    Control* attached = info->attached;
-    if (attached && attached->OnEvent(event))
+    // Copies: handlers may add controls (moving the records) or detach this one.
+    const int id = found->id;
+    const ControlKind kind = found->kind;
+    const unsigned style = found->style;
+    if (Control* attached = found->attached; attached && attached->OnEvent(event))
         return true;
     const QEvent::Type type = event->type();
     if (type != QEvent::FocusIn && type != QEvent::FocusOut) {
-        if (type == QEvent::MouseButtonRelease && info->kind == ControlKind::Static && (info->style & StyleNotify)) {
-            const int id = info->id;
+        if (type == QEvent::MouseButtonRelease && kind == ControlKind::Static && (style & StyleNotify))
             SendNotify(id, Notify::StaticClicked);
-        }
         return false;
     }
     // A popup (the list of a combo box) does not take the focus from its control.
@@ -871,11 +889,9 @@ bool ControlHost::FilterEvent(QObject* watched, QEvent* event)
     const bool gained = type == QEvent::FocusIn;
     // Qt may say twice that a control got the focus (when its window is shown
     // and again when it is activated); the host hears of each change once.
+    ControlInfo* info = FindInfo(widget);
     const bool repeated = info->hasFocus == gained;
     info->hasFocus = gained;
-    const int id = info->id;
-    const ControlKind kind = info->kind;
-    const unsigned style = info->style;
     static_cast<QObject*>(widget)->event(event);
     if (repeated)
         return true;
@@ -895,15 +911,12 @@ bool ControlHost::FilterEvent(QObject* watched, QEvent* event)
     default: notify = false; break;
     }
     if (notify) {
-        if (attached && attached->OnReflect(code)) {
-            // kept by the control
-        } else {
+        const ControlInfo* now = FindControl(widget);
+        if (!(now && now->attached && now->attached->OnReflect(code)))
             SendNotify(id, code);
-        }
     }
-    // The control may have been detached by a handler.
-    if (ControlInfo* again = FindInfo(widget); again && again->attached)
-        again->attached->OnFocusChanged(gained);
+    if (const ControlInfo* now = FindControl(widget); now && now->attached)
+        now->attached->OnFocusChanged(gained);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,6 +202,10 @@ private:
     friend class Filter;
 
     QWidget* MakeWidget(const ControlTemplate& control);
+    QWidget* AddControl(const ControlTemplate& control, bool pixels);
+    // Radio groups, mnemonics of statics and the tab order, after adding controls.
+    void FinishControls();
+    void PlaceControl(std::size_t index);
     void Connect(ControlInfo& info);
     bool FilterEvent(QObject* watched, QEvent* event);
     void UpdateRadioGroups();
@@ -210,7 +215,7 @@ private:
     QWidget& m_self;
     std::unique_ptr<Filter> m_filter;
     std::vector<ControlInfo> m_controls;
-    std::vector<QRect> m_templateRects;  // dialog units, parallel to m_controls; empty rect: placed in pixels
+    std::vector<std::optional<QRect>> m_templateRects;  // dialog units, parallel to m_controls; none: placed in pixels
     std::vector<Handler> m_handlers;
     int m_programmaticSelection = 0;  // > 0 while the program sets a list's selection
 };
