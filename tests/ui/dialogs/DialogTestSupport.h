@@ -25,7 +25,6 @@ inline bool Activate(QWidget& w)
 {
     w.show();
     w.activateWindow();
-    QApplication::setActiveWindow(&w);
     Pump();
     return w.isActiveWindow();
 }

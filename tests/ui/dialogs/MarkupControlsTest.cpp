@@ -106,8 +106,6 @@ TEST_F(MarkupControlsTest, AStaticMovesUpAndFitsItsText)
     QWidget* unit = dlg.GetDlgItem(kUnit);
     const QRect templ = fw::DialogUnitsToPixels(dlg.font(), 124, 14, 40, 8);
     EXPECT_EQ(unit->pos(), QPoint(templ.x(), templ.y() - 3));
-    CMarkupText text;
-    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
     const int before = unit->width();
     dlg.SetDlgItemText(kUnit, "(W/m{+2}) per kelvin");
     EXPECT_GT(unit->width(), before);
@@ -169,7 +167,6 @@ TEST_F(MarkupControlsTest, ListLinesAreAsHighAsTheirMarkup)
 {
     auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(kList));
     ASSERT_EQ(list->count(), 4);
-    CMarkupText text;
     // Every line, with or without scripts, is one markup line high.
     const int h0 = list->visualItemRect(list->item(0)).height();
     const int h3 = list->visualItemRect(list->item(3)).height();
