@@ -126,7 +126,8 @@ public:
     // Lays out and draws `text` straight onto `surface` from (x, y) with fonts
     // made for it: printing surfaces (printers and pictures) scale to the
     // cell height of the surface's current font, others use the screen font.
-    // Returns the width drawn.  The surface's state is left as it was.
+    // The text is drawn transparently in the surface's text colour.  Returns
+    // the width drawn.  The surface's state is left as it was.
     static int DrawDirect(std::string_view text, fw::DrawSurface& surface, int x, int y);
 
     int Width() const { return m_nWidth; }

@@ -85,7 +85,9 @@ void CFileNameEdit::OnBrowse()
     std::string path = m_szPath;
     if (fw::GetUi().PromptFileName(path, true, fw::LoadString(IDS_BROWSE_FILES), m_strFilter, m_strDefExt))
         SetPath(path);
-    SetFocus();
+    // As the dialog moves to a control: the focus with the whole text selected.
+    if (GetHost())
+        GetHost()->GotoDlgCtrl(GetWidget());
 }
 
 void CFileNameEdit::OnDropFiles(const std::vector<std::string>& files)
