@@ -26,7 +26,12 @@ inline constexpr int IDS_ITERATION_ESTIMATED = 3057;      // %d of %d
 inline constexpr int IDS_SAVING_SOLUTION = 3058;
 inline constexpr int IDS_STAGE_LOADING_MODEL = 3063;
 inline constexpr int IDS_CALCULATING_DERIVATIVES = 3064;
+inline constexpr int IDS_DERIVATIVES_PROGRESS = 3065;     // %d%c: percent and '%'
 inline constexpr int IDS_PREPARING_IMPORTED_DATA = 3066;
 
 // A pivot of the elimination is zero or not a finite number.
-inline constexpr int IDS_SINGULAR_SYSTEM = 39300;
+inline constexpr int IDS_SINGULAR_SYSTEM = 39600;
+// The interface iteration reached its cap (%d: the cap) or its residual is
+// not a finite number.
+inline constexpr int IDS_ITERATION_NO_CONVERGENCE = 39310;
+inline constexpr int IDS_ITERATION_NOT_FINITE = 39311;
