@@ -11,12 +11,19 @@
 
 namespace {
 
+constexpr std::size_t kResultsSignatureBytes = 6;
 constexpr std::size_t kResultsHeaderBytes = 38;
 
-std::uint32_t U32At(const std::uint8_t* p)
+// The first `count` bytes of a file (fewer when it is shorter), as an archive
+// named after the file: the checks read headers only, and results and meshed
+// models may be large.
+fw::ArchiveReader ReadFileStart(const std::string& path, std::size_t count)
 {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    fw::BinaryFile file(path, fw::BinaryFile::ReadOnly);
+    const std::uint64_t length = file.Length();
+    std::vector<std::uint8_t> bytes(length < count ? static_cast<std::size_t>(length) : count);
+    file.Read(bytes.data(), bytes.size());
+    return fw::ArchiveReader(std::move(bytes), path);
 }
 
 std::mutex& WritingMutex()
@@ -41,23 +48,16 @@ std::string ResultsPathOf(const std::string& problemPath)
 
 std::uint32_t ReadResultsTime(const std::string& resultsPath)
 {
-    fw::BinaryFile file(resultsPath, fw::BinaryFile::ReadOnly);
+    fw::ArchiveReader ar = ReadFileStart(resultsPath, kResultsSignatureBytes + kResultsHeaderBytes);
     CFileSignature signature("ER", " 310");
-    ReadFileSignature(file, signature);
-    std::uint8_t header[kResultsHeaderBytes];
-    file.Read(header, sizeof header);
-    return U32At(header);
+    ReadFileSignature(ar, signature);
+    ar.CheckCount(1, kResultsHeaderBytes);  // the whole header must be there
+    return ar.U32();
 }
 
 CModelFileHeader ReadModelFileHeader(const std::string& modelPath)
 {
-    // Only the signature and the header: the rest of a meshed model is large.
-    fw::BinaryFile file(modelPath, fw::BinaryFile::ReadOnly);
-    const std::uint64_t length = file.Length();
-    const std::size_t wanted = kModelSignatureBytes + kModelHeaderBytes;
-    std::vector<std::uint8_t> bytes(length < wanted ? static_cast<std::size_t>(length) : wanted);
-    file.Read(bytes.data(), bytes.size());
-    fw::ArchiveReader ar(std::move(bytes), modelPath);
+    fw::ArchiveReader ar = ReadFileStart(modelPath, kModelSignatureBytes + kModelHeaderBytes);
     CFileSignature signature(kModelFileMagic, kModelFileVersion);
     ReadFileSignature(ar, signature);
     CModelFileHeader header;

@@ -99,6 +99,18 @@ TEST_F(ResultsCheck, AnOpenModelWithUnsavedChangesIsOutOfDate)
     EXPECT_EQ(Check("p.pbm").first, 0);
 }
 
+// Stamps are unsigned seconds, so they stay ordered past 2038.
+TEST_F(ResultsCheck, TimesPast2038StayOrdered)
+{
+    const std::uint32_t late = 0x90000000u;  // in 2046
+    WriteProblem("p.pbm", {0, late, "p.mod", ""});
+    WriteModel("p.mod", late);
+    WriteResults("p.pbm", late);
+    EXPECT_EQ(Check("p.pbm").first, 0);
+    WriteResults("p.pbm", late - 1);
+    EXPECT_EQ(Check("p.pbm"), std::make_pair(-1, std::string("The problem has changed")));
+}
+
 TEST_F(ResultsCheck, ResultsThatASolveIsWritingAreNeverRead)
 {
     WriteProblem("p.pbm", {0, kBase, "p.mod", ""});
