@@ -115,9 +115,37 @@ public:
     // macro list and factor pool.
     void BuildMacroLevel();
 
-    // --- interface iteration and results body ---
+    // --- interface iteration and results body (ScalarIteration.cpp) ---
+
+    // The preconditioned conjugate-gradient iteration on the interface
+    // system, run on y = M x until ||r||^2/||r0||^2 reaches the target of the
+    // precision level.  Throws the non-convergence message at the iteration
+    // cap and when a residual is not a finite number.
     void Iterate();
+    // ||r0||^2, or 0 when the condensed right-hand side is 0.
+    double InitialResidual();
+    // One step of the three-term recurrence; answers ||r||^2 after it.
+    double IterationStep(double& rhoPrev, double& qPrev);
+    // z = M^-1 r into w and N z into p; rho = r.z, s = z.N z.
+    void PreconditionAndApply(double& rho, double& s);
+    void ApplyEdgeRemainder(CSolverEdge& edge);
+    // The solve with M on the interface nodes' w.
+    void SolveWithM();
+    void ForwardEdgeChain(CSolverEdge& edge);
+    void BackEdgeChain(CSolverEdge& edge);
+    void SolveMacroLevel() { SolveWithFactor(m_macroEliminated, m_macroFactors); }
+    void SumGroupValues();
+    void SpreadGroupValues();
+    void SumGroupProducts();
+    // The block's boundary values into the work array (w; p starts at 0),
+    // and the products added back.
+    void GatherBlockValues(const CSolverBlock& block);
+    void ScatterBlockValues(const CSolverBlock& block);
+    // Writes the signature, the header (the solve's start time) and the
+    // solution body: the potential of every active node in the model's order.
     void WriteResults();
+    // The iterations made by the last Iterate (0 when r0 was 0).
+    int IterationCount() const { return m_nIterations; }
 
     // --- the records ---
     std::span<CSolverVertex> Vertices() { return {m_vertices.get(), static_cast<std::size_t>(m_nVertices)}; }
@@ -171,6 +199,7 @@ private:
     std::vector<CVertexProperty> m_vertexProperties;
 
     int m_nOptions = 0;
+    int m_nIterations = 0;
 };
 
 // The stage entry of the linear scalar solver: 0 to go on, -1 to stop.  It
