@@ -61,6 +61,9 @@ CProblemDoc::CProblemDoc(const CProblemDoc& other) : fw::Document(), CProblemSet
 
 CProblemDoc::~CProblemDoc()
 {
+    // A solve still running (the program closing without questions) is
+    // stopped and waited for: its thread works on this object.
+    StopSolving();
     *m_pAlive = false;
     ReleaseDataDocuments();
     CloseResultsDocument();

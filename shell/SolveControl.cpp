@@ -454,10 +454,12 @@ bool CProblemDoc::Solve(bool threaded)
     // The flag is set before the thread starts, so a second Solve is refused
     // at once; the command returns once the worker holds the solve lock.
     m_bSolving = 1;
+    // The worker owns the promise, so nothing it touches after telling
+    // "started" lives on this stack.
     std::promise<void> started;
     std::future<void> running = started.get_future();
     try {
-        std::thread([this, &started] { RunSolve(*this, &started); }).detach();
+        std::thread([this, promise = std::move(started)]() mutable { RunSolve(*this, &promise); }).detach();
     } catch (const std::system_error&) {
         m_bSolving = 0;
         fw::ReportError(fw::MemoryError());

@@ -333,6 +333,29 @@ TEST_F(SolveControl, ClosingAProblemWhileItSolvesStopsTheSolve)
     problem->RemoveView(&view);  // the last window goes: the problem closes
 }
 
+// Closing without questions (the program ending) still stops the solve and
+// waits for it: the solving thread works on the problem until it lets go.
+TEST_F(SolveControl, AProblemClosedWithoutQuestionsWaitsForItsSolve)
+{
+    std::atomic<bool> inStage{false};
+    FakeStages stages([&](const std::string&, CProblemDoc& problem, fw::Progress&) {
+        inStage = true;
+        for (int i = 0; i < 4000 && problem.m_bSolving != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(problem.SolveInput()->m_szTitle.empty()) << "the problem is still there";
+        return problem.m_bSolving != 0 ? 0 : -1;
+    });
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    ASSERT_TRUE(problem->Solve(true));
+    while (!inStage)
+        std::this_thread::yield();
+    problem->OnCloseDocument();
+    EXPECT_EQ(RunPostedNotices(), 0);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(SolveControl, ASolvedProblemOffersItsResultsThroughItsView)
 {
     FakeStages stages;
