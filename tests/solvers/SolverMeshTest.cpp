@@ -342,7 +342,8 @@ TEST(SolverMesh, EveryTruncationOfTheModelFileIsRefused)
 TEST(SolverMesh, RandomDamageNeverCrashes)
 {
     // Bytes of the records and mesh data changed at random: the stage must
-    // end with some message (or get as far as it can) and leave no file.
+    // end with some message and leave no file, unless the change left a
+    // model that can be solved (a moved node), which then solves.
     const TestModel m = LabelledSquares(3);
     const std::vector<std::uint8_t> good = m.Write();
     std::mt19937 rng(5);
@@ -354,7 +355,7 @@ TEST(SolverMesh, RandomDamageNeverCrashes)
         for (int k = 0; k < changes; ++k)
             bytes[at(rng)] = static_cast<std::uint8_t>(byte(rng));
         const StageOutcome out = RunStage(bytes, *SquaresData(), 0);
-        EXPECT_EQ(out.result, -1) << trial;
-        EXPECT_FALSE(out.resultsLeft) << trial;
+        EXPECT_TRUE(out.result == 0 || out.result == -1) << trial;
+        EXPECT_EQ(out.resultsLeft, out.result == 0) << trial;
     }
 }
