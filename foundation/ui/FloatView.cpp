@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "foundation/DrawStyles.h"
 #include "foundation/ui/PictureExport.h"
 #include "platform/core/Errors.h"
 #include "resources/ids/CommandsFoundation.h"
@@ -95,7 +96,7 @@ void CFloatView::SetDrawStylesHook(DrawStylesHook hook)
 
 std::shared_ptr<void> CFloatView::UseDrawStyles(bool monochrome, int dpi)
 {
-    return StylesHook() ? StylesHook()(monochrome, dpi) : nullptr;
+    return StylesHook() ? StylesHook()(monochrome, dpi) : UseDeviceDrawStyles(monochrome, dpi);
 }
 
 int CFloatView::PictureDpi()

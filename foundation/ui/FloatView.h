@@ -113,9 +113,9 @@ public:
     void OnDestroy();
 
     // Printing and pictures draw with a pen-and-brush set made for their
-    // device.  The set lives above this library: the program installs a
-    // hook that makes a set current for (monochrome, pixels per inch) and
-    // answers a token whose destruction restores the previous set.
+    // device (UseDeviceDrawStyles: monochrome, pixels per inch), current for
+    // the drawing; the token's destruction restores the previous set.  A
+    // hook installed here replaces that (tests record the requests).
     using DrawStylesHook = std::function<std::shared_ptr<void>(bool monochrome, int dpi)>;
     static void SetDrawStylesHook(DrawStylesHook hook);
 

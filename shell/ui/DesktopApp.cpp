@@ -27,6 +27,7 @@
 #include "shell/ui/ChildFrame.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SplashWnd.h"
+#include "shell/ui/SystemColors.h"
 
 namespace {
 
@@ -51,7 +52,11 @@ void RegisterShellFrameKinds(fw::QtMainWindow* main)
     });
 }
 
-CDesktopApp::CDesktopApp() = default;
+CDesktopApp::CDesktopApp()
+{
+    // The screen's pen-and-brush sets take the desktop's colours.
+    InstallQtDisplaySource();
+}
 
 CDesktopApp::~CDesktopApp()
 {
@@ -66,6 +71,7 @@ CDesktopApp::~CDesktopApp()
     }
     SetMainFrame(nullptr);
     delete m_pMainFrame;
+    RemoveQtDisplaySource();
 }
 
 void CDesktopApp::InstallProfile()

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DrawStyles.h"
 #include "platform/core/Application.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
@@ -184,6 +185,15 @@ bool CMainFrame::OnCloseRequest()
             app->SaveStdProfileSettings();
     }
     return closed;
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    // The application palette carries the system colours; a widget's own
+    // palette change follows it.  Refreshing twice is harmless.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        RefreshScreenDrawStyles();
+    fw::QtMainWindow::changeEvent(event);
 }
 
 bool CMainFrame::ActiveChildMaximized() const

@@ -42,6 +42,8 @@ public:
 
 protected:
     bool OnCloseRequest() override;
+    // A change of the system colours refreshes the screen pen-and-brush sets.
+    void changeEvent(QEvent* event) override;
     void ShowNewChild(fw::QtChildFrame* child) override;
     void OnChildDestroying(fw::QtChildFrame* child) override;
 
