@@ -31,17 +31,6 @@ public:
     std::vector<Seen> seen;
 };
 
-// A printer without colour whose nearest colours are greys.
-class GreyPrinter : public fw::RecordingSurface {
-public:
-    GreyPrinter() : fw::RecordingSurface(fw::DeviceCaps{300, 300, 2550, 3300, 0, 0, false}) {}
-    fw::Color NearestColor(fw::Color c) const override
-    {
-        const int g = (c.r + c.g + c.b) / 3;
-        return fw::Rgb(g, g, g);
-    }
-};
-
 TEST(FloatViewStylesTest, PrintingAndPicturesUseADeviceSetAndGiveItBack)
 {
     fw::InstallScriptedUi();
@@ -59,8 +48,11 @@ TEST(FloatViewStylesTest, PrintingAndPicturesUseADeviceSetAndGiveItBack)
 
     fw::PrintInfo info;
     info.drawRect = fw::Rect{0, 0, 2550, 3300};
-    GreyPrinter grey;
+    // A grey-scale view on a 300-dpi printer.
+    view->SetMonochrome(true);
+    fw::RecordingSurface grey(fw::DeviceCaps{300, 300, 2550, 3300, 0, 0, true});
     view->OnPrint(grey, info);
+    view->SetMonochrome(false);
     EXPECT_EQ(g_pCurrentDrawStyles, screen);
     fw::RecordingSurface colour(fw::DeviceCaps{600, 600, 5100, 6600, 0, 0, true});
     info.drawRect = fw::Rect{0, 0, 5100, 6600};
@@ -71,7 +63,7 @@ TEST(FloatViewStylesTest, PrintingAndPicturesUseADeviceSetAndGiveItBack)
     EXPECT_EQ(g_pCurrentDrawStyles, screen);
 
     ASSERT_EQ(view->seen.size(), 3u);
-    // The grey printer: monochrome, 1/36 inch marks in black.
+    // Grey: monochrome, 1/36 inch marks in black.
     EXPECT_TRUE(view->seen[0].mono);
     EXPECT_EQ(view->seen[0].dpi, 300);
     EXPECT_EQ(view->seen[0].pen8, fw::Pen::Solid(fw::kBlack, 8));
