@@ -151,7 +151,9 @@ public:
     // notice posted for it can tell that it is gone.
     std::shared_ptr<const bool> LifeToken() const { return m_pAlive; }
     // Ends a running solve: clears the solving flag and waits until the
-    // solving thread has left the solve lock.
+    // solving thread has left the solve lock (the destructor does too).  The
+    // wait lets the interface work (fw::Ui::Idle), since the solving thread
+    // may be waiting for a question it forwarded.
     void StopSolving();
 
     // The new-problem wizard of the user interface (the Create Problem
