@@ -6,6 +6,9 @@
 //                       circles of four quarter arcs), one region with a hole;
 //   plate-H.mod/.geo    a 20 x 10 plate with 50 round holes of radius 0.4 on a
 //                       10 x 5 grid (each hole four quarter arcs).
+// The circles also bound regions of their own (the disks); only the annulus
+// and the plate carry a label, so `vmesh -l` meshes just the surface that
+// Gmsh meshes.
 // bench/mesh_vs_gmsh.sh runs vmesh and gmsh on them.
 #include <clocale>
 #include <cmath>
@@ -29,7 +32,7 @@ struct Circle {
 // The model: a polygon (or nothing) as the outer contour, circles of four
 // quarter arcs counter-clockwise starting at angle 0.
 bool WriteModel(const std::string& path, const std::vector<std::pair<double, double>>& polygon,
-                const std::vector<Circle>& circles, float h)
+                const std::vector<Circle>& circles, float h, float labelX, float labelY)
 {
     CModelDoc doc;
     doc.SetAutoDelete(false);
@@ -53,6 +56,10 @@ bool WriteModel(const std::string& path, const std::vector<std::pair<double, dou
         v->nFlags |= VF_USERSPACING;
     }
     doc.m_bSpacingDirty = true;
+    auto* label = static_cast<CModelLabel*>(doc.m_labels.Alloc());
+    std::snprintf(label->szName, sizeof label->szName, "%s", "surface");
+    ++doc.m_nLabels;
+    doc.BlockAtPoint(labelX, labelY)->nLabel = 0;
     return doc.OnSaveDocument(path);
 }
 
@@ -124,9 +131,9 @@ int main(int argc, char** argv)
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 10; ++col)
                 holes.push_back({1.0 + 2.0 * col, 1.0 + 2.0 * row, 0.4});
-        bool ok = WriteModel(dir + "/annulus-" + tag + ".mod", {}, annulus, static_cast<float>(h)) &&
+        bool ok = WriteModel(dir + "/annulus-" + tag + ".mod", {}, annulus, static_cast<float>(h), 2.5f, 0.0f) &&
                   WriteGeo(dir + "/annulus-" + tag + ".geo", {}, annulus, h) &&
-                  WriteModel(dir + "/plate-" + tag + ".mod", plate, holes, static_cast<float>(h)) &&
+                  WriteModel(dir + "/plate-" + tag + ".mod", plate, holes, static_cast<float>(h), 0.2f, 0.2f) &&
                   WriteGeo(dir + "/plate-" + tag + ".geo", plate, holes, h);
         if (!ok) {
             std::fprintf(stderr, "MeshBenchModels: cannot write the models for %s\n", argv[i]);

@@ -39,7 +39,7 @@ value() { sed -n "s/^$1[: ]*\([0-9.]*\).*/\1/p" "$2" | head -n 1; }
 printf '%-16s %-16s %9s %8s %10s %7s %7s %8s\n' case mesher triangles seconds 'tri/s' min mean 'peak MB'
 run() {   # case size
     name=$1-$2
-    /usr/bin/time -f %M -o "$work/mem" "$vmesh" "$work/$name.mod" "$work/$name-out.mod" > "$work/out" 2> "$work/err" ||
+    /usr/bin/time -f %M -o "$work/mem" "$vmesh" -l "$work/$name.mod" "$work/$name-out.mod" > "$work/out" 2> "$work/err" ||
         { echo "mesh_vs_gmsh: vmesh failed on $name:" >&2; cat "$work/err" >&2; exit 1; }
     tri=$(value triangles "$work/out")
     sec=$(value time "$work/out")

@@ -229,6 +229,12 @@ int BuildMesh(CModelDoc& doc, CModelBlock* block, bool labelledOnly)
 
 int MeshBlock(CModelDoc& doc, CModelBlock* block)
 {
+    // A part stands for its region; holes, point blocks and the outside have
+    // no area of their own to mesh.
+    if (block->pOwner && ((block->nFlags & BF_PART) || (block->pOwner->nFlags & BF_MESHED)))
+        block = block->pOwner;
+    if (block->pOwner || block == doc.m_pOuterBlock || (block->nFlags & BF_POINT))
+        return -1;
     doc.SetModifiedFlag();
     UnselectBlock(doc, block);
     if (block->nFlags & BF_MESHED) {

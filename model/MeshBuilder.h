@@ -38,9 +38,11 @@ inline constexpr long kHintZoomToRect = 0x3120;
 // at the first failure: 0 on success, -1 when a block failed.
 int BuildMesh(CModelDoc& doc, CModelBlock* block, bool labelledOnly);
 
-// Meshes one region (removing its old mesh first).  On failure the region is
-// left without mesh (and as it was), a message id is shown in a message box
-// and the active view zooms to it; Esc shows nothing.  0 or -1.
+// Meshes one region (removing its old mesh first; a part stands for its
+// region).  On failure the region is left without mesh (and as it was), a
+// message is shown in a message box and the active view zooms to it; Esc
+// shows nothing.  0 or -1 (also, silently, for a hole, a point block or the
+// outer block, which have no area of their own).
 int MeshBlock(CModelDoc& doc, CModelBlock* block);
 
 // Frees one block's mesh and corrects the mesh-node counts: the nodes of its

@@ -1,5 +1,6 @@
-// vmesh IN.mod OUT.mod: meshes every block of a model file, as the Build
-// Mesh "In All Blocks" command does (old meshes are removed first), writes
+// vmesh [-l] IN.mod OUT.mod: meshes every block of a model file, as the Build
+// Mesh "In All Blocks" command does (old meshes are removed first; with -l
+// only the labelled blocks are meshed, as "In Labelled Blocks"), writes
 // the result and prints the mesh's figures: mesh nodes, triangles, parts,
 // the smallest angle of any triangle and the mean of every triangle's
 // smallest angle, and the time the meshing took (spacing included; reading,
@@ -40,13 +41,14 @@ std::vector<CModelBlock*> Regions(const CModelDoc& doc)
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vmesh IN.mod OUT.mod\n");
+    const bool labelledOnly = argc == 4 && std::string(argv[1]) == "-l";
+    if (argc != 3 && !labelledOnly) {
+        std::fprintf(stderr, "usage: vmesh [-l] IN.mod OUT.mod\n");
         return 2;
     }
     fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string in = argv[1];
-    const std::string out = argv[2];
+    const std::string in = argv[argc - 2];
+    const std::string out = argv[argc - 1];
     struct stat st;
     if (::stat(in.c_str(), &st) != 0) {
         std::fprintf(stderr, "vmesh: %s: no such file\n", in.c_str());
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     for (CModelBlock* b : Regions(doc))
         doc.RemoveMesh(b);
-    const int result = BuildMesh(doc, nullptr, false);
+    const int result = BuildMesh(doc, nullptr, labelledOnly);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     CMeshStatistics stats;

@@ -180,6 +180,24 @@ TEST_F(MeshTest, OnlyTheSelectedBlockIsMeshed)
     CheckAllMeshes();
 }
 
+TEST_F(MeshTest, HolesAndTheOutsideAreNotMeshedByThemselves)
+{
+    Polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    Polygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}});
+    V(3, 3);
+    UserSpacing(0.5f);
+    RecalcSpacing(doc);
+    const std::vector<std::uint8_t> start = FileBytes();
+    CModelBlock* region = RegionAt(0.5f, 0.5f);
+    std::vector<CModelBlock*> holes = HolesOf(region);
+    ASSERT_EQ(holes.size(), 2u);
+    for (CModelBlock* h : holes)
+        EXPECT_EQ(MeshBlock(doc, h), -1);
+    EXPECT_EQ(MeshBlock(doc, doc.m_pOuterBlock), -1);
+    EXPECT_EQ(FileBytes(), start);
+    EXPECT_TRUE(ui->Texts().empty());
+}
+
 TEST_F(MeshTest, RemoveMeshGivesTheGeometryBack)
 {
     Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
