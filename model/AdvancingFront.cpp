@@ -12,6 +12,7 @@
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Ui.h"
@@ -657,10 +658,7 @@ void TriangulatePart(CModelDoc& doc, CModelBlock* part)
     BuildBoundaryRing(part);
     // Count the contour's nodes once: nodes shared with a meshed neighbour
     // are counted already.
-    CEdgeSide* s = part->pStart;
-    for (int n = 0;; ++n) {
-        if (n > kMaxWalk)
-            ThrowDamagedModel();
+    ForEachContourSide(part, [&](CEdgeSide* s) {
         CModelEdge* e = EdgeOf(s);
         if (!(e->nFlags & EF_MESHNODES)) {
             doc.m_nMeshNodes += CountEdgeNodes(e, nullptr);
@@ -670,10 +668,7 @@ void TriangulatePart(CModelDoc& doc, CModelBlock* part)
             ++doc.m_nMeshNodes;
             s->pVertex->nFlags |= VF_MESHNODE;
         }
-        s = NextInContour(s);
-        if (s == part->pStart)
-            break;
-    }
+    });
     part->nFlags |= BF_MESHED;
     TriangulateFront(doc, part);
     SmoothPart(doc, part);

@@ -6,6 +6,7 @@
 #include "foundation/NumericHelpers.h"
 #include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Ui.h"
@@ -152,10 +153,7 @@ void BridgeHoles(CModelDoc& doc, CModelBlock* block)
         const CModelEdge* holeEdge = nullptr;
         CModelVertex* holeVertex = nullptr;
         CPointD nearOuter, nearHole;
-        CEdgeSide* s = block->pStart;
-        for (int n = 0;; ++n) {
-            if (n > kMaxWalk)
-                ThrowDamagedModel();
+        ForEachContourSide(block, [&](CEdgeSide* s) {
             CheckEsc();
             const CModelEdge* e = EdgeOf(s);
             int nh = 0;
@@ -175,10 +173,7 @@ void BridgeHoles(CModelDoc& doc, CModelBlock* block)
                     }
                     continue;
                 }
-                CEdgeSide* t = h->pStart;
-                for (int m = 0;; ++m) {
-                    if (m > kMaxWalk)
-                        ThrowDamagedModel();
+                ForEachContourSide(h, [&](CEdgeSide* t) {
                     CPointD p1, p2;
                     const double d = DistanceEdgeEdge(e, EdgeOf(t), &p1, &p2);
                     if (d < best) {
@@ -189,15 +184,9 @@ void BridgeHoles(CModelDoc& doc, CModelBlock* block)
                         nearOuter = p1;
                         nearHole = p2;
                     }
-                    t = NextInContour(t);
-                    if (t == h->pStart)
-                        break;
-                }
+                });
             }
-            s = NextInContour(s);
-            if (s == block->pStart)
-                break;
-        }
+        });
         if (!outerEdge)
             ThrowDamagedModel();
         // Snap both ends to boundary nodes; of the four pairs of nearest and
@@ -255,16 +244,10 @@ double EstimateMeshNodes(const CModelDoc& doc)
             }
             if (!c->pStart)
                 continue;
-            CEdgeSide* s = c->pStart;
-            for (int n = 0;; ++n) {
-                if (n > kMaxWalk)
-                    ThrowDamagedModel();
+            ForEachContourSide(c, [&](CEdgeSide* s) {
                 ++count;
                 logs += std::log(double(s->pVertex->fSpacing));
-                s = NextInContour(s);
-                if (s == c->pStart)
-                    break;
-            }
+            });
             area += ContourArea(c);
         }
         if (count == 0)
@@ -289,10 +272,7 @@ int BuildBoundary(CModelBlock* g, CItemPool& list, CSplitBoundary& bd)
 {
     bd.nodes.clear();
     int mode = 0;
-    CEdgeSide* s = g->pStart;
-    for (int n = 0;; ++n) {
-        if (n > kMaxWalk)
-            ThrowDamagedModel();
+    ForEachContourSide(g, [&](CEdgeSide* s) {
         if (Twin(s)->pBlock == g)
             mode = 2;
         const CModelVertex* o = Origin(s);
@@ -302,10 +282,7 @@ int BuildBoundary(CModelBlock* g, CItemPool& list, CSplitBoundary& bd)
             const CEdgeNode node = NodeAt(list, s->nSide == 0 ? j - 1 : m - j);
             bd.nodes.push_back({0, 0, node.x, node.y, 0.0f, 0.0f, 0, 0, s, j});
         }
-        s = NextInContour(s);
-        if (s == g->pStart)
-            break;
-    }
+    });
     return mode;
 }
 

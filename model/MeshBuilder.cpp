@@ -12,6 +12,7 @@
 #include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
 #include "model/MeshSpacing.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
@@ -24,22 +25,6 @@
 namespace {
 
 template <class T> T* At(void* p) { return static_cast<T*>(p); }
-
-// Calls fn(side) for every side of a block's contour.
-template <class Fn> void ForEachContourSide(CModelBlock* b, Fn&& fn)
-{
-    if ((b->nFlags & BF_POINT) || !b->pStart)
-        return;
-    CEdgeSide* s = b->pStart;
-    for (int n = 0;; ++n) {
-        if (n > kMaxWalk)
-            ThrowDamagedModel();
-        fn(s);
-        s = NextInContour(s);
-        if (s == b->pStart)
-            break;
-    }
-}
 
 // Block selection off, as the selection commands do it: through the owner.
 void UnselectBlock(CModelDoc& doc, CModelBlock* b)
@@ -289,18 +274,7 @@ void ClearBlockMesh(CModelDoc& doc, CModelBlock* block)
         if (!(v->nFlags & VF_MESHNODE))
             return;
         bool used = false;
-        CEdgeSide* r = v->pSide;
-        for (int n = 0;; ++n) {
-            if (n > kMaxWalk)
-                ThrowDamagedModel();
-            if (r->pBlock && (r->pBlock->nFlags & BF_MESHED)) {
-                used = true;
-                break;
-            }
-            r = r->pNext;
-            if (r == v->pSide)
-                break;
-        }
+        ForEachSideAt(v, [&](CEdgeSide* r) { used = used || (r->pBlock && (r->pBlock->nFlags & BF_MESHED)); });
         if (!used) {
             --doc.m_nMeshNodes;
             v->nFlags &= ~VF_MESHNODE;

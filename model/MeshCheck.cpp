@@ -10,6 +10,7 @@
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 
 namespace {
@@ -198,15 +199,7 @@ std::string CheckMeshNodeCounts(const CModelDoc& doc)
     for (void* p = cur.First(doc.m_vertices); p; p = cur.Next()) {
         const auto* v = static_cast<const CModelVertex*>(p);
         bool meshedSide = false;
-        if (!(v->nFlags & VF_POINT)) {
-            const CEdgeSide* s = v->pSide;
-            int k = 0;
-            do {
-                if (s->pBlock && (s->pBlock->nFlags & BF_MESHED))
-                    meshedSide = true;
-                s = s->pNext;
-            } while (s != v->pSide && ++k < kMaxWalk);
-        }
+        ForEachSideAt(v, [&](CEdgeSide* s) { meshedSide = meshedSide || (s->pBlock && (s->pBlock->nFlags & BF_MESHED)); });
         const bool flagged = (v->nFlags & VF_MESHNODE) != 0;
         if (meshedSide != flagged)
             out << "vertex (" << v->x << "," << v->y << ") flagged " << flagged << " next to a meshed block "

@@ -7,6 +7,7 @@
 
 #include "foundation/NumericHelpers.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Errors.h"
 #include "resources/ids/StringsModel.h"
@@ -17,40 +18,6 @@ namespace {
 template <class T> T* At(void* p) { return static_cast<T*>(p); }
 
 bool IsKnownVertex(const CModelVertex* v) { return (v->nFlags & (VF_USERSPACING | VF_MESHNODE)) != 0; }
-
-// Calls fn(side) for every side that leaves a vertex with edges.
-template <class Fn> void ForEachSideAt(const CModelVertex* v, Fn&& fn)
-{
-    if (v->nFlags & VF_POINT)
-        return;
-    CEdgeSide* first = v->pSide;
-    CEdgeSide* s = first;
-    for (int n = 0;; ++n) {
-        if (n > kMaxWalk)
-            ThrowDamagedModel();
-        fn(s);
-        s = s->pNext;
-        if (s == first)
-            break;
-    }
-}
-
-// Calls fn(edge) for every side of a block's contour (nothing for a point
-// block or the outer block).
-template <class Fn> void ForEachContourEdge(const CModelBlock* b, Fn&& fn)
-{
-    if ((b->nFlags & BF_POINT) || !b->pStart)
-        return;
-    CEdgeSide* s = b->pStart;
-    for (int n = 0;; ++n) {
-        if (n > kMaxWalk)
-            ThrowDamagedModel();
-        fn(EdgeOf(s));
-        s = NextInContour(s);
-        if (s == b->pStart)
-            break;
-    }
-}
 
 }  // namespace
 
@@ -311,7 +278,8 @@ void CSpacingPropagator::LimitByEdges()
             for (const CModelBlock* c = r; c; c = c->pNext) {
                 if (++n > m_doc.m_nBlocks + 1)
                     ThrowDamagedModel();
-                ForEachContourEdge(c, [&](const CModelEdge* edge) {
+                ForEachContourSide(c, [&](CEdgeSide* s) {
+                    const CModelEdge* edge = EdgeOf(s);
                     if (StartVertex(edge) == v || EndVertex(edge) == v)
                         return;
                     nearest = std::min(nearest, DistancePointEdge(edge, pv, nullptr));

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ModelTestSupport.h"
+#include "MeshTestSupport.h"
 #include "foundation/NumericHelpers.h"
 #include "model/MeshSpacing.h"
 #include "platform/core/ScriptedUi.h"
@@ -14,16 +14,9 @@ using namespace modeltest;
 
 namespace {
 
-class MeshSpacingTest : public ModelTest {
+class MeshSpacingTest : public meshtest::MeshTest {
 protected:
-    void SetUser(float x, float y, float spacing)
-    {
-        CModelVertex* v = VertexAt(x, y);
-        ASSERT_NE(v, nullptr);
-        v->fSpacing = spacing;
-        v->nFlags |= VF_USERSPACING;
-        doc.m_bSpacingDirty = true;
-    }
+    void SetUser(float x, float y, float spacing) { UserSpacingAt(x, y, spacing); }
     float Spacing(float x, float y)
     {
         CModelVertex* v = VertexAt(x, y);
