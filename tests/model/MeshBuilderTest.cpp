@@ -156,6 +156,14 @@ TEST_F(MeshTest, SplitEdgeOfAMeshedNeighbourKeepsItsNodes)
     for (CModelVertex* v : Vertices())
         aux += (v->nFlags & VF_AUX) ? 1 : 0;
     EXPECT_GT(aux, 0);
+    // Removing the left mesh keeps the pieces counted for the right one;
+    // removing the right one then glues the shared edge again.
+    doc.RemoveMesh(RegionAt(1, 1));
+    CheckAllMeshes();
+    doc.RemoveMesh(RegionAt(10, 1));
+    ExpectNoMeshLeft();
+    EXPECT_EQ(CheckModelInvariants(doc), "");
+    EXPECT_NE(EdgeBetween(5, 0, 5, 10), nullptr);
 }
 
 TEST_F(MeshTest, OnlyTheSelectedBlockIsMeshed)
@@ -226,6 +234,24 @@ TEST_F(MeshTest, RemoveMeshGivesTheGeometryBack)
     // Meshing a meshed block rebuilds it.
     ASSERT_EQ(MeshBlock(doc, region), 0);
     EXPECT_EQ(CheckAllMeshes().nTriangles, first.nTriangles);
+    // A meshed model read back from its file: the parts are found again
+    // (cut edges in their contours) and go with the mesh.
+    fw::ArchiveWriter ar;
+    doc.Save(ar);
+    CModelDoc read;
+    read.SetAutoDelete(false);
+    fw::ArchiveReader in(ar.Take(), "meshed.mod");
+    read.Load(in);
+    CModelBlock* again = read.BlockAtPoint(1, 1);
+    CMeshStatistics st;
+    EXPECT_EQ(CheckRegionMesh(read, again, &st), "");
+    EXPECT_EQ(st.nTriangles, first.nTriangles);
+    read.RemoveMesh(again);
+    EXPECT_EQ(read.m_nMeshNodes, 0);
+    EXPECT_EQ(read.m_nEdges, edges);
+    EXPECT_EQ(read.m_nVertices, vertices);
+    EXPECT_EQ(read.m_nBlocks, blocks);
+    EXPECT_EQ(CheckModelInvariants(read), "");
 }
 
 // Esc at any poll, in bridging, cutting, the front or smoothing, gives back
