@@ -15,6 +15,7 @@
 #include "platform/core/Ui.h"
 #include "shell/MainApp.h"
 #include "shell/SolveControl.h"
+#include "solvers/ScalarSolver.h"
 
 #ifdef VELLUMET_WITH_UI
 #include <QApplication>
@@ -61,6 +62,8 @@ int RunConsole(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
+    // The solver stages, before anything can be solved.
+    RegisterScalarSolverStages();
     // The arguments after the program name.
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     bool batch = false;
