@@ -6,6 +6,8 @@
 #include <random>
 
 #include "MeshTestSupport.h"
+#include "platform/FakeWindows.h"
+#include "platform/core/Application.h"
 #include "model/AdvancingFront.h"
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
@@ -313,6 +315,43 @@ TEST_F(MeshTest, AFailedBlockShowsItsMessageAndStaysAsItWas)
     EXPECT_EQ(ui->Texts()[0], fw::LoadString(IDS_SPACING_TOO_BIG));
     EXPECT_EQ(FileBytes(), start);
     ExpectNoMeshLeft();
+}
+
+TEST_F(MeshTest, TheActiveViewZoomsToAFailedBlock)
+{
+    fw::Application app;
+    fwtest::FakeMainFrame main;
+    app.SetMainFrame(&main);
+    auto child = std::make_unique<fwtest::FakeChildFrame>();
+    fwtest::FakeView* view = child->AddView(&doc);
+    main.activeChild = child.get();
+    Arc(1, 0, -1, 0, kPi);
+    Arc(-1, 0, 1, 0, kPi);
+    UserSpacing(50.0f);
+    EXPECT_EQ(BuildMesh(doc, nullptr, false), -1);
+    int zooms = 0;
+    for (const fwtest::Update& u : view->updates) {
+        if (u.hint != kHintZoomToRect)
+            continue;
+        ++zooms;
+        const auto* r = static_cast<const CRect2f*>(u.object);
+        // The contour's box (-1, -1, 1, 1), half-sizes 1.2 times as large.
+        EXPECT_NEAR(r->x0, -1.2f, 1e-5);
+        EXPECT_NEAR(r->y0, -1.2f, 1e-5);
+        EXPECT_NEAR(r->x1, 1.2f, 1e-5);
+        EXPECT_NEAR(r->y1, 1.2f, 1e-5);
+    }
+    EXPECT_EQ(zooms, 1);
+    // A view of another document is left alone.
+    CModelDoc other;
+    other.SetAutoDelete(false);
+    other.OnNewDocument();
+    child->views.clear();
+    fwtest::FakeView* elsewhere = child->AddView(&other);
+    EXPECT_EQ(BuildMesh(doc, nullptr, false), -1);
+    for (const fwtest::Update& u : elsewhere->updates)
+        EXPECT_NE(u.hint, kHintZoomToRect);
+    app.SetMainFrame(nullptr);
 }
 
 TEST_F(MeshTest, AVertexWithoutSpacingFailsTheBlockWithAMessage)
