@@ -44,14 +44,19 @@ void CScalarSolver::BuildAndFactorize(fw::ArchiveReader& model)
     FinishInterface();
 }
 
-void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
+void CScalarSolver::AllocateWorkArray()
 {
-    // 1. One work array, as long as the longest boundary of an active block.
+    // One work array, as long as the longest boundary of an active block.
     std::int32_t longest = 0;
     for (std::int32_t i = 0; i < m_nBlocks; ++i)
         if (m_blocks[i].flags & CSolverBlock::Active)
             longest = std::max(longest, m_blocks[i].boundaryCount);
     m_work.assign(static_cast<std::size_t>(longest), CEdgeNode{});
+}
+
+void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
+{
+    AllocateWorkArray();
 
     // 2, 3. Imported sources, then the edges' inner nodes.
     if (m_nOptions & OptionImportsHeat)

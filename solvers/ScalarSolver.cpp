@@ -5,6 +5,7 @@
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemDoc.h"
+#include "solvers/ScalarDerivatives.h"
 
 CScalarSolver::CScalarSolver(CStageInput input, fw::Progress& progress)
     : CSolverStage(std::move(input), progress)
@@ -50,4 +51,5 @@ int SolveScalar(CProblemDoc& problem, fw::Progress& progress)
 void RegisterScalarSolverStages()
 {
     SetSolverStage(kStageSolveScalar, SolveScalar);
+    SetSolverStage(kStageCalcScalarDerivatives, CalcScalarDerivatives);
 }

@@ -89,6 +89,8 @@ public:
     // factorisation of M (edge chains and the macro level).
     void FinishInterface();
 
+    // The work array, sized for the longest boundary of an active block.
+    void AllocateWorkArray();
     void ReadImportedValues();
     void ReadEdgeNodes(fw::ArchiveReader& model);
     // The values of a prescribed edge's inner nodes (held in their w).
@@ -155,6 +157,9 @@ public:
     CSolverNode& MacroEliminated() { return m_macroEliminated; }
     CItemPool& MacroFactors() { return m_macroFactors; }
     int Options() const { return m_nOptions; }
+    // A stage that reads the mesh through this one but no imported values
+    // (the derivative stage) clears the options.
+    void SetOptions(int options) { m_nOptions = options; }
     std::int32_t TotalMeshNodes() const { return m_nTotalMeshNodes; }
     // The representative of a vertex's equal-potential group (itself when it
     // is one, or belongs to none).

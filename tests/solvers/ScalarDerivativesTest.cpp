@@ -1,0 +1,205 @@
+// The derivative stage: the final body's layout (value and pairs per node,
+// sectors at vertices, two pairs on interface edges), field vectors that a
+// linear potential gives exactly, and the two one-sided fields of a
+// dielectric interface with the normal flux continuous.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "StageHarness.h"
+#include "data/LabelKind.h"
+#include "data/PropertyTags.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/ScriptedUi.h"
+#include "solvers/ResultsFile.h"
+#include "solvers/ScalarDerivatives.h"
+
+using namespace solvertest;
+
+namespace {
+
+struct FinalNode {
+    float value = 0;
+    std::vector<CPointD> pairs;
+};
+
+// Solves and derives; answers the final body node by node (vertices, edge
+// inner nodes, interior nodes, as the stage's classes say how many pairs).
+std::vector<FinalNode> SolveAndDerive(StageHarness& h, std::size_t* fileSize = nullptr)
+{
+    EXPECT_EQ(h.Run(), 0);
+    fw::ScriptedProgress progress;
+    CScalarDerivatives stage(h.Input(), progress);
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    EXPECT_EQ(stage.Run(), 0);
+    for (const auto& shown : ui.Messages())
+        ADD_FAILURE() << shown.text;
+    fw::BinaryFile f(h.ResultsPath(), fw::BinaryFile::ReadOnly);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.Length()));
+    f.Read(bytes.data(), bytes.size());
+    if (fileSize)
+        *fileSize = bytes.size();
+    std::size_t at = kResultsBodyStart;
+    auto f32 = [&] {
+        float v = 0;
+        if (at + 4 <= bytes.size())
+            std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return v;
+    };
+    auto node = [&](int pairs) {
+        FinalNode n;
+        n.value = f32();
+        for (int i = 0; i < pairs; ++i) {
+            const double x = f32();
+            n.pairs.push_back({x, static_cast<double>(f32())});
+        }
+        return n;
+    };
+    std::vector<FinalNode> out;
+    CScalarSolver& s = h.Stage();
+    for (std::size_t v = 0; v < s.Vertices().size(); ++v) {
+        if (!(s.Vertices()[v].vflags & CSolverVertex::Active))
+            continue;
+        int pairs = 1;
+        if (stage.VertexClass(static_cast<std::int32_t>(v)) & CScalarDerivatives::SeveralSectors) {
+            // sectors: interface sides plus one for an inactive block
+            pairs = 0;
+            bool inactive = false;
+            CHalfSide* first = s.Vertices()[v].side;
+            CHalfSide* side = first;
+            do {
+                if (stage.EdgeClass(static_cast<std::int32_t>(side->edge - s.Edges().data())) &
+                    CScalarDerivatives::EdgeInterface)
+                    ++pairs;
+                inactive = inactive || !side->block || !(side->block->flags & CSolverBlock::Active);
+                side = side->next;
+            } while (side != first);
+            pairs += inactive ? 1 : 0;
+        }
+        out.push_back(node(pairs));
+    }
+    for (std::size_t e = 0; e < s.Edges().size(); ++e) {
+        const CSolverEdge& edge = s.Edges()[e];
+        if (!(edge.flags & CSolverEdge::Active))
+            continue;
+        const bool twoSided = stage.EdgeClass(static_cast<std::int32_t>(e)) & CScalarDerivatives::EdgeInterface;
+        for (int k = 0; k < edge.innerCount; ++k)
+            out.push_back(node(twoSided ? 2 : 1));
+    }
+    for (const CSolverBlock& block : s.Blocks())
+        if (block.flags & CSolverBlock::Active)
+            for (int i = 0; i < block.interiorCount; ++i)
+                out.push_back(node(1));
+    EXPECT_EQ(at, bytes.size()) << "the body holds exactly the nodes' records";
+    return out;
+}
+
+TestModel LabelWalls(TestModel m, const std::map<int, std::string>& walls)
+{
+    std::map<std::string, int> index;
+    for (const auto& [edge, name] : walls) {
+        if (!index.count(name))
+            index[name] = m.AddLabel(name);
+        m.edges[static_cast<std::size_t>(edge)].label = index[name];
+    }
+    return m;
+}
+
+}  // namespace
+
+TEST(ScalarDerivatives, LinearPotentialGivesItsExactFieldEverywhere)
+{
+    // U = 1 + 2x + 3y on the outer boundary, equal materials: U is linear
+    // inside too and every least-squares fit returns E = (-2, -3) (float
+    // storage: about 1e-5).
+    TestModel m = LabelWalls(TwoSquares(5), {{0, "W"}, {1, "W"}, {2, "W"}, {3, "W"}, {4, "W"}, {5, "W"}});
+    TestData data(0);
+    data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {3, 3}}});
+    data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {3, 3}}});
+    data.Add(LabelEdge, "W", {{kTagEdgeValue, {1, 2, 3}}});
+    StageHarness h(m, data, 0);
+    std::size_t size = 0;
+    const std::vector<FinalNode> nodes = SolveAndDerive(h, &size);
+    ASSERT_EQ(nodes.size(), static_cast<std::size_t>(m.NodeCount()));
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const CPointF p = m.NodePosition(static_cast<int>(i));
+        EXPECT_NEAR(nodes[i].value, 1 + 2 * p.x + 3 * p.y, 1e-5) << i;
+        for (const CPointD& g : nodes[i].pairs) {
+            EXPECT_NEAR(g.x, -2, 1e-4) << i;
+            EXPECT_NEAR(g.y, -3, 1e-4) << i;
+        }
+    }
+    // The middle edge is an interface (two labels): two pairs per inner node,
+    // and its end vertices (interface plus the unlabelled outside) two sectors.
+    EXPECT_EQ(nodes[static_cast<std::size_t>(m.EdgeNode(6, 0))].pairs.size(), 2u);
+    EXPECT_EQ(nodes[1].pairs.size(), 2u);
+    EXPECT_EQ(nodes[0].pairs.size(), 1u);
+}
+
+TEST(ScalarDerivatives, DielectricInterfaceKeepsTwoFieldsWithContinuousNormalFlux)
+{
+    // Left block eps 1, right block eps 4, U = 0 at x = 0 and 1 at x = 2:
+    // slopes 0.8 and 0.2, E = (-0.8, 0) left and (-0.2, 0) right; the normal
+    // flux eps E.x is -0.8 on both sides of x = 1.
+    TestModel m = LabelWalls(TwoSquares(4), {{5, "Ground"}, {2, "Supply"}});
+    TestData data(0);
+    data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {1, 1}}});
+    data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {4, 4}}});
+    data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0}}});
+    data.Add(LabelEdge, "Supply", {{kTagEdgeValue, {1, 0, 0}}});
+    StageHarness h(m, data, 0);
+    const std::vector<FinalNode> nodes = SolveAndDerive(h);
+    ASSERT_EQ(nodes.size(), static_cast<std::size_t>(m.NodeCount()));
+    const CSolverEdge& middle = h.Stage().Edges()[6];
+    const bool leftIsSide0 = middle.side[0].block == &h.Stage().Blocks()[0];
+    for (int k = 0; k < middle.innerCount; ++k) {
+        const FinalNode& n = nodes[static_cast<std::size_t>(m.EdgeNode(6, k))];
+        ASSERT_EQ(n.pairs.size(), 2u);
+        const CPointD left = n.pairs[leftIsSide0 ? 0 : 1];
+        const CPointD right = n.pairs[leftIsSide0 ? 1 : 0];
+        EXPECT_NEAR(left.x, -0.8, 1e-4);
+        EXPECT_NEAR(right.x, -0.2, 1e-4);
+        EXPECT_NEAR(left.y, 0, 1e-4);
+        EXPECT_NEAR(right.y, 0, 1e-4);
+    }
+    for (int b = 0; b < 2; ++b)
+        for (std::size_t i = 0; i < m.blocks[static_cast<std::size_t>(b)].interior.size(); ++i) {
+            const FinalNode& n = nodes[static_cast<std::size_t>(m.InteriorNode(b, static_cast<int>(i)))];
+            EXPECT_NEAR(n.pairs[0].x, b == 0 ? -0.8 : -0.2, 1e-4);
+            EXPECT_NEAR(n.pairs[0].y, 0, 1e-4);
+        }
+    // The vertex (1, 0) has the two fields as its two sectors.
+    ASSERT_EQ(nodes[1].pairs.size(), 2u);
+    const double a = nodes[1].pairs[0].x, c = nodes[1].pairs[1].x;
+    EXPECT_NEAR(std::min(a, c), -0.8, 1e-4);
+    EXPECT_NEAR(std::max(a, c), -0.2, 1e-4);
+}
+
+TEST(ScalarDerivatives, DamagedSolutionBodyIsRefusedAndRemoved)
+{
+    TestModel m = LabelWalls(TwoSquares(2), {{5, "W"}});
+    TestData data(2);
+    data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {1, 1}}, {kTagSource, {1}}});
+    data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {1, 1}}});
+    data.Add(LabelEdge, "W", {{kTagEdgeValue, {300, 0, 0}}});
+    StageHarness h(m, data, 2);
+    ASSERT_EQ(h.Run(), 0);
+    {
+        // Cut the body short.
+        fw::BinaryFile f(h.ResultsPath(), fw::BinaryFile::ReadOnly);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.Length()) - 9);
+        f.Read(bytes.data(), bytes.size());
+        f.Close();
+        WriteBytes(h.ResultsPath(), bytes);
+    }
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    fw::ScriptedProgress progress;
+    {
+        CScalarDerivatives stage(h.Input(), progress);
+        EXPECT_EQ(stage.Run(), -1);
+    }
+    EXPECT_FALSE(FileExists(h.ResultsPath()));
+    EXPECT_EQ(ui.Messages().size(), 1u);  // the framework's report of the short file
+}
