@@ -17,6 +17,7 @@
 #include "resources/CommandIds.h"
 #include "resources/StringIds.h"
 #include "data/DataDoc.h"
+#include "model/ModelDoc.h"
 #include "shell/ProblemDoc.h"
 #include "shell/ProblemDocuments.h"
 #include "shell/SolveControl.h"
@@ -126,6 +127,8 @@ void CMainApp::AddTemplates()
         m_factories["CProblemDoc"] = [] { return std::make_unique<CProblemDoc>(); };
     m_pProblemTemplate = AddTemplate(IDR_PROBLEM_TEMPLATE, "CProblemDoc", "CDockingFrame", "CProblemTreeView");
     SetTemplateAt(kProblemTemplateSlot, m_pProblemTemplate);
+    if (!m_factories.count("CModelDoc"))
+        m_factories["CModelDoc"] = [] { return std::make_unique<CModelDoc>(); };
     m_pModelTemplate = AddTemplate(IDR_MODEL_TEMPLATE, "CModelDoc", "CModelFrame", "CModelView");
     SetTemplateAt(kModelTemplateSlot, m_pModelTemplate);
     for (const DataTemplateRow& row : kDataTemplates) {

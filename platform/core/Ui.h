@@ -41,7 +41,8 @@ public:
     virtual bool EscPressed() = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
-    // Asks the views to redraw; engine documents use their own view interface first.
+    // Handles pending interface events while the interface thread waits for
+    // something (a solving thread that may itself wait for the interface).
     virtual void Idle() {}
     // A file dialog.  `path` holds the proposed name and receives the chosen
     // one; `filter` is "Name (*.ext);;All Files (*)"; `defaultExt` (".pbm") is

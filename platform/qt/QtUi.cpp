@@ -213,6 +213,13 @@ void QtUi::EndWaitCursor()
         QApplication::restoreOverrideCursor();
 }
 
+void QtUi::Idle()
+{
+    // Only the interface thread may run its event loop; a worker has nothing to pump.
+    if (OnInterfaceThread())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 bool QtUi::PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
                           const std::string& defaultExt)
 {

@@ -30,6 +30,7 @@ public:
     bool EscPressed() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void Idle() override;
     bool PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
                         const std::string& defaultExt) override;
 
