@@ -125,13 +125,20 @@ std::string DumpModelFile(const std::string& path)
     out += "blocks\n";
     for (std::size_t i = 0; i < rec.blocks.size(); ++i) {
         const CModelFileBlock& b = rec.blocks[i];
-        std::string start = (b.flags & MFB_POINT) ? "vertex v" + Ref(b.start)
-                            : b.start == kModelNoRef ? std::string("- (outer block)")
-                                                     : "side " + SideRef(b.start);
+        std::string start;
+        if (b.flags & MFB_POINT)
+            start.append("vertex v").append(Ref(b.start));
+        else if (b.start == kModelNoRef)
+            start = "- (outer block)";
+        else
+            start.append("side ").append(SideRef(b.start));
+        std::string owner = "-";
+        if (b.owner != kModelNoRef)
+            owner.assign("b").append(Ref(b.owner));
         out += fw::FormatPrintf("  b%-5zu flags 0x%04x%-20s owner %s  start %s  label %d\n", i, unsigned(b.flags),
                                 Bits(b.flags, {{MFB_FILEFLAG, "fileflag"}, {MFB_MESHED, "meshed"}, {MFB_POINT, "point"}})
                                     .c_str(),
-                                b.owner == kModelNoRef ? "-" : ("b" + Ref(b.owner)).c_str(), start.c_str(), b.label);
+                                owner.c_str(), start.c_str(), b.label);
     }
 
     // The mesh data: edge nodes are skipped, block meshes counted.
