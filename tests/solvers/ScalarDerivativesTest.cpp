@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "FinalBody.h"
 #include "StageHarness.h"
 #include "data/LabelKind.h"
 #include "data/PropertyTags.h"
@@ -19,14 +20,9 @@ using namespace solvertest;
 
 namespace {
 
-struct FinalNode {
-    float value = 0;
-    std::vector<CPointD> pairs;
-};
-
 // Solves and derives; answers the final body node by node (vertices, edge
 // inner nodes, interior nodes, as the stage's classes say how many pairs).
-std::vector<FinalNode> SolveAndDerive(StageHarness& h, std::size_t* fileSize = nullptr)
+std::vector<FinalNode> SolveAndDerive(StageHarness& h)
 {
     EXPECT_EQ(h.Run(), 0);
     fw::ScriptedProgress progress;
@@ -35,65 +31,7 @@ std::vector<FinalNode> SolveAndDerive(StageHarness& h, std::size_t* fileSize = n
     EXPECT_EQ(stage.Run(), 0);
     for (const auto& shown : ui.Messages())
         ADD_FAILURE() << shown.text;
-    fw::BinaryFile f(h.ResultsPath(), fw::BinaryFile::ReadOnly);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.Length()));
-    f.Read(bytes.data(), bytes.size());
-    if (fileSize)
-        *fileSize = bytes.size();
-    std::size_t at = kResultsBodyStart;
-    auto f32 = [&] {
-        float v = 0;
-        if (at + 4 <= bytes.size())
-            std::memcpy(&v, bytes.data() + at, 4);
-        at += 4;
-        return v;
-    };
-    auto node = [&](int pairs) {
-        FinalNode n;
-        n.value = f32();
-        for (int i = 0; i < pairs; ++i) {
-            const double x = f32();
-            n.pairs.push_back({x, static_cast<double>(f32())});
-        }
-        return n;
-    };
-    std::vector<FinalNode> out;
-    CScalarSolver& s = h.Stage();
-    for (std::size_t v = 0; v < s.Vertices().size(); ++v) {
-        if (!(s.Vertices()[v].vflags & CSolverVertex::Active))
-            continue;
-        int pairs = 1;
-        if (stage.VertexClass(static_cast<std::int32_t>(v)) & CScalarDerivatives::SeveralSectors) {
-            // sectors: interface sides plus one for an inactive block
-            pairs = 0;
-            bool inactive = false;
-            CHalfSide* first = s.Vertices()[v].side;
-            CHalfSide* side = first;
-            do {
-                if (stage.EdgeClass(static_cast<std::int32_t>(side->edge - s.Edges().data())) &
-                    CScalarDerivatives::EdgeInterface)
-                    ++pairs;
-                inactive = inactive || !side->block || !(side->block->flags & CSolverBlock::Active);
-                side = side->next;
-            } while (side != first);
-            pairs += inactive ? 1 : 0;
-        }
-        out.push_back(node(pairs));
-    }
-    for (std::size_t e = 0; e < s.Edges().size(); ++e) {
-        const CSolverEdge& edge = s.Edges()[e];
-        if (!(edge.flags & CSolverEdge::Active))
-            continue;
-        const bool twoSided = stage.EdgeClass(static_cast<std::int32_t>(e)) & CScalarDerivatives::EdgeInterface;
-        for (int k = 0; k < edge.innerCount; ++k)
-            out.push_back(node(twoSided ? 2 : 1));
-    }
-    for (const CSolverBlock& block : s.Blocks())
-        if (block.flags & CSolverBlock::Active)
-            for (int i = 0; i < block.interiorCount; ++i)
-                out.push_back(node(1));
-    EXPECT_EQ(at, bytes.size()) << "the body holds exactly the nodes' records";
-    return out;
+    return ReadFinalBody(h.ResultsPath(), h.Stage(), stage);
 }
 
 TestModel LabelWalls(TestModel m, const std::map<int, std::string>& walls)
@@ -120,8 +58,7 @@ TEST(ScalarDerivatives, LinearPotentialGivesItsExactFieldEverywhere)
     data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {3, 3}}});
     data.Add(LabelEdge, "W", {{kTagEdgeValue, {1, 2, 3}}});
     StageHarness h(m, data, 0);
-    std::size_t size = 0;
-    const std::vector<FinalNode> nodes = SolveAndDerive(h, &size);
+    const std::vector<FinalNode> nodes = SolveAndDerive(h);
     ASSERT_EQ(nodes.size(), static_cast<std::size_t>(m.NodeCount()));
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const CPointF p = m.NodePosition(static_cast<int>(i));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 
+#include "FinalBody.h"
 #include "StageHarness.h"
 #include "data/LabelKind.h"
 #include "data/PropertyTags.h"
@@ -28,19 +29,6 @@ std::vector<std::uint8_t> ReadAll(const std::string& path)
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.Length()));
     f.Read(bytes.data(), bytes.size());
     return bytes;
-}
-
-// The float64 solution body.
-std::vector<double> SolutionBody(const std::string& path)
-{
-    const std::vector<std::uint8_t> bytes = ReadAll(path);
-    std::vector<double> out;
-    for (std::size_t at = kResultsBodyStart; at + 8 <= bytes.size(); at += 8) {
-        double v;
-        std::memcpy(&v, bytes.data() + at, 8);  // little-endian host
-        out.push_back(v);
-    }
-    return out;
 }
 
 // Solves k u = f for the nodes not in `known` (whose u is given), by Gaussian
@@ -163,7 +151,7 @@ void RunCase(const SolveCase& c, int precision, double tolerance)
     for (const auto& [member, rep] : group)
         expected[static_cast<std::size_t>(member)] = expected[static_cast<std::size_t>(rep)];
 
-    const std::vector<double> actual = SolutionBody(h.ResultsPath());
+    const std::vector<double> actual = ReadSolutionBody(h.ResultsPath());
     ASSERT_EQ(actual.size(), static_cast<std::size_t>(n)) << c.name;
     double scale = 0;
     for (double v : expected)
@@ -243,7 +231,7 @@ TEST(ScalarIteration, ResultsFileHasSignatureStartTimeAndOneDoublePerNode)
     EXPECT_EQ(bytes[9], 0xfe);
     for (std::size_t i = 10; i < kResultsBodyStart; ++i)
         EXPECT_EQ(bytes[i], 0) << i;
-    for (double v : SolutionBody(h.ResultsPath()))
+    for (double v : ReadSolutionBody(h.ResultsPath()))
         EXPECT_EQ(v, 0.0);
     EXPECT_EQ(ReadResultsTime(h.ResultsPath()), 0xfedcba98u);
 }
@@ -264,7 +252,7 @@ TEST(ScalarIteration, LinearFieldIsReproducedAcrossBlockInterfaces)
     data.Add(LabelEdge, "Wall", {{kTagEdgeValue, {1, 2, 3}}});
     StageHarness h(m, data, 5);
     ASSERT_EQ(h.Run(), 0);
-    const std::vector<double> u = SolutionBody(h.ResultsPath());
+    const std::vector<double> u = ReadSolutionBody(h.ResultsPath());
     ASSERT_EQ(u.size(), static_cast<std::size_t>(m.NodeCount()));
     for (int i = 0; i < m.NodeCount(); ++i) {
         const CPointF p = m.NodePosition(i);

@@ -1,0 +1,359 @@
+// The example problems of the program, built through its own engine: the
+// model (vertices, straight and arc edges, labels), its mesh (the program's
+// mesher, every vertex with a user spacing), the property data file and the
+// problem file.  vmakeexamples writes them to examples/; the solver tests
+// build them at several mesh sizes for the analytic comparisons.
+//
+//   coax.pbm      plane coaxial capacitor (electrostatics): conductors of
+//                 radii a = 1 cm and b = 4 cm at 100 V and 0 V, a dielectric
+//                 of relative permittivity 2 between them.  Potential
+//                 100 ln(b/r)/ln(b/a); capacitance 2 pi eps / ln(b/a).
+//   wire.pbm      round copper wire of radius 5 mm carrying 1e6 A/m^2 in air
+//                 (magnetostatics), A = 0 on a circle of radius 10 cm.
+//                 B = mu0 J r / 2 inside, mu0 J a^2 / (2 r) outside.
+//   wall.pbm      composite wall (heat transfer): 20 cm of brick and 10 cm of
+//                 insulation, air at 20 C inside and -10 C outside with
+//                 convection; adiabatic top and bottom.
+//   resistor.pbm  a 10 mm x 2 mm strip of carbon film (current flow), 10 V
+//                 across its ends.
+//   axicoil.pbm   axisymmetric: a spherical shell capacitor drawn in the
+//                 (z, r) half plane (electrostatics), radii 1 cm and 4 cm.
+//                 Potential 100 (1/r - 1/b)/(1/a - 1/b), r the distance from
+//                 the centre.
+//
+// A spacing factor scales every mesh spacing: 0.5 gives about four times the
+// nodes.  Failures throw the program's errors (fw::TextError and the
+// framework's file errors).
+#pragma once
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DataDoc.h"
+#include "data/LabelKind.h"
+#include "data/LabelList.h"
+#include "data/ScalarProps.h"
+#include "model/MeshBuilder.h"
+#include "model/ModelDoc.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/ConsoleUi.h"
+#include "platform/core/Errors.h"
+#include "shell/ProblemFile.h"
+
+namespace vmexamples {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kEps0 = 8.854187817e-12;
+constexpr double kMu0 = 4e-7 * kPi;
+
+// A model under construction.
+class ModelBuilder {
+public:
+    ModelBuilder()
+    {
+        m_doc.SetAutoDelete(false);
+        m_doc.OnNewDocument();
+    }
+    CModelVertex* V(double x, double y) { return m_doc.AddVertex(static_cast<float>(x), static_cast<float>(y), Tol()); }
+    void Line(double x0, double y0, double x1, double y1) { m_doc.AddEdge(V(x0, y0), V(x1, y1), 0.0, Tol()); }
+    // A circle of four quarter arcs, counter-clockwise from angle 0.
+    void Circle(double cx, double cy, double r)
+    {
+        for (int k = 0; k < 4; ++k) {
+            const double t0 = kPi / 2 * k, t1 = kPi / 2 * (k + 1);
+            m_doc.AddEdge(V(cx + r * std::cos(t0), cy + r * std::sin(t0)), V(cx + r * std::cos(t1), cy + r * std::sin(t1)),
+                          kPi / 2, Tol());
+        }
+    }
+    // An arc from angle t0 to t1 (counter-clockwise) in quarter arcs at most.
+    void Arc(double cx, double cy, double r, double t0, double t1)
+    {
+        const int parts = static_cast<int>(std::ceil((t1 - t0) / (kPi / 2) - 1e-9));
+        const double step = (t1 - t0) / parts;
+        for (int k = 0; k < parts; ++k) {
+            const double a = t0 + step * k, b = a + step;
+            m_doc.AddEdge(V(cx + r * std::cos(a), cy + r * std::sin(a)), V(cx + r * std::cos(b), cy + r * std::sin(b)),
+                          step, Tol());
+        }
+    }
+    int Label(const char* name)
+    {
+        auto* label = static_cast<CModelLabel*>(m_doc.m_labels.Alloc());
+        std::snprintf(label->szName, sizeof label->szName, "%s", name);
+        return m_doc.m_nLabels++;
+    }
+    void LabelBlock(double x, double y, int label) { m_doc.BlockAtPoint(static_cast<float>(x), static_cast<float>(y))->nLabel = static_cast<std::int16_t>(label); }
+    void LabelEdge(double x, double y, int label)
+    {
+        CModelEdge* e = m_doc.EdgeAtPoint(static_cast<float>(x), static_cast<float>(y), 0.0);
+        if (!e)
+            throw fw::TextError("no edge at a labelled point");
+        e->nLabel = static_cast<std::int16_t>(label);
+    }
+    // Every circle quarter of (cx, cy, r) gets the label.
+    void LabelCircle(double cx, double cy, double r, int label)
+    {
+        for (int k = 0; k < 4; ++k)
+            LabelEdge(cx + r * std::cos(kPi / 4 + kPi / 2 * k), cy + r * std::sin(kPi / 4 + kPi / 2 * k), label);
+    }
+    // Spacing at a vertex near (x, y), or at all vertices.
+    void Spacing(double h)
+    {
+        CItemPoolCursor cur;
+        for (void* p = cur.First(m_doc.m_vertices); p; p = cur.Next()) {
+            auto* v = static_cast<CModelVertex*>(p);
+            v->fSpacing = static_cast<float>(h);
+            v->nFlags |= VF_USERSPACING;
+        }
+        m_doc.m_bSpacingDirty = true;
+    }
+    void SpacingAt(double x, double y, double h)
+    {
+        CModelVertex* v = m_doc.VertexAtPoint(static_cast<float>(x), static_cast<float>(y), Tol());
+        if (!v)
+            throw fw::TextError("no vertex at a spacing point");
+        v->fSpacing = static_cast<float>(h);
+        v->nFlags |= VF_USERSPACING;
+        m_doc.m_bSpacingDirty = true;
+    }
+    // The spacing at the four vertices of a circle made by Circle().
+    void SpacingOnCircle(double cx, double cy, double r, double h)
+    {
+        for (int k = 0; k < 4; ++k)
+            SpacingAt(cx + r * std::cos(kPi / 2 * k), cy + r * std::sin(kPi / 2 * k), h);
+    }
+    void MeshAndSave(const std::string& path, int modelClass)
+    {
+        CModelProblemSettings settings;
+        settings.nClass = modelClass;
+        m_doc.ApplyProblemSettings(settings);
+        if (BuildMesh(m_doc, nullptr, true) != 0)
+            throw fw::TextError("meshing failed: " + path);
+        if (!m_doc.OnSaveDocument(path))
+            throw fw::TextError("cannot save " + path);
+    }
+
+private:
+    static double Tol() { return 1e-9; }
+    CModelDoc m_doc;
+};
+
+inline std::string Ext(int type)
+{
+    switch (type) {
+    case 0: return ".des";
+    case 1: return ".dms";
+    case 2: return ".dht";
+    default: return ".dcf";
+    }
+}
+
+inline void SaveProblem(const std::string& dir, const std::string& name, int type, int modelClass, CDataDoc& data)
+{
+    const std::string base = (std::filesystem::absolute(dir) / name).string();
+    if (!data.OnSaveDocument(base + Ext(type)))
+        throw fw::TextError("cannot save the data of " + name);
+    CProblemSettings s;
+    s.m_tTimeStamp = 1;  // older than any solve
+    s.m_nType = type;
+    s.m_nClass = modelClass;
+    s.m_nPrecision = PrecisionNormal;
+    s.m_nUnit = UnitMetres;
+    s.m_szModelPath = base + ".mod";
+    s.m_szDataPath = base + Ext(type);
+    fw::WriteFileAtomically(base + ".pbm", WriteProblemFile(s, base + ".pbm"));
+}
+
+inline CLabelItem& NewLabel(CDataDoc& data, int kind, const char* name)
+{
+    return *data.GetLabelList(kind).AddLabel(name);
+}
+
+inline void Edge(CDataDoc& data, const char* name, int mode, float value)
+{
+    CEdgeProps p;
+    p.mode = mode;
+    if (mode == CEdgeProps::Value)
+        p.U0 = value;
+    else
+        p.surface = value;
+    PackEdgeProps(NewLabel(data, LabelEdge, name), p);
+}
+
+// --- the examples ---
+
+inline void Coax(const std::string& dir, double f)
+{
+    const double a = 0.01, b = 0.04;
+    ModelBuilder m;
+    m.Circle(0, 0, b);
+    m.Circle(0, 0, a);
+    m.Spacing(0.002 * f);
+    m.SpacingOnCircle(0, 0, a, 0.0008 * f);
+    const int dielectric = m.Label("Dielectric"), inner = m.Label("Inner"), outer = m.Label("Outer");
+    m.LabelBlock(0.5 * (a + b), 0, dielectric);
+    m.LabelCircle(0, 0, a, inner);
+    m.LabelCircle(0, 0, b, outer);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "coax.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemElectrostatics);
+    CBlockPropsES d;
+    d.ex = d.ey = static_cast<float>(2 * kEps0);
+    PackBlockPropsES(NewLabel(data, LabelBlock, "Dielectric"), d);
+    Edge(data, "Inner", CEdgeProps::Value, 100);
+    Edge(data, "Outer", CEdgeProps::Value, 0);
+    SaveProblem(dir, "coax", ProblemElectrostatics, ClassPlaneParallel, data);
+}
+
+inline void Wire(const std::string& dir, double f)
+{
+    const double a = 0.005, r = 0.1;
+    ModelBuilder m;
+    m.Circle(0, 0, r);
+    m.Circle(0, 0, a);
+    m.Spacing(0.008 * f);
+    m.SpacingOnCircle(0, 0, a, 0.0008 * f);
+    const int copper = m.Label("Copper"), air = m.Label("Air"), far = m.Label("Far");
+    m.LabelBlock(0, 0, copper);
+    m.LabelBlock(0.5 * (a + r), 0, air);
+    m.LabelCircle(0, 0, r, far);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "wire.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemMagnetostatics);
+    CBlockPropsMS cu;
+    cu.nux = cu.nuy = static_cast<float>(1 / kMu0);
+    cu.J = 1e6f;
+    PackBlockPropsMS(NewLabel(data, LabelBlock, "Copper"), cu);
+    CBlockPropsMS vacuum;
+    vacuum.nux = vacuum.nuy = static_cast<float>(1 / kMu0);
+    PackBlockPropsMS(NewLabel(data, LabelBlock, "Air"), vacuum);
+    Edge(data, "Far", CEdgeProps::Value, 0);
+    SaveProblem(dir, "wire", ProblemMagnetostatics, ClassPlaneParallel, data);
+}
+
+inline void Wall(const std::string& dir, double f)
+{
+    ModelBuilder m;
+    m.Line(0, 0, 0.2, 0);
+    m.Line(0.2, 0, 0.3, 0);
+    m.Line(0.3, 0, 0.3, 0.5);
+    m.Line(0.3, 0.5, 0.2, 0.5);
+    m.Line(0.2, 0.5, 0, 0.5);
+    m.Line(0, 0.5, 0, 0);
+    m.Line(0.2, 0, 0.2, 0.5);
+    m.Spacing(0.02 * f);
+    const int brick = m.Label("Brick"), insulation = m.Label("Insulation");
+    const int inside = m.Label("Inside"), outside = m.Label("Outside");
+    m.LabelBlock(0.1, 0.25, brick);
+    m.LabelBlock(0.25, 0.25, insulation);
+    m.LabelEdge(0, 0.25, inside);
+    m.LabelEdge(0.3, 0.25, outside);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "wall.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemHeatTransfer);
+    CBlockPropsHT b;
+    b.lx = b.ly = 0.7f;
+    PackBlockPropsHT(NewLabel(data, LabelBlock, "Brick"), b);
+    CBlockPropsHT i;
+    i.lx = i.ly = 0.04f;
+    PackBlockPropsHT(NewLabel(data, LabelBlock, "Insulation"), i);
+    CEdgePropsHT in;
+    in.mode = CEdgePropsHT::Flux;
+    in.flags = CEdgePropsHT::HasConvection;
+    in.Tc = 293.15f;
+    in.alpha = 8;
+    PackEdgePropsHT(NewLabel(data, LabelEdge, "Inside"), in);
+    CEdgePropsHT out = in;
+    out.Tc = 263.15f;
+    out.alpha = 23;
+    PackEdgePropsHT(NewLabel(data, LabelEdge, "Outside"), out);
+    SaveProblem(dir, "wall", ProblemHeatTransfer, ClassPlaneParallel, data);
+}
+
+inline void Resistor(const std::string& dir, double f)
+{
+    ModelBuilder m;
+    m.Line(0, 0, 0.01, 0);
+    m.Line(0.01, 0, 0.01, 0.002);
+    m.Line(0.01, 0.002, 0, 0.002);
+    m.Line(0, 0.002, 0, 0);
+    m.Spacing(0.0002 * f);
+    const int film = m.Label("Carbon"), plus = m.Label("Plus"), minus = m.Label("Minus");
+    m.LabelBlock(0.005, 0.001, film);
+    m.LabelEdge(0, 0.001, plus);
+    m.LabelEdge(0.01, 0.001, minus);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "resistor.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemCurrentFlow);
+    CBlockPropsCF c;
+    c.sx = c.sy = 2.9e4f;
+    PackBlockPropsCF(NewLabel(data, LabelBlock, "Carbon"), c);
+    Edge(data, "Plus", CEdgeProps::Value, 10);
+    Edge(data, "Minus", CEdgeProps::Value, 0);
+    SaveProblem(dir, "resistor", ProblemCurrentFlow, ClassPlaneParallel, data);
+}
+
+inline void SphereCapacitor(const std::string& dir, double f)
+{
+    // The half annulus 0 <= angle <= pi in the (z, r) plane, r >= 0; the two
+    // axis segments close it.
+    const double a = 0.01, b = 0.04;
+    ModelBuilder m;
+    m.Arc(0, 0, b, 0, kPi);
+    m.Arc(0, 0, a, 0, kPi);
+    m.Line(a, 0, b, 0);
+    m.Line(-b, 0, -a, 0);
+    m.Spacing(0.002 * f);
+    m.SpacingAt(a, 0, 0.0008 * f);
+    m.SpacingAt(0, a, 0.0008 * f);
+    m.SpacingAt(-a, 0, 0.0008 * f);
+    const int dielectric = m.Label("Dielectric"), inner = m.Label("Inner"), outer = m.Label("Outer");
+    m.LabelBlock(0, 0.5 * (a + b), dielectric);
+    for (double t : {kPi / 4, 3 * kPi / 4}) {
+        m.LabelEdge(a * std::cos(t), a * std::sin(t), inner);
+        m.LabelEdge(b * std::cos(t), b * std::sin(t), outer);
+    }
+    m.MeshAndSave((std::filesystem::absolute(dir) / "axicoil.mod").string(), ClassAxisymmetric);
+
+    CDataDoc data(ProblemElectrostatics);
+    CBlockPropsES d;
+    d.ex = d.ey = static_cast<float>(kEps0);
+    PackBlockPropsES(NewLabel(data, LabelBlock, "Dielectric"), d);
+    Edge(data, "Inner", CEdgeProps::Value, 100);
+    Edge(data, "Outer", CEdgeProps::Value, 0);
+    SaveProblem(dir, "axicoil", ProblemElectrostatics, ClassAxisymmetric, data);
+}
+
+// The names of the examples, in the order MakeAll builds them.
+inline const std::vector<std::string>& Names()
+{
+    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil"};
+    return names;
+}
+
+// Builds the example `name` (one of Names()) in `dir`.
+inline void Make(const std::string& name, const std::string& dir, double factor)
+{
+    std::filesystem::create_directories(dir);
+    if (name == "coax")
+        Coax(dir, factor);
+    else if (name == "wire")
+        Wire(dir, factor);
+    else if (name == "wall")
+        Wall(dir, factor);
+    else if (name == "resistor")
+        Resistor(dir, factor);
+    else if (name == "axicoil")
+        SphereCapacitor(dir, factor);
+    else
+        throw fw::TextError("no example named " + name);
+}
+
+}  // namespace vmexamples
