@@ -6,7 +6,9 @@
 // across block interfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -16,6 +18,9 @@
 #include "data/LabelKind.h"
 #include "data/PropertyTags.h"
 #include "platform/core/BinaryFile.h"
+#include "platform/core/Progress.h"
+#include "resources/ids/StringsShell.h"
+#include "support/TestUi.h"
 #include "shell/ProblemFiles.h"
 #include "solvers/ResultsFile.h"
 
@@ -257,5 +262,86 @@ TEST(ScalarIteration, LinearFieldIsReproducedAcrossBlockInterfaces)
     for (int i = 0; i < m.NodeCount(); ++i) {
         const CPointF p = m.NodePosition(i);
         EXPECT_NEAR(u[static_cast<std::size_t>(i)], 1 + 2.0 * p.x + 3.0 * p.y, 1e-5) << i;
+    }
+}
+
+namespace {
+
+// Two squares in electrostatics with a charge in the left one and U = 0 on
+// the left and right walls: a problem that needs a few iterations.
+struct ChargedSquares {
+    ChargedSquares()
+        : model(WithEdgeLabels(TwoSquares(4), {{5, {"Ground", {}}}, {2, {"Ground", {}}}})), data(0)
+    {
+        data.Add(LabelBlock, model.labels[0].name, {{kTagMaterial, {1, 1}}, {kTagSource, {5}}});
+        data.Add(LabelBlock, model.labels[1].name, {{kTagMaterial, {3, 3}}});
+        data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0}}});
+    }
+    TestModel model;
+    TestData data;
+};
+
+}  // namespace
+
+TEST(ScalarIteration, IterationTextsEndWithSavingSolution)
+{
+    ChargedSquares sq;
+    TempDir dir;
+    WriteBytes(dir.File("m.mod"), sq.model.Write());
+    CStageInput input;
+    input.solve.m_nType = 0;
+    input.solve.m_szModelPath = dir.File("m.mod");
+    input.solve.m_szPathName = dir.File("p.pbm");
+    input.solve.m_pData = sq.data.DataSnapshot();
+    std::int64_t now = 0;
+    fw::ScriptedProgress progress([&now] { return now += 300; });
+    CScalarSolver stage(input, progress);
+    ASSERT_EQ(stage.Run(), 0);
+    const std::vector<std::string> texts = progress.TextsOf(fw::Progress::StatusLine);
+    const auto first = std::find(texts.begin(), texts.end(), fw::LoadString(IDS_ITERATIONS_IN_PROGRESS));
+    ASSERT_NE(first, texts.end());
+    ASSERT_NE(first + 1, texts.end());
+    EXPECT_EQ(first[1], "Iteration: 1");
+    // Then "Iteration: k" or "Iteration: k of n (estimated)" for k = 2, 3, ...
+    int k = 2;
+    auto it = first + 2;
+    for (; it != texts.end() && *it != fw::LoadString(IDS_SAVING_SOLUTION); ++it, ++k)
+        EXPECT_EQ(it->rfind("Iteration: " + std::to_string(k), 0), 0u) << *it;
+    ASSERT_NE(it, texts.end());
+    EXPECT_EQ(k - 1, stage.IterationCount() + 1);
+    EXPECT_EQ(progress.GetState().bars[fw::Progress::MainBar], 100);
+}
+
+TEST(ScalarIteration, CancelDuringTheIterationRemovesTheResults)
+{
+    ChargedSquares sq;
+    StageHarness h(sq.model, sq.data, 0);
+    fw::TestUi().PushAnswer(fw::AnswerYes);
+    fw::ScriptedProgress progress;
+    // The polls of the build: one per active block and the macro level; the
+    // iteration's come after them.
+    progress.CancelAtPoll(6);
+    {
+        CScalarSolver stage(h.Input(), progress);
+        EXPECT_EQ(stage.Run(), -1);
+    }
+    EXPECT_EQ(fw::TestUi().Texts(), std::vector<std::string>{fw::LoadString(IDS_ABORT_SOLVING)});
+    EXPECT_FALSE(FileExists(h.ResultsPath()));
+}
+
+TEST(ScalarIteration, NonFiniteResidualIsAFailureNotConvergence)
+{
+    ChargedSquares sq;
+    StageHarness h(sq.model, sq.data, 0);
+    h.Build();
+    h.Stage().FinishInterface();
+    // A right-hand side that is not a number (nothing the program's readers
+    // let through, so set here): the iteration must refuse it.
+    h.Stage().Vertices()[1].b = std::numeric_limits<double>::quiet_NaN();
+    try {
+        h.Stage().Iterate();
+        ADD_FAILURE() << "a NaN residual passed";
+    } catch (const fw::TextError& e) {
+        EXPECT_EQ(e.Message(), fw::LoadString(IDS_ITERATION_NOT_FINITE));
     }
 }

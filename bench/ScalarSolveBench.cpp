@@ -1,0 +1,86 @@
+// ScalarSolveBench PROBLEM.pbm: solves a plane coaxial capacitor problem made
+// by vmakeexamples (coax.pbm: radii 1 cm and 4 cm, 100 V across) with the
+// linear scalar stage, reads the solution body back and prints one line
+//   nodes N iterations K maxerr E rmserr R
+// with the largest and the root-mean-square difference, over the nodes, from
+// the analytic potential 100 ln(b/r)/ln(b/a).  bench/scalar_vs_peers.sh times
+// `vellumet -solve` separately and uses this for the error column.
+//
+// Exit status 0 when the solve succeeded, 1 otherwise.
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "data/DataDoc.h"
+#include "platform/core/Archive.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/ConsoleUi.h"
+#include "platform/core/Progress.h"
+#include "shell/ProblemFile.h"
+#include "shell/ProblemFiles.h"
+#include "solvers/ResultsFile.h"
+#include "solvers/ScalarSolver.h"
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ScalarSolveBench coax.pbm\n");
+        return 2;
+    }
+    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
+    const std::string pbm = argv[1];
+    int status = 1;
+    fw::RunReportingErrors([&] {
+        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
+        CProblemSettings settings;
+        ReadProblemFile(ar, pbm, settings);
+        CDataDoc data(settings.m_nType);
+        data.SetAutoDelete(false);
+        if (!data.OnOpenDocument(settings.m_szDataPath))
+            return;
+        CStageInput input;
+        static_cast<CProblemSettings&>(input.solve) = settings;
+        input.solve.m_szPathName = pbm;
+        input.solve.m_pData = data.TakeSnapshot();
+        fw::ScriptedProgress progress;
+        CScalarSolver stage(input, progress);
+        if (stage.Run() != 0)
+            return;
+
+        std::vector<CPointF> at;
+        for (const CSolverVertex& v : stage.Vertices())
+            if (v.vflags & CSolverVertex::Active)
+                at.push_back({v.x, v.y});
+        for (const CSolverEdge& e : stage.Edges())
+            if (e.flags & CSolverEdge::Active)
+                for (int k = 0; k < e.innerCount; ++k)
+                    at.push_back({e.nodes[k].x, e.nodes[k].y});
+        for (const CSolverBlock& b : stage.Blocks())
+            if (b.flags & CSolverBlock::Active)
+                for (int i = 0; i < b.interiorCount; ++i)
+                    at.push_back({b.interior[i].x, b.interior[i].y});
+
+        fw::BinaryFile file(ResultsPathOf(pbm), fw::BinaryFile::ReadOnly);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
+        file.Read(bytes.data(), bytes.size());
+        fw::ArchiveReader body(std::move(bytes), ResultsPathOf(pbm));
+        body.Skip(kResultsBodyStart);
+        const double a = 0.01, b = 0.04, volts = 100;
+        double worst = 0, sum = 0;
+        for (const CPointF& p : at) {
+            const double r = std::hypot(static_cast<double>(p.x), static_cast<double>(p.y));
+            const double e = body.F64() - volts * std::log(b / r) / std::log(b / a);
+            worst = std::max(worst, std::abs(e));
+            sum += e * e;
+        }
+        std::printf("nodes %zu iterations %d maxerr %.6g rmserr %.6g\n", at.size(), stage.IterationCount(), worst,
+                    std::sqrt(sum / static_cast<double>(at.size())));
+        status = 0;
+    });
+    return status;
+}

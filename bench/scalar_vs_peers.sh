@@ -1,0 +1,88 @@
+#!/bin/sh
+# The linear scalar solver against GetDP and FreeFEM on the plane coaxial
+# capacitor (radii 1 cm and 4 cm, 100 V across, first-order triangles) at
+# about 10k, 100k and 1M nodes.
+#
+# Ours: the example built by vmakeexamples at a spacing factor (our mesher,
+# graded towards the inner conductor), solved by `vellumet -solve` (the solve
+# and the derivative stage; meshing not timed); the error column comes from
+# ScalarSolveBench, which solves the same file again and compares the nodal
+# potentials with 100 ln(b/r)/ln(b/a).
+# GetDP: a Gmsh mesh of uniform size h (meshing not timed), `getdp -solve`;
+# the error from a post-operation printing u - exact at the element nodes.
+# FreeFEM: buildmesh with border points of spacing h and a P1 solve with its
+# default sparse solver; the wall time includes its mesh generation, the
+# solve time printed by the script itself is given too.
+#
+#   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMET_BENCH=ON -DVELLUMET_UI=OFF
+#   cmake --build build-bench --target vellumet vmakeexamples ScalarSolveBench
+#   bench/scalar_vs_peers.sh build-bench   # needs getdp, gmsh, FreeFem++, /usr/bin/time (peers optional)
+#
+# One row per run: tool, nodes, wall seconds, peak memory (MB), largest and
+# root-mean-square nodal error (volts).
+set -eu
+
+build=${1:-build-bench}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in vellumet vmakeexamples ScalarSolveBench; do
+    [ -x "$build/bin/$tool" ] || { echo "scalar_vs_peers: $build/bin/$tool is missing" >&2; exit 2; }
+done
+[ -x /usr/bin/time ] || { echo "scalar_vs_peers: /usr/bin/time is missing" >&2; exit 2; }
+build=$(cd "$build" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Spacing factors of our example and uniform sizes of the peers' meshes for
+# about 10k, 100k and 1M nodes (area 4.71e-3 m^2).
+factors="0.53 0.168 0.053"
+sizes="7.4e-4 2.33e-4 7.4e-5"
+
+printf '%-9s %9s %9s %9s %11s %11s\n' tool nodes seconds 'peak MB' maxerr rmserr
+timed() {   # log command...: wall seconds and peak KB into $log
+    log=$1; shift
+    /usr/bin/time -f "TIME %e %M" "$@" > "$log" 2>&1 || { echo "FAILED: $*" >&2; tail -5 "$log" >&2; return 1; }
+}
+field() { sed -n "s/^TIME \([0-9.]*\) \([0-9]*\)/\\$1/p" "$2" | tail -n 1; }
+
+for f in $factors; do
+    d=$work/ours-$f
+    "$build/bin/vmakeexamples" "$d" "$f" > /dev/null
+    (cd "$d" && timed "$d/solve.log" "$build/bin/vellumet" -solve coax.pbm)
+    set -- $("$build/bin/ScalarSolveBench" "$d/coax.pbm")
+    printf '%-9s %9s %9s %9d %11s %11s\n' vellumet "$2" "$(field 1 "$d/solve.log")" \
+        $(( $(field 2 "$d/solve.log") / 1024 )) "$6" "$8"
+    rm -rf "$d"
+done
+
+if command -v getdp > /dev/null && command -v gmsh > /dev/null; then
+    for h in $sizes; do
+        d=$work/getdp-$h
+        mkdir -p "$d"
+        cp "$here/peers/coax.geo" "$here/peers/coax.pro" "$d/"
+        (cd "$d" && gmsh -2 -setnumber h "$h" coax.geo -o coax.msh -format msh22 > gmsh.log 2>&1)
+        (cd "$d" && timed "$d/solve.log" getdp coax.pro -msh coax.msh -solve R -v 1)
+        (cd "$d" && getdp coax.pro -msh coax.msh -res coax.res -pos Po -v 1 > /dev/null 2>&1)
+        nodes=$(awk '/^\$Nodes/ { getline; print; exit }' "$d/coax.msh")
+        errs=$(awk '{ for (i = NF - 2; i <= NF; ++i) { e = $i < 0 ? -$i : $i; if (e > m) m = e; s += $i * $i; n++ } }
+                    END { printf "%.6g %.6g", m, sqrt(s / n) }' "$d/err.txt")
+        printf '%-9s %9s %9s %9d %11s %11s\n' getdp "$nodes" "$(field 1 "$d/solve.log")" \
+            $(( $(field 2 "$d/solve.log") / 1024 )) $errs
+        rm -rf "$d"
+    done
+else
+    echo "getdp or gmsh is not installed: no GetDP rows"
+fi
+
+if command -v FreeFem++ > /dev/null; then
+    for h in $sizes; do
+        d=$work/ff-$h
+        mkdir -p "$d"
+        (cd "$d" && timed "$d/solve.log" FreeFem++ -nw -v 0 "$here/peers/coax.edp" "$h")
+        set -- $(grep '^RESULT' "$d/solve.log")
+        printf '%-9s %9s %9s %9d %11s %11s   (mesh %.2f s, solve %.2f s)\n' freefem "$3" "$(field 1 "$d/solve.log")" \
+            $(( $(field 2 "$d/solve.log") / 1024 )) "${11}" "${13}" "$5" "$7"
+        rm -rf "$d"
+    done
+else
+    echo "FreeFem++ is not installed: no FreeFEM rows"
+fi
