@@ -52,18 +52,7 @@ int main(int argc, char** argv)
         if (stage.Run() != 0)
             return;
 
-        std::vector<CPointF> at;
-        for (const CSolverVertex& v : stage.Vertices())
-            if (v.vflags & CSolverVertex::Active)
-                at.push_back({v.x, v.y});
-        for (const CSolverEdge& e : stage.Edges())
-            if (e.flags & CSolverEdge::Active)
-                for (int k = 0; k < e.innerCount; ++k)
-                    at.push_back({e.nodes[k].x, e.nodes[k].y});
-        for (const CSolverBlock& b : stage.Blocks())
-            if (b.flags & CSolverBlock::Active)
-                for (int i = 0; i < b.interiorCount; ++i)
-                    at.push_back({b.interior[i].x, b.interior[i].y});
+        const std::vector<CPointF> at = stage.BodyNodePositions();
 
         fw::BinaryFile file(ResultsPathOf(pbm), fw::BinaryFile::ReadOnly);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));

@@ -357,6 +357,23 @@ void CScalarSolver::Iterate()
 
 // --- the solution body ---
 
+std::vector<CPointF> CScalarSolver::BodyNodePositions()
+{
+    std::vector<CPointF> out;
+    for (const CSolverVertex& v : Vertices())
+        if (v.vflags & CSolverVertex::Active)
+            out.push_back({v.x, v.y});
+    for (const CSolverEdge& e : Edges())
+        if (e.flags & CSolverEdge::Active)
+            for (std::int32_t k = 0; k < e.innerCount; ++k)
+                out.push_back({e.nodes[k].x, e.nodes[k].y});
+    for (const CSolverBlock& b : Blocks())
+        if (b.flags & CSolverBlock::Active)
+            for (std::int32_t i = 0; i < b.interiorCount; ++i)
+                out.push_back({b.interior[i].x, b.interior[i].y});
+    return out;
+}
+
 void CScalarSolver::WriteResults()
 {
     fw::BinaryFile& file = *ResultsFile();

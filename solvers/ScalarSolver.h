@@ -146,6 +146,10 @@ public:
     // Writes the signature, the header (the solve's start time) and the
     // solution body: the potential of every active node in the model's order.
     void WriteResults();
+    // The positions of the nodes of a results body, in its order: active
+    // vertices, inner nodes of active edges, interior nodes of active blocks
+    // (the blocks' meshes read).
+    std::vector<CPointF> BodyNodePositions();
     // The iterations made by the last Iterate (0 when r0 was 0).
     int IterationCount() const { return m_nIterations; }
 

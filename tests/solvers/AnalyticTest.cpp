@@ -59,7 +59,7 @@ Solved SolveExample(const std::string& name, double factor)
     CScalarSolver stage(input, progress);
     EXPECT_EQ(stage.Run(), 0) << name;
     out.iterations = stage.IterationCount();
-    out.at = BodyNodePositions(stage);
+    out.at = stage.BodyNodePositions();
     out.u = ReadSolutionBody(ResultsPathOf(pbm));
     EXPECT_EQ(out.u.size(), out.at.size()) << name;
     CScalarDerivatives derivatives(input, progress);

@@ -9,33 +9,12 @@
 
 namespace solvertest {
 
-namespace {
-
 std::vector<std::uint8_t> ReadAllBytes(const std::string& path)
 {
     fw::BinaryFile f(path, fw::BinaryFile::ReadOnly);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.Length()));
     f.Read(bytes.data(), bytes.size());
     return bytes;
-}
-
-}  // namespace
-
-std::vector<CPointF> BodyNodePositions(CScalarSolver& s)
-{
-    std::vector<CPointF> out;
-    for (const CSolverVertex& v : s.Vertices())
-        if (v.vflags & CSolverVertex::Active)
-            out.push_back({v.x, v.y});
-    for (const CSolverEdge& e : s.Edges())
-        if (e.flags & CSolverEdge::Active)
-            for (int k = 0; k < e.innerCount; ++k)
-                out.push_back({e.nodes[k].x, e.nodes[k].y});
-    for (const CSolverBlock& b : s.Blocks())
-        if (b.flags & CSolverBlock::Active)
-            for (int i = 0; i < b.interiorCount; ++i)
-                out.push_back({b.interior[i].x, b.interior[i].y});
-    return out;
 }
 
 std::vector<double> ReadSolutionBody(const std::string& path)

@@ -3,6 +3,7 @@
 // of active blocks), with the positions the stage holds.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,8 @@ struct FinalNode {
     std::vector<CPointD> pairs;
 };
 
-// The positions of the active nodes of a stage that has loaded and built its
-// mesh, in body order.
-std::vector<CPointF> BodyNodePositions(CScalarSolver& stage);
+// The whole file.
+std::vector<std::uint8_t> ReadAllBytes(const std::string& path);
 // The float64 solution body.
 std::vector<double> ReadSolutionBody(const std::string& path);
 // The final body; `mesh` tells the active sets, `derivatives` the interface

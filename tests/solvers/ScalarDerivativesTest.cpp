@@ -34,17 +34,6 @@ std::vector<FinalNode> SolveAndDerive(StageHarness& h)
     return ReadFinalBody(h.ResultsPath(), h.Stage(), stage);
 }
 
-TestModel LabelWalls(TestModel m, const std::map<int, std::string>& walls)
-{
-    std::map<std::string, int> index;
-    for (const auto& [edge, name] : walls) {
-        if (!index.count(name))
-            index[name] = m.AddLabel(name);
-        m.edges[static_cast<std::size_t>(edge)].label = index[name];
-    }
-    return m;
-}
-
 }  // namespace
 
 TEST(ScalarDerivatives, LinearPotentialGivesItsExactFieldEverywhere)
@@ -52,7 +41,7 @@ TEST(ScalarDerivatives, LinearPotentialGivesItsExactFieldEverywhere)
     // U = 1 + 2x + 3y on the outer boundary, equal materials: U is linear
     // inside too and every least-squares fit returns E = (-2, -3) (float
     // storage: about 1e-5).
-    TestModel m = LabelWalls(TwoSquares(5), {{0, "W"}, {1, "W"}, {2, "W"}, {3, "W"}, {4, "W"}, {5, "W"}});
+    TestModel m = WithEdgeLabels(TwoSquares(5), {{0, "W"}, {1, "W"}, {2, "W"}, {3, "W"}, {4, "W"}, {5, "W"}});
     TestData data(0);
     data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {3, 3}}});
     data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {3, 3}}});
@@ -80,7 +69,7 @@ TEST(ScalarDerivatives, DielectricInterfaceKeepsTwoFieldsWithContinuousNormalFlu
     // Left block eps 1, right block eps 4, U = 0 at x = 0 and 1 at x = 2:
     // slopes 0.8 and 0.2, E = (-0.8, 0) left and (-0.2, 0) right; the normal
     // flux eps E.x is -0.8 on both sides of x = 1.
-    TestModel m = LabelWalls(TwoSquares(4), {{5, "Ground"}, {2, "Supply"}});
+    TestModel m = WithEdgeLabels(TwoSquares(4), {{5, "Ground"}, {2, "Supply"}});
     TestData data(0);
     data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {1, 1}}});
     data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {4, 4}}});
@@ -116,7 +105,7 @@ TEST(ScalarDerivatives, DielectricInterfaceKeepsTwoFieldsWithContinuousNormalFlu
 
 TEST(ScalarDerivatives, DamagedSolutionBodyIsRefusedAndRemoved)
 {
-    TestModel m = LabelWalls(TwoSquares(2), {{5, "W"}});
+    TestModel m = WithEdgeLabels(TwoSquares(2), {{5, "W"}});
     TestData data(2);
     data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {1, 1}}, {kTagSource, {1}}});
     data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {1, 1}}});

@@ -28,14 +28,6 @@ using namespace solvertest;
 
 namespace {
 
-std::vector<std::uint8_t> ReadAll(const std::string& path)
-{
-    fw::BinaryFile f(path, fw::BinaryFile::ReadOnly);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.Length()));
-    f.Read(bytes.data(), bytes.size());
-    return bytes;
-}
-
 // Solves k u = f for the nodes not in `known` (whose u is given), by Gaussian
 // elimination with partial pivoting.
 std::vector<double> SolveDense(Dense k, std::vector<double> f, const std::map<int, double>& known,
@@ -95,13 +87,10 @@ struct SolveCase {
 
 TestModel WithEdgeLabels(TestModel m, const std::map<int, std::pair<std::string, std::vector<TestData::Item>>>& labels)
 {
-    std::map<std::string, int> index;
-    for (const auto& [edge, label] : labels) {
-        if (!index.count(label.first))
-            index[label.first] = m.AddLabel(label.first);
-        m.edges[static_cast<std::size_t>(edge)].label = index[label.first];
-    }
-    return m;
+    std::map<int, std::string> names;
+    for (const auto& [edge, label] : labels)
+        names[edge] = label.first;
+    return WithEdgeLabels(std::move(m), names);
 }
 
 std::set<int> NodesOfEdges(const TestModel& m, const std::set<int>& edges)
@@ -218,7 +207,7 @@ TEST(ScalarIteration, DraftPrecisionIsCloseToTheGlobalAssembly)
 
 TEST(ScalarIteration, ResultsFileHasSignatureStartTimeAndOneDoublePerNode)
 {
-    TestModel m = WithEdgeLabels(TwoSquares(3), {{5, {"Left", {}}}, {2, {"Right", {}}}});
+    TestModel m = WithEdgeLabels(TwoSquares(3), std::map<int, std::string>{{5, "Left"}, {2, "Right"}});
     TestData data(0);
     data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {1, 1}}});
     data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {1, 1}}});
@@ -229,7 +218,7 @@ TEST(ScalarIteration, ResultsFileHasSignatureStartTimeAndOneDoublePerNode)
     h.Reset();
     ASSERT_EQ(h.Run(), 0);
     EXPECT_EQ(h.Stage().IterationCount(), 0);  // nothing drives the field: r0 = 0
-    const std::vector<std::uint8_t> bytes = ReadAll(h.ResultsPath());
+    const std::vector<std::uint8_t> bytes = ReadAllBytes(h.ResultsPath());
     ASSERT_EQ(bytes.size(), kResultsBodyStart + 8 * static_cast<std::size_t>(m.NodeCount()));
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "ER 310");
     EXPECT_EQ(bytes[6], 0x98);
@@ -271,7 +260,7 @@ namespace {
 // the left and right walls: a problem that needs a few iterations.
 struct ChargedSquares {
     ChargedSquares()
-        : model(WithEdgeLabels(TwoSquares(4), {{5, {"Ground", {}}}, {2, {"Ground", {}}}})), data(0)
+        : model(WithEdgeLabels(TwoSquares(4), std::map<int, std::string>{{5, "Ground"}, {2, "Ground"}})), data(0)
     {
         data.Add(LabelBlock, model.labels[0].name, {{kTagMaterial, {1, 1}}, {kTagSource, {5}}});
         data.Add(LabelBlock, model.labels[1].name, {{kTagMaterial, {3, 3}}});

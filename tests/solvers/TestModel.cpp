@@ -419,6 +419,17 @@ TestModel SlitSquare(float y0)
     return m;
 }
 
+TestModel WithEdgeLabels(TestModel m, const std::map<int, std::string>& names)
+{
+    std::map<std::string, int> index;
+    for (const auto& [edge, name] : names) {
+        if (!index.count(name))
+            index[name] = m.AddLabel(name);
+        m.edges[static_cast<std::size_t>(edge)].label = index[name];
+    }
+    return m;
+}
+
 CLabelItem* TestData::Add(int kind, const std::string& name, const std::vector<Item>& items, bool toLibrary)
 {
     CDataDoc& doc = toLibrary ? library : data;

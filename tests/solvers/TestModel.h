@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,10 @@ TestModel TwoSquares(int n, float y0 = 0.0f);
 // the other, so two vertices' and the slit node's copies appear twice on its
 // boundary.  Label 0 on the block.
 TestModel SlitSquare(float y0 = 0.0f);
+
+// The model with edge labels: edge index -> label name (labels added in
+// the order first named).
+TestModel WithEdgeLabels(TestModel m, const std::map<int, std::string>& names);
 
 // The property data of a test: one data document per role.
 struct TestData {
