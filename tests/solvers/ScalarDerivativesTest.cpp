@@ -129,3 +129,55 @@ TEST(ScalarDerivatives, DamagedSolutionBodyIsRefusedAndRemoved)
     EXPECT_FALSE(FileExists(h.ResultsPath()));
     EXPECT_EQ(ui.Messages().size(), 1u);  // the framework's report of the short file
 }
+
+TEST(ScalarDerivatives, SurfaceChargeOnTheBoundarySetsTheOutwardNormalFlux)
+{
+    // U = 0 at x = 0, a surface charge sigma = 1 on the right wall x = 2,
+    // eps = 1: U = x, E = (-1, 0) and D.n = -sigma with n pointing out of the
+    // body.  The correction at the wall must keep that sign (a wrong
+    // orientation of the wall's normal would turn E.x into +1 there).
+    TestModel m = WithEdgeLabels(TwoSquares(4), {{5, "Ground"}, {2, "Charged"}});
+    TestData data(0);
+    data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {1, 1}}});
+    data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {1, 1}}});
+    data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0}}});
+    data.Add(LabelEdge, "Charged", {{kTagEdgeSource, {1}}});
+    StageHarness h(m, data, 0);
+    const std::vector<FinalNode> nodes = SolveAndDerive(h);
+    ASSERT_EQ(nodes.size(), static_cast<std::size_t>(m.NodeCount()));
+    for (std::size_t k = 0; k < m.edges[2].inner.size(); ++k) {
+        const FinalNode& n = nodes[static_cast<std::size_t>(m.EdgeNode(2, static_cast<int>(k)))];
+        EXPECT_NEAR(n.value, 2.0, 1e-5);
+        ASSERT_EQ(n.pairs.size(), 1u);
+        EXPECT_NEAR(n.pairs[0].x, -1, 1e-4) << k;
+        EXPECT_NEAR(n.pairs[0].y, 0, 1e-4) << k;
+    }
+}
+
+TEST(ScalarDerivatives, SurfaceChargeOnAnInterfaceMakesTheNormalFluxesDifferByIt)
+{
+    // The middle edge x = 1 carries sigma = 0.5 between eps 1 (left) and eps 2
+    // (right); U = 0 at both walls.  D_right.n - D_left.n = sigma, n = +x.
+    TestModel m = WithEdgeLabels(TwoSquares(4), {{5, "Ground"}, {2, "Ground"}, {6, "Sheet"}});
+    TestData data(0);
+    data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {1, 1}}});
+    data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {2, 2}}});
+    data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0}}});
+    data.Add(LabelEdge, "Sheet", {{kTagEdgeSource, {0.5f}}});
+    StageHarness h(m, data, 0);
+    const std::vector<FinalNode> nodes = SolveAndDerive(h);
+    const CSolverEdge& middle = h.Stage().Edges()[6];
+    const bool leftIsSide0 = middle.side[0].block == &h.Stage().Blocks()[0];
+    // Exact: U rises linearly to U1 at x = 1 and falls to 0; 1*U1 + 2*U1 = 0.5.
+    const double u1 = 0.5 / 3;
+    for (int k = 0; k < middle.innerCount; ++k) {
+        const FinalNode& n = nodes[static_cast<std::size_t>(m.EdgeNode(6, k))];
+        ASSERT_EQ(n.pairs.size(), 2u);
+        const CPointD left = n.pairs[leftIsSide0 ? 0 : 1];
+        const CPointD right = n.pairs[leftIsSide0 ? 1 : 0];
+        EXPECT_NEAR(n.value, u1, 1e-6);
+        EXPECT_NEAR(left.x, -u1, 1e-5);
+        EXPECT_NEAR(right.x, u1, 1e-5);
+        EXPECT_NEAR(2 * right.x - 1 * left.x, 0.5, 1e-5);
+    }
+}
