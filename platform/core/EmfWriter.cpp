@@ -13,10 +13,6 @@ namespace {
 
 // Values of the record fields.
 constexpr std::uint32_t kMapText = 1, kMapIsotropic = 7, kMapAnisotropic = 8;
-constexpr std::uint32_t kPenSolid = 0, kPenDot = 2, kPenNull = 5;
-constexpr std::uint32_t kBrushSolid = 0, kBrushNull = 1;
-constexpr std::uint32_t kRopNot = 6, kRopXorPen = 7, kRopCopyPen = 13;
-constexpr std::uint32_t kBkTransparent = 1, kBkOpaque = 2;
 constexpr std::uint32_t kGraphicsModeCompatible = 1;
 constexpr int kDefaultCharset = 1;
 
@@ -28,15 +24,6 @@ std::uint32_t MapModeValue(MapMode m)
     case MapMode::Anisotropic: return kMapAnisotropic;
     }
     return kMapText;
-}
-
-// A halftone brush has no place in a picture (it only draws tracking
-// frames on the screen); a picture gets its average colour.
-Color BrushColor(const Brush& b)
-{
-    if (b.style != BrushStyle::Halftone)
-        return b.color;
-    return Rgb((b.color.r + 255) / 2, (b.color.g + 255) / 2, (b.color.b + 255) / 2);
 }
 
 bool Fits16(const std::vector<Point>& points)
@@ -61,8 +48,7 @@ Rect LogicalBounds(const std::vector<Point>& points)
 }  // namespace
 
 EmfWriter::EmfWriter(int frameWidthHimetric, int frameHeightHimetric, int dpi)
-    : MetafileWriter(static_cast<int>((std::int64_t(frameWidthHimetric) * dpi + 1270) / 2540),
-                     static_cast<int>((std::int64_t(frameHeightHimetric) * dpi + 1270) / 2540), dpi),
+    : MetafileWriter(HimetricToPixels(frameWidthHimetric, dpi), HimetricToPixels(frameHeightHimetric, dpi), dpi),
       m_frameWidth(frameWidthHimetric), m_frameHeight(frameHeightHimetric)
 {
     m_out.Zeros(kHeaderSize);  // the header is written by Finish, when the counts are known
@@ -103,14 +89,6 @@ void EmfWriter::WriteRectL(const Rect& r)
     m_out.I32(r.top);
     m_out.I32(r.right);
     m_out.I32(r.bottom);
-}
-
-void EmfWriter::WriteColor(Color c)
-{
-    m_out.U8(c.r);
-    m_out.U8(c.g);
-    m_out.U8(c.b);
-    m_out.U8(0);
 }
 
 void EmfWriter::WritePointArray(const std::vector<Point>& points, bool small)
@@ -167,18 +145,18 @@ void EmfWriter::EmitCreate(const ObjectKey& key, int index)
     case ObjectKind::Pen: {
         Begin(EmrCreatePen);
         m_out.U32(static_cast<std::uint32_t>(index));
-        m_out.U32(key.pen.style == PenStyle::Solid ? kPenSolid : key.pen.style == PenStyle::Dot ? kPenDot : kPenNull);
+        m_out.U32(static_cast<std::uint32_t>(PenStyleValue(key.pen.style)));
         m_out.I32(std::max(0, key.pen.width));
         m_out.I32(0);
-        WriteColor(key.pen.color);
+        WriteColorRef(m_out, key.pen.color);
         End();
         break;
     }
     case ObjectKind::Brush: {
         Begin(EmrCreateBrushIndirect);
         m_out.U32(static_cast<std::uint32_t>(index));
-        m_out.U32(key.brush.style == BrushStyle::Hollow ? kBrushNull : kBrushSolid);
-        WriteColor(BrushColor(key.brush));
+        m_out.U32(static_cast<std::uint32_t>(BrushStyleValue(key.brush.style)));
+        WriteColorRef(m_out, PictureBrushColor(key.brush));
         m_out.U32(0);
         End();
         break;
@@ -239,20 +217,20 @@ void EmfWriter::EmitRestoreDC()
 void EmfWriter::EmitTextColor(Color c)
 {
     Begin(EmrSetTextColor);
-    WriteColor(c);
+    WriteColorRef(m_out, c);
     End();
 }
 
 void EmfWriter::EmitBkColor(Color c)
 {
     Begin(EmrSetBkColor);
-    WriteColor(c);
+    WriteColorRef(m_out, c);
     End();
 }
 
 void EmfWriter::EmitBkMode(BkMode mode)
 {
-    Simple(EmrSetBkMode, {static_cast<std::int32_t>(mode == BkMode::Opaque ? kBkOpaque : kBkTransparent)});
+    Simple(EmrSetBkMode, {BkModeValue(mode)});
 }
 
 void EmfWriter::EmitTextAlign(unsigned align)
@@ -262,8 +240,7 @@ void EmfWriter::EmitTextAlign(unsigned align)
 
 void EmfWriter::EmitRasterOp(RasterOp op)
 {
-    Simple(EmrSetRop2,
-           {static_cast<std::int32_t>(op == RasterOp::Copy ? kRopCopyPen : op == RasterOp::Xor ? kRopXorPen : kRopNot)});
+    Simple(EmrSetRop2, {RasterOpValue(op)});
 }
 
 void EmfWriter::EmitMapping(const Mapping& from)
@@ -410,7 +387,7 @@ void EmfWriter::DoSetPixel(int x, int y, Color c)
     Begin(EmrSetPixelV);
     m_out.I32(x);
     m_out.I32(y);
-    WriteColor(c);
+    WriteColorRef(m_out, c);
     End();
     TouchLogical({Point{x, y}}, 0);
 }
@@ -427,17 +404,13 @@ void EmfWriter::DoTextOut(int x, int y, std::string_view utf8)
     std::vector<std::int32_t> dx(text.size(), 0);
     {
         int previous = 0;
-        std::size_t byte = 0;
         std::size_t unit = 0;
-        while (byte < utf8.size() && unit < text.size()) {
-            std::size_t next = byte + 1;
-            while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0) == 0x80)
-                ++next;
-            const int width = GetTextExtent(utf8.substr(0, next)).cx;
+        for (int width : PrefixWidths(utf8)) {
+            if (unit >= text.size())
+                break;
             dx[unit] = width - previous;
             previous = width;
             unit += (text[unit] >= 0xD800 && text[unit] < 0xDC00) ? 2 : 1;
-            byte = next;
         }
     }
     Begin(EmrExtTextOutW);

@@ -112,7 +112,6 @@ private:
     void End();
     void Simple(std::uint32_t type, std::initializer_list<std::int32_t> fields);
     void WriteRectL(const Rect& r);
-    void WriteColor(Color c);
     // Points as 16-bit pairs (`small`) or 32-bit pairs.
     void WritePointArray(const std::vector<Point>& points, bool small);
     void WritePoints(std::uint32_t type16, std::uint32_t type32, const std::vector<Point>& points);

@@ -19,6 +19,64 @@ DeviceCaps MetafileWriter::Caps() const
     return caps;
 }
 
+int MetafileWriter::HimetricToPixels(int himetric, int dpi)
+{
+    return static_cast<int>((std::int64_t(himetric) * dpi + 1270) / 2540);
+}
+
+std::int16_t MetafileWriter::PenStyleValue(PenStyle style)
+{
+    constexpr std::int16_t kPenSolid = 0, kPenDot = 2, kPenNull = 5;
+    return style == PenStyle::Solid ? kPenSolid : style == PenStyle::Dot ? kPenDot : kPenNull;
+}
+
+std::int16_t MetafileWriter::BrushStyleValue(BrushStyle style)
+{
+    constexpr std::int16_t kBrushSolid = 0, kBrushNull = 1;
+    return style == BrushStyle::Hollow ? kBrushNull : kBrushSolid;
+}
+
+std::int16_t MetafileWriter::RasterOpValue(RasterOp op)
+{
+    constexpr std::int16_t kRopNot = 6, kRopXorPen = 7, kRopCopyPen = 13;
+    return op == RasterOp::Copy ? kRopCopyPen : op == RasterOp::Xor ? kRopXorPen : kRopNot;
+}
+
+std::int16_t MetafileWriter::BkModeValue(BkMode mode)
+{
+    constexpr std::int16_t kBkTransparent = 1, kBkOpaque = 2;
+    return mode == BkMode::Opaque ? kBkOpaque : kBkTransparent;
+}
+
+Color MetafileWriter::PictureBrushColor(const Brush& b)
+{
+    if (b.style != BrushStyle::Halftone)
+        return b.color;
+    return Rgb((b.color.r + 255) / 2, (b.color.g + 255) / 2, (b.color.b + 255) / 2);
+}
+
+void MetafileWriter::WriteColorRef(ArchiveWriter& out, Color c)
+{
+    out.U8(c.r);
+    out.U8(c.g);
+    out.U8(c.b);
+    out.U8(0);
+}
+
+std::vector<int> MetafileWriter::PrefixWidths(std::string_view utf8) const
+{
+    std::vector<int> widths;
+    std::size_t byte = 0;
+    while (byte < utf8.size()) {
+        std::size_t next = byte + 1;
+        while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0) == 0x80)
+            ++next;
+        widths.push_back(GetTextExtent(utf8.substr(0, next)).cx);
+        byte = next;
+    }
+    return widths;
+}
+
 Rect MetafileWriter::DrawnBounds() const
 {
     return m_touched ? m_bounds : Rect{0, 0, -1, -1};

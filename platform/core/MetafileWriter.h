@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Archive.h"
 #include "platform/core/DrawSurface.h"
 
 namespace fw {
@@ -76,6 +77,25 @@ protected:
     virtual void EmitClipRect(const Rect& device) = 0;
     // The lowest slot number the format allows (EMF reserves slot 0).
     virtual int FirstSlot() const = 0;
+
+    // What the two formats share.  A frame in hundredths of a millimetre as
+    // reference-device pixels at `dpi`, rounded to the nearest.
+    static int HimetricToPixels(int himetric, int dpi);
+    // The values the players give pen and brush styles, raster operations
+    // and background modes (the same in both formats).
+    static std::int16_t PenStyleValue(PenStyle style);
+    static std::int16_t BrushStyleValue(BrushStyle style);
+    static std::int16_t RasterOpValue(RasterOp op);
+    static std::int16_t BkModeValue(BkMode mode);
+    // A halftone brush has no place in a picture (it only draws tracking
+    // frames on the screen); a picture gets its average colour.
+    static Color PictureBrushColor(const Brush& brush);
+    // A colour as the four bytes red, green, blue, 0.
+    static void WriteColorRef(ArchiveWriter& out, Color c);
+    // For each character (code point) of `utf8`, the logical width of the
+    // text up to and including it, as this program measures it: what the
+    // per-character advances of a text record are built from.
+    std::vector<int> PrefixWidths(std::string_view utf8) const;
 
     // Brings the player's clip, mapping, colours and modes up to the surface.
     void Sync();

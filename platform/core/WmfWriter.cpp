@@ -15,10 +15,6 @@ namespace {
 constexpr double kLimit = 32000;
 
 constexpr std::int16_t kMapAnisotropic = 8;
-constexpr std::int16_t kPenSolid = 0, kPenDot = 2, kPenNull = 5;
-constexpr std::int16_t kBrushSolid = 0, kBrushNull = 1;
-constexpr std::int16_t kRopNot = 6, kRopXorPen = 7, kRopCopyPen = 13;
-constexpr std::int16_t kBkTransparent = 1, kBkOpaque = 2;
 constexpr int kCharsetAnsi = 0, kCharsetGreek = 161;
 constexpr int kMaxPoints = 32767;  // a 16-bit point count
 
@@ -154,8 +150,7 @@ WmfWriter::WmfWriter(int widthPixels, int heightPixels, int dpi) : MetafileWrite
 
 WmfWriter WmfWriter::ForFrame(int frameWidthHimetric, int frameHeightHimetric, int dpi)
 {
-    return WmfWriter(static_cast<int>((std::int64_t(frameWidthHimetric) * dpi + 1270) / 2540),
-                     static_cast<int>((std::int64_t(frameHeightHimetric) * dpi + 1270) / 2540), dpi);
+    return WmfWriter(HimetricToPixels(frameWidthHimetric, dpi), HimetricToPixels(frameHeightHimetric, dpi), dpi);
 }
 
 // ---------------------------------------------------------------------------
@@ -187,14 +182,6 @@ void WmfWriter::Simple(std::uint16_t function, std::initializer_list<std::int16_
     End();
 }
 
-void WmfWriter::WriteColor(Color c)
-{
-    m_out.U8(c.r);
-    m_out.U8(c.g);
-    m_out.U8(c.b);
-    m_out.U8(0);
-}
-
 std::vector<Point> WmfWriter::ToDevice(const std::vector<Point>& logical) const
 {
     std::vector<Point> out;
@@ -214,19 +201,16 @@ void WmfWriter::EmitCreate(const ObjectKey& key, int)
     switch (key.kind) {
     case ObjectKind::Pen:
         Begin(MetaCreatePenIndirect);
-        m_out.I16(key.pen.style == PenStyle::Solid ? kPenSolid : key.pen.style == PenStyle::Dot ? kPenDot : kPenNull);
+        m_out.I16(PenStyleValue(key.pen.style));
         m_out.I16(Clamp16(std::max(0, key.pen.width)));
         m_out.I16(0);
-        WriteColor(key.pen.color);
+        WriteColorRef(m_out, key.pen.color);
         End();
         break;
     case ObjectKind::Brush: {
-        Color c = key.brush.color;
-        if (key.brush.style == BrushStyle::Halftone)  // only tracking frames use it; a picture gets the average
-            c = Rgb((c.r + 255) / 2, (c.g + 255) / 2, (c.b + 255) / 2);
         Begin(MetaCreateBrushIndirect);
-        m_out.I16(key.brush.style == BrushStyle::Hollow ? kBrushNull : kBrushSolid);
-        WriteColor(c);
+        m_out.I16(BrushStyleValue(key.brush.style));
+        WriteColorRef(m_out, PictureBrushColor(key.brush));
         m_out.I16(0);
         End();
         break;
@@ -282,20 +266,20 @@ void WmfWriter::EmitRestoreDC()
 void WmfWriter::EmitTextColor(Color c)
 {
     Begin(MetaSetTextColor);
-    WriteColor(c);
+    WriteColorRef(m_out, c);
     End();
 }
 
 void WmfWriter::EmitBkColor(Color c)
 {
     Begin(MetaSetBkColor);
-    WriteColor(c);
+    WriteColorRef(m_out, c);
     End();
 }
 
 void WmfWriter::EmitBkMode(BkMode mode)
 {
-    Simple(MetaSetBkMode, {mode == BkMode::Opaque ? kBkOpaque : kBkTransparent});
+    Simple(MetaSetBkMode, {BkModeValue(mode)});
 }
 
 void WmfWriter::EmitTextAlign(unsigned align)
@@ -305,7 +289,7 @@ void WmfWriter::EmitTextAlign(unsigned align)
 
 void WmfWriter::EmitRasterOp(RasterOp op)
 {
-    Simple(MetaSetRop2, {op == RasterOp::Copy ? kRopCopyPen : op == RasterOp::Xor ? kRopXorPen : kRopNot});
+    Simple(MetaSetRop2, {RasterOpValue(op)});
 }
 
 void WmfWriter::EmitClipRect(const Rect& d)
@@ -513,7 +497,7 @@ void WmfWriter::DoSetPixel(int x, int y, Color c)
     if (!InBox(d))
         return;
     Begin(MetaSetPixel);
-    WriteColor(c);
+    WriteColorRef(m_out, c);
     m_out.I16(static_cast<std::int16_t>(d.y));
     m_out.I16(static_cast<std::int16_t>(d.x));
     End();
@@ -538,16 +522,12 @@ void WmfWriter::DoTextOut(int x, int y, std::string_view utf8)
     std::vector<std::int16_t> dx;
     {
         int previous = 0;
-        std::size_t byte = 0;
-        while (byte < utf8.size() && dx.size() < bytes.size()) {
-            std::size_t next = byte + 1;
-            while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0) == 0x80)
-                ++next;
-            const int width = LogicalLengthToDevice(GetTextExtent(utf8.substr(0, next)).cx, false);
+        for (int logical : PrefixWidths(utf8)) {
+            if (dx.size() >= bytes.size())
+                break;
+            const int width = LogicalLengthToDevice(logical, false);
             dx.push_back(Clamp16(width - previous));
             previous = width;
-            // A character outside the basic plane is two UTF-16 units and one byte here.
-            byte = next;
         }
         dx.resize(bytes.size(), 0);
     }

@@ -98,7 +98,6 @@ private:
     void Begin(std::uint16_t function);
     void End();
     void Simple(std::uint16_t function, std::initializer_list<std::int16_t> params);
-    void WriteColor(Color c);
     void WritePolyline(const std::vector<Point>& device);
     void WritePolyPolygon(const std::vector<std::vector<Point>>& device);
     std::vector<Point> ToDevice(const std::vector<Point>& logical) const;
