@@ -80,7 +80,7 @@ if command -v FreeFem++ > /dev/null; then
         (cd "$d" && timed "$d/solve.log" FreeFem++ -nw -v 0 "$here/peers/coax.edp" "$h")
         set -- $(grep '^RESULT' "$d/solve.log")
         printf '%-9s %9s %9s %9d %11s %11s   (mesh %.2f s, solve %.2f s)\n' freefem "$3" "$(field 1 "$d/solve.log")" \
-            $(( $(field 2 "$d/solve.log") / 1024 )) "${11}" "${13}" "$5" "$7"
+            $(( $(field 2 "$d/solve.log") / 1024 )) "$9" "${11}" "$5" "$7"
         rm -rf "$d"
     done
 else
