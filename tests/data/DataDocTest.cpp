@@ -37,23 +37,7 @@ std::uint32_t Now()
     return static_cast<std::uint32_t>(std::time(nullptr));
 }
 
-// A folder of its own for each test, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("vellumet-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using fwtest::TempDir;
 
 // A view that records the notices it gets.
 class RecordingView : public fw::View {
@@ -221,12 +205,12 @@ TEST(DataDoc, FailedSaveKeepsTheOldFile)
     CDataDocMS doc;
     doc.NewLabel(LabelBlock);
     ASSERT_TRUE(doc.OnSaveDocument(path));
-    const Bytes saved = ReadAll(path);
+    const Bytes saved = ReadFileBytes(path);
     for (int i = 0; i < 32768; ++i)
         doc.GetLabelList(LabelEdge).AddLabel("e");
     doc.SetModifiedFlag();
     EXPECT_FALSE(doc.OnSaveDocument(path));
-    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(ReadFileBytes(path), saved);
     EXPECT_TRUE(doc.IsModified());
     ASSERT_FALSE(ui.Messages().empty());
     EXPECT_NE(ui.Messages().back().text.find("keep.dms"), std::string::npos);

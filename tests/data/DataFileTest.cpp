@@ -62,7 +62,7 @@ TEST(DataFile, EmptyFileIs34BytesWithAllOffsets34)
 
 TEST(DataFile, GoldenFileReadsAndWritesBackByteForByte)
 {
-    const Bytes golden = ReadAll(kGolden);
+    const Bytes golden = ReadFileBytes(kGolden);
     ASSERT_EQ(golden.size(), 198u);
     CLabelLists lists;
     const CDataFileHeader header = Read(golden, lists, 1);
@@ -117,7 +117,7 @@ TEST(DataFile, RoundTripOfAllThreeLists)
 
 TEST(DataFile, FileOfAnotherTypeIsRefusedWithBadIndex)
 {
-    const Bytes golden = ReadAll(kGolden);
+    const Bytes golden = ReadFileBytes(kGolden);
     CLabelLists lists;
     try {
         Read(golden, lists, 0);
@@ -130,7 +130,7 @@ TEST(DataFile, FileOfAnotherTypeIsRefusedWithBadIndex)
 
 TEST(DataFile, EveryTruncationIsRefused)
 {
-    const Bytes golden = ReadAll(kGolden);
+    const Bytes golden = ReadFileBytes(kGolden);
     for (std::size_t n = 0; n < golden.size(); ++n) {
         CLabelLists lists;
         lists[0].AddLabel("old");
@@ -142,7 +142,7 @@ TEST(DataFile, EveryTruncationIsRefused)
 
 TEST(DataFile, DamagedFilesAreRefused)
 {
-    const Bytes golden = ReadAll(kGolden);
+    const Bytes golden = ReadFileBytes(kGolden);
     struct Case {
         const char* what;
         std::size_t at;
@@ -189,7 +189,7 @@ TEST(DataFile, RandomDamageNeverCrashes)
 {
     // Any damage is either read or refused with the program's exception;
     // the sanitizers watch the reads.
-    const Bytes golden = ReadAll(kGolden);
+    const Bytes golden = ReadFileBytes(kGolden);
     std::mt19937 random(11);
     std::uniform_int_distribution<std::size_t> at(0, golden.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255);

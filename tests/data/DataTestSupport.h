@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/PropertyStream.h"
+#include "support/TempDir.h"
 
 namespace datatest {
 
@@ -43,11 +42,7 @@ inline Bytes Concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-inline Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using fwtest::ReadFileBytes;
 
 // A magnetostatics data file written by hand from the format: block labels
 // "Air" (reluctivities, current density) and "Iron" (a two-point curve, a

@@ -12,6 +12,7 @@
 #include "foundation/FilePaths.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -23,34 +24,14 @@ std::string CurrentFolder()
     return folder.back() == '/' ? folder : folder + '/';
 }
 
-// A fresh folder under the temporary directory, removed with the fixture.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static int serial = 0;
-        m_path = (fs::temp_directory_path() /
-                  ("vm-paths-" + std::to_string(getpid()) + "-" + std::to_string(++serial)))
-                     .string();
-        fs::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string Touch(const std::string& relative) const
-    {
-        const fs::path p = fs::path(m_path) / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p.string()) << "x";
-        return p.string();
-    }
-
-private:
-    std::string m_path;
-};
+// Creates a one-byte file at `relative` inside `folder` (and the folders on the way).
+std::string Touch(const fwtest::TempDir& folder, const std::string& relative)
+{
+    const fs::path p = fs::path(folder.Path()) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p.string()) << "x";
+    return p.string();
+}
 
 TEST(SplitPath, PartsOfPaths)
 {
@@ -174,10 +155,10 @@ TEST(MakeRelativePath, InvertsMakeAbsolutePathBelowTheBase)
 
 TEST(ResolveFileNameCase, FindsAUniqueMatchOnlyForMissingNames)
 {
-    TempFolder folder;
-    const std::string model = folder.Touch("Sub/Model.mod");
-    folder.Touch("twice.txt");
-    folder.Touch("Twice.txt");
+    fwtest::TempDir folder;
+    const std::string model = Touch(folder, "Sub/Model.mod");
+    Touch(folder, "twice.txt");
+    Touch(folder, "Twice.txt");
     const std::string& base = folder.Path();
 
     EXPECT_EQ(ResolveFileNameCase(model), model);
@@ -250,8 +231,8 @@ TEST(PathField, StoredTextKeepsItsCaseAndIsMadeAbsolute)
 
 TEST(PathField, AMissingNameFindsTheFileWrittenInOtherCase)
 {
-    TempFolder folder;
-    const std::string model = folder.Touch("Sub/Model.mod");
+    fwtest::TempDir folder;
+    const std::string model = Touch(folder, "Sub/Model.mod");
     const std::string owner = folder.Path() + "/beam.pbm";
     fw::ArchiveReader reader(Field("sub\\model.mod", kLongPathField), owner);
     EXPECT_EQ(ReadPathField(reader, false, owner), model);

@@ -496,9 +496,8 @@ TEST_F(ModelTest, HeaderExtentsAreSquaredAndTheDocumentFitsTheModel)
 TEST_F(ModelTest, StatusTextsWhileLoadingAndSaving)
 {
     Polygon({{0, 0}, {1, 0}, {1, 1}});
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vellumet-modelfile-status";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "m.mod").string();
+    const fwtest::TempDir dir;
+    const std::string path = dir / "m.mod";
     fw::TestUi().Clear();
     ASSERT_TRUE(doc.OnSaveDocument(path));
     EXPECT_EQ(fw::TestUi().StatusTexts(), (std::vector<std::string>{"Saving model " + path + "...", ""}));
@@ -508,14 +507,12 @@ TEST_F(ModelTest, StatusTextsWhileLoadingAndSaving)
     ASSERT_TRUE(other.OnOpenDocument(path));
     EXPECT_EQ(fw::TestUi().StatusTexts(), (std::vector<std::string>{"Loading model " + path + "...", ""}));
     EXPECT_EQ(CheckModelInvariants(other), "");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ModelFileLimits, ModelThatTheFieldsCannotHoldIsRefusedAndTheOldFileStays)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vellumet-modelfile-limits";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "big.mod").string();
+    const fwtest::TempDir dir;
+    const std::string path = dir / "big.mod";
 
     CModelDoc fits;
     fits.SetAutoDelete(false);
@@ -535,7 +532,6 @@ TEST(ModelFileLimits, ModelThatTheFieldsCannotHoldIsRefusedAndTheOldFileStays)
     EXPECT_EQ(fw::TestUi().Texts(),
               std::vector<std::string>{"Cannot save " + path + ": the model has 16385 edges, and a model file holds at most 16384."});
     EXPECT_EQ(std::filesystem::file_size(path), oldSize);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ModelTest, MeshedBlockTooLargeForTheFileIsRefused)

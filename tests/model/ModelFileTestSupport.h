@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "ModelTestSupport.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Archive.h"
+#include "support/TempDir.h"
 
 namespace modelfiletest {
 
@@ -32,11 +31,7 @@ inline std::unique_ptr<CModelDoc> LoadBytes(std::vector<std::uint8_t> bytes)
     return doc;
 }
 
-inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using fwtest::ReadFileBytes;
 
 inline std::string LabelName(const CModelDoc& doc, int ordinal)
 {

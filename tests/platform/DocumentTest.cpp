@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeWindows.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/core/Application.h"
 #include "platform/core/Archive.h"
 #include "platform/core/DocTemplate.h"

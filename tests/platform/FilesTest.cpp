@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/core/Archive.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BinaryFile.h"

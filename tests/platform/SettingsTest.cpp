@@ -1,7 +1,7 @@
 // Profile values, the recent-file list and the command line.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/Profile.h"
 #include "platform/core/RecentFiles.h"

@@ -20,41 +20,15 @@
 #include "resources/ids/StringsShell.h"
 #include "shell/ProblemDoc.h"
 #include "shell/TemplateSlots.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder per test, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() /
-                 (std::string("vellumet-problemdoc-") + info->name() + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    std::string Path() const { return m_path.string(); }
-
-private:
-    fs::path m_path;
-};
-
-std::vector<std::uint8_t> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using fwtest::ReadFileBytes;
+using fwtest::TempDir;
+using fwtest::WriteFileBytes;
 
 std::uint32_t Now() { return static_cast<std::uint32_t>(std::time(nullptr)); }
 
@@ -244,7 +218,7 @@ TEST(ProblemDoc, PathsAreRelativeToTheFileBeingWritten)
     doc.m_szModelPath = dir / "a/beam.mod";
     doc.m_szDataPath = dir / "a/sub/beam.des";
     ASSERT_TRUE(doc.OnSaveDocument(dir / "a/beam.pbm"));
-    const std::vector<std::uint8_t> bytes = FileBytes(dir / "a/beam.pbm");
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(dir / "a/beam.pbm");
     ASSERT_EQ(bytes.size(), 40u + 3 * 64 + 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[40])), "beam.mod");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[104])), "sub\\beam.des");
@@ -288,7 +262,7 @@ TEST(ProblemDoc, DamagedFileFailsTheOpenWithAMessage)
     const std::string path = dir / "beam.pbm";
     fw::InstallScriptedUi();
     ASSERT_TRUE(good.OnSaveDocument(path));
-    std::vector<std::uint8_t> bytes = FileBytes(path);
+    std::vector<std::uint8_t> bytes = ReadFileBytes(path);
 
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> damaged = {
         {"short", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 100)},
@@ -297,7 +271,7 @@ TEST(ProblemDoc, DamagedFileFailsTheOpenWithAMessage)
     };
     for (const auto& [what, b] : damaged) {
         SCOPED_TRACE(what);
-        WriteBytes(path, b);
+        WriteFileBytes(path, b);
         auto& ui = fw::InstallScriptedUi();
         CProblemDoc doc;
         EXPECT_FALSE(doc.OnOpenDocument(path));

@@ -168,7 +168,7 @@ TEST_F(ProblemDocuments, ModelLabelsComeFromTheFileByKind)
     std::vector<std::uint8_t> cut = ModelFileBytes(kBase, {{"x", 1}, {"y", 1}});
     cut.erase(cut.end() - 5, cut.end());  // the label table runs past the end
     for (const std::vector<std::uint8_t>& damaged : {std::vector<std::uint8_t>{}, cut}) {
-        WriteBytes(dir / "m.mod", damaged);
+        WriteFileBytes(dir / "m.mod", damaged);
         CLabelNames none;
         CollectModelLabels(*problem, {&none, &none, &none});
         EXPECT_TRUE(none.empty());

@@ -2,8 +2,6 @@
 // frequency record, and damaged files that must be refused without changing
 // the settings they were read into.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/core/Errors.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/ProblemFile.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ CProblemSettings ReadBytes(const Bytes& bytes, const std::string& owner = kOwner
 
 Bytes ReadFixture(const std::string& name)
 {
-    std::ifstream in(std::string(VELLUMET_TEST_FILES) + "/shell/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return fwtest::ReadFileBytes(std::string(VELLUMET_TEST_FILES) + "/shell/" + name);
 }
 
 CProblemLink Link(int code, std::string path, int linkedType, float value)

@@ -29,6 +29,7 @@
 #include "shell/ProblemTypes.h"
 #include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
+#include "support/TempDir.h"
 
 namespace world {
 
@@ -47,11 +48,8 @@ struct DataLabel {
     bool dependsOnSolution = false;
 };
 
-inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using fwtest::TempDir;
+using fwtest::WriteFileBytes;
 
 inline void PutU16(std::vector<std::uint8_t>& b, std::size_t at, unsigned v)
 {
@@ -93,23 +91,6 @@ inline std::vector<std::uint8_t> ResultsFileBytes(std::uint32_t time)
     PutU32(b, 6, time);
     return b;
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() / (std::string("vellumet-solvectl-") + info->test_suite_name() + "-" +
-                                              info->name() + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
 
 // A view that records the commands it gets and passes them on to its document.
 class RecordingView : public fw::View {
@@ -161,14 +142,14 @@ protected:
 
     void WriteModel(const std::string& name, std::uint32_t stamp, const std::vector<ModelLabel>& labels = {})
     {
-        WriteBytes(dir / name, ModelFileBytes(stamp, labels));
+        WriteFileBytes(dir / name, ModelFileBytes(stamp, labels));
     }
 
     void WriteResults(const std::string& problemName, std::uint32_t time)
     {
         fs::path p(dir / problemName);
         p.replace_extension(".res");
-        WriteBytes(p.string(), ResultsFileBytes(time));
+        WriteFileBytes(p.string(), ResultsFileBytes(time));
     }
 
     void WriteData(const std::string& name, int type, std::uint32_t stamp, const std::vector<DataLabel>& labels = {})

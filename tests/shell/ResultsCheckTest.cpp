@@ -45,22 +45,22 @@ TEST_F(ResultsCheck, TheChecksOfOneProblem)
         {"no results file", [&] { fs::remove(dir / "p.res"); }, -1, "The problem has not been solved yet"},
         {"no results and no model", [&] { fs::remove(dir / "p.res"); fs::remove(dir / "p.mod"); }, -2,
          "The model file is missed or corrupted"},
-        {"results of another kind", [&] { WriteBytes(dir / "p.res", ModelFileBytes(t + 30, {})); }, -1,
+        {"results of another kind", [&] { WriteFileBytes(dir / "p.res", ModelFileBytes(t + 30, {})); }, -1,
          "File of results is invalid or is out of date"},
-        {"short results", [&] { WriteBytes(dir / "p.res", {'E', 'R', ' ', '3', '1', '0', 1, 2}); }, -1,
+        {"short results", [&] { WriteFileBytes(dir / "p.res", {'E', 'R', ' ', '3', '1', '0', 1, 2}); }, -1,
          "File of results is invalid or is out of date"},
         {"problem changed after the solve", [&] { WriteResults("p.pbm", t - 1); }, -1, "The problem has changed"},
         {"model saved after the solve", [&] { WriteModel("p.mod", t + 21); }, -1, "The model file has changed"},
         {"data changed after the solve", [&] { WriteData("p.des", 0, t + 21); }, -1, "The problem data have changed"},
-        {"damaged model", [&] { WriteBytes(dir / "p.mod", {'E', 'M', ' ', '3', '0', '0', 0, 0}); }, -2,
+        {"damaged model", [&] { WriteFileBytes(dir / "p.mod", {'E', 'M', ' ', '3', '0', '0', 0, 0}); }, -2,
          "The model file is missed or corrupted"},
-        {"damaged data", [&] { WriteBytes(dir / "p.des", {'E', 'D', ' ', '3', '0', '0', 9}); }, -2,
+        {"damaged data", [&] { WriteFileBytes(dir / "p.des", {'E', 'D', ' ', '3', '0', '0', 9}); }, -2,
          "The data file is missed or corrupted"},
         {"damaged library data, old results",
          [&] {
              WriteResults("p.pbm", t - 5);
              WriteProblem("p.pbm", {0, t, "p.mod", "p.des", "lib.des"});
-             WriteBytes(dir / "lib.des", {'E', 'D'});
+             WriteFileBytes(dir / "lib.des", {'E', 'D'});
          },
          -2, "The data file is missed or corrupted"},
         {"no data file named",

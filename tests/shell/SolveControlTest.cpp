@@ -42,7 +42,7 @@ public:
                     m_calls.push_back(fw::FileNameOf(problem.GetPathName()) + ":" + name);
                 }
                 const CSolveInput* input = problem.SolveInput();
-                WriteBytes(ResultsPathOf(input->m_szPathName), ResultsFileBytes(input->m_tStart));
+                WriteFileBytes(ResultsPathOf(input->m_szPathName), ResultsFileBytes(input->m_tStart));
                 return m_body ? m_body(name, problem, progress) : 0;
             });
     }
@@ -469,7 +469,7 @@ TEST_F(SolveControl, TheBatchRunSucceedsOnlyWhenEveryProblemIsSolved)
         EXPECT_EQ(text.find("has been solved"), std::string::npos) << "a batch run offers no results";
 
     // b's data file is damaged: a and c are solved, the run fails.
-    WriteBytes(dir / "b.des", {'E', 'D', ' ', '3'});
+    WriteFileBytes(dir / "b.des", {'E', 'D', ' ', '3'});
     fs::remove(dir / "a.res");
     {
         CMainApp app;

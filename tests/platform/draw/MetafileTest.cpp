@@ -9,7 +9,7 @@
 
 #include "MetafileReader.h"
 #include "SamplePicture.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/core/EmfWriter.h"
 #include "platform/core/Errors.h"
 #include "platform/core/WmfWriter.h"

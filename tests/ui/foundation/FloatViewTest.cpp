@@ -3,8 +3,6 @@
 // window, the printer and pictures, Copy Picture rendered once, and
 // Export Picture with its failures reported.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +17,7 @@
 #include "platform/core/EmfWriter.h"
 #include "platform/core/RecordingSurface.h"
 #include "platform/core/ScriptedUi.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -305,11 +304,7 @@ TEST_F(FloatViewTest, ExportPictureWritesTheChosenForm)
     ui->PushFileName(dir + "/model.wmf");
     EXPECT_TRUE(view->OnFileExportPicture());
     EXPECT_EQ(ui->FileDialogs(), (std::vector<std::string>{"Save Picture"}));
-    const std::string bytes = [&] {
-        std::ifstream in(dir + "/model.wmf", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
-    const drawtest::Metafile wmf = drawtest::ReadWmf(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const drawtest::Metafile wmf = drawtest::ReadWmf(fwtest::ReadFileBytes(dir + "/model.wmf"));
     ASSERT_TRUE(wmf.ok) << wmf.error;
     EXPECT_FALSE(wmf.placeable);  // files carry no placeable header
     ui->PushFileName(dir + "/model.emf");
