@@ -16,6 +16,7 @@
 #include "data/ScalarProps.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
+#include "support/LittleEndian.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ int TotalLabels(const CLabelLists& lists)
     return lists[0].GetCount() + lists[1].GetCount() + lists[2].GetCount();
 }
 
-void PutI16(Bytes& b, std::size_t at, int v)
-{
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
+using fwtest::PutI16;
 
 }  // namespace
 

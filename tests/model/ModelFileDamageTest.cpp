@@ -17,6 +17,7 @@
 #include "model/BoundaryRing.h"
 #include "model/ModelFileFormat.h"
 #include "platform/core/Errors.h"
+#include "support/LittleEndian.h"
 #include "support/TestUi.h"
 
 namespace {
@@ -34,15 +35,11 @@ struct Layout {
     std::size_t meshData() const { return blockAt(blocks); }
 };
 
-std::uint16_t U16At(const Bytes& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
-void PutU16(Bytes& b, std::size_t at, std::uint16_t v)
-{
-    b[at] = std::uint8_t(v);
-    b[at + 1] = std::uint8_t(v >> 8);
-}
-void PutF32(Bytes& b, std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); }
-void PutF64(Bytes& b, std::size_t at, double v) { std::memcpy(b.data() + at, &v, 8); }
-void PutI32(Bytes& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+using fwtest::PutF32;
+using fwtest::PutF64;
+using fwtest::PutI32;
+using fwtest::PutU16;
+using fwtest::U16At;
 
 Layout LayoutOf(const Bytes& b)
 {

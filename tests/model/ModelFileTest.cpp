@@ -26,6 +26,7 @@
 #include "shell/ProblemDoc.h"
 #include "shell/ProblemTypes.h"
 #include "shell/TemplateSlots.h"
+#include "support/LittleEndian.h"
 #include "support/TestUi.h"
 
 namespace {
@@ -36,19 +37,8 @@ using modelfiletest::RichModel;
 using modelfiletest::SaveBytes;
 using modeltest::ModelTest;
 
-std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-           std::uint32_t(b[at + 3]) << 24;
-}
-
-float F32At(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    const std::uint32_t u = U32At(b, at);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
+using fwtest::F32At;
+using fwtest::U32At;
 
 // The labels of every vertex, edge and block by name, in storage order.
 std::vector<std::string> LabelNames(const CModelDoc& doc)

@@ -11,6 +11,7 @@
 #include "platform/core/Errors.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/ProblemFile.h"
+#include "support/LittleEndian.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -63,14 +64,8 @@ CProblemSettings StressProblem()
     return s;
 }
 
-std::int16_t I16At(const Bytes& b, std::size_t pos)
-{
-    std::int16_t v;
-    std::memcpy(&v, b.data() + pos, 2);
-    return v;
-}
-
-void PutI16(Bytes& b, std::size_t pos, std::int16_t v) { std::memcpy(b.data() + pos, &v, 2); }
+using fwtest::I16At;
+using fwtest::PutI16;
 
 void AppendI16(Bytes& b, std::int16_t v)
 {

@@ -29,6 +29,7 @@
 #include "shell/ProblemTypes.h"
 #include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
+#include "support/LittleEndian.h"
 #include "support/TempDir.h"
 
 namespace world {
@@ -51,17 +52,8 @@ struct DataLabel {
 using fwtest::TempDir;
 using fwtest::WriteFileBytes;
 
-inline void PutU16(std::vector<std::uint8_t>& b, std::size_t at, unsigned v)
-{
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-inline void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using fwtest::PutU16;
+using fwtest::PutU32;
 
 // A model file with no geometry: signature, the 58-byte header (stamp, label
 // count, label-table offset, one unit per metre) and the label table.
@@ -70,7 +62,7 @@ inline std::vector<std::uint8_t> ModelFileBytes(std::uint32_t stamp, const std::
     std::vector<std::uint8_t> b(64, 0);
     std::copy_n("EM 300", 6, b.begin());
     PutU32(b, 6 + 0, stamp);
-    PutU16(b, 6 + 12, static_cast<unsigned>(labels.size()));
+    PutU16(b, 6 + 12, static_cast<std::uint16_t>(labels.size()));
     PutU32(b, 6 + 14, 64);
     const double unitsPerMetre = 1.0;
     std::memcpy(&b[6 + 34], &unitsPerMetre, 8);
