@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/core/AsciiCase.h"
+
 namespace {
 
 // Longest path the platform accepts, without the terminator.
@@ -56,22 +58,6 @@ std::string NormalizeAbsolute(std::string_view path)
     return result;
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 bool Exists(const std::string& path)
 {
     std::error_code ec;
@@ -92,7 +78,7 @@ std::optional<std::string> UniqueCaseMatch(const std::string& folder, std::strin
         if (ec || ++seen > kMaxFolderEntries)
             return std::nullopt;
         std::string entry = it->path().filename().string();
-        if (EqualIgnoringAsciiCase(entry, name)) {
+        if (fw::EqualsIgnoringAsciiCase(entry, name)) {
             if (match)
                 return std::nullopt;  // ambiguous: Model.mod and model.MOD
             match = std::move(entry);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/core/AsciiCase.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Profile.h"
@@ -31,17 +32,6 @@ CMainApp::ProblemSolver& SolverSeam()
     return solver;
 }
 
-// Equal ignoring ASCII case (the flag names are ASCII).
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 const char* const kSettings = "Settings";
 
 // The data templates in registration order: resource id, document kind,
@@ -63,9 +53,9 @@ constexpr DataTemplateRow kDataTemplates[] = {
 void CSolveCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool isLast)
 {
     if (isFlag) {
-        if (EqualNoCase(param, fw::LoadString(IDS_SOLVE_FLAG)))
+        if (fw::EqualsIgnoringAsciiCase(param, fw::LoadString(IDS_SOLVE_FLAG)))
             m_bBatch = true;
-        else if (EqualNoCase(param, "embedding") || EqualNoCase(param, "automation")) {
+        else if (fw::EqualsIgnoringAsciiCase(param, "embedding") || fw::EqualsIgnoringAsciiCase(param, "automation")) {
             m_bEmbedded = true;
             showSplash = false;
         }

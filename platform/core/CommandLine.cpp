@@ -11,18 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/AsciiCase.h"
+
 namespace fw {
 
 namespace {
-
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    std::size_t n = 0;
-    for (; b[n]; ++n)
-        if (n >= a.size() || std::tolower(static_cast<unsigned char>(a[n])) != std::tolower(static_cast<unsigned char>(b[n])))
-            return false;
-    return n == a.size();
-}
 
 // "/name" is a flag unless it names something that exists or has another
 // '/' (then it is an absolute path).
@@ -56,11 +49,11 @@ void CommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool isL
     }
     if (isFlag) {
         m_pending = None;
-        if (EqualsNoCase(param, "nologo")) {
+        if (EqualsIgnoringAsciiCase(param, "nologo")) {
             showSplash = false;
-        } else if (EqualsNoCase(param, "p")) {
+        } else if (EqualsIgnoringAsciiCase(param, "p")) {
             shellCommand = FilePrint;
-        } else if (EqualsNoCase(param, "pt")) {
+        } else if (EqualsIgnoringAsciiCase(param, "pt")) {
             shellCommand = FilePrintTo;
             printTo.clear();
             m_pending = PrintToArgs;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/core/AsciiCase.h"
 #include "platform/core/Document.h"
 #include "platform/core/Frame.h"
 #include "platform/core/StringTable.h"
@@ -20,16 +21,6 @@ std::map<std::string, FrameFactory>& FrameKinds()
 {
     static std::map<std::string, FrameFactory> kinds;
     return kinds;
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& tail)
-{
-    if (tail.empty() || tail.size() > text.size())
-        return false;
-    return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                      });
 }
 
 }  // namespace
@@ -142,8 +133,10 @@ DocTemplate::Confidence DocTemplate::MatchDocType(const std::string& path, Docum
         return AlreadyOpen;
     }
     // The extension decides the type whatever its case (files come from
-    // other systems); paths themselves compare exactly.
-    if (EndsWithNoCase(path, GetDocString(FilterExt)))
+    // other systems); paths themselves compare exactly.  A template without
+    // an extension matches by none.
+    const std::string ext = GetDocString(FilterExt);
+    if (!ext.empty() && EndsWithIgnoringAsciiCase(path, ext))
         return ExtensionMatch;
     return MaybeMatch;
 }
