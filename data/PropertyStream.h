@@ -37,6 +37,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "platform/core/LittleEndian.h"
+
 class CLabelItem;
 
 // Bits of the code word.
@@ -59,31 +61,11 @@ inline constexpr std::size_t kCurvePointBytes = 20;
 inline constexpr std::size_t kMaxCurvePoints = (kMaxItemPayload - kCurveHeaderBytes) / kCurvePointBytes;
 
 // Little-endian field access for payloads (the streams are byte blocks).
-inline std::uint16_t LoadU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t LoadU16(const std::uint8_t* p) { return fw::LoadLeU16(p); }
 inline std::int16_t LoadI16(const std::uint8_t* p) { return static_cast<std::int16_t>(LoadU16(p)); }
-inline float LoadF32(const std::uint8_t* p)
-{
-    const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-inline void StoreU16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void StoreF32(std::uint8_t* p, float f)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
+inline float LoadF32(const std::uint8_t* p) { return fw::LoadLeF32(p); }
+inline void StoreU16(std::uint8_t* p, std::uint16_t v) { fw::StoreLeU16(p, v); }
+inline void StoreF32(std::uint8_t* p, float f) { fw::StoreLeF32(p, f); }
 
 class PackedListIterator {
 public:

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <bit>
 #include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
+
+#include "platform/core/LittleEndian.h"
 
 namespace fw {
 
@@ -70,7 +73,7 @@ std::int8_t ArchiveReader::I8()
 std::uint16_t ArchiveReader::U16()
 {
     Need(2);
-    std::uint16_t v = static_cast<std::uint16_t>(m_bytes[m_pos] | (m_bytes[m_pos + 1] << 8));
+    const std::uint16_t v = LoadLeU16(m_bytes.data() + m_pos);
     m_pos += 2;
     return v;
 }
@@ -83,9 +86,7 @@ std::int16_t ArchiveReader::I16()
 std::uint32_t ArchiveReader::U32()
 {
     Need(4);
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | m_bytes[m_pos + static_cast<std::size_t>(i)];
+    const std::uint32_t v = LoadLeU32(m_bytes.data() + m_pos);
     m_pos += 4;
     return v;
 }
@@ -97,22 +98,15 @@ std::int32_t ArchiveReader::I32()
 
 float ArchiveReader::F32()
 {
-    std::uint32_t bits = U32();
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return std::bit_cast<float>(U32());
 }
 
 double ArchiveReader::F64()
 {
     Need(8);
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | m_bytes[m_pos + static_cast<std::size_t>(i)];
+    const std::uint64_t bits = LoadLeU64(m_bytes.data() + m_pos);
     m_pos += 8;
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return std::bit_cast<double>(bits);
 }
 
 void ArchiveReader::Bytes(void* out, std::size_t n)
@@ -168,8 +162,9 @@ void ArchiveWriter::I8(std::int8_t v)
 
 void ArchiveWriter::U16(std::uint16_t v)
 {
-    m_bytes.push_back(static_cast<std::uint8_t>(v));
-    m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    std::uint8_t b[2];
+    StoreLeU16(b, v);
+    Bytes(b, sizeof b);
 }
 
 void ArchiveWriter::I16(std::int16_t v)
@@ -179,8 +174,9 @@ void ArchiveWriter::I16(std::int16_t v)
 
 void ArchiveWriter::U32(std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        m_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    std::uint8_t b[4];
+    StoreLeU32(b, v);
+    Bytes(b, sizeof b);
 }
 
 void ArchiveWriter::I32(std::int32_t v)
@@ -190,17 +186,14 @@ void ArchiveWriter::I32(std::int32_t v)
 
 void ArchiveWriter::F32(float v)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    U32(bits);
+    U32(std::bit_cast<std::uint32_t>(v));
 }
 
 void ArchiveWriter::F64(double v)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 8; ++i)
-        m_bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    std::uint8_t b[8];
+    StoreLeU64(b, std::bit_cast<std::uint64_t>(v));
+    Bytes(b, sizeof b);
 }
 
 void ArchiveWriter::Bytes(const void* p, std::size_t n)
@@ -217,15 +210,15 @@ void ArchiveWriter::Zeros(std::size_t n)
 
 void ArchiveWriter::PatchU16(std::size_t pos, std::uint16_t v)
 {
-    std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    std::uint8_t b[2];
+    StoreLeU16(b, v);
     PatchBytes(pos, b, 2);
 }
 
 void ArchiveWriter::PatchU32(std::size_t pos, std::uint32_t v)
 {
     std::uint8_t b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    StoreLeU32(b, v);
     PatchBytes(pos, b, 4);
 }
 
