@@ -6,17 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Progress.h"
+#include "support/ManualClock.h"
 
 namespace {
 
-// A clock the test moves by hand, in milliseconds.
-struct ManualClock {
-    std::int64_t now = 5000;
-    fw::Progress::Clock Fn()
-    {
-        return [this] { return now; };
-    }
-};
+using fwtest::ManualClock;
 
 TEST(Progress, StatusTextsShareTheThrottleWithTheElapsedTime)
 {

@@ -4,17 +4,11 @@
 
 #include "platform/core/ScriptedUi.h"
 #include "shell/SolveProgress.h"
+#include "support/ManualClock.h"
 
 namespace {
 
-// A clock the test moves by hand (milliseconds).
-struct ManualClock {
-    std::int64_t now = 5000;
-    fw::Progress::Clock Fn()
-    {
-        return [this] { return now; };
-    }
-};
+using fwtest::ManualClock;
 
 class SolveProgress : public testing::Test {
 protected:
