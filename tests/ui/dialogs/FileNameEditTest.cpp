@@ -16,6 +16,7 @@
 #include "ui/dialogs/DialogTestSupport.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/qt/Dialog.h"
+#include "support/TempDir.h"
 #include "support/TestUi.h"
 
 namespace fs = std::filesystem;
@@ -35,16 +36,6 @@ protected:
         ASSERT_TRUE(edit.SubclassDlgItem(1008, dlg));
         edit.SetFileType(".mod", "Vellumet Model Files (*.mod)");
         edit.SetBase("/p/beam.pbm");
-        dir = fs::temp_directory_path() / ("vellumet-fne-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
     QLineEdit* Line() { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(1008)); }
     void TypeName(const std::string& text)
@@ -56,7 +47,8 @@ protected:
 
     fw::Dialog dlg{fw::DialogTemplate{9003, "Files", 200, 60, {{fw::ControlKind::Edit, 1008, "", 8, 8, 180, 12}}}};
     CFileNameEdit edit;
-    fs::path dir;
+    fwtest::TempDir temp;
+    const fs::path dir{temp.Path()};
 };
 
 TEST_F(FileNameEditTest, ATypedNameTakesTheExtensionAndTheBaseFolder)
