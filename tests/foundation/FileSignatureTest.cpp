@@ -12,6 +12,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -109,8 +110,8 @@ TEST(FileSignature, GoldenBytesOfAProblemSignature)
 
 TEST(FileSignature, ReadsFromARandomAccessFileAtItsPosition)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("vm-signature-" + std::to_string(getpid()) + ".res")).string();
+    const fwtest::TempDir dir;
+    const std::string path = dir / "signature.res";
     {
         fw::BinaryFile file(path, fw::BinaryFile::Create);
         file.Write("xxER 310", 8);
@@ -133,7 +134,6 @@ TEST(FileSignature, ReadsFromARandomAccessFileAtItsPosition)
         file.Seek(0);
         EXPECT_THROW(ReadFileSignature(file, sig), fw::ArchiveError);
     }
-    std::remove(path.c_str());
 }
 
 }  // namespace
