@@ -126,6 +126,9 @@ void QtDockingFrame::SetView(ViewParts view)
 {
     m_view.Attach(view, this);
     setWidget(view.widget);
+    // A side bar wide enough for a tree of names; the user may drag it.
+    constexpr int kInitialWidth = 240;  // pixels
+    m_main->resizeDocks({this}, {kInitialWidth}, Qt::Horizontal);
     OnUpdateFrameTitle();
 }
 
