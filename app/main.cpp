@@ -9,8 +9,10 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/AsciiCase.h"
 #include "platform/core/ConsoleUi.h"
 #include "platform/core/Ui.h"
 #include "shell/MainApp.h"
@@ -28,14 +30,13 @@
 
 namespace {
 
+// The batch flag, looked for before anything starts (a batch run without a
+// display must not create the Qt application); the full parsing is
+// CSolveCommandLineInfo's.
 bool IsSolveFlag(const std::string& arg)
 {
-    if (arg.size() != 6 || (arg[0] != '-' && arg[0] != '/'))
-        return false;
-    std::string name = arg.substr(1);
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name == "solve";
+    return arg.size() > 1 && (arg[0] == '-' || arg[0] == '/') &&
+           fw::EqualsIgnoringAsciiCase(std::string_view(arg).substr(1), "solve");
 }
 
 #ifdef VELLUMET_WITH_UI
