@@ -31,6 +31,7 @@
 #include "data/DataDoc.h"
 #include "data/DataSnapshot.h"
 #include "foundation/Geometry.h"
+#include "support/TempDir.h"
 
 namespace solvertest {
 
@@ -143,18 +144,12 @@ struct TestData {
     CDataDoc library;
 };
 
-// A folder that is removed with its contents at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
+using fwtest::TempDir;
 
-private:
-    std::filesystem::path m_path;
-};
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    fwtest::WriteFileBytes(path, bytes);
+}
 bool FileExists(const std::string& path);
 
 }  // namespace solvertest
