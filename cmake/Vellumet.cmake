@@ -3,13 +3,32 @@
 
 set(VELLUMET_WARNINGS -Wall -Wextra)
 
-# vellumet_library(<target> [UI] [DEPS targets...])
+# vellumet_library(<target> [UI] [ONLY names...] [EXCEPT names...] [DEPS targets...])
 # Builds every .cpp in the calling folder (not below) into a static library.
+# ONLY keeps, EXCEPT leaves out, the files with these base names (both the
+# .h and the .cpp), so one folder can hold two layers of one subsystem.
 # UI libraries may link Qt; engine libraries may not.
 function(vellumet_library target)
-  cmake_parse_arguments(ARG "UI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "" "DEPS;ONLY;EXCEPT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(list sources headers)
+    set(kept "")
+    foreach(file ${${list}})
+      get_filename_component(name ${file} NAME_WE)
+      if(ARG_ONLY AND NOT name IN_LIST ARG_ONLY)
+        continue()
+      endif()
+      if(name IN_LIST ARG_EXCEPT)
+        continue()
+      endif()
+      list(APPEND kept ${file})
+    endforeach()
+    set(${list} ${kept})
+  endforeach()
+  # The layer check (tools/check_layers.py) reads which files make each library.
+  string(REPLACE ";" "|" files "${sources};${headers}")
+  set_property(GLOBAL APPEND PROPERTY VELLUMET_LIBRARIES "${target}=${files}")
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
     target_compile_options(${target} PRIVATE ${VELLUMET_WARNINGS})

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
 
 #include "data/DataSnapshot.h"
 #include "platform/core/Application.h"
@@ -13,7 +14,7 @@
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsData.h"
 #include "resources/ids/StringsShell.h"
-#include "shell/ProblemDoc.h"
+#include "shell/OpenProblems.h"
 #include "shell/ProblemTypes.h"
 
 namespace {
@@ -147,9 +148,8 @@ bool CDataDoc::OnSaveDocument(const std::string& path)
 void CDataDoc::UpdateAllViewsAndProblems(fw::View* sender, long hint, const void* object)
 {
     UpdateAllViews(sender, hint, object);
-    for (CProblemDoc* problem : GetOpenProblems())
-        if (problem->m_pDataDoc == this || problem->m_pLibraryDoc == this)
-            problem->UpdateAllViews(sender, hint, object);
+    if (IOpenProblems* problems = OpenProblems())
+        problems->UpdateProblemsOfData(this, sender, hint, object);
 }
 
 // --- label operations -------------------------------------------------------------------
@@ -199,14 +199,10 @@ int CDataDoc::EditLabel(std::string_view name, int kind)
     // The model class and length unit of the first open problem that uses
     // this document; plane-parallel and metres when none does.
     int modelClass = ClassPlaneParallel, unit = UnitMetres;
-    for (const CProblemDoc* problem : GetOpenProblems()) {
-        const bool uses = problem->m_pDataDoc == this || problem->m_pLibraryDoc == this ||
-                          (!GetPathName().empty() &&
-                           (problem->m_szDataPath == GetPathName() || problem->m_szLibraryPath == GetPathName()));
-        if (uses) {
-            modelClass = problem->m_nClass;
-            unit = problem->m_nUnit;
-            break;
+    if (IOpenProblems* problems = OpenProblems()) {
+        if (std::optional<CModelProblemSettings> settings = problems->SettingsOfDataUser(this, GetPathName())) {
+            modelClass = settings->nClass;
+            unit = settings->nUnit;
         }
     }
 

@@ -12,7 +12,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsShell.h"
-#include "shell/ProblemDoc.h"
+#include "shell/OpenProblems.h"
 #include "shell/ProblemTypes.h"
 
 CModelDoc::CModelDoc()
@@ -96,24 +96,16 @@ std::optional<CModelProblemSettings> CModelDoc::AttachToOpenProblems()
 
 std::optional<CModelProblemSettings> CModelDoc::AttachToOpenProblems(const std::string& path)
 {
-    std::optional<CModelProblemSettings> first;
-    if (path.empty())
-        return first;
-    for (CProblemDoc* problem : GetOpenProblems()) {
-        if (problem->m_szModelPath != path)
-            continue;
-        problem->m_pModelDoc = this;
-        if (!first)
-            first = CModelProblemSettings{problem->m_nUnit, problem->m_nClass, (problem->m_nFlags & FlagPolar) != 0};
-    }
-    return first;
+    IOpenProblems* problems = OpenProblems();
+    if (!problems || path.empty())
+        return std::nullopt;
+    return problems->AttachModel(this, path);
 }
 
 void CModelDoc::DetachFromOpenProblems()
 {
-    for (CProblemDoc* problem : GetOpenProblems())
-        if (problem->m_pModelDoc == this)
-            problem->m_pModelDoc = nullptr;
+    if (IOpenProblems* problems = OpenProblems())
+        problems->DetachModel(this);
 }
 
 // --- records ---

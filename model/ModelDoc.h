@@ -27,6 +27,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/ItemPool.h"
 #include "model/ModelRecords.h"
+#include "shell/OpenProblems.h"
 
 // What a model view is asked to redraw (object of kHintRedrawItem).
 struct CModelRedrawRequest {
@@ -43,13 +44,6 @@ struct CModelRedrawRequest {
     const void* pItem;  // the CModelVertex, CModelEdge or CModelBlock
     int nMode;          // 0 normal, 1 highlighted, 2 erased in the background colour
     bool bWhole;        // blocks: the whole region (owner and holes)
-};
-
-// What a model takes from the first open problem that names its file.
-struct CModelProblemSettings {
-    int nUnit = 0;       // LengthUnit
-    int nClass = 0;      // ModelClass
-    bool bPolar = false; // problem flag 8
 };
 
 class CModelDoc : public CFloatDoc {

@@ -10,9 +10,72 @@
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsShell.h"
+#include "shell/OpenProblems.h"
 #include "shell/TemplateSlots.h"
 
 namespace {
+
+// What model and data documents tell the open problems (OpenProblems.h),
+// answered from the problem template's documents.
+class COpenProblemDocs final : public IOpenProblems {
+public:
+    std::optional<CModelProblemSettings> AttachModel(fw::Document* model, const std::string& path) override
+    {
+        std::optional<CModelProblemSettings> first;
+        if (path.empty())
+            return first;
+        // Paths are compared exactly: file names on Linux are case-sensitive.
+        for (CProblemDoc* problem : GetOpenProblems()) {
+            if (problem->m_szModelPath != path)
+                continue;
+            problem->m_pModelDoc = model;
+            if (!first)
+                first = CModelProblemSettings{problem->m_nUnit, problem->m_nClass, (problem->m_nFlags & FlagPolar) != 0};
+        }
+        return first;
+    }
+
+    void DetachModel(const fw::Document* model) override
+    {
+        for (CProblemDoc* problem : GetOpenProblems())
+            if (problem->m_pModelDoc == model)
+                problem->m_pModelDoc = nullptr;
+    }
+
+    void UpdateProblemsOfData(const fw::Document* data, fw::View* sender, long hint, const void* object) override
+    {
+        for (CProblemDoc* problem : GetOpenProblems())
+            if (problem->m_pDataDoc == data || problem->m_pLibraryDoc == data)
+                problem->UpdateAllViews(sender, hint, object);
+    }
+
+    std::optional<CModelProblemSettings> SettingsOfDataUser(const fw::Document* data, const std::string& path) override
+    {
+        for (const CProblemDoc* problem : GetOpenProblems()) {
+            const bool uses = problem->m_pDataDoc == data || problem->m_pLibraryDoc == data ||
+                              (!path.empty() && (problem->m_szDataPath == path || problem->m_szLibraryPath == path));
+            if (uses)
+                return CModelProblemSettings{problem->m_nUnit, problem->m_nClass, (problem->m_nFlags & FlagPolar) != 0};
+        }
+        return std::nullopt;
+    }
+};
+
+// Lives as long as the program (trivially destroyed, so a model document
+// destroyed late at exit still finds it).
+constinit COpenProblemDocs g_openProblemDocs;
+
+// The first problem document built installs the notices; one installed
+// before (a test's own) is kept.
+void InstallOpenProblemDocs()
+{
+    static const bool installed = [] {
+        if (!OpenProblems())
+            SetOpenProblems(&g_openProblemDocs);
+        return true;
+    }();
+    (void)installed;
+}
 
 CProblemDoc::NewProblemWizard& Wizard()
 {
@@ -33,12 +96,14 @@ std::uint32_t CurrentTimeStamp()
 
 CProblemDoc::CProblemDoc()
 {
+    InstallOpenProblemDocs();
     m_tTimeStamp = CurrentTimeStamp();
     RegisterCommands();
 }
 
 CProblemDoc::CProblemDoc(const CProblemDoc& other) : fw::Document(), CProblemSettings()
 {
+    InstallOpenProblemDocs();
     m_tTimeStamp = other.m_tTimeStamp;
     m_nType = other.m_nType;
     m_nClass = other.m_nClass;

@@ -1,0 +1,54 @@
+// What model and data documents tell the open problems, and ask of them,
+// without knowing the problem document: the problem layer implements
+// IOpenProblems and installs it (the first problem document built does), so
+// the libraries link one way, problems above model and data.  Until one is
+// installed there are no open problems: notices go nowhere and questions
+// have no answer.
+//
+// Documents are named by their framework base: the problem layer holds its
+// model and data documents as fw::Document pointers too.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace fw {
+class Document;
+class View;
+}
+
+// What a model takes from the first open problem that names its file.
+struct CModelProblemSettings {
+    int nUnit = 0;       // LengthUnit
+    int nClass = 0;      // ModelClass
+    bool bPolar = false; // problem flag 8
+};
+
+class IOpenProblems {
+public:
+    // Every open problem whose model path is exactly `path` holds `model`
+    // from now on; the settings of the first of them, none when no open
+    // problem names the path (or it is empty).
+    virtual std::optional<CModelProblemSettings> AttachModel(fw::Document* model, const std::string& path) = 0;
+    // Every open problem that holds `model` forgets it (the model is going).
+    virtual void DetachModel(const fw::Document* model) = 0;
+    // Tells the views of every open problem that holds `data` as its data or
+    // library data document.
+    virtual void UpdateProblemsOfData(const fw::Document* data, fw::View* sender, long hint,
+                                      const void* object) = 0;
+    // The settings of the first open problem that holds `data` or names
+    // `path` (when not empty) as its data or library data path; none when no
+    // open problem uses it.
+    virtual std::optional<CModelProblemSettings> SettingsOfDataUser(const fw::Document* data,
+                                                                     const std::string& path) = 0;
+
+protected:
+    // Installed objects live as long as the program: never deleted through
+    // this interface.
+    ~IOpenProblems() = default;
+};
+
+// Installs the implementation (null removes it).  Any thread.
+void SetOpenProblems(IOpenProblems* problems);
+// The installed implementation; null when none is.
+IOpenProblems* OpenProblems();
