@@ -325,6 +325,8 @@ TEST_F(MeshTest, TheActiveViewZoomsToAFailedBlock)
     auto child = std::make_unique<fwtest::FakeChildFrame>();
     fwtest::FakeView* view = child->AddView(&doc);
     main.activeChild = child.get();
+    // The rectangle lives in the zooming routine's frame: the view keeps a copy.
+    fwtest::CopyHintAs<CRect2f>(kHintZoomToRect);
     Arc(1, 0, -1, 0, kPi);
     Arc(-1, 0, 1, 0, kPi);
     UserSpacing(50.0f);
@@ -334,7 +336,8 @@ TEST_F(MeshTest, TheActiveViewZoomsToAFailedBlock)
         if (u.hint != kHintZoomToRect)
             continue;
         ++zooms;
-        const auto* r = static_cast<const CRect2f*>(u.object);
+        ASSERT_TRUE(u.value.has_value());
+        const auto* r = std::any_cast<CRect2f>(&u.value);
         // The contour's box (-1, -1, 1, 1), half-sizes 1.2 times as large.
         EXPECT_NEAR(r->x0, -1.2f, 1e-5);
         EXPECT_NEAR(r->y0, -1.2f, 1e-5);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <any>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,16 +16,45 @@
 
 namespace fwtest {
 
+// What one UpdateAllViews told a view.  The object often lives in the
+// caller's frame only while the views are told: `object` keeps its address
+// (compare it, never read through it), `value` a copy of it when the test
+// said what type the hint carries (CopyHintAs).
 struct Update {
     fw::View* sender;
     long hint;
     const void* object;
+    std::any value;
 };
+
+// The copiers of the hints whose object type a test named, by hint.
+inline std::map<long, std::function<std::any(const void*)>>& HintCopiers()
+{
+    static std::map<long, std::function<std::any(const void*)>> copiers;
+    return copiers;
+}
+
+// From now on fake views keep a copy of the T that `hint` carries (read it
+// with std::any_cast<T>(update.value)).
+template <class T>
+void CopyHintAs(long hint)
+{
+    HintCopiers()[hint] = [](const void* object) {
+        return object ? std::any(*static_cast<const T*>(object)) : std::any();
+    };
+}
 
 class FakeView : public fw::View {
 public:
     void OnInitialUpdate() override { ++initialUpdates; }
-    void OnUpdate(fw::View* sender, long hint, const void* object) override { updates.push_back({sender, hint, object}); }
+    void OnUpdate(fw::View* sender, long hint, const void* object) override
+    {
+        std::any value;
+        const auto& copiers = HintCopiers();
+        if (auto it = copiers.find(hint); it != copiers.end())
+            value = it->second(object);
+        updates.push_back({sender, hint, object, std::move(value)});
+    }
     using fw::CommandTarget::OnCommand;
     using fw::CommandTarget::OnCommandEx;
     using fw::CommandTarget::OnUpdate;
