@@ -40,7 +40,7 @@ void CLabelLists::Swap(CLabelLists& other)
 
 CDataFileHeader ReadDataFile(fw::ArchiveReader& ar, CLabelLists& lists, int expectedType)
 {
-    lists.RemoveAll();
+    // Everything is read into scratch lists first: a damaged file changes nothing.
     CFileSignature signature(kDataFileMagic, kDataFileVersion);
     ReadFileSignature(ar, signature);
 

@@ -63,10 +63,11 @@ struct CDataFileHeader {
     std::int32_t offsets[kLabelKindCount] = {};
 };
 
-// Reads a data file from the archive's current position into `lists` (which
-// are emptied first).  With expectedType >= 0 a file of another problem type
-// is refused with fw::ArchiveError(BadIndex).  A short, damaged or foreign
-// file throws (file, archive errors) and leaves `lists` empty.
+// Reads a data file from the archive's current position; on success `lists`
+// hold its labels (and nothing they held before).  With expectedType >= 0 a
+// file of another problem type is refused with fw::ArchiveError(BadIndex).
+// A short, damaged or foreign file throws (file, archive errors) and leaves
+// `lists` as they were.
 CDataFileHeader ReadDataFile(fw::ArchiveReader& ar, CLabelLists& lists, int expectedType = -1);
 
 // Writes the whole file.  Counts and offsets that do not fit their fields are

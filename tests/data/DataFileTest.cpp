@@ -116,13 +116,16 @@ TEST(DataFile, FileOfAnotherTypeIsRefusedWithBadIndex)
 {
     const Bytes golden = ReadFileBytes(kGolden);
     CLabelLists lists;
+    lists[LabelEdge].AddLabel("old");
     try {
         Read(golden, lists, 0);
         FAIL() << "an electrostatics reader took a magnetostatics file";
     } catch (const fw::ArchiveError& e) {
         EXPECT_EQ(e.GetCause(), fw::ArchiveError::BadIndex);
     }
-    EXPECT_EQ(TotalLabels(lists), 0);
+    // A refused file changes nothing.
+    EXPECT_EQ(TotalLabels(lists), 1);
+    EXPECT_NE(lists[LabelEdge].FindLabel("old"), nullptr);
 }
 
 TEST(DataFile, EveryTruncationIsRefused)
@@ -133,7 +136,9 @@ TEST(DataFile, EveryTruncationIsRefused)
         lists[0].AddLabel("old");
         const Bytes part(golden.begin(), golden.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_THROW(Read(part, lists, 1), fw::Exception) << n;
-        EXPECT_EQ(TotalLabels(lists), 0) << n;
+        // The caller's lists are as they were.
+        EXPECT_EQ(TotalLabels(lists), 1) << n;
+        EXPECT_NE(lists[0].FindLabel("old"), nullptr) << n;
     }
 }
 
@@ -167,8 +172,10 @@ TEST(DataFile, DamagedFilesAreRefused)
         Bytes bad = golden;
         std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
         CLabelLists lists;
+        lists[LabelVertex].AddLabel("kept");
         EXPECT_THROW(Read(bad, lists, 1), fw::Exception) << c.what;
-        EXPECT_EQ(TotalLabels(lists), 0) << c.what;
+        EXPECT_EQ(TotalLabels(lists), 1) << c.what;
+        EXPECT_NE(lists[LabelVertex].FindLabel("kept"), nullptr) << c.what;
     }
 }
 
