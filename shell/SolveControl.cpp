@@ -216,6 +216,31 @@ std::shared_ptr<const CSolveInput> MakeSolveInput(const CProblemDoc& problem,
 
 // --- the solving routine ----------------------------------------------------------
 
+std::function<void()>& ResultsScopeFault()
+{
+    static std::function<void()> fault;
+    return fault;
+}
+
+// Reports a failure that ended a solve before any stage ran: its own
+// message (out of memory included), else "%1 could not be solved.".
+void ReportSolveFailure(std::exception_ptr failure, const std::string& title)
+{
+    fw::RunReportingErrors([&] {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const fw::Exception&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw fw::TextError(e.what());
+        } catch (...) {
+            throw fw::TextError(fw::FormatId(IDS_BATCH_NOT_SOLVED, {title}));
+        }
+    });
+}
+
 // Runs the stages; every failure is reported here or by the stage.  On the
 // worker, `started` is set once the solve lock is held and the solve is
 // registered, so the Solve command can return.
@@ -226,17 +251,29 @@ bool RunSolve(CProblemDoc& problem, std::promise<void>* started)
     {
         std::unique_lock lock(problem.m_SolveLock);
         problem.m_bSolving = 1;
+        // The snapshot is the solve's own: released whatever ends the solve,
+        // still under the solve lock (Solve takes it before it sets the next).
+        struct ReleaseInput {
+            CProblemDoc& problem;
+            ~ReleaseInput() { problem.SetSolveInput(nullptr); }
+        } releaseInput{problem};
         const CSolveInput* input = problem.SolveInput();
         const std::string resultsPath = ResultsPathOf(input ? input->m_szPathName : problem.GetPathName());
         std::optional<CResultsWriteScope> writing;
+        std::exception_ptr failure;
         try {
+            if (ResultsScopeFault())
+                ResultsScopeFault()();
             writing.emplace(resultsPath);
         } catch (...) {
-            // Out of memory before anything ran: the solve does not start.
+            // Nothing ran yet: the solve does not start, and says why.
+            failure = std::current_exception();
         }
         if (started)
             started->set_value();
         if (!writing || !input) {
+            if (failure)
+                ReportSolveFailure(failure, input ? input->m_szTitle : problem.GetTitle());
             problem.m_bSolving = 0;
             return false;
         }
@@ -361,6 +398,8 @@ int RunPostedNotices()
 // --- the solving routine and the Solve command ------------------------------------------
 
 bool SolveThreadProc(CProblemDoc& problem) { return RunSolve(problem, nullptr); }
+
+void SetResultsScopeFault(std::function<void()> fault) { ResultsScopeFault() = std::move(fault); }
 
 bool SolveProblemNow(CProblemDoc& problem) { return problem.Solve(false); }
 

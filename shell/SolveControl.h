@@ -103,8 +103,14 @@ std::vector<std::string> StageNamesFor(const CProblemDoc& problem);
 
 // Runs the stages of `problem` on the calling thread as described above.
 // True when every stage went on (heat dynamics: always).  The problem's
-// solve input must have been set (CProblemDoc::Solve does).
+// solve input must have been set (CProblemDoc::Solve does); it is released
+// when the solve ends, so the problem keeps no data snapshot afterwards.
+// A failure to register the results file as being written (out of memory)
+// is reported as the solve's failure, and nothing runs.
 bool SolveThreadProc(CProblemDoc& problem);
+// Makes registering the results file of every solve call `fault` first, so
+// a test can make it fail; an empty function removes it (tests).
+void SetResultsScopeFault(std::function<void()> fault);
 
 // The progress of a solve.  The default asks the application (the desktop's
 // window, or lines on standard error), else writes to standard error.

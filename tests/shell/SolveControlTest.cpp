@@ -10,6 +10,7 @@
 #include "ProblemWorld.h"
 #include "data/DataSnapshot.h"
 #include "platform/core/BinaryFile.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Progress.h"
 #include "resources/CommandIds.h"
 #include "shell/MainApp.h"
@@ -173,13 +174,15 @@ TEST_F(SolveControl, NonlinearityComesFromTheLabelsTheModelUses)
 
 TEST_F(SolveControl, ASolveRunsTheStagesOnASnapshotAndIsCurrentAfterwards)
 {
-    FakeStages stages([](const std::string& name, CProblemDoc& problem, fw::Progress&) {
+    std::uint32_t start = 0;
+    FakeStages stages([&start](const std::string& name, CProblemDoc& problem, fw::Progress&) {
         // The stages read the snapshot, not the documents.
         const CDataSnapshot* data = problem.GetDataSnapshot(1);
         if (!data || !data->FindLabel(LabelBlock, "air"))
             return -1;
         EXPECT_EQ(problem.GetDataSnapshot(2), nullptr);
         EXPECT_NE(problem.m_bSolving, 0) << name;
+        start = problem.SolveInput()->m_tStart;
         return 0;
     });
     CProblemDoc* problem = Electrostatic();
@@ -187,9 +190,15 @@ TEST_F(SolveControl, ASolveRunsTheStagesOnASnapshotAndIsCurrentAfterwards)
     const std::uint32_t before = static_cast<std::uint32_t>(std::time(nullptr));
     EXPECT_TRUE(problem->Solve(false));
     EXPECT_EQ(stages.Calls(), (std::vector<std::string>{"p.pbm:SolveScalar", "p.pbm:CalcScalarDerivatives"}));
-    ASSERT_NE(problem->SolveInput(), nullptr);
-    EXPECT_GE(problem->SolveInput()->m_tStart, before);
+    EXPECT_GE(start, before);
     EXPECT_EQ(problem->m_bSolving, 0);
+    // The snapshot went with the solve: the problem keeps no old data, and
+    // the stage conditions read the problem's own settings again.
+    EXPECT_EQ(problem->SolveInput(), nullptr);
+    EXPECT_EQ(problem->GetDataSnapshot(1), nullptr);
+    problem->m_nType = ProblemStress;
+    EXPECT_EQ(StageNamesFor(*problem), (std::vector<std::string>{kStageSolveStress, kStageCalcStressDerivatives}));
+    problem->m_nType = ProblemElectrostatics;
     std::string text;
     EXPECT_EQ(problem->CheckResults(&text), 0) << text;
     EXPECT_TRUE(ui.Messages().empty());
@@ -443,6 +452,40 @@ TEST_F(SolveControl, ProblemsWithoutStagesOrWithoutSolvers)
     CProblemDoc untitled;
     EXPECT_FALSE(untitled.Solve(false));
     EXPECT_EQ(ui.Texts().size(), 1u);
+}
+
+// Registering the results file as being written can fail (out of memory):
+// the solve runs nothing, leaves nothing behind and says why.
+TEST_F(SolveControl, AFailureToRegisterTheResultsFileIsTheSolvesFailure)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory."},
+        {"program error", [] { throw fw::TextError("The disk is gone."); }, "The disk is gone."},
+        {"anything else", [] { throw 7; }, "p.pbm could not be solved."},
+    };
+    FakeStages stages;
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    for (const Case& c : cases) {
+        ui.Clear();
+        SetResultsScopeFault(c.fault);
+        EXPECT_FALSE(problem->Solve(false)) << c.what;
+        SetResultsScopeFault({});
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{c.text}) << c.what;
+        EXPECT_TRUE(stages.Calls().empty()) << c.what;
+        EXPECT_EQ(problem->m_bSolving, 0) << c.what;
+        EXPECT_EQ(problem->SolveInput(), nullptr) << c.what;
+        EXPECT_FALSE(IsResultsFileBeingWritten(ResultsPathOf(problem->GetPathName()))) << c.what;
+    }
+    // The next solve goes on as usual.
+    ui.Clear();
+    EXPECT_TRUE(problem->Solve(false));
+    EXPECT_EQ(stages.Calls().size(), 2u);
 }
 
 // The batch road: every problem matching the patterns, in name order; the
