@@ -208,7 +208,10 @@ void CLabelList::MakeUniqueLabelName(CLabelItem* item)
                 base.resize(i - 2);
         }
         const std::string suffix = " (" + std::to_string(n) + ")";
-        const std::size_t at = std::min(base.size(), CLabelItem::kMaxNameBytes - suffix.size());
+        std::size_t at = std::min(base.size(), CLabelItem::kMaxNameBytes - suffix.size());
+        // Cut at a character boundary: never between the bytes of a UTF-8 character.
+        while (at > 0 && at < base.size() && (static_cast<unsigned char>(base[at]) & 0xC0) == 0x80)
+            --at;
         base.resize(at);
         base += suffix;
     }

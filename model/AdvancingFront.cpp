@@ -571,7 +571,7 @@ void TriangulateFront(CModelDoc& doc, CModelBlock* part)
     front.Run();
 }
 
-void SmoothPart(CModelDoc& doc, CModelBlock* part)
+void SmoothPart(CModelDoc& doc, CModelBlock* part, int maxSweeps)
 {
     (void)doc;
     const int B = CollectBlockBoundaryNodes(part);
@@ -588,11 +588,10 @@ void SmoothPart(CModelDoc& doc, CModelBlock* part)
     const double tol = 0.0001 * shortest;
     // Gauss-Seidel sweeps shrink the largest move geometrically; far more
     // sweeps than any real part needs mean the moves do not settle.
-    constexpr int kMaxSweeps = 20000;
     const int ringCap = part->nMeshEdges + 1;
     for (int sweep = 0;; ++sweep) {
-        if (sweep >= kMaxSweeps)
-            throw fw::IdError(IDS_SPACING_TOO_BIG);
+        if (sweep >= maxSweeps)
+            throw fw::IdError(IDS_MESH_NOT_SMOOTHED);
         const bool esc = EscDown();
         if (BoundaryNodesBlock() != part)
             CollectBlockBoundaryNodes(part);   // a repaint drew another block

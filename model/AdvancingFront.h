@@ -54,7 +54,8 @@ bool SegmentCrossesFront(const CPointF& a, const CPointF& b, const CMeshNode* st
 
 // Meshes one unmeshed part: boundary ring, node counts, front, smoothing,
 // and a redraw of the part's mesh.  Throws fw::IdError(0) on Esc, 32847 when
-// the front cannot go on (or a cap is reached), IDS_BLOCK_NO_SPACING when the
+// the front cannot go on (or its cap is reached), IDS_MESH_NOT_SMOOTHED when
+// smoothing does not settle, IDS_BLOCK_NO_SPACING when the
 // boundary cannot be discretised, IDS_PART_TOO_FINE when the part would need
 // more mesh edges than a block holds.  The caller removes what was built.
 void TriangulatePart(CModelDoc& doc, CModelBlock* part);
@@ -62,8 +63,12 @@ void TriangulatePart(CModelDoc& doc, CModelBlock* part);
 // The front of a part whose boundary ring is built and codes are set.
 void TriangulateFront(CModelDoc& doc, CModelBlock* part);
 
-// Laplacian smoothing of the part's inner nodes.
-void SmoothPart(CModelDoc& doc, CModelBlock* part);
+// Laplacian smoothing of the part's inner nodes: Gauss-Seidel sweeps until
+// no node moves by more than a hundredth of the shortest boundary segment.
+// Far more sweeps than any real part needs (kMaxSmoothingSweeps) mean the
+// nodes do not settle: fw::IdError(IDS_MESH_NOT_SMOOTHED).
+inline constexpr int kMaxSmoothingSweeps = 20000;
+void SmoothPart(CModelDoc& doc, CModelBlock* part, int maxSweeps = kMaxSmoothingSweeps);
 
 // Fronts of at least this many boundary nodes use the indexes; smaller ones
 // walk the front.  Answers the previous value (tests compare both ways).

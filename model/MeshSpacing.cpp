@@ -491,6 +491,23 @@ void RecalcSpacing(CModelDoc& doc)
     if (!anyUnknown)
         return;
     ShowStatusText(IDS_RECALC_SPACING);
+    // Whatever ends the step (a failure reported below, or any other
+    // exception passing through), the idle text comes back, and a step that
+    // did not finish stays due.
+    struct StepEnd {
+        CModelDoc& doc;
+        bool finished = false;
+        ~StepEnd()
+        {
+            if (!finished)
+                doc.m_bSpacingDirty = true;
+            try {
+                ShowStatusText(0);
+            } catch (...) {
+                // The status line is only a courtesy; never end the program for it.
+            }
+        }
+    } stepEnd{doc};
     CSpacingPropagator prop(doc, !anyUser);
     bool failed = false;
     try {
@@ -536,7 +553,5 @@ void RecalcSpacing(CModelDoc& doc)
     for (CModelEdge* edge : touched)
         doc.RedrawEdge(edge, 0);
     // A failed run changed nothing; the next run must try again.
-    if (failed)
-        doc.m_bSpacingDirty = true;
-    ShowStatusText(0);
+    stepEnd.finished = !failed;
 }

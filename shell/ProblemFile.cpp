@@ -1,5 +1,6 @@
 #include "shell/ProblemFile.h"
 
+#include <cmath>
 #include <limits>
 
 #include "foundation/FileSignature.h"
@@ -32,6 +33,15 @@ int ReadEnum16(fw::ArchiveReader& file, int lo, int hi)
     return value;
 }
 
+// Reads one float and refuses NaN and infinity as damage.
+float ReadFiniteF32(fw::ArchiveReader& file)
+{
+    const float value = file.F32();
+    if (!std::isfinite(value))
+        file.Fail(fw::ArchiveError::BadFormat);
+    return value;
+}
+
 void ReadRecords(fw::ArchiveReader& file, bool shortFields, std::string_view ownerFile, CProblemSettings& s)
 {
     // Each record consumes at least four bytes, so the file's size bounds the loop.
@@ -48,10 +58,10 @@ void ReadRecords(fw::ArchiveReader& file, bool shortFields, std::string_view own
             link.m_szPath = ReadPathField(file, shortFields, ownerFile);
             // -1 is the type of a link not yet checked.
             link.m_nLinkedType = ReadEnum16(file, -1, kProblemTypeCount - 1);
-            link.m_fValue = file.F32();
+            link.m_fValue = ReadFiniteF32(file);
             ++s.m_nLinks;
         } else if (code == kFrequencyCode) {
-            s.m_fFrequency = file.F32();
+            s.m_fFrequency = ReadFiniteF32(file);
         } else {
             file.Fail(fw::ArchiveError::BadIndex);
         }
@@ -79,9 +89,13 @@ void CheckWritable(const CProblemSettings& s)
         Refuse();
     for (int i = 0; i < s.m_nLinks; ++i) {
         const CProblemLink& link = s.m_Links[static_cast<std::size_t>(i)];
-        if (!IsLinkKind(link.m_nCode) || link.m_nLinkedType < -1 || link.m_nLinkedType >= kProblemTypeCount)
+        if (!IsLinkKind(link.m_nCode) || link.m_nLinkedType < -1 || link.m_nLinkedType >= kProblemTypeCount ||
+            !std::isfinite(link.m_fValue))
             Refuse();
     }
+    // The frequency is written for time-harmonic problems only.
+    if (s.m_nType == ProblemHarmonic && !std::isfinite(s.m_fFrequency))
+        Refuse();
 }
 
 }  // namespace

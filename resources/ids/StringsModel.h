@@ -24,3 +24,4 @@ inline constexpr int IDS_SPLITTING_BLOCK = 32848;    // "Splitting block. Press 
 inline constexpr int IDS_BUILDING_MESH = 32849;      // "Building mesh: %d mesh nodes so far. Press Esc to cancel..."
 inline constexpr int IDS_BLOCK_NO_SPACING = 32870;   // "Some vertices of this block have no mesh spacing..."
 inline constexpr int IDS_PART_TOO_FINE = 32871;      // "This part of the model needs more mesh edges than a block can hold..."
+inline constexpr int IDS_MESH_NOT_SMOOTHED = 39320;  // "The mesh of this part of the model could not be smoothed..."

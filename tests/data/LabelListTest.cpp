@@ -172,6 +172,11 @@ TEST(LabelList, MakeUniqueLabelName)
         {{"A\t(4)", "A"}, "A\t(4)", "A (2)"},
         {{"x (12)", "x (2)"}, "x (12)", "x (3)"},
         {{")"}, ")", ") (2)"},
+        // Shortened at a character boundary: a 2-byte and a 3-byte UTF-8
+        // character across the cut at byte 12 go whole.
+        {{"ABCDEFGHIJK\u00e4xyz"}, "ABCDEFGHIJK\u00e4xyz", "ABCDEFGHIJK (2)"},
+        {{"ABCDEFGHIJ\u20acxyz"}, "ABCDEFGHIJ\u20acxyz", "ABCDEFGHIJ (2)"},
+        {{"ABCDEFGHIJ\u00e4xyzw"}, "ABCDEFGHIJ\u00e4xyzw", "ABCDEFGHIJ\u00e4 (2)"},
     };
     for (const Case& c : cases) {
         CLabelList list(LabelBlock);

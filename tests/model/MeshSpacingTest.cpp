@@ -2,6 +2,7 @@
 // the inverse-distance interpolation between user spacings, and when the
 // recalculation runs at all.
 #include <cmath>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include "foundation/NumericHelpers.h"
 #include "model/MeshSpacing.h"
 #include "platform/core/ScriptedUi.h"
+#include "platform/core/StringTable.h"
+#include "platform/core/View.h"
+#include "resources/ids/StringsModel.h"
 
 using namespace modeltest;
 
@@ -39,6 +43,35 @@ TEST_F(MeshSpacingTest, LoneRectangleIsBoundedByItsShorterSides)
         EXPECT_LE(v->fSpacing, 1.1f);
         EXPECT_FLOAT_EQ(v->fSpacing, 1.0f) << v->x << "," << v->y;
     }
+}
+
+// A view that fails to redraw: an exception that the step does not expect.
+class FailingView : public fw::View {
+public:
+    void OnUpdate(fw::View*, long hint, const void*) override
+    {
+        if (hint == CModelDoc::kHintRedrawItem)
+            throw std::runtime_error("redraw failed");
+    }
+};
+
+TEST_F(MeshSpacingTest, AnyExceptionRestoresTheIdleTextAndLeavesTheStepDue)
+{
+    Polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    FailingView view;
+    doc.AddView(&view);
+    EXPECT_THROW(RecalcSpacing(doc), std::runtime_error);
+    doc.RemoveView(&view);
+    const std::vector<std::string> texts = ui->StatusTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], fw::LoadString(IDS_RECALC_SPACING));
+    EXPECT_EQ(texts[1], "");  // idle again
+    EXPECT_TRUE(doc.m_bSpacingDirty);
+    // The next run does the step again, in full.
+    RecalcSpacing(doc);
+    EXPECT_FALSE(doc.m_bSpacingDirty);
+    for (CModelVertex* v : Vertices())
+        EXPECT_FLOAT_EQ(v->fSpacing, 1.0f);
 }
 
 TEST_F(MeshSpacingTest, NeverAboveAQuarterOfTheModel)

@@ -9,6 +9,9 @@
 #include "model/AdvancingFront.h"
 #include "model/BlockSplitting.h"
 #include "model/BoundaryRing.h"
+#include "platform/core/Errors.h"
+#include "platform/core/StringTable.h"
+#include "resources/ids/StringsModel.h"
 
 using namespace meshtest;
 
@@ -135,6 +138,29 @@ TEST_F(MeshStagesTest, SmoothingMovesANodeToTheMeanOfItsNeighbours)
     const auto* inner = static_cast<const CMeshNode*>(b->pMeshNodes->GetAt(0));
     EXPECT_EQ(inner->x, 2.0f);
     EXPECT_EQ(inner->y, 2.0f);
+    EXPECT_EQ(CheckRegionMesh(doc, b), "");
+}
+
+// The sweep cap says what happened: the mesh could not be smoothed (not that
+// the spacing values are too big).  The node above needs a second sweep to
+// see that it has settled.
+TEST_F(MeshStagesTest, SmoothingThatDoesNotSettleFailsWithItsOwnMessage)
+{
+    Polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    UserSpacing(20.0f);
+    CModelBlock* b = RegionAt(1, 1);
+    CollectBlockBoundaryNodes(nullptr);
+    ASSERT_EQ(CollectBlockBoundaryNodes(b), 4);
+    meshfixture::MeshBlock(doc, b, {CPointF(1.0f, 1.5f)}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+    try {
+        SmoothPart(doc, b, 1);
+        FAIL() << "one sweep cannot settle a node that moved";
+    } catch (const fw::IdError& e) {
+        EXPECT_EQ(e.Id(), IDS_MESH_NOT_SMOOTHED);
+        EXPECT_NE(e.Message(), fw::LoadString(IDS_SPACING_TOO_BIG));
+    }
+    // Two sweeps are enough.
+    SmoothPart(doc, b, 2);
     EXPECT_EQ(CheckRegionMesh(doc, b), "");
 }
 

@@ -2,6 +2,7 @@
 // frequency record, and damaged files that must be refused without changing
 // the settings they were read into.
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,15 @@ TEST(ProblemFile, DamagedFilesAreRefusedAndChangeNothing)
         }());
         cases.push_back({"fourth link", b, fw::ArchiveError::BadIndex});
     }
+    // Values that are not finite numbers are damage, as in the model file.
+    const float kNotFinite[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+    for (float value : kNotFinite) {
+        cases.push_back({"frequency not finite", WithRecords(base, FrequencyRecord(value)), fw::ArchiveError::BadFormat});
+        cases.push_back({"link value not finite",
+                         WithRecords(base, LinkRecord(LinkHeat, "c.pbm", 64, ProblemCurrentFlow, value)),
+                         fw::ArchiveError::BadFormat});
+    }
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,6 +379,12 @@ TEST(ProblemFile, WriterRefusesWhatTheReaderWouldRefuse)
         {"a link still holding its list text", [](CProblemSettings& s) { s.m_Links[1].m_nCode = 1501; }},
         {"linked type 9", [](CProblemSettings& s) { s.m_Links[0].m_nLinkedType = 9; }},
         {"flags beyond 16 bits", [](CProblemSettings& s) { s.m_nFlags = 0x10000; }},
+        {"link value NaN", [](CProblemSettings& s) { s.m_Links[1].m_fValue = std::numeric_limits<float>::quiet_NaN(); }},
+        {"time-harmonic frequency infinite",
+         [](CProblemSettings& s) {
+             s.m_nType = ProblemHarmonic;
+             s.m_fFrequency = std::numeric_limits<float>::infinity();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
