@@ -112,9 +112,12 @@ std::vector<QtChildFrame*> QtMainWindow::ChildFrames() const
 
 void QtMainWindow::DestroyFrame()
 {
+    if (m_closing)
+        return;
     m_closing = true;
     hide();
     deleteLater();
+    emit FrameDestroyed();
 }
 
 void QtMainWindow::ActivateFrame()

@@ -96,6 +96,11 @@ public:
     // The idle text of pane 0 ("For Help, press F1").
     QString IdleText() const;
 
+signals:
+    // The window was closed for good (DestroyFrame: File/Exit or the close
+    // button, after the save questions): the program's event loop ends on it.
+    void FrameDestroyed();
+
 protected:
     // A close request (window close button, App/Exit).  The default asks
     // the documents through MainFrame::CloseFrame.  Answers whether the
