@@ -72,6 +72,7 @@ void QtChildFrame::OnFrameActivated()
     m_main->SetMenuResource(m_menuId);
     if (View* view = m_view.GetView())
         view->OnActivateView(true);
+    m_main->UpdateActions();
 }
 
 void QtChildFrame::OnUpdateFrameTitle()
@@ -96,8 +97,8 @@ void QtChildFrame::DestroyFrame()
     hide();
     m_main->MdiArea()->removeSubWindow(this);
     deleteLater();
-    if (!m_main->GetActiveChild() && !m_main->GetActiveDockingFrame())
-        m_main->SetMenuResource(m_main->DefaultMenuId());
+    if (!m_main->GetActiveChild())
+        m_main->OnNoActiveChild();
 }
 
 void QtChildFrame::closeEvent(QCloseEvent* event)
@@ -144,9 +145,11 @@ void QtDockingFrame::ActivateFrame()
 void QtDockingFrame::OnFrameActivated()
 {
     m_main->SetActiveDockingFrame(this);
+    m_main->m_lastDocking = this;
     m_main->SetMenuResource(m_menuId);
     if (View* view = m_view.GetView())
         view->OnActivateView(true);
+    m_main->UpdateActions();
 }
 
 void QtDockingFrame::OnUpdateFrameTitle()
