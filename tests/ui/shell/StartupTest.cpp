@@ -223,4 +223,74 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsTheEventLoop)
     EXPECT_TRUE(ui->Texts().empty());  // nothing was modified: no question
 }
 
+// Every toolbar button shows what the update handlers of its command say now.
+void ExpectToolbarFollowsHandlers(CMainFrame* main, const char* when)
+{
+    for (QAction* a : main->MainToolBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        const int id = a->data().toInt();
+        EXPECT_EQ(main->MainToolBar()->widgetForAction(a)->isEnabled(), fw::GetApp()->QueryCommand(id).enabled)
+            << "command " << id << " " << when;
+    }
+}
+
+// The mean opacity of an icon's picture in one mode.
+double MeanAlpha(const QIcon& icon, QIcon::Mode mode)
+{
+    const QImage image = icon.pixmap(QSize(20, 20), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum / std::max(1, image.width() * image.height());
+}
+
+TEST_F(StartupTest, ToolbarButtonsShowTheStateOfTheirCommandsAtOnce)
+{
+    ASSERT_TRUE(app->InitInstance({"-nologo", Path("coax.pbm"), Path("coax.mod")}));
+    // No idle time has passed: the frame changes themselves updated the bar.
+    ExpectToolbarFollowsHandlers(Main(), "with the model window active");
+    dynamic_cast<fw::Frame*>(Main()->findChild<fw::QtDockingFrame*>())->ActivateFrame();
+    ExpectToolbarFollowsHandlers(Main(), "with the problem window active");
+    EXPECT_TRUE(Main()->MainToolBar()->widgetForAction(Main()->Action(ID_FILE_SAVE))->isEnabled());
+    // Nothing to cut or print here: the buttons say so, and look so.
+    for (int id : {ID_EDIT_CUT, ID_FILE_PRINT}) {
+        EXPECT_FALSE(Main()->MainToolBar()->widgetForAction(Main()->Action(id))->isEnabled()) << id;
+        const QIcon icon = Main()->Action(id)->icon();
+        EXPECT_LT(MeanAlpha(icon, QIcon::Disabled), 0.6 * MeanAlpha(icon, QIcon::Normal)) << id;
+    }
+}
+
+TEST_F(StartupTest, ChildWindowsCascadeAndRestoreToAUsableSize)
+{
+    ASSERT_TRUE(app->InitInstance({"-nologo"}));
+    Main()->SetMDIMaximized(false);
+    ASSERT_NE(app->OpenDocumentFile(Path("coax.mod")), nullptr);
+    ASSERT_NE(app->OpenDocumentFile(Path("wire.mod")), nullptr);
+    std::vector<fw::QtChildFrame*> shown = VisibleChildren();
+    ASSERT_EQ(shown.size(), 2u);
+    const QSize area = Main()->MdiArea()->viewport()->size();
+    const QRect first = shown[0]->geometry(), second = shown[1]->geometry();
+    EXPECT_GE(first.width(), std::min(480, area.width()));
+    EXPECT_GE(first.height(), std::min(360, area.height()));
+    // One step down and right: both title bars stay in sight.
+    EXPECT_GT(second.left(), first.left());
+    EXPECT_GT(second.top(), first.top());
+    EXPECT_EQ(second.size(), first.size());
+
+    // A window first shown maximized comes back to a usable size.
+    for (fw::QtChildFrame* child : shown)
+        child->close();
+    QApplication::processEvents();
+    Main()->SetMDIMaximized(true);
+    ASSERT_NE(app->OpenDocumentFile(Path("coax.mod")), nullptr);
+    shown = VisibleChildren();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0]->isMaximized());
+    shown[0]->showNormal();
+    EXPECT_GE(shown[0]->width(), std::min(480, area.width()));
+    EXPECT_GE(shown[0]->height(), std::min(360, area.height()));
+}
+
 }  // namespace
