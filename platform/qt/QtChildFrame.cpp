@@ -115,6 +115,9 @@ QtDockingFrame::QtDockingFrame(QtMainWindow* main, int menuId, Qt::DockWidgetAre
     : QDockWidget(main), m_main(main), m_menuId(menuId)
 {
     setObjectName(QStringLiteral("DockingFrame"));
+    // A click anywhere in the frame (also on a view that takes no focus of
+    // its own) gives it the focus, and with it the commands and its menu.
+    setFocusPolicy(Qt::ClickFocus);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     main->addDockWidget(area, this);
@@ -127,10 +130,24 @@ void QtDockingFrame::SetView(ViewParts view)
 {
     m_view.Attach(view, this);
     setWidget(view.widget);
+    // A press in the view activates the frame also when the view takes no
+    // focus (and when it accepts the press, so the frame never sees it).
+    if (view.widget) {
+        view.widget->installEventFilter(this);
+        for (QWidget* part : view.widget->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    }
     // A side bar wide enough for a tree of names; the user may drag it.
     constexpr int kInitialWidth = 240;  // pixels
     m_main->resizeDocks({this}, {kInitialWidth}, Qt::Horizontal);
     OnUpdateFrameTitle();
+}
+
+bool QtDockingFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && !m_destroying && m_main->GetActiveDockingFrame() != this)
+        OnFrameActivated();
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void QtDockingFrame::ActivateFrame()

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -221,6 +222,33 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsTheEventLoop)
     EXPECT_EQ(app->Run(), 0);
     EXPECT_TRUE(app->GetOpenDocuments().empty());
     EXPECT_TRUE(ui->Texts().empty());  // nothing was modified: no question
+}
+
+TEST_F(StartupTest, AClickInTheProblemWindowGivesItTheCommands)
+{
+    ASSERT_TRUE(app->InitInstance({"-nologo", Path("coax.pbm"), Path("coax.mod")}));
+    Main()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(VisibleChildren().size(), 1u);
+    VisibleChildren()[0]->ActivateFrame();
+    ASSERT_EQ(Main()->GetActiveDockingFrame(), nullptr);
+
+    // A press on the problem window's view, wherever it lands.
+    auto* dock = Main()->findChild<fw::QtDockingFrame*>();
+    ASSERT_NE(dock, nullptr);
+    QWidget* view = dock->widget();
+    ASSERT_NE(view, nullptr);
+    const QPointF at(view->width() / 2.0, view->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(Main()->GetActiveDockingFrame(), dock);
+    EXPECT_TRUE(MenuTitles().contains("&Edit"));
+    EXPECT_TRUE(ItemEnabled(ID_SOLVE_PROBLEM));
 }
 
 // Every toolbar button shows what the update handlers of its command say now.
