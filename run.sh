@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vellumet (optimised) and starts it on the example problems.
-# With no display, solves the examples with the batch run and prints a line per problem.
+# With a display every example opens in the program; with none, the batch run
+# solves them and prints a line per problem and the final count.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -16,14 +17,10 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$bin" "${examples[@]}"
 fi
 echo "No display: solving the example problems with the batch run."
-status=0
-for p in "${examples[@]}"; do
-    if "$bin" -solve "$p" >/dev/null 2>&1; then
-        echo "solved: $p"
-    else
-        echo "FAILED: $p"
-        status=1
-    fi
-done
-[ ${#examples[@]} -gt 0 ] || echo "There are no example problems yet."
-exit $status
+if [ ${#examples[@]} -eq 0 ]; then
+    echo "There are no example problems yet."
+    exit 0
+fi
+# A line per solved problem and the final count on standard output; the
+# progress of each solve on standard error.  Status 0 when all were solved.
+exec "$bin" -solve "${examples[@]}"

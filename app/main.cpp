@@ -1,18 +1,18 @@
 // The Vellumet executable.
 //
-// With a display the desktop program starts (CDesktopApp).  A batch run
-// ("-solve" with problem files) without a display, or in a build without the
-// user interface, runs on the console: messages go to standard error, and the
-// exit status is 0 only when every named problem was solved.
+// "-h" prints the usage.  A batch run ("-solve" with problem files) always
+// runs on the console, display or not: a line per solved problem and the
+// final count on standard output, messages and progress on standard error,
+// status 0 only when every named problem was solved.  Otherwise the desktop
+// program starts (CDesktopApp); without a display it says so and how to
+// solve in batch, with status 2.
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/core/AsciiCase.h"
 #include "platform/core/ConsoleUi.h"
 #include "platform/core/Ui.h"
 #include "shell/MainApp.h"
@@ -30,25 +30,20 @@
 
 namespace {
 
-// The batch flag, looked for before anything starts (a batch run without a
-// display must not create the Qt application); the full parsing is
-// CSolveCommandLineInfo's.
-bool IsSolveFlag(const std::string& arg)
-{
-    return arg.size() > 1 && (arg[0] == '-' || arg[0] == '/') &&
-           fw::EqualsIgnoringAsciiCase(std::string_view(arg).substr(1), "solve");
-}
-
-#ifdef VELLUMET_WITH_UI
+// A display for the windows: X11, Wayland, or a platform chosen outright
+// (for example "offscreen").
 bool HasDisplay()
 {
+#ifdef VELLUMET_WITH_UI
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
     };
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-}
+#else
+    return false;  // a build without windows
 #endif
+}
 
 int RunConsole(const std::vector<std::string>& args)
 {
@@ -67,34 +62,43 @@ int main(int argc, char** argv)
     RegisterScalarSolverStages();
     // The arguments after the program name.
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    bool batch = false;
-    for (const std::string& arg : args)
-        batch = batch || IsSolveFlag(arg);
+
+    // Decided before the toolkit is touched: it aborts without a display, and
+    // a batch run must never show a window or wait for an answer.
+    switch (ChooseStartMode(args, HasDisplay())) {
+    case StartMode::Help:
+        std::cout << UsageText() << std::endl;
+        return 0;
+    case StartMode::NeedsDisplay:
+        std::cerr << NeedsDisplayText() << std::endl;
+        return 2;
+    case StartMode::Batch:
+        return RunConsole(args);
+    case StartMode::Desktop:
+        break;
+    }
 
 #ifdef VELLUMET_WITH_UI
-    if (!batch || HasDisplay()) {
-        QApplication qapp(argc, argv);
-        // Qt takes the user's locale at start-up; numbers stay in the C locale.
-        std::setlocale(LC_NUMERIC, "C");
-        QLocale::setDefault(QLocale::c());
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon-64.png")));
-        fw::SetUi(std::make_unique<fw::QtUi>());
-        // Solving threads hand their "solved" notices to the event loop.
-        SetInterfacePoster([&qapp](std::function<void()> call) {
-            QMetaObject::invokeMethod(&qapp, std::move(call), Qt::QueuedConnection);
-        });
-        int status = 0;
-        {
-            CDesktopApp app;
-            if (app.InitInstance(args))
-                status = QApplication::exec();
-            else
-                status = batch ? app.BatchExitCode() : 1;
-        }
-        SetInterfacePoster({});
-        fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-        return status;
+    QApplication qapp(argc, argv);
+    // Qt takes the user's locale at start-up; numbers stay in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon-64.png")));
+    fw::SetUi(std::make_unique<fw::QtUi>());
+    // Solving threads hand their "solved" notices to the event loop.
+    SetInterfacePoster([&qapp](std::function<void()> call) {
+        QMetaObject::invokeMethod(&qapp, std::move(call), Qt::QueuedConnection);
+    });
+    int status = 1;
+    {
+        CDesktopApp app;
+        if (app.InitInstance(args))
+            status = app.Run();
     }
+    SetInterfacePoster({});
+    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
+    return status;
+#else
+    return 2;
 #endif
-    return RunConsole(args);
 }

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <fstream>
 #include <iostream>
 #include <system_error>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/AsciiCase.h"
@@ -50,8 +54,52 @@ constexpr DataTemplateRow kDataTemplates[] = {
 
 // --- command line -----------------------------------------------------------
 
-void CSolveCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool isLast)
+namespace {
+
+// The name of a flag argument without its leading "-", "--" or "/" (a "/"
+// argument is a flag only when it is no existing path, as the framework's
+// parsing decides); empty for a file argument.
+std::string FlagName(const std::string& arg)
 {
+    if (arg.size() > 1 && arg[0] == '-')
+        return arg.substr(arg.size() > 2 && arg[1] == '-' ? 2 : 1);
+    if (arg.size() > 1 && arg[0] == '/' && arg.find('/', 1) == std::string::npos) {
+        struct stat st {};
+        if (::stat(arg.c_str(), &st) != 0)
+            return arg.substr(1);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool IsSolveFlag(const std::string& arg)
+{
+    return fw::EqualsIgnoringAsciiCase(FlagName(arg), fw::LoadString(IDS_SOLVE_FLAG));
+}
+
+StartMode ChooseStartMode(const std::vector<std::string>& args, bool hasDisplay)
+{
+    bool batch = false;
+    for (const std::string& arg : args) {
+        const std::string flag = FlagName(arg);
+        if (flag == "h" || flag == "?" || fw::EqualsIgnoringAsciiCase(flag, "help"))
+            return StartMode::Help;
+        batch = batch || IsSolveFlag(arg);
+    }
+    if (batch)
+        return StartMode::Batch;
+    return hasDisplay ? StartMode::Desktop : StartMode::NeedsDisplay;
+}
+
+std::string UsageText() { return fw::LoadString(IDS_USAGE); }
+
+std::string NeedsDisplayText() { return fw::LoadString(IDS_NEEDS_DISPLAY); }
+
+void CSolveCommandLineInfo::ParseParam(const std::string& rawParam, bool isFlag, bool isLast)
+{
+    // "--solve" arrives here as "-solve": a second dash changes nothing.
+    const std::string param = isFlag && rawParam.size() > 1 && rawParam[0] == '-' ? rawParam.substr(1) : rawParam;
     if (isFlag) {
         if (fw::EqualsIgnoringAsciiCase(param, fw::LoadString(IDS_SOLVE_FLAG)))
             m_bBatch = true;
@@ -69,7 +117,12 @@ void CSolveCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bo
             m_unmatched.push_back(param);
         m_batchFiles.insert(m_batchFiles.end(), matches.begin(), matches.end());
     }
+    // The framework's parsing takes the printer, driver and port after "pt";
+    // every other file argument is a file to open.
+    const std::size_t printArgs = printTo.size();
     fw::CommandLineInfo::ParseParam(param, isFlag, isLast);
+    if (!isFlag && printTo.size() == printArgs)
+        m_openFiles.push_back(param);
 }
 
 // --- application ------------------------------------------------------------
@@ -263,17 +316,48 @@ void CMainApp::RestoreSettings()
         RestoreWindowPlacement(nullptr, false);
 }
 
+bool CMainApp::CheckIsProblemFile(const std::string& path)
+{
+    // The magic at the start of the program's files tells a model, a property
+    // data or a results file from a problem, whatever its name; only regular
+    // files are looked into (a pipe or device would block or never end), the
+    // open that follows refuses the others.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    char magic[2] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(magic, sizeof magic))
+        return true;
+    int id = 0;
+    if (magic[0] == 'E' && magic[1] == 'M')
+        id = IDS_BATCH_MODEL_FILE;
+    else if (magic[0] == 'E' && magic[1] == 'D')
+        id = IDS_BATCH_DATA_FILE;
+    else if (magic[0] == 'E' && magic[1] == 'R')
+        id = IDS_BATCH_RESULTS_FILE;
+    if (id == 0)
+        return true;
+    fw::ShowMessageId(id, {path}, fw::MbOk | fw::MbIconWarning);
+    return false;
+}
+
 void CMainApp::RunBatch(const CSolveCommandLineInfo& cmd)
 {
-    bool allSolved = true;
+    std::ostream& out = m_batchOut ? *m_batchOut : std::cout;
+    int solvedCount = 0;
+    int failedCount = 0;
     for (const std::string& pattern : cmd.m_unmatched) {
         fw::ShowMessageId(IDS_BATCH_NO_MATCH, {pattern}, fw::MbOk | fw::MbIconWarning);
-        allSolved = false;
+        ++failedCount;
     }
-    if (cmd.m_batchFiles.empty() && cmd.m_unmatched.empty())
-        allSolved = false;  // "-solve" with nothing to solve solved nothing
     const ProblemSolver& solve = GetProblemSolver();
     for (const std::string& path : cmd.m_batchFiles) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!CheckIsProblemFile(path)) {
+            ++failedCount;
+            continue;
+        }
         bool solved = false;
         fw::RunReportingErrors([&] {
             CProblemDoc* problem = OpenProblem(path);
@@ -282,12 +366,21 @@ void CMainApp::RunBatch(const CSolveCommandLineInfo& cmd)
             std::unique_ptr<CProblemDoc> owned(problem->HasViews() || problem->GetDocTemplate() ? nullptr : problem);
             solved = solve ? solve(*problem) : SolveProblemNow(*problem);
         });
-        if (!solved) {
+        if (solved) {
+            ++solvedCount;
+            const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+            out << fw::FormatId(IDS_BATCH_SOLVED_LINE, {path, fw::FormatPrintf("%.1f", seconds.count())}) << '\n';
+        } else {
             fw::ShowMessageId(IDS_BATCH_NOT_SOLVED, {path}, fw::MbOk | fw::MbIconWarning);
-            allSolved = false;
+            ++failedCount;
         }
+        // A long run shows each problem as it ends, not all at the end.
+        out.flush();
     }
-    m_batchExitCode = allSolved ? 0 : 1;
+    out << fw::FormatId(IDS_BATCH_SUMMARY, {std::to_string(solvedCount), std::to_string(failedCount)}) << '\n';
+    out.flush();
+    // "-solve" with nothing to solve solved nothing.
+    m_batchExitCode = failedCount == 0 && solvedCount > 0 ? 0 : 1;
 }
 
 bool CMainApp::InitInstance(const std::vector<std::string>& args)
@@ -327,13 +420,15 @@ bool CMainApp::InitInstance(const std::vector<std::string>& args)
     }
     if (cmd.shellCommand == fw::CommandLineInfo::FileOpen || cmd.shellCommand == fw::CommandLineInfo::FilePrint ||
         cmd.shellCommand == fw::CommandLineInfo::FilePrintTo) {
-        // Printing from the command line opens the file; the user prints from the window.
-        fw::Document* opened = nullptr;
-        fw::RunReportingErrors([&] { opened = OpenDocumentFile(cmd.fileName); });
-        // A start file from the recent list that fails leaves an empty
-        // workspace; a file named on the command line ends the program.
-        if (!opened && !wasNew)
-            return false;
+        // Every file named on the command line opens, in order (printing from
+        // the command line opens the file; the user prints from the window).
+        // A file that fails has shown its message; the others still open and
+        // the main window comes up, so the user can go on.
+        std::vector<std::string> files = wasNew || cmd.m_openFiles.empty()
+                                             ? std::vector<std::string>{cmd.fileName}
+                                             : cmd.m_openFiles;
+        for (const std::string& file : files)
+            fw::RunReportingErrors([&] { OpenDocumentFile(file); });
     }
 
     // 18. The current folder and the window placement.

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,18 +40,36 @@ class Progress;
 }
 
 // The command line: the framework's switches plus the batch flag ("solve",
-// any case) and the files that every other argument matches.
+// any case) and the files that every other argument matches.  A flag may
+// also be written with two dashes ("--solve" is "-solve").
 class CSolveCommandLineInfo : public fw::CommandLineInfo {
 public:
     void ParseParam(const std::string& param, bool isFlag, bool isLast) override;
 
     std::vector<std::string> m_batchFiles;  // every match of every pattern, in order
     std::vector<std::string> m_unmatched;   // patterns that matched no file
+    std::vector<std::string> m_openFiles;   // the file arguments as given, in order (desktop start)
     bool m_bBatch = false;
     // "embedding" or "automation": there is no component server here; the
     // switches are accepted and only suppress the splash window.
     bool m_bEmbedded = false;
 };
+
+// What the executable does with its arguments, decided before any window
+// system is touched (a desktop start without a display would abort inside the
+// toolkit, and a batch run must never wait for a window).
+enum class StartMode {
+    Help,          // "-h", "--help", "-help" or "-?": the usage on standard output
+    Batch,         // "-solve": on the console, whatever the environment
+    Desktop,       // the windows
+    NeedsDisplay,  // the windows were asked for, but there is no display
+};
+StartMode ChooseStartMode(const std::vector<std::string>& args, bool hasDisplay);
+// True for the batch flag in any of its spellings ("-solve", "/SOLVE", "--solve").
+bool IsSolveFlag(const std::string& arg);
+// The usage text of "-h" and the text of a desktop start without a display.
+std::string UsageText();
+std::string NeedsDisplayText();
 
 // The template strings' resource ids, in registration order.
 inline constexpr int IDR_PROBLEM_TEMPLATE = 129;
@@ -68,6 +87,10 @@ public:
 
     // After a batch run: 0 when every named problem was solved, else 1.
     int BatchExitCode() const { return m_batchExitCode; }
+    // Where a batch run writes a line per solved problem and its final count
+    // (standard output unless set; messages and progress go to the user
+    // interface, on the console standard error).
+    void SetBatchOutput(std::ostream* out) { m_batchOut = out; }
 
     // An open problem with exactly this path, or one built directly from the
     // file without template or window (the caller deletes it when it has no
@@ -130,8 +153,13 @@ private:
     void RestoreSettings();
     void RunBatch(const CSolveCommandLineInfo& cmd);
 
+    // False (after saying why) when `path` is a file of another kind than a
+    // problem: a model, a property data or a results file.
+    bool CheckIsProblemFile(const std::string& path);
+
     std::map<std::string, fw::DocTemplate::DocumentFactory> m_factories;
     int m_batchExitCode = 0;
+    std::ostream* m_batchOut = nullptr;
 };
 
 // The application as the shell sees it; null when none is running.

@@ -72,6 +72,7 @@ void QtChildFrame::OnFrameActivated()
     m_main->SetMenuResource(m_menuId);
     if (View* view = m_view.GetView())
         view->OnActivateView(true);
+    m_main->UpdateActions();
 }
 
 void QtChildFrame::OnUpdateFrameTitle()
@@ -96,8 +97,8 @@ void QtChildFrame::DestroyFrame()
     hide();
     m_main->MdiArea()->removeSubWindow(this);
     deleteLater();
-    if (!m_main->GetActiveChild() && !m_main->GetActiveDockingFrame())
-        m_main->SetMenuResource(m_main->DefaultMenuId());
+    if (!m_main->GetActiveChild())
+        m_main->OnNoActiveChild();
 }
 
 void QtChildFrame::closeEvent(QCloseEvent* event)
@@ -114,6 +115,9 @@ QtDockingFrame::QtDockingFrame(QtMainWindow* main, int menuId, Qt::DockWidgetAre
     : QDockWidget(main), m_main(main), m_menuId(menuId)
 {
     setObjectName(QStringLiteral("DockingFrame"));
+    // A click anywhere in the frame (also on a view that takes no focus of
+    // its own) gives it the focus, and with it the commands and its menu.
+    setFocusPolicy(Qt::ClickFocus);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     main->addDockWidget(area, this);
@@ -126,10 +130,24 @@ void QtDockingFrame::SetView(ViewParts view)
 {
     m_view.Attach(view, this);
     setWidget(view.widget);
+    // A press in the view activates the frame also when the view takes no
+    // focus (and when it accepts the press, so the frame never sees it).
+    if (view.widget) {
+        view.widget->installEventFilter(this);
+        for (QWidget* part : view.widget->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    }
     // A side bar wide enough for a tree of names; the user may drag it.
     constexpr int kInitialWidth = 240;  // pixels
     m_main->resizeDocks({this}, {kInitialWidth}, Qt::Horizontal);
     OnUpdateFrameTitle();
+}
+
+bool QtDockingFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && !m_destroying && m_main->GetActiveDockingFrame() != this)
+        OnFrameActivated();
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void QtDockingFrame::ActivateFrame()
@@ -144,9 +162,11 @@ void QtDockingFrame::ActivateFrame()
 void QtDockingFrame::OnFrameActivated()
 {
     m_main->SetActiveDockingFrame(this);
+    m_main->m_lastDocking = this;
     m_main->SetMenuResource(m_menuId);
     if (View* view = m_view.GetView())
         view->OnActivateView(true);
+    m_main->UpdateActions();
 }
 
 void QtDockingFrame::OnUpdateFrameTitle()

@@ -99,6 +99,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A mouse press in the view activates the frame.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QtMainWindow* m_main;

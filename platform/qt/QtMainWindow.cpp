@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +48,27 @@ void ApplyPrompt(QAction* action, int id)
     const std::size_t nl = prompt.find('\n');
     action->setStatusTip(Qs(prompt.substr(0, nl)));
     action->setToolTip(Qs(nl == std::string::npos ? prompt : prompt.substr(nl + 1)));
+}
+
+// The icon of a command button: the picture, and for the disabled state a
+// faint grey copy of it, so a button that cannot be used looks so also where
+// the picture itself is grey (Cut, Print).
+QIcon CommandIcon(const QString& path)
+{
+    QIcon icon(path);
+    QImage image(path);
+    if (image.isNull())
+        return icon;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int gray = 128 + qGray(line[x]) / 2;  // lighter: towards the bar's background
+            line[x] = qRgba(gray, gray, gray, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    icon.addPixmap(QPixmap::fromImage(image), QIcon::Disabled);
+    return icon;
 }
 
 }  // namespace
@@ -112,9 +134,12 @@ std::vector<QtChildFrame*> QtMainWindow::ChildFrames() const
 
 void QtMainWindow::DestroyFrame()
 {
+    if (m_closing)
+        return;
     m_closing = true;
     hide();
     deleteLater();
+    emit FrameDestroyed();
 }
 
 void QtMainWindow::ActivateFrame()
@@ -153,7 +178,7 @@ QAction* QtMainWindow::Action(int id)
     action->setEnabled(false);
     const QString icon = QStringLiteral(":/images/cmd-%1.png").arg(id);
     if (QFile::exists(icon))
-        action->setIcon(QIcon(icon));
+        action->setIcon(CommandIcon(icon));
     ApplyPrompt(action, id);
     connect(action, &QAction::triggered, this, [this, id] { OnActionTriggered(id); });
     connect(action, &QAction::hovered, this, [this, action] {
@@ -356,29 +381,36 @@ void QtMainWindow::OnPopupAboutToShow(QMenu* menu)
 
 void QtMainWindow::FillWindowList(QMenu* menu)
 {
-    std::vector<QtChildFrame*> visible;
+    // The open windows: the problem windows of the side bars, then the child
+    // windows, each shown once; the active one is checked.
+    std::vector<Frame*> frames;
+    for (QtDockingFrame* dock : findChildren<QtDockingFrame*>())
+        if (!dock->isHidden())
+            frames.push_back(dock);
     for (QtChildFrame* child : ChildFrames())
         if (!child->isHidden())
-            visible.push_back(child);
-    if (visible.empty())
+            frames.push_back(child);
+    if (frames.empty())
         return;
+    Frame* active = GetActiveDockingFrame() ? GetActiveDockingFrame() : GetActiveChild();
     QAction* sep = menu->addSeparator();
     sep->setProperty(kDynamicProperty, true);
     int n = 0;
-    for (QtChildFrame* child : visible) {
+    for (Frame* frame : frames) {
         if (n == kMaxWindowListEntries)
             break;
         ++n;
-        QString title = child->windowTitle();
+        auto* widget = dynamic_cast<QWidget*>(frame);
+        QString title = widget->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n).arg(title));
         a->setProperty(kDynamicProperty, true);
         a->setCheckable(true);
-        a->setChecked(child == m_mdi->activeSubWindow());
-        QPointer<QtChildFrame> target(child);
+        a->setChecked(frame == active);
+        QPointer<QWidget> target(widget);
         connect(a, &QAction::triggered, this, [target] {
-            if (target)
-                target->ActivateFrame();
+            if (auto* f = dynamic_cast<Frame*>(target.data()))
+                f->ActivateFrame();
         });
     }
 }
@@ -404,14 +436,46 @@ void QtMainWindow::RefreshMenuForActiveFrame()
     if (Frame* docking = GetActiveDockingFrame()) {
         if (auto* dock = dynamic_cast<QtDockingFrame*>(docking)) {
             SetMenuResource(dock->MenuId());
+            UpdateActions();
             return;
         }
     }
     if (auto* child = dynamic_cast<QtChildFrame*>(GetActiveChild())) {
         SetMenuResource(child->MenuId());
+        UpdateActions();
         return;
     }
+    OnNoActiveChild();
+}
+
+QtDockingFrame* QtMainWindow::FallbackDockingFrame() const
+{
+    if (m_lastDocking && !m_lastDocking->isHidden())
+        return m_lastDocking;
+    for (QtDockingFrame* dock : findChildren<QtDockingFrame*>())
+        if (!dock->isHidden())
+            return dock;
+    return nullptr;
+}
+
+void QtMainWindow::OnNoActiveChild()
+{
+    if (m_closing || GetActiveDockingFrame())
+        return;
+    bool childShown = false;
+    for (QtChildFrame* child : ChildFrames())
+        childShown = childShown || !child->isHidden();
+    // With no child window left, the problem window that was active last
+    // takes the commands and its menu shows: its documents can still be
+    // solved, saved and closed.  (While child windows are shown, one of them
+    // becomes active again as soon as the main window is.)
+    if (!childShown)
+        if (QtDockingFrame* dock = FallbackDockingFrame()) {
+            dock->OnFrameActivated();
+            return;
+        }
     SetMenuResource(m_defaultMenuId);
+    UpdateActions();
 }
 
 void QtMainWindow::OnSubWindowActivated(QMdiSubWindow* window)
@@ -423,8 +487,8 @@ void QtMainWindow::OnSubWindowActivated(QMdiSubWindow* window)
             child->OnFrameActivated();
         return;
     }
-    if (!window && !GetActiveDockingFrame())
-        SetMenuResource(m_defaultMenuId);
+    if (!window)
+        OnNoActiveChild();
 }
 
 void QtMainWindow::OnFocusChanged(QWidget*, QWidget* now)

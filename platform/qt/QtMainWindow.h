@@ -10,9 +10,13 @@
 // state never runs a command that its handlers now refuse.
 //
 // Menus: the menu bar shows the menu of the active frame (a child frame's or
-// docking frame's template resource id), or the main window's own menu when
-// none is active.  The popup "&Window" gets the list of child windows, and the
-// item ID_FILE_MRU_FIRST stands for the recent-file list.
+// docking frame's template resource id).  When the last child window closes,
+// the docking frame active last (the problem window) becomes the active frame
+// again; with neither, the main window's own menu shows.  The popup "&Window"
+// gets the list of the open windows (docking frames, then child windows), and
+// the item ID_FILE_MRU_FIRST stands for the recent-file list.  Toolbar buttons
+// take their state from the same update handlers as the menu items, at once
+// when the active frame changes.
 #pragma once
 
 #include <QMainWindow>
@@ -35,6 +39,7 @@ class QToolBar;
 namespace fw {
 
 class QtChildFrame;
+class QtDockingFrame;
 
 class QtMainWindow : public QMainWindow, public MainFrame {
     Q_OBJECT
@@ -96,6 +101,11 @@ public:
     // The idle text of pane 0 ("For Help, press F1").
     QString IdleText() const;
 
+signals:
+    // The window was closed for good (DestroyFrame: File/Exit or the close
+    // button, after the save questions): the program's event loop ends on it.
+    void FrameDestroyed();
+
 protected:
     // A close request (window close button, App/Exit).  The default asks
     // the documents through MainFrame::CloseFrame.  Answers whether the
@@ -123,6 +133,12 @@ private:
     void ApplyState(QAction* action);
     void AddShortcut(int id, const std::string& keys);
     void RefreshMenuForActiveFrame();
+    // No child window is active (the last one closed, or the main window
+    // lost the focus).
+    void OnNoActiveChild();
+    // The problem window to fall back on: the one active last, else the
+    // first one shown; null when none is shown.
+    QtDockingFrame* FallbackDockingFrame() const;
 
     QMdiArea* m_mdi = nullptr;
     int m_defaultMenuId = 0;
@@ -136,6 +152,7 @@ private:
     QTimer* m_idleTimer = nullptr;
     bool m_running = false;  // inside a command: no idle update re-enters the routing
     bool m_closing = false;
+    QPointer<QtDockingFrame> m_lastDocking;  // the docking frame activated last
 };
 
 }  // namespace fw

@@ -143,7 +143,7 @@ int QtUi::MessageBox(const std::string& text, unsigned flags)
 
 int QtUi::MessageBoxHere(const std::string& text, unsigned flags)
 {
-    QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
+    QWidget* owner = m_owner ? m_owner.data() : QApplication::activeWindow();
     QMessageBox box(IconOf(flags), QString::fromStdString(MessageBoxCaption()), QString::fromStdString(text),
                     QMessageBox::NoButton, owner);
     const std::vector<int> answers = AnswersOf(flags);
@@ -233,7 +233,7 @@ bool QtUi::PromptFileName(std::string& path, bool open, const std::string& title
 bool QtUi::PromptHere(std::string& path, bool open, const std::string& title, const std::string& filter,
                       const std::string& defaultExt)
 {
-    QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
+    QWidget* owner = m_owner ? m_owner.data() : QApplication::activeWindow();
     const QString qfilter = QString::fromStdString(filter);
     QString chosen = open ? QFileDialog::getOpenFileName(owner, QString::fromStdString(title),
                                                          QString::fromStdString(path), qfilter)

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -15,8 +17,6 @@
 #include <string>
 
 #include "platform/core/Ui.h"
-
-class QWidget;
 
 namespace fw {
 
@@ -46,7 +46,7 @@ private:
                     const std::string& defaultExt);
 
     std::function<void(const std::string&)> m_statusSink;
-    QWidget* m_owner = nullptr;
+    QPointer<QWidget> m_owner;  // cleared when the window goes
     int m_waitDepth = 0;
     std::chrono::steady_clock::time_point m_lastEscPoll{};
 };

@@ -70,8 +70,22 @@ CDesktopApp::~CDesktopApp()
         ui->SetOwnerWindow(nullptr);
     }
     SetMainFrame(nullptr);
-    delete m_pMainFrame;
+    delete m_pMainFrame.data();
     RemoveQtDisplaySource();
+}
+
+int CDesktopApp::Run()
+{
+    if (!m_pMainFrame)
+        return 1;
+    // Only the main window's end ends the program: a message box or dialog
+    // that closes while the main window is hidden does not.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QMetaObject::Connection ending = QObject::connect(
+        m_pMainFrame.data(), &fw::QtMainWindow::FrameDestroyed, qApp, [] { QCoreApplication::exit(0); });
+    const int status = QApplication::exec();
+    QObject::disconnect(ending);
+    return status;
 }
 
 void CDesktopApp::InstallProfile()
@@ -94,7 +108,9 @@ bool CDesktopApp::CreateMainFrame()
     RegisterShellFrameKinds(frame);
     if (auto* ui = dynamic_cast<fw::QtUi*>(&fw::GetUi())) {
         ui->SetOwnerWindow(frame);
-        ui->SetStatusSink([frame](const std::string& text) {
+        ui->SetStatusSink([frame = QPointer<CMainFrame>(frame)](const std::string& text) {
+            if (!frame)
+                return;
             frame->SetPaneText(0, QString::fromStdString(text));
             frame->statusBar()->repaint();
         });

@@ -4,14 +4,12 @@
 // Batch Solve dialog, the progress window of solves and the help page.
 #pragma once
 
+#include <QPointer>
+
 #include <string>
 
 #include "shell/MainApp.h"
-
-class CMainFrame;
-namespace fw {
-class QtMainWindow;
-}
+#include "shell/ui/MainFrame.h"
 
 class CDesktopApp : public CMainApp {
 public:
@@ -19,6 +17,10 @@ public:
     ~CDesktopApp() override;
 
     CMainFrame* MainFrame() const { return m_pMainFrame; }
+    // The event loop of the desktop program, after InitInstance answered
+    // true: it ends when the main window is closed for good (File/Exit or its
+    // close button, after the save questions), and answers the exit status.
+    int Run();
     // Keep the settings in this INI file instead of the user's profile (tests).
     void SetProfileFile(const std::string& path) { m_profileFile = path; }
 
@@ -37,7 +39,8 @@ protected:
     void OnHelp() override;
 
 private:
-    CMainFrame* m_pMainFrame = nullptr;
+    // The main frame deletes itself when it is closed for good.
+    QPointer<CMainFrame> m_pMainFrame;
     std::string m_profileFile;
 };
 

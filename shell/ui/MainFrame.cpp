@@ -6,10 +6,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,26 @@ bool CMainFrame::ActiveChildMaximized() const
     return active && active->isMaximized();
 }
 
+QRect CMainFrame::NewChildGeometry() const
+{
+    // Two thirds of the client area (never smaller than a usable window:
+    // before the main window is first shown the area has no real size yet),
+    // one title bar down and right of the last child window shown; back to
+    // the corner when it would leave the area.
+    constexpr int kMinWidth = 480, kMinHeight = 360;  // pixels
+    const QSize area = MdiArea()->viewport()->size();
+    const QSize size(std::max(kMinWidth, area.width() * 2 / 3), std::max(kMinHeight, area.height() * 2 / 3));
+    const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    QPoint pos(0, 0);
+    for (fw::QtChildFrame* other : ChildFrames())
+        if (!other->isHidden() && !other->isMaximized() && !other->isMinimized())
+            pos = other->geometry().topLeft() + QPoint(step, step);
+    if (pos.x() + size.width() > std::max(area.width(), size.width()) ||
+        pos.y() + size.height() > std::max(area.height(), size.height()))
+        pos = QPoint(0, 0);
+    return QRect(pos, size);
+}
+
 void CMainFrame::ShowNewChild(fw::QtChildFrame* child)
 {
     bool anyVisible = false;
@@ -210,6 +232,9 @@ void CMainFrame::ShowNewChild(fw::QtChildFrame* child)
             anyVisible = true;
     fw::Application* app = fw::GetApp();
     const bool quiet = app && app->IsQuiet();
+    // The normal geometry comes first, so a window shown maximized is
+    // restored to a usable size, and windows shown side by side cascade.
+    child->setGeometry(NewChildGeometry());
     if (m_bMDIMaximized && !quiet && !anyVisible)
         child->showMaximized();
     else

@@ -36,6 +36,10 @@ public:
     bool IsMDIMaximized() const { return m_bMDIMaximized != 0; }
     void SetMDIMaximized(bool on) { m_bMDIMaximized = on ? 1 : 0; }
 
+    // Where a new child window goes when it is not maximized (and where a
+    // maximized one is restored to).
+    QRect NewChildGeometry() const;
+
     // Puts the toolbar state back from the profile.
     void LoadBarState();
     void SaveBarState();
