@@ -33,6 +33,9 @@ public:
     Utf8LimitValidator(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
     State validate(QString& input, int&) const override
     {
+        // A zero would end the name early in its fixed field: never part of a name.
+        if (input.contains(QChar(0)))
+            return Invalid;
         return input.toUtf8().size() > m_limit ? Invalid : Acceptable;
     }
 
@@ -238,7 +241,10 @@ bool CTreeViewEx::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
         CTreeItem* object = ItemObject(item);
         CTreeItemRecord record;
         record.item = item;
-        if (!object || object->BeginLabelEdit(record) != 0)
+        int refused = 1;
+        if (object)
+            fw::RunReportingErrors([&] { refused = object->BeginLabelEdit(record); });
+        if (refused != 0)
             return false;
         m_nEditLimitBytes = record.editLimitBytes;
         m_editedText.reset();
@@ -263,7 +269,8 @@ void CTreeViewEx::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
     CTreeItemRecord record;
     record.item = item;
     record.text = std::move(text);
-    object->EndLabelEdit(record);
+    // Failures end here, at the boundary of the user's edit.
+    fw::RunReportingErrors([&] { object->EndLabelEdit(record); });
 }
 
 bool CTreeViewEx::EditLabel(QTreeWidgetItem* item, const QString* text)

@@ -169,6 +169,10 @@ TEST_F(TreeViewExTest, TheEditorStopsAtTheByteLimitNotTheCharacterCount)
     EXPECT_EQ(edit->text().toUtf8().size(), 16);
     edit->insert(QStringLiteral("x"));
     EXPECT_EQ(edit->text().toUtf8().size(), 16);
+    // A zero byte would end the name inside its field: refused too.
+    edit->clear();
+    edit->insert(QString(QChar(0)));
+    EXPECT_TRUE(edit->text().isEmpty());
     SendKey(edit, Qt::Key_Escape);
     Pump();
 }
