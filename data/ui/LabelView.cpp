@@ -430,10 +430,13 @@ void CLabelView::dragEnterEvent(QDragEnterEvent* event)
     const std::string format = LabelFormat();
     m_dropTarget.m_bDataAvailable = !format.empty() && fw::MimeHasFormat(event->mimeData(), format);
     m_dropTarget.m_bRightDrag = (event->buttons() & Qt::RightButton) != 0;
-    // Entered: the moves that follow decide where a drop may land.
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
     dragMoveEvent(event);
+    // Label data entered over a place where it cannot land: the view stays
+    // interested, so the moves that follow can still find one.
+    if (m_dropTarget.m_bDataAvailable && !event->isAccepted()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+    }
 }
 
 void CLabelView::dragMoveEvent(QDragMoveEvent* event)
