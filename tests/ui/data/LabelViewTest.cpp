@@ -580,6 +580,39 @@ TEST_F(LabelViewTest, AFailedDropNeverRemovesTheSourceAndTheFlagClearsHoweverThe
     EXPECT_NE(source->GetLabelList(LabelBlock).FindLabel("iron"), nullptr);
 }
 
+TEST_F(LabelViewTest, ARightButtonDragWithTheMouseAsksTheDropMenuAndOpensNoContextMenu)
+{
+    CDataDoc* source = NewDoc("source.des");
+    AddLabel(source, LabelBlock, "iron", true);
+    CDataDoc* other = NewDoc("other.des");
+    TestTreeView* from = NewView(source);
+    TestTreeView* to = NewView(other);
+    std::unique_ptr<popuptest::PopupAnswer> dropMenu;
+    from->onDrag = [&](QMimeData& mime) {
+        dropMenu = std::make_unique<popuptest::PopupAnswer>(ID_DROP_MOVE_HERE);
+        return DeliverDrop(*to, mime, PointOf(*to, to->RootItem()), Qt::RightButton, Qt::NoModifier);
+    };
+
+    QWidget* port = from->viewport();
+    const QPoint start = PointOf(*from, from->FindLabelItem("iron", LabelBlock, 0));
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(port->mapToGlobal(at)), Qt::RightButton, held, Qt::NoModifier);
+        QApplication::sendEvent(port, &event);
+    };
+    mouse(QEvent::MouseButtonPress, start, Qt::RightButton);
+    mouse(QEvent::MouseMove, start + QPoint(2, 1), Qt::RightButton);
+    mouse(QEvent::MouseMove, start + QPoint(4 * QApplication::startDragDistance(), 8), Qt::RightButton);
+    ASSERT_NE(dropMenu, nullptr) << "the drag started";
+    EXPECT_TRUE(dropMenu->Shown());
+    popuptest::PopupAnswer contextMenu(popuptest::kEsc);
+    mouse(QEvent::MouseButtonRelease, start + QPoint(4 * QApplication::startDragDistance(), 8), Qt::NoButton);
+    Pump();
+    EXPECT_FALSE(contextMenu.Shown()) << "a drag's release opens no context menu";
+    EXPECT_EQ(source->GetLabelList(LabelBlock).FindLabel("iron"), nullptr) << "moved";
+    EXPECT_NE(other->GetLabelList(LabelBlock).FindLabel("iron"), nullptr);
+    EXPECT_EQ(source->m_bDragSource, 0);
+}
+
 // Random edits on two documents, one used by a problem, seen by three trees:
 // after every step each tree shows exactly its document's labels and the
 // undefined names, with their images, sorted, the placeholder only in empty

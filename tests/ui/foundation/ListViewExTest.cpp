@@ -94,6 +94,13 @@ TEST(ListViewEx, ASelectedRowIsHighlightedToTheRightEdgeOnlyWithTheFocus)
     EXPECT_EQ(pixel(right), base) << "no highlight without the focus";
     EXPECT_EQ(pixel(100), base);
 
+    list->setFocus();
+    Pump();
+    EXPECT_EQ(pixel(right), highlight) << "the focus back: highlighted again";
+    list->clearFocus();
+    window.setFocus();
+    Pump();
+
     list->SetAlwaysShowSelection(true);
     Pump();
     EXPECT_EQ(pixel(right), highlight) << "a list that always shows its selection";
