@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "data/DataDoc.h"
@@ -83,6 +85,12 @@ TEST_F(DataWindowTest, ADataFileOpensInAWindowWithItsLabelTreeAndMenu)
     for (QMenu* popup : app->MainFrame()->MenuBarPopups())
         titles << popup->title();
     EXPECT_TRUE(titles.contains(QStringLiteral("&Insert")));
+    if (const char* grab = std::getenv("VELLUMET_GRAB_DIR")) {
+        tree->expandAll();
+        app->MainFrame()->resize(700, 420);
+        Pump();
+        app->MainFrame()->grab().save(QString::fromLocal8Bit(grab) + QStringLiteral("/data-window.png"));
+    }
 
     // Insert, as from the menu: a new label whose name is being edited.
     tree->setFocus();
