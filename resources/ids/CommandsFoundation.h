@@ -7,3 +7,9 @@
 inline constexpr int ID_VIEW_ZOOM_IN = 32835;
 inline constexpr int ID_VIEW_ZOOM_OUT = 32836;
 inline constexpr int ID_FILE_EXPORT_PICTURE = 32711;
+
+// ---- Trees with item objects (foundation/ui/TreeViewEx): the item commands
+// that the selected item's handler decides, beside the Edit range.
+inline constexpr int ID_ITEM_NEW = 33001;         // New Item / New Label
+inline constexpr int ID_ITEM_PROPERTIES = 33002;  // Properties
+inline constexpr int ID_ITEM_RENAME = 33003;      // Rename

@@ -14,6 +14,10 @@ inline constexpr int IDS_DATA_TITLE_SA = 3006;
 inline constexpr int IDS_DATA_TITLE_CF = 3007;
 inline constexpr int IDS_DATA_TITLE_HE = 3008;
 
+// The label trees.
+inline constexpr int IDS_LABEL_BRANCHES = 3035;   // "Block Labels\nEdge Labels\nVertex Labels"
+inline constexpr int IDS_NONE_DEFINED = 3036;     // the placeholder of an empty branch
+
 // Refusals of names and sizes that the data file's fields cannot hold.
 inline constexpr int IDS_LABEL_NAME_TOO_LONG = 39400;    // %1 = the name
 inline constexpr int IDS_LABEL_STREAM_TOO_LONG = 39401;  // %1 = the label's name

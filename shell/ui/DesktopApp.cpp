@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "data/ui/DataTreeView.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
@@ -56,6 +57,7 @@ CDesktopApp::CDesktopApp()
 {
     // The screen's pen-and-brush sets take the desktop's colours.
     InstallQtDisplaySource();
+    RegisterDataViewKinds();
 }
 
 CDesktopApp::~CDesktopApp()
