@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "model/ui/ModelFrame.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
@@ -44,9 +45,8 @@ void RegisterShellFrameKinds(fw::QtMainWindow* main)
     RegisterIfMissing("CChildFrame", [main](fw::DocTemplate& t, fw::Document* d, fw::Frame*) {
         return fw::CreateFrameWithView<CChildFrame>(main, t, d);
     });
-    RegisterIfMissing("CModelFrame", [main](fw::DocTemplate& t, fw::Document* d, fw::Frame*) {
-        return fw::CreateFrameWithView<CChildFrame>(main, t, d);
-    });
+    if (!fw::FindFrameKind("CModelFrame"))
+        RegisterModelWindowKinds(main);
     RegisterIfMissing("CDockingFrame", [main](fw::DocTemplate& t, fw::Document* d, fw::Frame*) {
         return fw::CreateFrameWithView<fw::QtDockingFrame>(main, t, d);
     });

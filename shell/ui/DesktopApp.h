@@ -41,7 +41,7 @@ private:
     std::string m_profileFile;
 };
 
-// Registers the frame kinds of the shell ("CChildFrame", "CDockingFrame", and
-// a plain child frame for "CModelFrame" until the model window registers its
-// own); a kind that is already registered is left alone.
+// Registers the frame kinds of the shell ("CChildFrame", "CDockingFrame")
+// and the model window's ("CModelFrame" with its "CModelView"); a kind that
+// is already registered is left alone.
 void RegisterShellFrameKinds(fw::QtMainWindow* main);
