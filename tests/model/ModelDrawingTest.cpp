@@ -146,9 +146,11 @@ TEST_F(ModelDrawingTest, SelectedBlockIsXorFilledThenErasedWithTheGridRestored)
     DrawBlock(b, view, true, 1);
     EXPECT_TRUE(view.Has("rop xor")) << view.dc.Text();
     EXPECT_EQ(view.Count("fillrect"), 1);
-    for (const std::string& c : view.dc.Calls())
-        if (c.rfind("fillrect", 0) == 0)
+    for (const std::string& c : view.dc.Calls()) {
+        if (c.rfind("fillrect", 0) == 0) {
             EXPECT_NE(c.find("solid " + Selection()), std::string::npos) << c;
+        }
+    }
     EXPECT_TRUE(view.invalidated.empty());
     // The fill shows inside the square only.
     const fw::Region clip = view.dc.fillClips.back();
