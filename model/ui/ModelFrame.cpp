@@ -8,6 +8,23 @@
 #include "model/ui/ModelView.h"
 #include "platform/qt/QtMainWindow.h"
 
+namespace {
+
+CModelFrame::PointerProbe& Probe()
+{
+    static CModelFrame::PointerProbe probe;
+    return probe;
+}
+
+CModelFrame::PointerState QtPointerState()
+{
+    return {(QGuiApplication::mouseButtons() & Qt::LeftButton) != 0, QApplication::widgetAt(QCursor::pos())};
+}
+
+}  // namespace
+
+void CModelFrame::SetPointerProbe(PointerProbe probe) { Probe() = std::move(probe); }
+
 CModelFrame::CModelFrame(fw::QtMainWindow* main, int menuId) : CFloatFrame(main, menuId)
 {
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -24,11 +41,9 @@ void CModelFrame::OnFrameActivated()
         // Activation by a left press over the view: the press is the
         // activation and nothing more.  A press on the title bar or a
         // border leaves the view's next click alone.
-        bool pressOverView = false;
-        if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
-            const QWidget* under = QApplication::widgetAt(QCursor::pos());
-            pressOverView = under && (under == view || view->isAncestorOf(under));
-        }
+        const PointerState pointer = Probe() ? Probe()() : QtPointerState();
+        const bool pressOverView =
+            pointer.leftDown && pointer.under && (pointer.under == view || view->isAncestorOf(pointer.under));
         view->m_bSwallowClick = pressOverView ? 1 : 0;
         view->m_bInsertMode = view->m_bSavedInsertMode;
         view->UpdateCursor();

@@ -6,6 +6,8 @@
 // insert-mode cursor marker.
 #pragma once
 
+#include <functional>
+
 #include "foundation/ui/FloatFrame.h"
 
 class CModelView;
@@ -17,6 +19,16 @@ public:
     CModelFrame(fw::QtMainWindow* main, int menuId);
 
     CModelView* ModelView() const;
+
+    // What the frame reads of the pointer when it is activated: whether the
+    // left button is down and the widget under the pointer.  The default
+    // asks Qt; tests that send synthetic presses install their own.
+    struct PointerState {
+        bool leftDown = false;
+        QWidget* under = nullptr;
+    };
+    using PointerProbe = std::function<PointerState()>;
+    static void SetPointerProbe(PointerProbe probe);
 
     // The frame became the active child window.
     void OnFrameActivated() override;
