@@ -60,6 +60,11 @@ CModelView::CModelView(QWidget* parent) : CFloatView(parent, kFitIsotropic, kZoo
                   [this](fw::CommandUi& ui) { ui.SetCheck(IsViewFlagChecked(ui.Id()) ? 1 : 0); });
     OnCommandRange(ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_TO_FIT, [this](int id) { OnZoom(id); });
     fw::CommandTarget::OnUpdate(ID_VIEW_ZOOM_IN, [this](fw::CommandUi& ui) { ui.SetCheck(m_bZoomMode ? 1 : 0); });
+    // The postprocessor's Legend has nothing to do here.  Answering its
+    // update keeps the main frame's fallback for it (which hides the
+    // postprocessor toolbar and also pane 1) from taking away the
+    // coordinate pane while a model window is active.
+    fw::CommandTarget::OnUpdate(ID_POST_LEGEND, [](fw::CommandUi& ui) { ui.Enable(false); });
 }
 
 CModelView::~CModelView() = default;
@@ -83,15 +88,12 @@ void CModelView::OnInitialUpdate()
 
 void CModelView::OnUpdate(fw::View* sender, long hint, const void* object)
 {
-    if (CModelDoc* doc = GetDocument()) {
-        if (hint == CModelDoc::kHintRedrawItem) {
-            // Single items draw over an up-to-date picture (XOR must meet
-            // what the paint would have drawn).
-            UpdateNow();
-        }
+    // Single items are drawn into the picture at once; a part still waiting
+    // for its paint is drawn whole later (selected blocks erased and filled
+    // again there), so the two never toggle one XOR fill twice.
+    if (CModelDoc* doc = GetDocument())
         if (OnModelViewUpdate(*doc, *this, hint, object))
             return;
-    }
     CFloatView::OnUpdate(sender, hint, object);
 }
 

@@ -141,6 +141,14 @@ TEST_F(ModelWindowTest, AModelOpensInItsWindowZoomsPrintsAndExports)
     // The grid follows the scale: the pick distance is two fine steps.
     EXPECT_DOUBLE_EQ(view->m_dPickDistance, 2 * std::min(view->m_fineGrid.stepX, view->m_fineGrid.stepY));
 
+    // The coordinate pane is there while the model window is active, also
+    // after the idle updates of the toolbars.
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        app->MainFrame()->UpdateActions();
+    }
+    EXPECT_GT(app->MainFrame()->PaneWidth(1), 20);
+
     // The display commands go through the view and its document.
     ASSERT_TRUE(RunCommand(*view, ID_MODEL_VIEW_SPACING));
     EXPECT_EQ(Update(*view, ID_MODEL_VIEW_SPACING).check, 0);
@@ -219,6 +227,9 @@ TEST_F(ModelWindowTest, SelectedBlockIsXorFilledThenErasedWithTheGridRestored)
     ASSERT_EQ(pixel(2.4f, 2.6f), background);
     EXPECT_GT(gridDots(), 10);
 
+    // A repaint still pending when the selection is drawn (XOR) does not
+    // toggle the fill back.
+    view->InvalidateAll();
     CModelBlock* ring = doc.BlockAtPoint(2, 2);
     ring->nFlags |= BF_SELECTED;
     doc.m_nSelBlocks = 1;
