@@ -25,6 +25,7 @@
 #include <QLocale>
 
 #include "platform/qt/QtUi.h"
+#include "model/ui/ModelFrame.h"
 #include "shell/ui/DesktopApp.h"
 #endif
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
     SetInterfacePoster([&qapp](std::function<void()> call) {
         QMetaObject::invokeMethod(&qapp, std::move(call), Qt::QueuedConnection);
     });
+    // The windows of the libraries above the shell's.
+    AddWindowKindRegistrar(&RegisterModelWindowKinds);
     int status = 1;
     {
         CDesktopApp app;

@@ -22,10 +22,15 @@ void Append(CItemPool* list, double x, double y)
 
 int CountEdgeNodes(const CModelEdge* edge, CItemPool* list)
 {
+    return CountEdgeNodesWithSpacings(edge, StartVertex(edge)->fSpacing, EndVertex(edge)->fSpacing, list);
+}
+
+int CountEdgeNodesWithSpacings(const CModelEdge* edge, float startSpacing, float endSpacing, CItemPool* list)
+{
     const CModelVertex* start = StartVertex(edge);
     const CModelVertex* end = EndVertex(edge);
-    const double a = start->fSpacing;
-    const double c = end->fSpacing;
+    const double a = startSpacing;
+    const double c = endSpacing;
     if (!(a > 0.0) || !(c > 0.0))
         return -1;  // also a NaN spacing
 

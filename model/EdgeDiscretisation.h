@@ -36,3 +36,7 @@ inline constexpr int kMaxEdgeNodes = 0x7FFF;
 // nothing is appended on -1 or 0.  Callers that walk the edge along side 1
 // read the list backwards.
 int CountEdgeNodes(const CModelEdge* edge, CItemPool* list);
+// The same with the spacings given for the start and end vertex in place of
+// the vertices' own (drawing fills a block's outline through nodes even where
+// no spacing is set, without writing to the model).
+int CountEdgeNodesWithSpacings(const CModelEdge* edge, float startSpacing, float endSpacing, CItemPool* list);

@@ -23,6 +23,7 @@ CModelDoc::CModelDoc()
       m_labels(sizeof(CModelLabel))
 {
     UpdateTolerance();
+    BindDisplayCommands();
 }
 
 CModelDoc::~CModelDoc()
@@ -267,3 +268,5 @@ void CModelDoc::RedrawBlockOutline(const CModelBlock* b, bool whole)
     Redraw(CModelRedrawRequest::BlockOutline, b, 0, whole);
 }
 void CModelDoc::RedrawBlockMesh(const CModelBlock* b) { Redraw(CModelRedrawRequest::BlockMesh, b, 0, false); }
+void CModelDoc::EraseMarked() { Redraw(CModelRedrawRequest::EraseMarked, nullptr, 2, true); }
+void CModelDoc::DrawMarked() { Redraw(CModelRedrawRequest::DrawMarked, nullptr, 0, true); }

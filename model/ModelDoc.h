@@ -29,6 +29,8 @@
 #include "model/ModelRecords.h"
 #include "shell/OpenProblems.h"
 
+class CProblemDoc;
+
 // What a model view is asked to redraw (object of kHintRedrawItem).
 struct CModelRedrawRequest {
     enum Kind {
@@ -39,6 +41,8 @@ struct CModelRedrawRequest {
         BlockFill,      // DrawBlock
         BlockOutline,   // DrawBlockOutline
         BlockMesh,      // DrawBlockMesh
+        EraseMarked,    // EraseMarkedInView (no item)
+        DrawMarked,     // DrawMarkedInView (no item)
     };
     Kind kind;
     const void* pItem;  // the CModelVertex, CModelEdge or CModelBlock
@@ -50,6 +54,9 @@ class CModelDoc : public CFloatDoc {
 public:
     // UpdateAllViews hint: redraw one item; object: const CModelRedrawRequest*.
     static constexpr long kHintRedrawItem = 0x3101;
+    // UpdateAllViews hint: the length unit changed; object: const double*,
+    // the factor every length was multiplied by.
+    static constexpr long kHintUnitsScaled = 0x3106;
     // Ten times 2^-23: the coincidence tolerance per unit of the extent's
     // farther corner from the origin.
     static constexpr double kToleranceFactor = 1.1920928955078125e-6;
@@ -184,6 +191,24 @@ public:
     void RedrawBlockFill(const CModelBlock* b, bool whole, int mode);
     void RedrawBlockOutline(const CModelBlock* b, bool whole);
     void RedrawBlockMesh(const CModelBlock* b);
+    // Before and after a move: the marked items in every view.
+    void EraseMarked();
+    void DrawMarked();
+
+    // --- display commands (ModelDisplay.cpp) ---
+    // View/Coordinates: Cartesian (40001) or polar (40002) read-out.
+    void OnCoordinates(int id);
+    // View/Length Units (40011 + unit index): converts the whole model and
+    // every view's grids and visible rectangle to the unit; the model is
+    // not marked modified (the file stores metres).
+    void OnLengthUnits(int id);
+    // Selects the label (kind 0 block, 1 edge, 2 vertex) in the trees of
+    // every open problem whose model this is; nothing for index -1.
+    void SelectLabelInProblemTrees(int label, int kind);
+    // How a problem's trees select a label by name (installed by the
+    // problem tree; without one nothing is selected).
+    using LabelSelector = void (*)(CProblemDoc* problem, const char* name, int kind);
+    static void SetLabelSelector(LabelSelector selector);
 
     // --- the model (public: the editing commands, the file and the mesher
     //     of the model work on them directly) ---
@@ -216,6 +241,8 @@ public:
     int m_nSelBlocks = 0;
 
 private:
+    // Binds the display commands and the Edit commands' update handlers.
+    void BindDisplayCommands();
     std::string m_savingPath;  // the file being written, inside OnSaveDocument
     void UpdateTolerance();
     void Redraw(CModelRedrawRequest::Kind kind, const void* item, int mode, bool whole);

@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QScreen>
+#include <algorithm>
+#include <vector>
+
 #include <QStatusBar>
 #include <QUrl>
 
@@ -32,6 +35,12 @@
 
 namespace {
 
+std::vector<WindowKindRegistrar>& Registrars()
+{
+    static std::vector<WindowKindRegistrar> registrars;
+    return registrars;
+}
+
 void RegisterIfMissing(const std::string& kind, fw::FrameFactory factory)
 {
     if (!fw::FindFrameKind(kind))
@@ -40,8 +49,19 @@ void RegisterIfMissing(const std::string& kind, fw::FrameFactory factory)
 
 }  // namespace
 
+void AddWindowKindRegistrar(WindowKindRegistrar registrar)
+{
+    auto& all = Registrars();
+    if (std::find(all.begin(), all.end(), registrar) == all.end())
+        all.push_back(registrar);
+}
+
 void RegisterShellFrameKinds(fw::QtMainWindow* main)
 {
+    // The windows of the libraries above the shell (the model window) first,
+    // so the plain child frame only stands in where none registered.
+    for (WindowKindRegistrar registrar : Registrars())
+        registrar(main);
     RegisterIfMissing("CChildFrame", [main](fw::DocTemplate& t, fw::Document* d, fw::Frame*) {
         return fw::CreateFrameWithView<CChildFrame>(main, t, d);
     });

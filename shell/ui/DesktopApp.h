@@ -44,7 +44,15 @@ private:
     std::string m_profileFile;
 };
 
-// Registers the frame kinds of the shell ("CChildFrame", "CDockingFrame", and
-// a plain child frame for "CModelFrame" until the model window registers its
-// own); a kind that is already registered is left alone.
+// The windows of libraries that sit above the shell's (the model window)
+// register their frame and view kinds through a registrar that the program
+// adds before the main frame is made (app/main.cpp); the shell then calls
+// each when it makes the main frame.  Adding one twice adds it once.
+using WindowKindRegistrar = void (*)(fw::QtMainWindow* main);
+void AddWindowKindRegistrar(WindowKindRegistrar registrar);
+
+// Registers the frame kinds of the added registrars, then those of the shell
+// ("CChildFrame", "CDockingFrame", and a plain child frame for "CModelFrame"
+// when no registrar made one); a kind that is already registered is left
+// alone.
 void RegisterShellFrameKinds(fw::QtMainWindow* main);
