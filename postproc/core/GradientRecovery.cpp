@@ -29,11 +29,11 @@ constexpr int kGradient = 2;
 CGradientSums LeastSquaresRingSums2(const CResultNode& node, int nodeFloats)
 {
     CGradientSums s{};
-    const CMeshSide* first = node.incident;
+    const CResultMeshSide* first = node.incident;
     if (!first)
         return s;
     const double ex = node.f[nodeFloats], ey = node.f[nodeFloats + 1];
-    const CMeshSide* h = first;
+    const CResultMeshSide* h = first;
     int steps = 0;
     do {
         if (const CResultNode* q = h->end) {

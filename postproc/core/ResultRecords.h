@@ -37,30 +37,31 @@ struct CBlockProps;
 inline constexpr int kNodeFloats = 6;
 inline constexpr int kMaxSectorFloats = 5;
 
-// A half of a mesh edge inside a block.
-struct CMeshSide {
+// A half of a mesh edge inside a block (the model editor has its own mesh
+// records, CMeshSide and CMeshEdge, in its pools).
+struct CResultMeshSide {
     std::uint8_t flags = 0;            // bit 0: which half (clear on the first); other bits: marks
-    CMeshSide* next = nullptr;         // the next half leaving the same node
+    CResultMeshSide* next = nullptr;         // the next half leaving the same node
     CResultNode* end = nullptr;        // the node this half ends at
 };
 
-struct CMeshEdge {
-    CMeshSide half[2];
-    CMeshEdge()
+struct CResultMeshEdge {
+    CResultMeshSide half[2];
+    CResultMeshEdge()
     {
         half[0].flags = 0;
         half[1].flags = 1;
     }
 };
 
-inline CMeshSide* Twin(CMeshSide* h) { return (h->flags & 1) ? h - 1 : h + 1; }
-inline const CMeshSide* Twin(const CMeshSide* h) { return (h->flags & 1) ? h - 1 : h + 1; }
+inline CResultMeshSide* Twin(CResultMeshSide* h) { return (h->flags & 1) ? h - 1 : h + 1; }
+inline const CResultMeshSide* Twin(const CResultMeshSide* h) { return (h->flags & 1) ? h - 1 : h + 1; }
 
 struct CResultNode {
     std::uint32_t mark = 0;            // walker and drawing marks; zero after loading
     float x = 0.0f, y = 0.0f;
     float f[kNodeFloats] = {};
-    CMeshSide* incident = nullptr;     // one half leaving the node
+    CResultMeshSide* incident = nullptr;     // one half leaving the node
 };
 
 // A node on a model edge: also the sector floats seen from the block on the
@@ -144,7 +145,7 @@ struct CResultBlock {
     std::int16_t boundaryCount = -1;   // -1: unmeshed
     std::vector<CResultNode> inner;
     CResultEdgeNode* boundary = nullptr;  // the document's shared boundary buffer (active blocks)
-    std::vector<CMeshEdge> meshEdges;
+    std::vector<CResultMeshEdge> meshEdges;
     CResultBlock* holeLink = nullptr;  // owner: its first hole; hole: the next hole of its owner
     CResultBlock* owner = nullptr;
     CBlockProps* props = nullptr;

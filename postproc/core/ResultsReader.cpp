@@ -235,16 +235,16 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
             continue;
         }
         const int halves = 2 * block.meshEdgeCount;
-        block.meshEdges.assign(block.meshEdgeCount, CMeshEdge{});
+        block.meshEdges.assign(block.meshEdgeCount, CResultMeshEdge{});
         block.inner.assign(block.innerCount, CResultNode{});
-        auto halfOf = [&](std::int16_t code) -> CMeshSide* {
+        auto halfOf = [&](std::int16_t code) -> CResultMeshSide* {
             if (code < 0)
                 return nullptr;
             if (code >= halves)
                 ThrowDamagedModel(model);
             return &block.meshEdges[static_cast<std::size_t>(code >> 1)].half[code & 1];
         };
-        for (CMeshEdge& e : block.meshEdges) {
+        for (CResultMeshEdge& e : block.meshEdges) {
             e.half[0].next = halfOf(model.I16());
             e.half[1].next = halfOf(model.I16());
         }
@@ -265,7 +265,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
             }
         }
         // Every half of the mesh must now know its end node.
-        for (const CMeshEdge& e : block.meshEdges)
+        for (const CResultMeshEdge& e : block.meshEdges)
             if (!e.half[0].end || !e.half[1].end)
                 ThrowDamagedModel(model);
         if (work)
@@ -294,7 +294,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
 
 void ShowDoc::LinkNodeSides(CResultNode& node, int halves, const fw::ArchiveReader& model)
 {
-    CMeshSide* h = node.incident;
+    CResultMeshSide* h = node.incident;
     int steps = 0;
     do {
         if (!h || ++steps > halves)

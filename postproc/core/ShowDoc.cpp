@@ -48,20 +48,22 @@ ShowDoc::ShowDoc(const CResultsFamily& family)
 
 ShowDoc::~ShowDoc()
 {
-    if (m_pProblem && m_pProblem->m_pResultsDoc == this)
-        m_pProblem->m_pResultsDoc = nullptr;
+    if (CProblemDoc* problem = Problem(); problem && problem->m_pResultsDoc == this)
+        problem->m_pResultsDoc = nullptr;
 }
 
 void ShowDoc::RegisterCommands()
 {
     OnCommandRange(ID_VIEW_CARTESIAN, ID_VIEW_POLAR, [this](int id) { OnCoordinates(id); });
     OnUpdateRange(ID_VIEW_CARTESIAN, ID_VIEW_POLAR, [this](fw::CommandUi& ui) {
-        const bool polar = m_pProblem && (m_pProblem->m_nFlags & FlagPolar) != 0;
+        const CProblemDoc* problem = Problem();
+        const bool polar = problem && (problem->m_nFlags & FlagPolar) != 0;
         ui.SetCheck((ui.Id() == ID_VIEW_POLAR) == polar ? 1 : 0);
     });
     OnCommandRange(ID_VIEW_UNIT_FIRST, ID_VIEW_UNIT_LAST, [this](int id) { OnLengthUnits(id); });
     OnUpdateRange(ID_VIEW_UNIT_FIRST, ID_VIEW_UNIT_LAST, [this](fw::CommandUi& ui) {
-        ui.SetCheck(m_pProblem && ui.Id() == ID_VIEW_UNIT_FIRST + m_pProblem->m_nUnit ? 1 : 0);
+        const CProblemDoc* problem = Problem();
+        ui.SetCheck(problem && ui.Id() == ID_VIEW_UNIT_FIRST + problem->m_nUnit ? 1 : 0);
     });
 }
 
@@ -77,6 +79,7 @@ bool ShowDoc::OnOpenDocument(const std::string& path)
         }
     if (!m_pProblem || !m_family.Serves(m_pProblem->m_nType))
         return false;
+    m_problemAlive = m_pProblem->LifeToken();
 
     // 2. The display settings of the problem.
     const CProblemDoc& p = *m_pProblem;
@@ -180,17 +183,18 @@ void ShowDoc::OnCoordinates(int id)
     if (id == ID_VIEW_CARTESIAN + m_bPolar)
         return;
     fw::WaitCursor wait;
-    if (m_pProblem) {
+    CProblemDoc* problem = Problem();
+    if (problem) {
         if (id == ID_VIEW_POLAR)
-            m_pProblem->m_nFlags |= FlagPolar;
+            problem->m_nFlags |= FlagPolar;
         else
-            m_pProblem->m_nFlags &= ~FlagPolar;
+            problem->m_nFlags &= ~FlagPolar;
     }
     m_bPolar = id - ID_VIEW_CARTESIAN;
     // Vector and tensor components depend on the axes.
     RefreshRanges();
-    if (m_pProblem)
-        m_pProblem->SetModifiedFlag(1);
+    if (problem)
+        problem->SetModifiedFlag(1);
     NotifyFieldViews(nullptr, kHintCoordinates, nullptr);
 }
 
@@ -271,9 +275,9 @@ void ShowDoc::OnLengthUnits(int id)
     SetExtent(e);
 
     m_nUnit = unit;
-    if (m_pProblem) {
-        m_pProblem->m_nUnit = unit;
-        m_pProblem->SetModifiedFlag(1);
+    if (CProblemDoc* problem = Problem()) {
+        problem->m_nUnit = unit;
+        problem->SetModifiedFlag(1);
     }
     NotifyFieldViews(nullptr, kHintLengthUnit, &factor);
 }

@@ -50,6 +50,9 @@ public:
     ShowDoc& operator=(const ShowDoc&) = delete;
 
     const CResultsFamily& Family() const { return m_family; }
+    // The problem while it exists (a problem that goes first leaves its
+    // results document without one; it closes the one View Results opened).
+    CProblemDoc* Problem() const { return m_problemAlive && *m_problemAlive ? m_pProblem : nullptr; }
 
     // --- framework overrides ---
     // Finds the open problem with exactly this path and opens its results;
@@ -154,6 +157,7 @@ private:
     void LinkNodeSides(CResultNode& node, int halves, const fw::ArchiveReader& model);
 
     const CResultsFamily& m_family;
+    std::shared_ptr<const bool> m_problemAlive;  // the problem's life token
     std::string m_heatResultsPath;           // stress: the linked heat-transfer results
     std::vector<std::uint8_t> m_edgeHasLabel;  // by edge: labelled in the model file
 };
