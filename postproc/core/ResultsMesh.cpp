@@ -28,18 +28,22 @@ namespace {
 bool IsActive(const CResultBlock* b) { return b && (b->flags & CResultBlock::Active); }
 bool IsThermal(const CResultBlock* b) { return b && (b->flags & CResultBlock::Thermal); }
 
+}  // namespace
+
 // The block label of `name`: in the data document, else in the library data
 // document; null when neither has it (or neither exists).
-const CLabelItem* FindBlockLabel(const CProblemDoc& problem, const char* name)
+const CLabelItem* ShowDoc::FindBlockLabel(const CProblemDoc* problem, const char* name, bool heatProblem) const
 {
+    if (m_findBlockLabel)
+        return m_findBlockLabel(name, heatProblem);
+    if (!problem)
+        return nullptr;
     for (int index : {1, 2})
-        if (const CDataDoc* doc = problem.GetDataDoc(index))
+        if (const CDataDoc* doc = problem->GetDataDoc(index))
             if (const CLabelItem* item = doc->GetLabelList(LabelBlock).FindLabel(name))
                 return item;
     return nullptr;
 }
-
-}  // namespace
 
 void ShowDoc::LoadMesh(fw::ArchiveReader& model)
 {
@@ -179,7 +183,7 @@ void ShowDoc::ResolveLabels()
     for (CMeshLabel& label : m_pLabels) {
         if (!(label.usage & CMeshLabel::Block))
             continue;
-        const CLabelItem* item = m_pProblem ? FindBlockLabel(*m_pProblem, label.name) : nullptr;
+        const CLabelItem* item = FindBlockLabel(m_pProblem, label.name, false);
         if (!item)
             throw fw::TextError(fw::LoadString(IDS_UNRESOLVED_BLOCK_LABEL) + label.name);
         label.blockProperty = k;
@@ -207,6 +211,14 @@ void ShowDoc::ResolveLabels()
 
 void ShowDoc::ResolveTemperatureLink()
 {
+    if (m_findBlockLabel) {
+        // OpenFromBytes: heat-transfer results given or not.
+        m_bTemperatureLink = m_heatBytes ? 1 : 0;
+        m_heatResultsPath = "heat-transfer results";
+        if (m_bTemperatureLink)
+            MarkHeatConductors(nullptr);
+        return;
+    }
     if (!m_pProblem)
         return;
     // The first linked heat-transfer problem gives the temperatures.
@@ -229,10 +241,15 @@ void ShowDoc::ResolveTemperatureLink()
     if (!m_bTemperatureLink)
         return;
     m_heatResultsPath = ResultsPathOf(heat->GetPathName());
+    MarkHeatConductors(heat);
+}
+
+void ShowDoc::MarkHeatConductors(const CProblemDoc* heat)
+{
     for (const CMeshLabel& label : m_pLabels) {
         if (!(label.usage & CMeshLabel::Block))
             continue;
-        const CLabelItem* item = FindBlockLabel(*heat, label.name);
+        const CLabelItem* item = FindBlockLabel(heat, label.name, true);
         // A label the heat-transfer problem lacks could not have been solved
         // there; the linked results cannot belong to this model.
         if (!item)

@@ -32,7 +32,7 @@ bool IsInterface(const CResultSide* s) { return (s->edge->flags & CResultEdge::I
 // model and labelling ("File of results is invalid or is out of date").
 class CBodyReader {
 public:
-    explicit CBodyReader(const std::string& path) : m_ar(fw::ArchiveReader::FromFile(path))
+    explicit CBodyReader(fw::ArchiveReader ar) : m_ar(std::move(ar))
     {
         CFileSignature signature("ER", " 310");
         ReadFileSignature(m_ar, signature);
@@ -127,10 +127,16 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
     const int sideCount = 2 * m_nEdges;
 
     // 1-2. The results file, and the linked heat-transfer results.
-    CBodyReader results(ResultsPathOf(m_pProblem ? m_pProblem->GetPathName() : GetPathName()));
+    // The files, or the bytes given instead (OpenFromBytes).
+    auto open = [&](const std::string& path, std::optional<std::vector<std::uint8_t>>& bytes) {
+        if (bytes)
+            return fw::ArchiveReader(std::move(*bytes), path);
+        return fw::ArchiveReader::FromFile(path);
+    };
+    CBodyReader results(open(ResultsPathOf(m_pProblem ? m_pProblem->GetPathName() : GetPathName()), m_resultsBytes));
     std::optional<CBodyReader> heat;
     if (stress && m_bTemperatureLink)
-        heat.emplace(m_heatResultsPath);
+        heat.emplace(open(m_heatResultsPath, m_heatBytes));
     const bool link = heat.has_value();
     auto heatInterface = [&](const CResultEdge& e) {
         const CResultBlock* a = e.side[0].block;

@@ -83,35 +83,12 @@ bool ShowDoc::OnOpenDocument(const std::string& path)
 
     // 2. The display settings of the problem.
     const CProblemDoc& p = *m_pProblem;
-    m_nProblemType = p.m_nType;
-    m_nModelClass = p.m_nClass;
-    m_nUnit = IsValidLengthUnit(p.m_nUnit) ? p.m_nUnit : UnitMetres;
-    m_bPolar = (p.m_nFlags & FlagPolar) ? 1 : 0;
-    m_dUnitsPerMetre = UnitsPerMetre(m_nUnit);
-    m_nFamilyCode = p.m_nType == ProblemElectrostatics ? 0
-                    : p.m_nType == ProblemMagnetostatics ? 1
-                    : p.m_nType == ProblemCurrentFlow    ? 3
-                                                         : 2;
-    m_bAxisymmetricMS = (p.m_nType == ProblemMagnetostatics && p.m_nClass == ClassAxisymmetric) ? 1 : 0;
-    m_bAxisymmetric = p.m_nClass == ClassAxisymmetric ? 1 : 0;
-    m_dFrequency = static_cast<double>(p.m_fFrequency);
-    m_dPhaseCos = 1.0;
-    m_dPhaseSin = 0.0;
-    m_nQuantities = m_family.QuantityCount(p.m_nType);
+    TakeProblemSettings(p.m_nType, p.m_nClass, p.m_nUnit, p.m_nFlags, p.m_fFrequency);
 
     // 3. The readers.
     try {
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(p.m_szModelPath);
-        LoadMesh(model);
-        ResolveLabels();
-        if (m_family.GetIndex() == CResultsFamily::Stress)
-            ResolveTemperatureLink();
-        SetLabelFlags();
-        ClearInactiveLabels();
-        m_pLabels.clear();
-        m_pLabels.shrink_to_fit();
-        LoadResults(model);
-        MergeEdges();
+        ReadAll(model);
     } catch (const fw::Exception& e) {
         fw::ReportError(e);
         return false;
@@ -119,6 +96,50 @@ bool ShowDoc::OnOpenDocument(const std::string& path)
         fw::ReportError(fw::MemoryError());
         return false;
     }
+    return true;
+}
+
+void ShowDoc::TakeProblemSettings(int type, int modelClass, int unit, int flags, float frequency)
+{
+    m_nProblemType = type;
+    m_nModelClass = modelClass;
+    m_nUnit = IsValidLengthUnit(unit) ? unit : UnitMetres;
+    m_bPolar = (flags & FlagPolar) ? 1 : 0;
+    m_dUnitsPerMetre = UnitsPerMetre(m_nUnit);
+    m_nFamilyCode = type == ProblemElectrostatics ? 0 : type == ProblemMagnetostatics ? 1 : type == ProblemCurrentFlow ? 3 : 2;
+    m_bAxisymmetricMS = (type == ProblemMagnetostatics && modelClass == ClassAxisymmetric) ? 1 : 0;
+    m_bAxisymmetric = modelClass == ClassAxisymmetric ? 1 : 0;
+    m_dFrequency = static_cast<double>(frequency);
+    m_dPhaseCos = 1.0;
+    m_dPhaseSin = 0.0;
+    m_nQuantities = m_family.QuantityCount(type);
+}
+
+void ShowDoc::OpenFromBytes(int problemType, int modelClass, std::vector<std::uint8_t> model,
+                            std::vector<std::uint8_t> results, BlockLabelLookup findBlockLabel,
+                            std::optional<std::vector<std::uint8_t>> heatResults)
+{
+    TakeProblemSettings(problemType, modelClass, UnitMetres, 0, 50.0f);
+    m_findBlockLabel = findBlockLabel ? std::move(findBlockLabel)
+                                      : [](std::string_view, bool) -> const CLabelItem* { return nullptr; };
+    m_resultsBytes = std::move(results);
+    m_heatBytes = std::move(heatResults);
+    fw::ArchiveReader reader(std::move(model), "model");
+    ReadAll(reader);
+}
+
+void ShowDoc::ReadAll(fw::ArchiveReader& model)
+{
+    LoadMesh(model);
+    ResolveLabels();
+    if (m_family.GetIndex() == CResultsFamily::Stress)
+        ResolveTemperatureLink();
+    SetLabelFlags();
+    ClearInactiveLabels();
+    m_pLabels.clear();
+    m_pLabels.shrink_to_fit();
+    LoadResults(model);
+    MergeEdges();
 
     // 4. The geometric tolerance from the farther corner of the extent (none
     //    while no block has results: the extent is empty).
@@ -126,7 +147,6 @@ bool ShowDoc::OnOpenDocument(const std::string& path)
     m_dTolerance = r.IsEmpty() ? 0.0 : std::max(std::hypot(static_cast<double>(r.x0), static_cast<double>(r.y0)),
                             std::hypot(static_cast<double>(r.x1), static_cast<double>(r.y1))) *
                    1.1920928955078125e-6;
-    return true;
 }
 
 void ShowDoc::SetPathName(const std::string& path, bool)

@@ -20,8 +20,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/FloatDoc.h"
@@ -30,6 +33,7 @@
 #include "solvers/SolverRecords.h"
 
 class CProblemDoc;
+class CLabelItem;
 namespace fw {
 class ArchiveReader;
 class View;
@@ -61,6 +65,16 @@ public:
     // Stores the path (never in the recent-file list); the title becomes the
     // template's window title, a blank and the problem file's name.
     void SetPathName(const std::string& path, bool addToRecent = true) override;
+
+    // The readers of OnOpenDocument on bytes instead of files, without a
+    // problem: the block labels come from `findBlockLabel` (null: none is
+    // found), the temperatures of a stress problem from `heatResults` when
+    // given.  The entry of the fuzz targets and of the random damage tests;
+    // throws what the readers throw.
+    using BlockLabelLookup = std::function<const CLabelItem*(std::string_view name, bool heatProblem)>;
+    void OpenFromBytes(int problemType, int modelClass, std::vector<std::uint8_t> model,
+                       std::vector<std::uint8_t> results, BlockLabelLookup findBlockLabel,
+                       std::optional<std::vector<std::uint8_t>> heatResults = std::nullopt);
 
     // --- the opening steps, in their order (public for the tests) ---
     // Reads the model's records and labels; leaves the model at the start of
@@ -145,6 +159,15 @@ public:
 
 private:
     void RegisterCommands();
+    // The property data label of a model block label: the problem's data
+    // documents (or the heat-transfer problem's), or the lookup of OpenFromBytes.
+    const CLabelItem* FindBlockLabel(const CProblemDoc* problem, const char* name, bool heatProblem) const;
+    // Sets the family's display fields from the problem's settings.
+    void TakeProblemSettings(int type, int modelClass, int unit, int flags, float frequency);
+    // Stress: flags the labels that conduct heat in the heat-transfer problem.
+    void MarkHeatConductors(const CProblemDoc* heat);
+    // The reading steps after the settings: LoadMesh to MergeEdges.
+    void ReadAll(fw::ArchiveReader& model);
     std::string QuantityText(int base, int i) const;
     // Lays the block's boundary nodes into the shared buffer: per side its
     // start vertex with the side's sector record, then the edge's inner nodes
@@ -158,6 +181,9 @@ private:
 
     const CResultsFamily& m_family;
     std::shared_ptr<const bool> m_problemAlive;  // the problem's life token
+    // OpenFromBytes: the label lookup and the bytes that stand for the files.
+    BlockLabelLookup m_findBlockLabel;
+    std::optional<std::vector<std::uint8_t>> m_resultsBytes, m_heatBytes;
     std::string m_heatResultsPath;           // stress: the linked heat-transfer results
     std::vector<std::uint8_t> m_edgeHasLabel;  // by edge: labelled in the model file
 };

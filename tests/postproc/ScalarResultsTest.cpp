@@ -255,8 +255,13 @@ TEST_F(ScalarResults, LengthUnitRoundTripAndCoordinatesTellTheViewsOnlyWhenTheyC
     // Scalar ranges do not depend on the unit.
     EXPECT_EQ(doc->m_fMin, minima);
 
-    doc->OnCoordinates(ID_VIEW_POLAR);
+    EXPECT_EQ(doc->QueryCommand(ID_VIEW_UNIT_FIRST + UnitMetres).check, 1);
+    EXPECT_EQ(doc->QueryCommand(ID_VIEW_UNIT_FIRST + UnitMillimetres).check, 0);
+    EXPECT_EQ(doc->QueryCommand(ID_VIEW_CARTESIAN).check, 1);
+    EXPECT_TRUE(doc->ExecuteCommand(ID_VIEW_POLAR));  // through the document's command map
     ASSERT_EQ(view.updates.size(), 3u);
+    EXPECT_EQ(doc->QueryCommand(ID_VIEW_POLAR).check, 1);
+    EXPECT_EQ(doc->QueryCommand(ID_VIEW_CARTESIAN).check, 0);
     EXPECT_EQ(view.updates[2].hint, ShowDoc::kHintCoordinates);
     EXPECT_EQ(doc->m_bPolar, 1);
     EXPECT_NE(problem->m_nFlags & FlagPolar, 0);
