@@ -137,6 +137,7 @@ TEST_F(DamagedModel, AModelWithoutLabelledBlocksOpensWithEverythingInactiveAndMe
         EXPECT_EQ(v.flags & CResultVertex::Active, 0);
     EXPECT_TRUE(doc->GetExtent().IsEmpty());
     EXPECT_EQ(doc->m_fMin[0], FLT_MAX);
+    EXPECT_EQ(doc->m_dTolerance, 0.0);  // not one from the empty extent's FLT_MAX corners
 
     // The middle edge is gone from the rings; the left square took the right one.
     const CResultEdge& seam = *doc->EdgeAt(6);

@@ -110,3 +110,74 @@ TEST(RandomDamage, DamagedModelAndResultsBytesOpenOrFailCleanly)
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
 }
+
+// A stress problem whose blocks carry no elasticity (nothing has results) but
+// conduct heat in the linked heat-transfer problem, with a labelled edge
+// between them: the heat-transfer body still holds two records per node of
+// that edge and at its ends.  The edge's label counts as the model file
+// gives it, although the stress document drops the labels of inactive edges.
+TEST(RandomDamage, HeatRecordsOfInactiveLabelledEdgesAreSkippedByTheModelsLabels)
+{
+    CLabelList stressLabels(LabelBlock), heatLabels(LabelBlock);
+    const float material[2] = {1.0f, 1.0f};
+    for (const char* name : {"Left", "Right"}) {
+        stressLabels.AddLabel(name);
+        heatLabels.AddLabel(name)->AppendPropertyItem(material, PlainCode(kTagMaterial), sizeof(material));
+    }
+    auto lookup = [&](std::string_view name, bool heat) {
+        return static_cast<const CLabelItem*>((heat ? heatLabels : stressLabels).FindLabel(name));
+    };
+    solvertest::TestModel squares = solvertest::TwoSquares(3);
+    squares.blocks[1].label = squares.blocks[0].label;  // one material: only the label makes the seam an interface
+    squares.edges[6].label = squares.AddLabel("Seam");
+    // Heat body: 28 nodes with a temperature and a record, one more record at
+    // the seam's two ends and at its two inner nodes.
+    fw::ArchiveWriter heat;
+    heat.Bytes("ER", 2);
+    heat.Bytes(" 310", 4);
+    heat.Zeros(38);
+    for (int i = 0; i < 28 * 3 + 4 * 2; ++i)
+        heat.F32(300.0f);
+    ShowDoc doc(StressResultsFamily());
+    std::vector<std::uint8_t> results = Body(0);
+    EXPECT_NO_THROW(doc.OpenFromBytes(ProblemStress, 0, squares.Write(), results, lookup, heat.Take()));
+    EXPECT_EQ(doc.m_bTemperatureLink, 1);
+    EXPECT_EQ(doc.EdgeAt(6)->label, -1);  // dropped: the edge has no results
+    EXPECT_EQ(doc.m_pVertices[1].f[2], 300.0f);
+}
+
+// A block whose boundary runs up one side of a slit and down the other: the
+// slit's nodes appear twice in the block's boundary, every mesh half finds
+// its end, and a uniform field has a zero gradient everywhere.
+TEST(RandomDamage, ABoundaryThroughBothSidesOfASlitOpens)
+{
+    CLabelList labels(LabelBlock);
+    const float material[2] = {1.0f, 1.0f};
+    labels.AddLabel("Body")->AppendPropertyItem(material, PlainCode(kTagMaterial), sizeof(material));
+    auto lookup = [&](std::string_view name, bool) { return static_cast<const CLabelItem*>(labels.FindLabel(name)); };
+    // 6 vertices, the slit's inner node, 3 interior nodes; one record each
+    // (one material; the slit is no interface).  u = -x, E = (1, 0).
+    fw::ArchiveWriter body;
+    body.Bytes("ER", 2);
+    body.Bytes(" 310", 4);
+    body.Zeros(38);
+    for (int i = 0; i < 10; ++i) {
+        body.F32(0.0f);
+        body.F32(1.0f);
+        body.F32(0.0f);
+    }
+    ShowDoc doc(ScalarResultsFamily());
+    ASSERT_NO_THROW(doc.OpenFromBytes(ProblemElectrostatics, 0, solvertest::SlitSquare().Write(), body.Take(), lookup));
+    CheckInvariants(doc);
+    const CResultBlock& block = *doc.BlockAt(0);
+    EXPECT_EQ(block.boundaryCount, 9);
+    ASSERT_EQ(block.inner.size(), 3u);
+    for (const CResultNode& n : block.inner) {
+        EXPECT_EQ(n.f[3], 0.0f);
+        EXPECT_EQ(n.f[4], 0.0f);
+        EXPECT_EQ(n.f[5], 0.0f);
+    }
+    for (const CResultVertex& v : doc.m_pVertices)
+        EXPECT_EQ(v.side->sector[2], 0.0f);
+    EXPECT_EQ(doc.GetExtent(), CRect2f(0.0f, 0.0f, 2.0f, 2.0f));
+}
