@@ -1,7 +1,8 @@
-// The world of the results-document tests: a temporary folder, an
-// application with the problem, data and results templates (documents open
-// without windows), the postprocessor families in ResultsFamilies(), and
-// writers of the files a problem names.
+// The world of the results-document tests: the problem world of the shell
+// tests (a temporary folder, an application with the problem, model and data
+// templates, documents without windows) with the results templates and the
+// postprocessor families in ResultsFamilies(), and writers of the files a
+// problem names.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "postproc/core/ResultsTemplates.h"
 #include "postproc/core/ShowDoc.h"
 #include "shell/ProblemDoc.h"
+#include "shell/ProblemWorld.h"
 #include "shell/TemplateSlots.h"
 #include "support/TempDir.h"
 
@@ -56,22 +58,10 @@ struct Label {
     std::vector<Item> items;
 };
 
-class PostprocWorld : public testing::Test {
+class PostprocWorld : public world::ProblemWorld {
 protected:
-    PostprocWorld() : ui(fw::InstallScriptedUi())
+    PostprocWorld()
     {
-        m_app = std::make_unique<fw::Application>();
-        auto add = [&](int slot, int id, const char* kind, fw::DocTemplate::DocumentFactory factory) {
-            fw::DocTemplate* t = m_app->AddDocTemplate(std::make_unique<fw::DocTemplate>(
-                id, kind, "", "", std::move(factory), "\nDoc\nDoc\n\n\n\n"));
-            m_app->SetTemplateAt(slot, t);
-            return t;
-        };
-        problems = add(kProblemTemplateSlot, 129, "CProblemDoc", [] { return std::make_unique<CProblemDoc>(); });
-        add(kModelTemplateSlot, 130, "CModelDoc", [] { return std::unique_ptr<fw::Document>(); });
-        for (int type : {0, 1, 2, 4, 5, 6})
-            add(kDataTemplateSlot + type, 131 + type, "CDataDoc",
-                [type] { return std::unique_ptr<fw::Document>(CreateDataDoc(type)); });
         ResultsFamilies().Clear();
         AddResultsFamilies();
         ResultsFamilies().RegisterAllTemplates();
@@ -79,8 +69,7 @@ protected:
 
     ~PostprocWorld() override
     {
-        m_app->CloseAllDocuments();
-        m_app.reset();
+        DropApplication();
         ResultsFamilies().Clear();
     }
 
@@ -136,11 +125,6 @@ protected:
         ui.Clear();
         return texts;
     }
-
-    fw::ScriptedUi& ui;
-    fwtest::TempDir dir;
-    std::unique_ptr<fw::Application> m_app;
-    fw::DocTemplate* problems = nullptr;
 };
 
 // A results file: signature, header with a time later than every stamp the
