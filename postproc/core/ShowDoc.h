@@ -41,8 +41,11 @@ class View;
 
 class ShowDoc : public CFloatDoc {
 public:
-    // Hints of NotifyFieldViews: the coordinate system changed (no data), the
-    // length unit changed (data: the double factor old unit to new unit).
+    // Hints of NotifyFieldViews: the contour changed; the coordinate system
+    // changed (no data); the length unit changed (data: the double factor old
+    // unit to new unit).  The contour's hint has the number of the float
+    // document's extent notice (CFloatDoc::kHintExtentChanged), which
+    // SetExtent sends to every view when the unit changes.
     static constexpr long kHintContour = 1;
     static constexpr long kHintCoordinates = 2;
     static constexpr long kHintLengthUnit = 3;
@@ -105,8 +108,13 @@ public:
     void RecoverVertexGradients(GradientWork& work);
 
     // --- ranges ---
+    // Makes the block the current block and widens its rectangle by its
+    // boundary nodes (in the buffer); the quantity ranges join when the
+    // family's quantity kernels exist.
     void ComputeBlockRanges(CResultBlock& block);
+    // The document's ranges from the active blocks', and its extent.
     void ResetRanges();
+    // Every active block's ranges again, then ResetRanges (after a change of axes).
     void RefreshRanges();
     // Widens minima and maxima (SlotCount floats each) by the ranges of every
     // active block whose rectangle meets (x1, y1, x2, y2).
