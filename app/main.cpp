@@ -17,6 +17,7 @@
 #include "platform/core/Ui.h"
 #include "shell/MainApp.h"
 #include "shell/SolveControl.h"
+#include "postproc/core/ResultsTemplates.h"
 #include "solvers/ScalarSolver.h"
 
 #ifdef VELLUMET_WITH_UI
@@ -26,6 +27,7 @@
 
 #include "platform/qt/QtUi.h"
 #include "model/ui/ModelFrame.h"
+#include "postproc/windows/ResultsWindows.h"
 #include "shell/ui/DesktopApp.h"
 #endif
 
@@ -61,6 +63,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     // The solver stages, before anything can be solved.
     RegisterScalarSolverStages();
+    // The postprocessor families, before start-up registers their templates.
+    AddResultsFamilies();
     // The arguments after the program name.
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
@@ -86,6 +90,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale::c());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon-64.png")));
     fw::SetUi(std::make_unique<fw::QtUi>());
+    RegisterResultsWindows();
     // Solving threads hand their "solved" notices to the event loop.
     SetInterfacePoster([&qapp](std::function<void()> call) {
         QMetaObject::invokeMethod(&qapp, std::move(call), Qt::QueuedConnection);

@@ -1,0 +1,208 @@
+// ShowDoc: the results document of the postprocessor, one per open set of
+// results.  It holds the mesh of the problem's model with the values of the
+// final results file laid onto it, the quantity ranges, the display's length
+// unit and coordinate system, and the open problem it was opened for.  Every
+// postprocessor window reads it.
+//
+// One class serves the three families (CResultsFamily): the family decides
+// the node layout, the property records and the results body.  The document
+// is opened only through its family's "Postprocessing" template with the
+// path of an open problem (OpenScalarResults and its siblings,
+// ResultsTemplates.h); it is never modified or saved.
+//
+// Opening (OnOpenDocument) runs, on the problem's model file and results
+// file: LoadMesh, ResolveLabels, ResolveTemperatureLink (stress),
+// SetLabelFlags, ClearInactiveLabels, LoadResults, MergeEdges.  A failure is
+// reported and the document is discarded.  ResultsMesh.cpp and
+// ResultsReader.cpp hold the readers.
+//
+// Interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/FloatDoc.h"
+#include "postproc/core/ResultRecords.h"
+#include "postproc/core/ResultsFamily.h"
+#include "solvers/SolverRecords.h"
+
+class CProblemDoc;
+class CLabelItem;
+namespace fw {
+class ArchiveReader;
+class View;
+}  // namespace fw
+
+class ShowDoc : public CFloatDoc {
+public:
+    // Hints of NotifyFieldViews: the contour changed; the coordinate system
+    // changed (no data); the length unit changed (data: the double factor old
+    // unit to new unit).  The contour's hint has the number of the float
+    // document's extent notice (CFloatDoc::kHintExtentChanged), which
+    // SetExtent sends to every view when the unit changes.
+    static constexpr long kHintContour = 1;
+    static constexpr long kHintCoordinates = 2;
+    static constexpr long kHintLengthUnit = 3;
+
+    explicit ShowDoc(const CResultsFamily& family);
+    // Clears the problem's results-document pointer.
+    ~ShowDoc() override;
+    ShowDoc(const ShowDoc&) = delete;
+    ShowDoc& operator=(const ShowDoc&) = delete;
+
+    const CResultsFamily& Family() const { return m_family; }
+    // The problem while it exists (a problem that goes first leaves its
+    // results document without one; it closes the one View Results opened).
+    CProblemDoc* Problem() const { return m_problemAlive && *m_problemAlive ? m_pProblem : nullptr; }
+
+    // --- framework overrides ---
+    // Finds the open problem with exactly this path and opens its results;
+    // false (after a report) when there is none or a reader failed.
+    bool OnOpenDocument(const std::string& path) override;
+    // Stores the path (never in the recent-file list); the title becomes the
+    // template's window title, a blank and the problem file's name.
+    void SetPathName(const std::string& path, bool addToRecent = true) override;
+
+    // The readers of OnOpenDocument on bytes instead of files, without a
+    // problem: the block labels come from `findBlockLabel` (null: none is
+    // found), the temperatures of a stress problem from `heatResults` when
+    // given.  The entry of the fuzz targets and of the random damage tests;
+    // throws what the readers throw.
+    using BlockLabelLookup = std::function<const CLabelItem*(std::string_view name, bool heatProblem)>;
+    void OpenFromBytes(int problemType, int modelClass, std::vector<std::uint8_t> model,
+                       std::vector<std::uint8_t> results, BlockLabelLookup findBlockLabel,
+                       std::optional<std::vector<std::uint8_t>> heatResults = std::nullopt);
+
+    // --- the opening steps, in their order (public for the tests) ---
+    // Reads the model's records and labels; leaves the model at the start of
+    // its mesh data.  A damaged file throws fw::ArchiveError(BadIndex).
+    void LoadMesh(fw::ArchiveReader& model);
+    // Builds the property records of the block labels from the problem's
+    // data documents; an unknown label throws "Unresolved block label:".
+    void ResolveLabels();
+    // Stress: marks the labels that conduct heat in the linked heat-transfer problem.
+    void ResolveTemperatureLink();
+    void SetLabelFlags();
+    void ClearInactiveLabels();
+    // Reads the results file (and the linked heat-transfer results) with the
+    // model's mesh data; a body that does not end at the end of its file
+    // throws fw::IdError(4006).
+    void LoadResults(fw::ArchiveReader& model);
+    void MergeEdges();
+
+    // Lays the block's boundary nodes into the shared boundary buffer (every
+    // user of a block's triangles calls it first).
+    void LoadElementGeometry(CResultBlock& block);
+
+    // Electrostatics: the field gradient at the nodes, while the results are
+    // read (GradientRecovery.cpp): per block, then at vertices and shared
+    // edge nodes.
+    struct GradientWork;
+    void RecoverNodeGradients(CResultBlock& block, GradientWork& work);
+    void RecoverVertexGradients(GradientWork& work);
+
+    // --- ranges ---
+    // Makes the block the current block and widens its rectangle by its
+    // boundary nodes (in the buffer); the quantity ranges join when the
+    // family's quantity kernels exist.
+    void ComputeBlockRanges(CResultBlock& block);
+    // The document's ranges from the active blocks', and its extent.
+    void ResetRanges();
+    // Every active block's ranges again, then ResetRanges (after a change of axes).
+    void RefreshRanges();
+    // Widens minima and maxima (SlotCount floats each) by the ranges of every
+    // active block whose rectangle meets (x1, y1, x2, y2).
+    void RangeInRect(float x1, float y1, float x2, float y2, float* minima, float* maxima) const;
+
+    // --- texts ---
+    std::string GetQuantityName(int i) const;
+    std::string GetQuantitySymbol(int i) const;
+    std::string GetQuantityUnit(int i) const;
+    // Harmonic: the value-kind label k of quantity q ("At phase 30°", "RMS Value").
+    std::string GetValueKindText(int q, int k) const;
+
+    // --- commands ---
+    void OnCoordinates(int id);
+    void OnLengthUnits(int id);
+    // Calls OnUpdate of every view but the sender: first the field views,
+    // then the X-Y plots and the tables.
+    void NotifyFieldViews(fw::View* sender, long hint, const void* data);
+
+    // --- data ---
+    int m_nVertices = 0, m_nEdges = 0, m_nBlocks = 0, m_nLabels = 0;
+    int m_nBlockProps = 0;
+    std::vector<CResultVertex> m_pVertices;
+    std::unique_ptr<CResultEdge[]> m_pEdges;
+    std::unique_ptr<CResultBlock[]> m_pBlocks;
+    std::vector<CResultEdgeNode> m_pBoundaryNodes;   // the shared boundary buffer
+    CProblemDoc* m_pProblem = nullptr;
+    std::vector<CMeshLabel> m_pLabels;               // only while the document opens
+    std::vector<CBlockProps> m_pBlockProps;
+    int m_nMeshNodes = 0;
+    int m_nProblemType = 0;
+    int m_nModelClass = 0;
+    int m_nUnit = 0;
+    int m_bPolar = 0;
+    double m_dUnitsPerMetre = 1.0;
+    double m_dTolerance = 0.0;
+    int m_nFamilyCode = 0;           // scalar: 0 ES, 1 MS, 2 HT, 3 CF
+    int m_bAxisymmetricMS = 0;       // scalar: axisymmetric magnetostatics
+    int m_bTemperatureLink = 0;      // stress: a linked heat-transfer problem gives temperatures
+    int m_bAxisymmetric = 0;         // harmonic
+    double m_dFrequency = 0.0;       // harmonic, hertz
+    double m_dPhaseCos = 1.0, m_dPhaseSin = 0.0;
+    CResultBlock* m_pOuterBlock = nullptr;
+    std::vector<float> m_fMin, m_fMax;   // SlotCount each
+    int m_nQuantities = 0;
+    CResultBlock* m_pCurBlock = nullptr;
+
+    CResultBlock* BlockAt(int i) { return &m_pBlocks[static_cast<std::size_t>(i)]; }
+    CResultEdge* EdgeAt(int i) { return &m_pEdges[static_cast<std::size_t>(i)]; }
+
+private:
+    void RegisterCommands();
+    // The property data label of a model block label: the problem's data
+    // documents (or the heat-transfer problem's), or the lookup of OpenFromBytes.
+    const CLabelItem* FindBlockLabel(const CProblemDoc* problem, const char* name, bool heatProblem) const;
+    // Sets the family's display fields from the problem's settings.
+    void TakeProblemSettings(int type, int modelClass, int unit, int flags, float frequency);
+    // Stress: flags the labels that conduct heat in the heat-transfer problem.
+    void MarkHeatConductors(const CProblemDoc* heat);
+    // The reading steps after the settings: LoadMesh to MergeEdges.
+    void ReadAll(fw::ArchiveReader& model);
+    std::string QuantityText(int base, int i) const;
+    // Lays the block's boundary nodes into the shared buffer: per side its
+    // start vertex with the side's sector record, then the edge's inner nodes
+    // (on side 1 of an interface with the two sector records exchanged).
+    // `model`, while the results are read: also links the boundary mesh
+    // edges to the buffer (and checks the rings).
+    void LayBoundary(CResultBlock& block, const fw::ArchiveReader* model);
+    // Sets the node as end node of the twins of the halves round it; a ring
+    // that does not close within the block's halves is a damaged model file.
+    void LinkNodeSides(CResultNode& node, int halves, const fw::ArchiveReader& model);
+
+    const CResultsFamily& m_family;
+    std::shared_ptr<const bool> m_problemAlive;  // the problem's life token
+    // OpenFromBytes: the label lookup and the bytes that stand for the files.
+    BlockLabelLookup m_findBlockLabel;
+    std::optional<std::vector<std::uint8_t>> m_resultsBytes, m_heatBytes;
+    std::string m_heatResultsPath;           // stress: the linked heat-transfer results
+    std::vector<std::uint8_t> m_edgeHasLabel;  // by edge: labelled in the model file
+};
+
+// Sets `count` entries of a range array to `value`.
+void FillRangeArray(float* values, int count, float value);
+
+// The stress family's rule for the records that a heat-transfer results file
+// holds at a vertex (used to skip them): interfaces between thermal blocks,
+// plus one when a side has a non-thermal block on either hand; at least 1.
+// Edge labels count as the model file gives them (inactive edges lose theirs
+// in the document, not in the heat-transfer problem).
+int HeatRecordsAtVertex(const CResultVertex& vertex, const std::vector<std::uint8_t>& edgeHasLabel,
+                        const CResultEdge* firstEdge);

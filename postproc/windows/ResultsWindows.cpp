@@ -1,0 +1,22 @@
+#include "postproc/windows/ResultsWindows.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/DocTemplate.h"
+#include "platform/qt/QtChildFrame.h"
+#include "platform/qt/QtMainWindow.h"
+#include "postproc/core/ResultsTemplates.h"
+#include "shell/ui/ChildFrame.h"
+
+void RegisterResultsWindows()
+{
+    AddResultsFamilies();
+    for (const char* kind : {"FieldFrame", "CXYPlotFrame", "CTableFrame"}) {
+        if (fw::FindFrameKind(kind))
+            continue;
+        fw::RegisterFrameKind(kind, [](fw::DocTemplate& t, fw::Document* d, fw::Frame*) -> fw::Frame* {
+            fw::Application* app = fw::GetApp();
+            auto* main = app ? dynamic_cast<fw::QtMainWindow*>(app->GetMainFrame()) : nullptr;
+            return main ? fw::CreateFrameWithView<CChildFrame>(main, t, d) : nullptr;
+        });
+    }
+}

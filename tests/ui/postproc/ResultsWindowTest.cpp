@@ -1,0 +1,93 @@
+// View Results in the desktop program: the three families' templates stand in
+// their slots of the template table, and a solved problem's results open in
+// a window of the "Postprocessing" template titled after the problem.
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/tools/ExampleModels.h"
+#include "platform/core/DocTemplate.h"
+#include "platform/core/Frame.h"
+#include "platform/core/ScriptedUi.h"
+#include "platform/core/View.h"
+#include "postproc/core/ShowDoc.h"
+#include "postproc/windows/ResultsWindows.h"
+#include "resources/StringIds.h"
+#include "shell/ProblemDoc.h"
+#include "shell/SolveControl.h"
+#include "shell/TemplateSlots.h"
+#include "shell/ui/DesktopApp.h"
+#include "solvers/ScalarSolver.h"
+
+namespace {
+
+class ResultsWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui = &fw::InstallScriptedUi();
+        ASSERT_TRUE(dir.isValid());
+        ResultsFamilies().Clear();
+        RegisterResultsWindows();
+        RegisterScalarSolverStages();
+        app = std::make_unique<CDesktopApp>();
+        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
+        ASSERT_TRUE(app->InitInstance({"-nologo"}));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearSolverStages();
+        ResultsFamilies().Clear();
+    }
+
+    QTemporaryDir dir;
+    fw::ScriptedUi* ui = nullptr;
+    std::unique_ptr<CDesktopApp> app;
+};
+
+}  // namespace
+
+TEST_F(ResultsWindowTest, EveryFamilyHasItsThreeTemplatesInItsSlots)
+{
+    for (int f = 0; f < 3; ++f) {
+        const int ids[] = {IDR_RESULTS_FIELD_TEMPLATE, IDR_RESULTS_PLOT_TEMPLATE, IDR_RESULTS_TABLE_TEMPLATE};
+        const int tableSlots[] = {kPostprocessingTemplateSlot + f, kPlotTemplateSlot + f, kTableTemplateSlot + f};
+        for (int k = 0; k < 3; ++k) {
+            fw::DocTemplate* t = TemplateInSlot(tableSlots[k]);
+            ASSERT_NE(t, nullptr) << f << " " << k;
+            EXPECT_EQ(t->GetResourceId(), ids[k]);
+            EXPECT_EQ(t->DocumentKind(), "ShowDoc");
+            // No file filter or extension: File Open never offers them.
+            EXPECT_TRUE(t->GetDocString(fw::DocTemplate::FilterExt).empty());
+        }
+    }
+    EXPECT_EQ(TemplateInSlot(kPostprocessingTemplateSlot)->GetDocString(fw::DocTemplate::WindowTitle), "Postprocessing");
+}
+
+TEST_F(ResultsWindowTest, ViewResultsOpensTheResultsInAWindow)
+{
+    const std::string folder = dir.path().toStdString();
+    vmexamples::Make("resistor", folder, 1.0);
+    auto* problem = dynamic_cast<CProblemDoc*>(
+        ProblemTemplate()->OpenDocumentFile(folder + "/resistor.pbm", false, false));
+    ASSERT_NE(problem, nullptr);
+    ASSERT_TRUE(SolveProblemNow(*problem));
+    problem->OnAnalyzeResults();
+    auto* doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
+    ASSERT_NE(doc, nullptr) << testing::PrintToString(ui->Texts());
+    EXPECT_EQ(doc->GetTitle(), "Postprocessing resistor.pbm");
+    ASSERT_EQ(doc->GetViews().size(), 1u);
+    fw::Frame* frame = doc->GetViews()[0]->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDocTemplate(), TemplateInSlot(kPostprocessingTemplateSlot));
+    // Solving again closes the results first.
+    problem->CloseResultsDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(problem->m_pResultsDoc, nullptr);
+}
