@@ -18,6 +18,7 @@
 #include "shell/MainApp.h"
 #include "shell/SolveControl.h"
 #include "solvers/ScalarSolver.h"
+#include "solvers/StressDerivatives.h"
 
 #ifdef VELLUMET_WITH_UI
 #include <QApplication>
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     // The solver stages, before anything can be solved.
     RegisterScalarSolverStages();
+    RegisterStressSolverStages();
     // The arguments after the program name.
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     bool batch = false;

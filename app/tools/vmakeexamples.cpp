@@ -1,6 +1,7 @@
 // vmakeexamples OUTDIR [H-FACTOR]: writes the example problems of the program
 // (ExampleModels.h: a coaxial capacitor, a wire in air, a composite wall, a
-// resistor and an axisymmetric spherical capacitor) with their model, data and
+// resistor, an axisymmetric spherical capacitor, a thick cylinder under
+// pressure and a plate with a hole in tension) with their model, data and
 // problem files to OUTDIR.  H-FACTOR (default 1) scales every mesh spacing.
 //
 // Exit status 0 when every file was written, 1 otherwise, 2 for a usage error.
