@@ -377,8 +377,8 @@ inline void Cylinder(const std::string& dir, double f)
     m.Line(a, 0, b, 0);
     m.Line(0, b, 0, a);
     m.Spacing(0.004 * f);
-    m.SpacingAt(a, 0, 0.002 * f);
-    m.SpacingAt(0, a, 0.002 * f);
+    m.SpacingAt(a, 0, 0.001 * f);
+    m.SpacingAt(0, a, 0.001 * f);
     const int steel = m.Label("Steel"), bore = m.Label("Bore"), symX = m.Label("SymX"), symY = m.Label("SymY");
     m.LabelBlock(0.75 * a * std::cos(kPi / 4) + 0.25 * b * std::cos(kPi / 4), 0.75 * a * std::sin(kPi / 4) + 0.25 * b * std::sin(kPi / 4), steel);
     m.LabelEdge(a * std::cos(kPi / 4), a * std::sin(kPi / 4), bore);
@@ -405,8 +405,8 @@ inline void HolePlate(const std::string& dir, double f)
     m.Line(w, w, 0, w);
     m.Line(0, w, 0, a);
     m.Spacing(0.02 * f);
-    m.SpacingAt(a, 0, 0.001 * f);
-    m.SpacingAt(0, a, 0.0008 * f);
+    m.SpacingAt(a, 0, 0.0008 * f);
+    m.SpacingAt(0, a, 0.0004 * f);
     const int steel = m.Label("Steel"), pull = m.Label("Pull"), symX = m.Label("SymX"), symY = m.Label("SymY");
     m.LabelBlock(0.5 * w, 0.5 * w, steel);
     m.LabelEdge(w, 0.5 * w, pull);

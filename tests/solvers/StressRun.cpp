@@ -100,7 +100,7 @@ StressRun SolveStressModel(const std::vector<std::uint8_t>& modelBytes, const Te
     return RunStages(input, setup.derivatives);
 }
 
-StressRun SolveStressExample(const std::string& name, double factor)
+StressRun SolveStressExample(const std::string& name, double factor, const std::function<void(CDataDoc&)>& edit)
 {
     TempDir dir;
     const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
@@ -112,6 +112,8 @@ StressRun SolveStressExample(const std::string& name, double factor)
     CDataDoc data(settings.m_nType);
     data.SetAutoDelete(false);
     EXPECT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
+    if (edit)
+        edit(data);
     CStageInput input;
     static_cast<CProblemSettings&>(input.solve) = settings;
     input.solve.m_szPathName = pbm;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ struct StressSetup {
 // Solves the model file `modelBytes` with the labels of `data`.
 StressRun SolveStressModel(const std::vector<std::uint8_t>& modelBytes, const TestData& data, const StressSetup& setup);
 // Solves an example problem (ExampleModels.h) built at spacing factor `factor`.
-StressRun SolveStressExample(const std::string& name, double factor);
+// `edit` may change the example's data before the solve.
+StressRun SolveStressExample(const std::string& name, double factor,
+                             const std::function<void(CDataDoc&)>& edit = {});
 
 // An isotropic material: tags 50 (or 51 with polar axes) with Ex = Ey = Ez = e.
 std::vector<float> Isotropic(float e, float nu);

@@ -8,7 +8,9 @@
 
 #include "StressRun.h"
 #include "data/LabelKind.h"
+#include "data/LabelList.h"
 #include "data/PropertyTags.h"
+#include "data/StressProps.h"
 #include "shell/ProblemTypes.h"
 
 using namespace solvertest;
@@ -95,6 +97,89 @@ TEST(StressSolver, UniformTensionIsExactInEverySetting)
                 EXPECT_NEAR(s[1], eyy, 1e-4 * std::abs(exx)) << c.name << " at " << n.at.x << ", " << n.at.y;
                 EXPECT_NEAR(s[2], 0, 1e-4 * std::abs(exx)) << c.name << " at " << n.at.x << ", " << n.at.y;
             }
+        }
+    }
+}
+
+namespace {
+
+double Radius(CPointF p) { return std::hypot(static_cast<double>(p.x), static_cast<double>(p.y)); }
+
+}  // namespace
+
+TEST(StressSolver, ThickCylinderUnderPressureFollowsLame)
+{
+    // The example: plane strain, a = 5 cm, b = 10 cm, p = 100 MPa, steel.
+    const double a = 0.05, b = 0.1, p = 1e8, e = 2e11, nu = 0.3;
+    auto ur = [&](double r) { return (1 + nu) * p * a * a * ((1 - 2 * nu) * r + b * b / r) / (e * (b * b - a * a)); };
+    // The symmetry edges as the example has them (ux = 0, uy = 0), and as a
+    // tangential displacement 0 in the polar frame on both.
+    for (const bool polar : {false, true}) {
+    const StressRun run = SolveStressExample("cylinder", 1.0, [&](CDataDoc& data) {
+        if (!polar)
+            return;
+        for (const char* name : {"SymX", "SymY"}) {
+            CLabelItem* label = data.GetLabelList(LabelEdge).FindLabel(name);
+            ASSERT_NE(label, nullptr);
+            CEdgePropsSA tangential;
+            tangential.axes = 1;
+            tangential.fixedY = 1;
+            PackEdgePropsSA(*label, tangential);
+        }
+    });
+    ASSERT_EQ(run.solved, 0) << (run.messages.empty() ? "" : run.messages[0]);
+    ASSERT_EQ(run.derived, 0);
+    const double hoopExact = p * (b * b + a * a) / (b * b - a * a);
+    const double lambda = e * nu / ((1 + nu) * (1 - 2 * nu)), mu = e / (2 * (1 + nu));
+    double worstU = 0, worstHoop = 0, worstTangential = 0;
+    int bore = 0;
+    for (const StressNode& n : run.nodes) {
+        const double r = Radius(n.at);
+        const double c = n.at.x / r, s = n.at.y / r;
+        const double radial = n.u.x * c + n.u.y * s;
+        worstU = std::max(worstU, std::abs(radial - ur(r)) / ur(a));
+        worstTangential = std::max(worstTangential, std::abs(-n.u.x * s + n.u.y * c) / ur(a));
+        if (r < a * 1.001) {
+            // Hoop stress at the bore from the strain record: the radial
+            // strain by the fit, the hoop strain u_r / r.
+            const auto& st = n.strains.at(0);
+            const double err = st[0] * c * c + st[1] * s * s + 2 * st[2] * c * s;
+            const double eth = radial / r;
+            const double hoop = lambda * (err + eth) + 2 * mu * eth;
+            worstHoop = std::max(worstHoop, std::abs(hoop / hoopExact - 1));
+            ++bore;
+        }
+    }
+    EXPECT_GT(bore, 10);
+    EXPECT_LT(worstU, 0.02);          // of the bore displacement
+    EXPECT_LT(worstTangential, 0.02); // the symmetry holds the body on its axes
+    EXPECT_LT(worstHoop, 0.02);
+    std::printf("lame %g %g %g iterations %d nodes %zu\n", worstU, worstTangential, worstHoop, run.iterations, run.nodes.size());
+    }
+}
+
+TEST(StressSolver, PlateWithHoleHasThreeTimesTheTensionAtTheHolesSide)
+{
+    // The example: plane stress, a hole of radius 1 cm in a quarter of a
+    // 40 cm square pulled with 10 MPa.  At (0, a) sigma_yy = 0, so
+    // eps_xx = sigma_xx / E = 3 s0 / E (Kirsch; the finite width adds
+    // about 1 percent).
+    const double a = 0.01, s0 = 1e7, e = 2e11;
+    const StressRun run = SolveStressExample("holeplate", 1.0);
+    ASSERT_EQ(run.solved, 0) << (run.messages.empty() ? "" : run.messages[0]);
+    ASSERT_EQ(run.derived, 0);
+    bool found = false;
+    for (const StressNode& n : run.nodes)
+        if (std::abs(n.at.x) < 1e-7f && std::abs(n.at.y - a) < 1e-7) {
+            found = true;
+            EXPECT_NEAR(n.strains.at(0)[0], 3 * s0 / e, 0.05 * 3 * s0 / e);
+            std::printf("kirsch %g\n", n.strains.at(0)[0] / (3 * s0 / e));
+        }
+    EXPECT_TRUE(found);
+    // Far from the hole the plate carries the plain tension.
+    for (const StressNode& n : run.nodes) {
+        if (n.at.x > 0.15f && n.at.y > 0.15f) {
+            EXPECT_NEAR(n.strains.at(0)[0], s0 / e, 0.05 * s0 / e) << n.at.x << ", " << n.at.y;
         }
     }
 }
