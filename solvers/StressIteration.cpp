@@ -292,11 +292,11 @@ std::vector<CPointF> CStressSolver::BodyNodePositions()
         if (v.state & CStressVertex::Active)
             out.push_back({v.x, v.y});
     for (const CStressEdge& e : Edges())
-        if (e.flags & CStressEdge::Active)
+        if ((e.flags & CStressEdge::Active) && e.nodes)
             for (std::int32_t k = 0; k < e.innerCount; ++k)
                 out.push_back({e.nodes[k].x, e.nodes[k].y});
     for (const CStressBlock& b : Blocks())
-        if (b.flags & CStressBlock::Active)
+        if ((b.flags & CStressBlock::Active) && b.interior)
             for (std::int32_t i = 0; i < b.interiorCount; ++i)
                 out.push_back({b.interior[i].x, b.interior[i].y});
     return out;

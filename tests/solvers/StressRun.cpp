@@ -25,7 +25,8 @@ StressRun RunStages(CStageInput input, bool derivatives)
         CStressSolver stage(input, progress);
         out.solved = stage.Run();
         out.iterations = stage.IterationCount();
-        at = stage.BodyNodePositions();
+        if (out.solved == 0)
+            at = stage.BodyNodePositions();
     }
     if (out.solved == 0) {
         fw::ArchiveReader body = fw::ArchiveReader::FromFile(results);
