@@ -265,6 +265,5 @@ TEST(StressAssembly, SubstructuredSolveEqualsGlobalAssembly)
             worst = std::max(worst, std::abs(run.nodes[i].u.y - u[2 * i + 1]));
         }
         EXPECT_LT(worst, 1e-6 * largest) << c.name;
-        std::printf("%s %g\n", c.name, worst / largest);
     }
 }

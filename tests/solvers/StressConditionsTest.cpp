@@ -4,6 +4,7 @@
 // thermal strain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -280,5 +281,68 @@ TEST(StressConditions, ThermalStrainOfAFreeAndOfAClampedBar)
                 EXPECT_NEAR(sxx, clamped ? -kE * strain : 0, 1e-3 * kE * strain) << clamped;
             }
         }
+    }
+}
+
+TEST(StressConditions, MaterialWithoutStiffnessIsASingularSystem)
+{
+    TestModel m = TwoSquares(2, 0);
+    TestData data(ProblemStress);
+    data.Add(LabelBlock, "Left", {{Tag(kTagElastic), {0, 0, 0, 0, 0, 0, 0}}});
+    data.Add(LabelBlock, "Right", {{Tag(kTagElastic), Isotropic(kE, kNu)}});
+    m.vertices[0].label = m.AddLabel("Pin");
+    m.vertices[2].label = m.AddLabel("Roller");
+    data.Add(LabelVertex, "Pin", {{Tag(kTagFixedX), {0}}, {Tag(kTagFixedY), {0}}});
+    data.Add(LabelVertex, "Roller", {{Tag(kTagFixedY), {0}}});
+    const StressRun run = SolveStressModel(m.Write(), data, StressSetup{});
+    EXPECT_EQ(run.solved, -1);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0].rfind("The system of equations is singular.", 0), 0u) << run.messages[0];
+}
+
+TEST(StressDerivatives, MaterialInterfacesKeepAStrainPerSide)
+{
+    // Two squares side by side pulled in y: the strain is uniform in each
+    // block, eyy = s0 / E on both sides, exx = -nu eyy with each block's nu.
+    // Different materials: the interface nodes and the vertices on it carry
+    // one record per side; equal materials under two labels: two equal records.
+    const float s0 = 1e8f;
+    for (const bool differ : {true, false}) {
+        const float nuLeft = 0.1f, nuRight = differ ? 0.4f : 0.1f;
+        TestModel m = WithEdgeLabels(TwoSquares(3, 0), {{0, "Floor"}, {1, "Floor"}, {3, "Top"}, {4, "Top"}});
+        m.vertices[0].label = m.AddLabel("Pin");
+        TestData data(ProblemStress);
+        data.Add(LabelBlock, "Left", {{Tag(kTagElastic), Isotropic(kE, nuLeft)}});
+        data.Add(LabelBlock, "Right", {{Tag(kTagElastic), Isotropic(kE, nuRight)}});
+        data.Add(LabelEdge, "Floor", {{Tag(kTagDisplacementY), {0, 0, 0}}});
+        data.Add(LabelEdge, "Top", {{Tag(kTagSurfaceForce), {0, s0}}});
+        data.Add(LabelVertex, "Pin", {{Tag(kTagFixedX), {0}}});
+        const StressRun run = SolveStressModel(m.Write(), data, StressSetup{});
+        ASSERT_EQ(run.solved, 0) << (run.messages.empty() ? "" : run.messages[0]);
+        ASSERT_EQ(run.derived, 0);
+        const double eyy = s0 / kE;
+        const double tolerance = 1e-4 * eyy;
+        int interfaceNodes = 0;
+        for (const StressNode& n : run.nodes) {
+            const bool onInterface = std::abs(n.at.x - 1.0f) < 1e-6f;
+            if (onInterface) {
+                ++interfaceNodes;
+                // Inner nodes of the interface edge and the vertices at its
+                // ends on the outer boundary: one record per block.
+                ASSERT_EQ(n.strains.size(), 2u) << n.at.x << ", " << n.at.y;
+                std::vector<double> exx{n.strains[0][0], n.strains[1][0]};
+                std::sort(exx.begin(), exx.end());
+                EXPECT_NEAR(exx[0], -std::max(nuLeft, nuRight) * eyy, tolerance);
+                EXPECT_NEAR(exx[1], -std::min(nuLeft, nuRight) * eyy, tolerance);
+            } else {
+                ASSERT_EQ(n.strains.size(), 1u) << n.at.x << ", " << n.at.y;
+                EXPECT_NEAR(n.strains[0][0], -(n.at.x < 1.0f ? nuLeft : nuRight) * eyy, tolerance);
+            }
+            for (const auto& s : n.strains) {
+                EXPECT_NEAR(s[1], eyy, tolerance);
+                EXPECT_NEAR(s[2], 0, tolerance);
+            }
+        }
+        EXPECT_EQ(interfaceNodes, 4);  // two vertices and two inner nodes
     }
 }

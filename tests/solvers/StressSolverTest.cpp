@@ -154,7 +154,6 @@ TEST(StressSolver, ThickCylinderUnderPressureFollowsLame)
     EXPECT_LT(worstU, 0.02);          // of the bore displacement
     EXPECT_LT(worstTangential, 0.02); // the symmetry holds the body on its axes
     EXPECT_LT(worstHoop, 0.02);
-    std::printf("lame %g %g %g iterations %d nodes %zu\n", worstU, worstTangential, worstHoop, run.iterations, run.nodes.size());
     }
 }
 
@@ -173,7 +172,6 @@ TEST(StressSolver, PlateWithHoleHasThreeTimesTheTensionAtTheHolesSide)
         if (std::abs(n.at.x) < 1e-7f && std::abs(n.at.y - a) < 1e-7) {
             found = true;
             EXPECT_NEAR(n.strains.at(0)[0], 3 * s0 / e, 0.05 * 3 * s0 / e);
-            std::printf("kirsch %g\n", n.strains.at(0)[0] / (3 * s0 / e));
         }
     EXPECT_TRUE(found);
     // Far from the hole the plate carries the plain tension.
