@@ -181,3 +181,31 @@ TEST(StressSolver, PlateWithHoleHasThreeTimesTheTensionAtTheHolesSide)
         }
     }
 }
+
+TEST(StressSolver, SlitNodesCountBothCopies)
+{
+    // A square with a slit along y, pulled along the slit: the slit's faces
+    // carry no traction, so the strain is uniform.  The block's contour runs
+    // up and down the slit, so the slit's nodes are built and fitted twice;
+    // both copies must add up.
+    const double s0 = 1e8;
+    TestModel m = WithEdgeLabels(SlitSquare(0), {{0, "Floor"}, {1, "Floor"}, {3, "Top"}});
+    m.vertices[0].label = m.AddLabel("Pin");
+    TestData data(ProblemStress);
+    data.Add(LabelBlock, "Body", {{Tag(kTagElastic), Isotropic(kE, kNu)}});
+    data.Add(LabelEdge, "Floor", {{Tag(kTagDisplacementY), {0, 0, 0}}});
+    data.Add(LabelEdge, "Top", {{Tag(kTagSurfaceForce), {0, static_cast<float>(s0)}}});
+    data.Add(LabelVertex, "Pin", {{Tag(kTagFixedX), {0}}});
+    const StressRun run = SolveStressModel(m.Write(), data, StressSetup{});
+    ASSERT_EQ(run.solved, 0) << (run.messages.empty() ? "" : run.messages[0]);
+    ASSERT_EQ(run.derived, 0);
+    const double eyy = s0 / kE, exx = -kNu * eyy;
+    for (const StressNode& n : run.nodes) {
+        EXPECT_NEAR(n.u.x, exx * n.at.x, 1e-5 * eyy) << n.at.x << ", " << n.at.y;
+        EXPECT_NEAR(n.u.y, eyy * n.at.y, 1e-5 * eyy) << n.at.x << ", " << n.at.y;
+        for (const auto& s : n.strains) {
+            EXPECT_NEAR(s[0], exx, 1e-4 * eyy) << n.at.x << ", " << n.at.y;
+            EXPECT_NEAR(s[1], eyy, 1e-4 * eyy) << n.at.x << ", " << n.at.y;
+        }
+    }
+}
