@@ -32,7 +32,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Spacing factors of our example and uniform sizes of FreeFEM's meshes for
 # about 10k, 100k and 1M nodes (area 5.89e-3 m^2).
-factors=${FACTORS:-"0.34 0.107 0.034"}
+factors=${FACTORS:-"0.396 0.125 0.0396"}
 sizes=${SIZES:-"8.2e-4 2.6e-4 8.2e-5"}
 
 printf '%-9s %9s %9s %9s %11s %11s\n' tool nodes seconds 'peak MB' boreerr maxerr
