@@ -19,6 +19,7 @@
 #include "shell/SolveControl.h"
 #include "postproc/core/ResultsTemplates.h"
 #include "solvers/ScalarSolver.h"
+#include "solvers/StressDerivatives.h"
 
 #ifdef VELLUMET_WITH_UI
 #include <QApplication>
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     // The solver stages, before anything can be solved.
     RegisterScalarSolverStages();
+    RegisterStressSolverStages();
     // The postprocessor families, before start-up registers their templates.
     AddResultsFamilies();
     // The arguments after the program name.

@@ -7,8 +7,15 @@
 #include "foundation/NumericHelpers.h"
 #include "model/ModelFileFormat.h"
 #include "resources/ids/StringsSolvers.h"
+#include "solvers/ActiveSectors.h"
 #include "solvers/ModelReading.h"
 #include "solvers/ResultsFile.h"
+
+// The classes are those of the shared module.
+static_assert(CScalarDerivatives::EdgeInterface == kEdgeInterface && CScalarDerivatives::EdgeJump == kEdgeJump);
+static_assert(CScalarDerivatives::SeveralSectors == kSeveralSectors &&
+              CScalarDerivatives::SeveralJumpSectors == kSeveralJumpSectors &&
+              CScalarDerivatives::TouchesInactive == kTouchesInactive);
 
 namespace {
 
@@ -175,7 +182,8 @@ void CScalarDerivatives::Classify()
             continue;
         const CSolverBlock* b0 = edge.side[0].block;
         const CSolverBlock* b1 = edge.side[1].block;
-        if (IsActive(b0) && IsActive(b1) && (edge.label >= 0 || b0->label != b1->label)) {
+        if (IsInterfaceEdge(true, IsActive(b0), IsActive(b1), edge.label >= 0,
+                            IsActive(b0) && IsActive(b1) && b0->label != b1->label)) {
             m_edgeClass[i] = EdgeInterface;
             if (IsMaterialJump(edge))
                 m_edgeClass[i] |= EdgeJump;
@@ -186,21 +194,11 @@ void CScalarDerivatives::Classify()
         CSolverVertex& v = vertices[i];
         if (!(v.vflags & CSolverVertex::Active))
             continue;
-        int interfaces = 0, jumps = 0;
-        bool inactive = false;
+        std::vector<CRingSide> ring;
         ForEachSide(v, cap, [&](CHalfSide* s) {
-            const std::uint8_t c = EdgeClass(static_cast<std::int32_t>(s->edge - edges.data()));
-            interfaces += (c & EdgeInterface) ? 1 : 0;
-            jumps += (c & EdgeJump) ? 1 : 0;
-            inactive = inactive || !IsActive(s->block);
+            ring.push_back({EdgeClass(static_cast<std::int32_t>(s->edge - edges.data())), IsActive(s->block)});
         });
-        std::uint8_t c = 0;
-        if (interfaces + (inactive ? 1 : 0) > 1)
-            c |= SeveralSectors;
-        if (jumps + (inactive ? 1 : 0) > 1)
-            c |= SeveralJumpSectors;
-        if (inactive)
-            c |= TouchesInactive;
+        const std::uint8_t c = ClassifyVertex(ring);
         m_vertexClass[i] = c;
     }
 }
@@ -348,7 +346,6 @@ void CScalarDerivatives::SmoothGradients()
     std::span<CSolverEdge> edges = m_mesh->Edges();
     std::span<CSolverVertex> vertices = m_mesh->Vertices();
     const std::int32_t cap = 2 * static_cast<std::int32_t>(edges.size()) + 2;
-    auto isJump = [&](const CHalfSide* s) { return (m_edgeClass[static_cast<std::size_t>(s->edge - edges.data())] & EdgeJump) != 0; };
     auto add = [](Sums& to, const Sums& from) {
         for (std::size_t q = 0; q < 5; ++q)
             to[q] += from[q];
@@ -368,32 +365,25 @@ void CScalarDerivatives::SmoothGradients()
                 Side(s).g = g;
             continue;
         }
-        // Runs between jump sides, starting at the first jump side; the first
-        // side in an inactive block also ends a run (once).
-        std::size_t first = 0;
-        while (first < ring.size() && !isJump(ring[first]))
-            ++first;
-        if (first == ring.size())
-            first = 0;  // several sectors only through an inactive block
-        bool inactiveUsed = false;
-        Sums sums{};
-        std::vector<CHalfSide*> run;
-        for (std::size_t j = 1; j <= ring.size(); ++j) {
-            CHalfSide* s = ring[(first + j) % ring.size()];
-            add(sums, Side(s).sums);
-            run.push_back(s);
-            bool ends = isJump(s) || j == ring.size();
-            if (!IsActive(s->block) && !inactiveUsed) {
-                inactiveUsed = true;
-                ends = true;
+        // Runs between jump sides (ActiveSectors.h).
+        std::vector<CRingSide> sides;
+        for (CHalfSide* s : ring)
+            sides.push_back({m_edgeClass[static_cast<std::size_t>(s->edge - edges.data())], IsActive(s->block)});
+        const std::vector<std::size_t> ends = SectorEnds(sides, kEdgeJump);
+        std::size_t at = ends.empty() ? 0 : (ends.back() + 1) % ring.size();
+        for (std::size_t end : ends) {
+            Sums sums{};
+            std::vector<CHalfSide*> run;
+            for (;; at = (at + 1) % ring.size()) {
+                add(sums, Side(ring[at]).sums);
+                run.push_back(ring[at]);
+                if (at == end)
+                    break;
             }
-            if (ends) {
-                const CPointD g = SolveGradient(sums, v.y, v.w);
-                for (CHalfSide* r : run)
-                    Side(r).g = g;
-                run.clear();
-                sums = Sums{};
-            }
+            at = (end + 1) % ring.size();
+            const CPointD g = SolveGradient(sums, v.y, v.w);
+            for (CHalfSide* r : run)
+                Side(r).g = g;
         }
     }
     for (std::size_t e = 0; e < edges.size(); ++e) {
@@ -736,9 +726,6 @@ void CScalarDerivatives::WriteDerivatives()
         out.F32(static_cast<float>(g.x));
         out.F32(static_cast<float>(g.y));
     };
-    auto isInterface = [&](const CHalfSide* s) {
-        return (m_edgeClass[static_cast<std::size_t>(s->edge - edges.data())] & EdgeInterface) != 0;
-    };
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         CSolverVertex& v = vertices[i];
         if (!(v.vflags & CSolverVertex::Active))
@@ -755,21 +742,11 @@ void CScalarDerivatives::WriteDerivatives()
         // interface side, and the first side in an inactive block, give a pair.
         std::vector<CHalfSide*> ring;
         ForEachSide(v, cap, [&](CHalfSide* s) { ring.push_back(s); });
-        std::size_t first = 0;
-        while (first < ring.size() && !isInterface(ring[first]))
-            ++first;
-        if (first == ring.size())
-            first = 0;
-        bool inactiveUsed = false;
-        for (std::size_t j = 1; j <= ring.size(); ++j) {
-            CHalfSide* s = ring[(first + j) % ring.size()];
-            if (isInterface(s)) {
-                pair(Side(s).g);
-            } else if (!IsActive(s->block) && !inactiveUsed) {
-                inactiveUsed = true;
-                pair(Side(s).g);
-            }
-        }
+        std::vector<CRingSide> sides;
+        for (CHalfSide* s : ring)
+            sides.push_back({m_edgeClass[static_cast<std::size_t>(s->edge - edges.data())], IsActive(s->block)});
+        for (std::size_t end : SectorEnds(sides, kEdgeInterface))
+            pair(Side(ring[end]).g);
     }
     for (std::size_t e = 0; e < edges.size(); ++e) {
         CSolverEdge& edge = edges[e];

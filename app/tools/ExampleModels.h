@@ -20,6 +20,15 @@
 //                 (z, r) half plane (electrostatics), radii 1 cm and 4 cm.
 //                 Potential 100 (1/r - 1/b)/(1/a - 1/b), r the distance from
 //                 the centre.
+//   cylinder.pbm  thick steel cylinder under internal pressure (stress, plane
+//                 strain): radii a = 5 cm and b = 10 cm, p = 100 MPa at the
+//                 bore, one quarter with symmetry edges (x = 0: ux = 0; y = 0:
+//                 uy = 0).  Lame: u_r = (1 + nu) p a^2 ((1 - 2 nu) r + b^2/r)
+//                 / (E (b^2 - a^2)), hoop stress p (b^2 + a^2)/(b^2 - a^2) at a.
+//   holeplate.pbm steel plate with a round hole of radius 1 cm in tension
+//                 (stress, plane stress): one quarter of a 40 cm square,
+//                 10 MPa on its far edge.  At the side of the hole the stress
+//                 is three times the tension (Kirsch).
 //
 // A spacing factor scales every mesh spacing: 0.5 gives about four times the
 // nodes.  Failures throw the program's errors (fw::TextError and the
@@ -40,6 +49,7 @@
 #include "data/LabelKind.h"
 #include "data/LabelList.h"
 #include "data/ScalarProps.h"
+#include "data/StressProps.h"
 #include "model/MeshBuilder.h"
 #include "model/ModelDoc.h"
 #include "platform/core/AtomicFile.h"
@@ -151,11 +161,13 @@ inline std::string Ext(int type)
     case 0: return ".des";
     case 1: return ".dms";
     case 2: return ".dht";
+    case 4: return ".dsa";
     default: return ".dcf";
     }
 }
 
-inline void SaveProblem(const std::string& dir, const std::string& name, int type, int modelClass, CDataDoc& data)
+inline void SaveProblem(const std::string& dir, const std::string& name, int type, int modelClass, CDataDoc& data,
+                        int flags = 0)
 {
     const std::string base = (std::filesystem::absolute(dir) / name).string();
     if (!data.OnSaveDocument(base + Ext(type)))
@@ -164,6 +176,7 @@ inline void SaveProblem(const std::string& dir, const std::string& name, int typ
     s.m_tTimeStamp = 1;  // older than any solve
     s.m_nType = type;
     s.m_nClass = modelClass;
+    s.m_nFlags = flags;
     s.m_nPrecision = PrecisionNormal;
     s.m_nUnit = UnitMetres;
     s.m_szModelPath = base + ".mod";
@@ -331,10 +344,89 @@ inline void SphereCapacitor(const std::string& dir, double f)
     SaveProblem(dir, "axicoil", ProblemElectrostatics, ClassAxisymmetric, data);
 }
 
+// Steel for the stress examples.
+constexpr float kSteelE = 2.0e11f;
+constexpr float kSteelNu = 0.3f;
+
+inline CBlockPropsSA Steel()
+{
+    CBlockPropsSA steel;
+    steel.elastic[kElasticEx] = steel.elastic[kElasticEy] = steel.elastic[kElasticEz] = kSteelE;
+    steel.elastic[kElasticNuXY] = steel.elastic[kElasticNuXZ] = steel.elastic[kElasticNuYZ] = kSteelNu;
+    steel.elastic[kElasticGXY] = kSteelE / (2 * (1 + kSteelNu));
+    return steel;
+}
+
+// Symmetry edges of a quarter model: "SymX" holds ux = 0, "SymY" uy = 0.
+inline void SymmetryLabels(CDataDoc& data)
+{
+    CEdgePropsSA x;
+    x.fixedX = 1;
+    PackEdgePropsSA(NewLabel(data, LabelEdge, "SymX"), x);
+    CEdgePropsSA y;
+    y.fixedY = 1;
+    PackEdgePropsSA(NewLabel(data, LabelEdge, "SymY"), y);
+}
+
+inline void Cylinder(const std::string& dir, double f)
+{
+    const double a = 0.05, b = 0.1;
+    ModelBuilder m;
+    m.Arc(0, 0, b, 0, kPi / 2);
+    m.Arc(0, 0, a, 0, kPi / 2);
+    m.Line(a, 0, b, 0);
+    m.Line(0, b, 0, a);
+    m.Spacing(0.004 * f);
+    m.SpacingAt(a, 0, 0.001 * f);
+    m.SpacingAt(0, a, 0.001 * f);
+    const int steel = m.Label("Steel"), bore = m.Label("Bore"), symX = m.Label("SymX"), symY = m.Label("SymY");
+    m.LabelBlock(0.75 * a * std::cos(kPi / 4) + 0.25 * b * std::cos(kPi / 4), 0.75 * a * std::sin(kPi / 4) + 0.25 * b * std::sin(kPi / 4), steel);
+    m.LabelEdge(a * std::cos(kPi / 4), a * std::sin(kPi / 4), bore);
+    m.LabelEdge(0, 0.5 * (a + b), symX);
+    m.LabelEdge(0.5 * (a + b), 0, symY);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "cylinder.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemStress);
+    PackBlockPropsSA(NewLabel(data, LabelBlock, "Steel"), Steel());
+    CEdgePropsSA p;
+    p.pressure[0] = 1e8f;
+    PackEdgePropsSA(NewLabel(data, LabelEdge, "Bore"), p);
+    SymmetryLabels(data);
+    SaveProblem(dir, "cylinder", ProblemStress, ClassPlaneParallel, data, FlagPlaneStrain);
+}
+
+inline void HolePlate(const std::string& dir, double f)
+{
+    const double a = 0.01, w = 0.2;
+    ModelBuilder m;
+    m.Arc(0, 0, a, 0, kPi / 2);
+    m.Line(a, 0, w, 0);
+    m.Line(w, 0, w, w);
+    m.Line(w, w, 0, w);
+    m.Line(0, w, 0, a);
+    m.Spacing(0.02 * f);
+    m.SpacingAt(a, 0, 0.0008 * f);
+    m.SpacingAt(0, a, 0.0004 * f);
+    const int steel = m.Label("Steel"), pull = m.Label("Pull"), symX = m.Label("SymX"), symY = m.Label("SymY");
+    m.LabelBlock(0.5 * w, 0.5 * w, steel);
+    m.LabelEdge(w, 0.5 * w, pull);
+    m.LabelEdge(0, 0.5 * (a + w), symX);
+    m.LabelEdge(0.5 * (a + w), 0, symY);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "holeplate.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemStress);
+    PackBlockPropsSA(NewLabel(data, LabelBlock, "Steel"), Steel());
+    CEdgePropsSA t;
+    t.force[0] = 1e7f;
+    PackEdgePropsSA(NewLabel(data, LabelEdge, "Pull"), t);
+    SymmetryLabels(data);
+    SaveProblem(dir, "holeplate", ProblemStress, ClassPlaneParallel, data);
+}
+
 // The names of the examples, in the order MakeAll builds them.
 inline const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil"};
+    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate"};
     return names;
 }
 
@@ -352,6 +444,10 @@ inline void Make(const std::string& name, const std::string& dir, double factor)
         Resistor(dir, factor);
     else if (name == "axicoil")
         SphereCapacitor(dir, factor);
+    else if (name == "cylinder")
+        Cylinder(dir, factor);
+    else if (name == "holeplate")
+        HolePlate(dir, factor);
     else
         throw fw::TextError("no example named " + name);
 }

@@ -1,0 +1,77 @@
+// StressSolveBench PROBLEM.pbm: solves the thick cylinder made by
+// vmakeexamples (cylinder.pbm: plane strain, radii 5 cm and 10 cm, 100 MPa at
+// the bore, steel, one quarter) with the stress solver stage, reads the
+// displacement body back and prints one line
+//   nodes N iterations K boreerr E maxerr M
+// with the largest relative error of the radial displacement at the bore
+// and over all nodes, against Lame's u_r = (1 + nu) p a^2 ((1 - 2 nu) r +
+// b^2 / r) / (E (b^2 - a^2)), relative to u_r(a).  bench/stress_vs_peers.sh
+// times `vellumet -solve` separately and uses this for the error column.
+//
+// Exit status 0 when the solve succeeded, 1 otherwise.
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "data/DataDoc.h"
+#include "platform/core/Archive.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/ConsoleUi.h"
+#include "platform/core/Progress.h"
+#include "shell/ProblemFile.h"
+#include "shell/ProblemFiles.h"
+#include "solvers/ResultsFile.h"
+#include "solvers/StressSolver.h"
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: StressSolveBench cylinder.pbm\n");
+        return 2;
+    }
+    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
+    const std::string pbm = argv[1];
+    int status = 1;
+    fw::RunReportingErrors([&] {
+        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
+        CProblemSettings settings;
+        ReadProblemFile(ar, pbm, settings);
+        CDataDoc data(settings.m_nType);
+        data.SetAutoDelete(false);
+        if (!data.OnOpenDocument(settings.m_szDataPath))
+            return;
+        CStageInput input;
+        static_cast<CProblemSettings&>(input.solve) = settings;
+        input.solve.m_szPathName = pbm;
+        input.solve.m_pData = data.TakeSnapshot();
+        fw::ScriptedProgress progress;
+        CStressSolver stage(input, progress);
+        if (stage.Run() != 0)
+            return;
+        const std::vector<CPointF> at = stage.BodyNodePositions();
+
+        fw::BinaryFile file(ResultsPathOf(pbm), fw::BinaryFile::ReadOnly);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
+        file.Read(bytes.data(), bytes.size());
+        fw::ArchiveReader body(std::move(bytes), ResultsPathOf(pbm));
+        body.Skip(kResultsBodyStart);
+        const double a = 0.05, b = 0.1, p = 1e8, e = 2e11, nu = 0.3;
+        auto exact = [&](double r) { return (1 + nu) * p * a * a * ((1 - 2 * nu) * r + b * b / r) / (e * (b * b - a * a)); };
+        double bore = 0, worst = 0;
+        for (const CPointF& q : at) {
+            const double r = std::hypot(static_cast<double>(q.x), static_cast<double>(q.y));
+            const double ux = body.F64(), uy = body.F64();
+            const double err = std::abs((ux * q.x + uy * q.y) / r - exact(r)) / exact(a);
+            worst = std::max(worst, err);
+            if (r < a * 1.0001)
+                bore = std::max(bore, err);
+        }
+        std::printf("nodes %zu iterations %d boreerr %.6g maxerr %.6g\n", at.size(), stage.IterationCount(), bore, worst);
+        status = 0;
+    });
+    return status;
+}

@@ -1,0 +1,516 @@
+// The build of the stress system block by block, and the factorisation of the
+// interface preconditioner M: every edge chain condensed onto its vertices,
+// then the vertex system eliminated in minimum-degree order.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "foundation/FileSignature.h"
+#include "model/ModelFileFormat.h"
+#include "platform/core/Archive.h"
+#include "resources/ids/StringsSolvers.h"
+#include "shell/ProblemDoc.h"
+#include "solvers/ModelReading.h"
+#include "solvers/ResultsFile.h"
+#include "solvers/StressSolver.h"
+
+namespace {
+
+template <class Fn> void ForEachRingHalf(CStressNode& node, Fn&& fn)
+{
+    if (CStressHalf* start = node.ring) {
+        CStressHalf* h = start;
+        do {
+            CStressHalf* next = h->next;
+            fn(h);
+            h = next;
+        } while (h != start);
+    }
+}
+
+CGenTensor2D& operator+=(CGenTensor2D& a, const CGenTensor2D& b)
+{
+    a.m00 += b.m00;
+    a.m01 += b.m01;
+    a.m10 += b.m10;
+    a.m11 += b.m11;
+    return a;
+}
+CSymTensor2D& operator+=(CSymTensor2D& a, const CSymTensor2D& b)
+{
+    a.xx += b.xx;
+    a.yy += b.yy;
+    a.xy += b.xy;
+    return a;
+}
+CSymTensor2D& operator-=(CSymTensor2D& a, const CSymTensor2D& b)
+{
+    a.xx -= b.xx;
+    a.yy -= b.yy;
+    a.xy -= b.xy;
+    return a;
+}
+
+}  // namespace
+
+// --- the stage ---
+
+CStressSolver::CStressSolver(CStageInput input, fw::Progress& progress) : CSolverStage(std::move(input), progress)
+{
+    InitList(m_macroEliminated);
+    const CProblemSettings& settings = Settings();
+    for (int i = 0; i < settings.m_nLinks && i < kMaxLinks; ++i) {
+        const int code = settings.m_Links[static_cast<std::size_t>(i)].m_nCode;
+        if (code == LinkTemperature)
+            m_nOptions |= OptionTemperature;
+        else if (code == LinkForces)
+            m_nOptions |= OptionForces;
+    }
+}
+
+CStressSolver::~CStressSolver() = default;
+
+CStressSolver::Setting CStressSolver::SettingKind() const
+{
+    if (IsAxisymmetric())
+        return Axisymmetric;
+    return (Settings().m_nFlags & FlagPlaneStrain) ? PlaneStrain : PlaneStress;
+}
+
+bool CStressSolver::IsInteriorOf(const CStressBlock& block, const CStressNode* node)
+{
+    return node >= block.interior && node < block.interior + block.interiorCount;
+}
+
+int CStressSolver::Run()
+{
+    if (!OpenResultsFile(Settings().m_nLinks != 0 ? UpdateResults : CreateResults))
+        return -1;
+    return RunReportingFailures([&] {
+        fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
+        ShowStatus(IDS_STAGE_LOADING_MODEL);
+        LoadMesh(model);
+        ResolveLabels();
+        CheckBlockMeshes();
+        CheckLabelling();
+        FreeMeshLabels();
+        PrescribedVertexValues();
+        CheckBoundaryConditions();
+        BuildAndFactorize(model);
+        Iterate();
+        WriteResults();
+    });
+}
+
+// --- the build ---
+
+void CStressSolver::BuildAndFactorize(fw::ArchiveReader& model)
+{
+    if (m_nOptions != 0)
+        ReadImportedValues();
+    ReadEdgeNodes(model);
+
+    SetProgress(0);
+    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
+        CStressBlock& block = m_blocks[i];
+        if (block.flags & CStressBlock::Active) {
+            CheckAbort();
+            BuildBlock(block, model);
+        } else {
+            const std::size_t bytes = kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
+                                      kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount);
+            NeedModelRecords(model, 1, bytes);
+            model.Skip(bytes);
+        }
+        const int percent = 100 * (i + 1) / m_nBlocks;
+        ShowStatus(IDS_BUILDING_PROGRESS, percent, '%');
+        SetProgress(static_cast<int>(std::lround(100.0 * (i + 1) / m_nBlocks)));
+    }
+
+    ShowStatus(IDS_BUILDING_MACRO_LEVEL);
+    for (std::int32_t i = 0; i < m_nEdges; ++i)
+        if (m_edges[i].flags & CStressEdge::Active)
+            FinishEdge(m_edges[i]);
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CStressVertex& v = m_vertices[i];
+        if ((v.state & CStressVertex::Active) &&
+            ((v.conditions & (kStressBothFixed | kStressFirstFixed | kStressSecondFixed)) ||
+             (v.state & (CStressVertex::PointForce | CStressVertex::Support))))
+            ApplyVertexConditions(v);
+    }
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CStressEdge& edge = m_edges[i];
+        if ((edge.flags & CStressEdge::Active) && !(edge.flags & CStressEdge::BothFixed))
+            FactorEdgeChain(edge);
+    }
+    CheckAbort();
+    FactorizeMacroLevel();
+}
+
+float CStressSolver::ReadImportedFloat()
+{
+    std::uint8_t bytes[4];
+    ResultsFile()->Read(bytes, sizeof bytes);
+    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                               (static_cast<std::uint32_t>(bytes[3]) << 24);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void CStressSolver::ReadImportedValues()
+{
+    fw::BinaryFile& results = *ResultsFile();
+    results.Seek(0);
+    CFileSignature signature("ER", " 310");
+    ReadFileSignature(results, signature);
+    std::uint8_t header[kResultsHeaderBytes];
+    results.Read(header, sizeof header);
+    for (std::int32_t i = 0; i < m_nVertices; ++i)
+        if (m_vertices[i].state & CStressVertex::Active) {
+            const float x = ReadImportedFloat();
+            const float y = ReadImportedFloat();
+            m_vertices[i].b = {x, y};
+        }
+}
+
+void CStressSolver::ReadEdgeNodes(fw::ArchiveReader& model)
+{
+    const bool imports = m_nOptions != 0;
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CStressEdge& edge = m_edges[i];
+        const std::size_t n = static_cast<std::size_t>(edge.innerCount);
+        NeedModelRecords(model, n, kModelEdgeNodeBytes);
+        if (!(edge.flags & CStressEdge::Active)) {
+            model.Skip(n * kModelEdgeNodeBytes);
+            continue;
+        }
+        edge.nodes = std::make_unique<CStressEdgeNode[]>(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            CStressEdgeNode& node = edge.nodes[k];
+            node = CStressEdgeNode{};
+            node.x = model.F32();
+            node.y = model.F32();
+            CheckRadius(node.y);
+            if (imports) {
+                const float x = ReadImportedFloat();
+                const float y = ReadImportedFloat();
+                node.b = {x, y};
+            }
+        }
+        if (edge.flags & CStressEdge::BothFixed)
+            PrescribedEdgeNodeValues(edge);
+    }
+}
+
+// --- one block ---
+
+void CStressSolver::BuildBlock(CStressBlock& block, fw::ArchiveReader& model)
+{
+    // The block's own scratch: its coupling entries by ordinal.
+    std::vector<CStressCoupling*> entries;
+    WalkBoundary(block);
+    GatherBoundary(block, entries);
+    ReadBlockMesh(block, model, entries);
+    ElementMatrices(block, entries);
+    BoundaryConstraints(block);
+    ScatterBoundary(block);
+    PrepareElimination(block, entries);
+    FactorizeBlock(block);
+}
+
+void CStressSolver::WalkBoundary(CStressBlock& block) const
+{
+    std::vector<CStressSlot>& slots = block.slots;
+    slots.clear();
+    CStressHalfSide* start = block.boundaryStart;
+    if (!start)
+        return;
+    CStressHalfSide* s = start;
+    std::int32_t steps = 0;
+    do {
+        if (++steps > 2 * m_nEdges)
+            throw fw::IdError(IDS_INTERNAL_ERROR);
+        CStressEdge& edge = *s->edge;
+        const std::int32_t n = edge.innerCount;
+        CStressVertex* origin = Origin(s);
+        if (s->side == 0) {
+            slots.push_back({origin, origin, &edge.cM, &edge.cN, false});
+            for (std::int32_t k = 0; k < n; ++k)
+                slots.push_back({&edge.nodes[k], nullptr, &edge.nodes[k].cM, &edge.nodes[k].cN, false});
+        } else {
+            // Against the edge: every stored coupling has its rows at the next record.
+            if (n > 0)
+                slots.push_back({origin, origin, &edge.nodes[n - 1].cM, &edge.nodes[n - 1].cN, true});
+            else
+                slots.push_back({origin, origin, &edge.cM, &edge.cN, true});
+            for (std::int32_t k = n - 1; k >= 0; --k) {
+                if (k > 0)
+                    slots.push_back({&edge.nodes[k], nullptr, &edge.nodes[k - 1].cM, &edge.nodes[k - 1].cN, true});
+                else
+                    slots.push_back({&edge.nodes[0], nullptr, &edge.cM, &edge.cN, true});
+            }
+        }
+        s = Twin(s)->next;
+    } while (s != start);
+}
+
+void CStressSolver::GatherBoundary(CStressBlock& block, std::vector<CStressCoupling*>& entries) const
+{
+    if (static_cast<std::int32_t>(block.slots.size()) != block.boundaryCount)
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    block.boundary.assign(block.slots.size(), CStressEdgeNode{});
+    entries.clear();
+    for (std::size_t i = 0; i < block.slots.size(); ++i) {
+        const CStressEdgeNode& source = *block.slots[i].source;
+        CStressEdgeNode& record = block.boundary[i];
+        record.x = source.x;
+        record.y = source.y;
+        record.conditions = source.conditions;
+        record.fixed = source.fixed;
+        record.w = source.w;
+        auto* entry = static_cast<CStressCoupling*>(block.couplings.Alloc());
+        *entry = CStressCoupling{};
+        entry->half[0].side = 0;
+        entry->half[1].side = 1;
+        record.ring = &entry->half[0];
+        entries.push_back(entry);
+    }
+}
+
+void CStressSolver::ReadBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries)
+{
+    const std::int32_t boundary = block.boundaryCount;
+    const std::int32_t meshEdges = block.meshEdgeCount;
+    const std::int32_t interior = block.interiorCount;
+    if (m_nInteriorUsed + interior > m_nInteriorSize)
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    block.interior = &m_interior[m_nInteriorUsed];
+    m_nInteriorUsed += interior;
+
+    NeedModelRecords(model, static_cast<std::uint64_t>(meshEdges), kModelMeshEdgeBytes);
+    for (std::int32_t i = boundary; i < meshEdges; ++i) {
+        auto* entry = static_cast<CStressCoupling*>(block.couplings.Alloc());
+        *entry = CStressCoupling{};
+        entry->half[0].side = 0;
+        entry->half[1].side = 1;
+        entries.push_back(entry);
+    }
+    const std::int32_t halfCodes = 2 * meshEdges;
+    auto halfOf = [&](std::uint16_t code) -> CStressHalf* {
+        if (code == kModelNoRef || code >= halfCodes)
+            ThrowDamagedModel(model);
+        return &entries[code >> 1]->half[code & 1];
+    };
+    for (CStressCoupling* entry : entries) {
+        entry->half[0].next = halfOf(model.U16());
+        entry->half[1].next = halfOf(model.U16());
+    }
+    NeedModelRecords(model, static_cast<std::uint64_t>(interior), kModelInnerNodeBytes);
+    const bool imports = m_nOptions != 0;
+    for (std::int32_t i = 0; i < interior; ++i) {
+        CStressNode& node = block.interior[i];
+        node = CStressNode{};
+        node.x = model.F32();
+        node.y = model.F32();
+        node.ring = halfOf(model.U16());
+        if (imports) {
+            const float x = ReadImportedFloat();
+            const float y = ReadImportedFloat();
+            node.b = {x, y};
+        }
+    }
+
+    auto claimRing = [&](CStressNode& node) {
+        CStressHalf* start = node.ring;
+        CStressHalf* h = start;
+        std::int32_t steps = 0;
+        do {
+            CStressHalf* twin = TwinOf(h);
+            if (twin->other || ++steps > halfCodes)
+                ThrowDamagedModel(model);
+            twin->other = &node;
+            h = h->next;
+        } while (h != start);
+        node.degree = steps;
+    };
+    for (std::int32_t i = 0; i < boundary; ++i)
+        claimRing(block.boundary[static_cast<std::size_t>(i)]);
+    for (std::int32_t i = 0; i < interior; ++i)
+        claimRing(block.interior[i]);
+    for (CStressCoupling* entry : entries)
+        if (!entry->half[0].other || !entry->half[1].other || entry->half[0].other == entry->half[1].other)
+            ThrowDamagedModel(model);
+    for (std::int32_t i = 0; i < boundary; ++i) {
+        const CStressCoupling* entry = entries[static_cast<std::size_t>(i)];
+        if (entry->half[1].other != &block.boundary[static_cast<std::size_t>(i)] ||
+            entry->half[0].other != &block.boundary[static_cast<std::size_t>((i + 1) % boundary)])
+            ThrowDamagedModel(model);
+    }
+    // Every triangle must have a positive area: the third node of each side
+    // is found through the next halves.
+    for (std::int32_t i = 0; i < interior; ++i) {
+        CStressNode& node = block.interior[i];
+        bool twice = false;
+        ForEachRingHalf(node, [&](CStressHalf* h) {
+            twice = twice || (h->other->flags & kElimCoupled);
+            h->other->flags |= kElimCoupled;
+        });
+        ForEachRingHalf(node, [&](CStressHalf* h) { h->other->flags = 0; });
+        if (twice)
+            ThrowDamagedModel(model);
+    }
+}
+
+void CStressSolver::ScatterBoundary(CStressBlock& block)
+{
+    // Added, not copied: a contour along both sides of a slit holds two
+    // copies of one node, and both count.
+    for (std::size_t i = 0; i < block.slots.size(); ++i) {
+        const CStressEdgeNode& record = block.boundary[i];
+        const CStressSlot& slot = block.slots[i];
+        if (!slot.vertex || !slot.vertex->fixed) {
+            slot.source->diagonal += record.diagonal;
+            slot.source->dN += record.dN;
+            slot.source->b.x += record.b.x;
+            slot.source->b.y += record.b.y;
+        }
+        *slot.cM += slot.transposed ? CBlock2Values::Transpose(record.cM) : record.cM;
+        *slot.cN += slot.transposed ? CBlock2Values::Transpose(record.cN) : record.cN;
+    }
+}
+
+void CStressSolver::PrepareElimination(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const
+{
+    const std::size_t boundary = static_cast<std::size_t>(block.boundaryCount);
+    for (std::size_t i = 0; i < boundary; ++i) {
+        CStressCoupling* entry = entries[i];
+        UnlinkHalf(entry->half[1].other, &entry->half[0]);
+        UnlinkHalf(entry->half[0].other, &entry->half[1]);
+        block.couplings.Free(entry);
+    }
+    for (std::size_t i = 0; i < boundary; ++i) {
+        CStressEdgeNode& record = block.boundary[i];
+        while (CStressHalf* h = record.ring) {
+            CStressNode* other = h->other;
+            if (!record.fixed) {
+                const bool interior = IsInteriorOf(block, other);
+                if (interior || !static_cast<CStressEdgeNode*>(other)->fixed) {
+                    auto* coupling = static_cast<CStressBoundaryCoupling*>(
+                        (interior ? block.boundaryToInterior : block.boundaryToBoundary).Alloc());
+                    coupling->boundary = &record;
+                    coupling->other = other;
+                    coupling->a = ValueFrom(h);
+                }
+            }
+            UnlinkHalf<CBlock2Values>(&record, h);
+            UnlinkHalf(other, TwinOf(h));
+            block.couplings.Free(EntryOf(h));
+        }
+    }
+    InitList(block.ringHead);
+    InitList(block.eliminatedHead);
+    for (std::int32_t i = 0; i < block.interiorCount; ++i) {
+        CStressNode& node = block.interior[i];
+        node.flags = 0;
+        std::int32_t degree = 0;
+        ForEachRingHalf(node, [&](CStressHalf*) { ++degree; });
+        node.degree = degree;
+        AppendToList(block.ringHead, &node);
+    }
+}
+
+void CStressSolver::FactorizeBlock(CStressBlock& block) const
+{
+    EliminateMinimumDegree(block.ringHead, block.eliminatedHead, block.couplings, block.factors);
+    block.couplings.Reset();
+    block.couplings.Compact();
+}
+
+// --- the interface preconditioner ---
+
+void CStressSolver::FactorEdgeChain(CStressEdge& edge)
+{
+    const std::int32_t n = edge.innerCount;
+    if (n == 0)
+        return;
+    CStressVertex* start = edge.StartVertex();
+    CStressVertex* end = edge.EndVertex();
+    CGenTensor2D c = edge.cM;  // coupling of the start vertex with node i, rows at the start vertex
+    CSymTensor2D startLoss{};
+    for (std::int32_t i = 0; i < n; ++i) {
+        CStressEdgeNode& node = edge.nodes[i];
+        if (!CBlock2Values::IsUsablePivot(node.diagonal))
+            throw fw::IdError(IDS_SINGULAR_SYSTEM);
+        const CSymTensor2D p = InverseSym2x2(node.diagonal);
+        node.diagonal = p;
+        node.s = MulGenSym2x2(c, p);
+        startLoss += MulByTransposed2x2(c, node.s);
+        const CGenTensor2D f = node.cM;
+        node.cM = MulSymGen2x2(p, f);
+        const CSymTensor2D loss = MulTransposed2x2(f, node.cM);
+        const CGenTensor2D fill = CBlock2Values::Negate(Mul2x2(node.s, f));
+        if (i < n - 1) {
+            edge.nodes[i + 1].diagonal -= loss;
+            c = fill;
+        } else {
+            end->diagonal -= loss;
+            edge.cM = fill;
+        }
+    }
+    start->diagonal -= startLoss;
+}
+
+void CStressSolver::FactorizeMacroLevel()
+{
+    CStressNode ring{};
+    InitList(ring);
+    for (std::int32_t i = 0; i < m_nVertices; ++i) {
+        CStressVertex& v = m_vertices[i];
+        v.ring = nullptr;
+        v.degree = 0;
+        v.flags = 0;
+        if ((v.state & CStressVertex::Active) && !v.fixed)
+            AppendToList(ring, static_cast<CStressNode*>(&v));
+    }
+    CItemPool couplings(sizeof(CStressCoupling));
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CStressEdge& edge = m_edges[i];
+        CStressVertex* a = edge.StartVertex();
+        CStressVertex* b = edge.EndVertex();
+        if (!(edge.flags & CStressEdge::Active) || a->fixed || b->fixed)
+            continue;
+        if (a == b) {
+            // An edge that leaves and reaches one vertex couples it to itself.
+            const CGenTensor2D& c = edge.cM;
+            a->diagonal += CSymTensor2D{2 * c.m00, 2 * c.m11, c.m01 + c.m10};
+            edge.cM = {};
+            continue;
+        }
+        CStressHalf* found = nullptr;
+        ForEachRingHalf(*a, [&](CStressHalf* h) {
+            if (h->other == b)
+                found = h;
+        });
+        if (found)
+            StoreFrom(found, [&] {
+                CGenTensor2D v = ValueFrom(found);
+                v += edge.cM;
+                return v;
+            }());
+        else
+            AddCoupling<CBlock2Values>(couplings, a, b, edge.cM);
+    }
+    EliminateMinimumDegree(ring, m_macroEliminated, couplings, m_macroFactors);
+}
+
+int SolveStress(CProblemDoc& problem, fw::Progress& progress)
+{
+    std::optional<CStageInput> input;
+    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
+        return -1;
+    CStressSolver stage(std::move(*input), progress);
+    return stage.Run();
+}

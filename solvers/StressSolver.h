@@ -1,0 +1,292 @@
+// CStressSolver: the solver stage of stress analysis (problem type 4).  It
+// computes the displacement of every active mesh node of a linear elastic
+// body of orthotropic materials, in plane stress, plane strain or an
+// axisymmetric setting, with first-order triangles, and writes the
+// displacements (two float64 per node) to the results file.
+//
+// The design is that of the linear scalar solver (ScalarSolver.h) with a pair
+// of unknowns per node and 2 by 2 blocks as coefficients (CBlock2Values of
+// EliminationValues.h): every block's interior is condensed onto its boundary
+// by the shared minimum-degree elimination, and the interface (vertices and
+// edge inner nodes) is solved by the conjugate-gradient iteration
+// preconditioned with M (springs along the block boundaries, condensed along
+// every edge chain onto its vertices, then the vertex system eliminated).
+//
+// Every block is built by one self-contained call (BuildBlock) that works on
+// the block's own boundary records and scratch: it reads only the shared
+// interface records and writes them only in ScatterBoundary, so the per-block
+// work can run on several threads with the scatter serialised.
+//
+// Pairs: (x, y) in metres; in an axisymmetric problem x is axial and y
+// radial, and everything is per radian.  A condition in the polar frame acts
+// along the radial (c, s) and tangential (-s, c) directions at the node.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "foundation/Geometry.h"
+#include "foundation/ItemPool.h"
+#include "solvers/Elimination.h"
+#include "solvers/SolverRecords.h"
+#include "solvers/StageFrame.h"
+
+namespace fw {
+class ArchiveReader;
+}
+
+using CStressValues = CBlock2Values;
+using CStressNode = TSolverNode<CBlock2Values>;
+using CStressCoupling = TCouplingEntry<CBlock2Values>;
+using CStressFactor = TFactorEntry<CBlock2Values>;
+using CStressBoundaryCoupling = TBoundaryCoupling<CBlock2Values>;
+using CStressHalf = THalf<CBlock2Values>;
+
+// Condition flags of an interface node.
+enum : std::uint16_t {
+    kStressBothFixed = 1,    // both components prescribed (the node takes no part)
+    kStressFirstFixed = 2,   // the first component only
+    kStressSecondFixed = 4,  // the second component only
+    kStressPolar = 8,        // the components are radial and tangential
+};
+
+// An interface node: a vertex or an inner node of an edge, and a record of a
+// block's boundary.  `w` holds the prescribed pair (Cartesian; a free
+// component 0) until the iteration, `fixed` is 1 with kStressBothFixed.
+struct CStressEdgeNode : TEdgeNode<CBlock2Values> {
+    std::uint16_t conditions;
+};
+
+// --- property records ---
+
+struct CStressBlockProps {
+    enum : std::uint16_t { Elastic = 1, BodyForce = 2, Thermal = 8, Polar = 0x10 };
+    std::uint16_t flags = 0;
+    float elastic[7] = {};   // Ex, Ey, Ez, nu xy, nu xz, nu yz, G xy
+    float thermal[5] = {};   // alpha x, y, z, delta T, reference temperature
+    float body[6] = {};      // fx0, fy0, fx per x, fy per x, fx per y, fy per y
+};
+
+struct CStressEdgeProps {
+    enum : std::uint16_t { Load = 2, First = 4, Second = 8, Polar = 0x10, Pressure = 0x20, Force = 0x40 };
+    std::uint16_t flags = 0;
+    float first[3] = {};     // a + b x + c y
+    float second[3] = {};
+    float force[2] = {};     // surface force
+    float pressure[3] = {};  // p = a + b x + c y
+};
+
+struct CStressVertexProps {
+    enum : std::uint8_t { PointForce = 2, Support = 4, First = 8, Second = 0x10, Polar = 0x20 };
+    std::uint8_t flags = 0;
+    float fixed[2] = {};
+    float force[2] = {};
+    float support[4] = {};   // k1, rest 1, k2, rest 2
+};
+
+// --- the planar map ---
+
+struct CStressVertex;
+struct CStressEdge;
+struct CStressBlock;
+
+struct CStressHalfSide {
+    std::uint8_t side = 0;
+    CStressHalfSide* next = nullptr;
+    CStressVertex* end = nullptr;
+    CStressBlock* block = nullptr;
+    CStressEdge* edge = nullptr;
+};
+
+struct CStressVertex : CStressEdgeNode {
+    enum : std::uint16_t { Active = 1, PointForce = 2, Support = 4 };
+    std::uint16_t state;
+    CStressHalfSide* side;
+    const CStressVertexProps* property;
+    std::int32_t label;
+};
+
+struct CStressEdge {
+    enum : std::uint16_t { Active = 1, BothFixed = 2, Load = 4, FirstFixed = 8, SecondFixed = 0x10, Polar = 0x20 };
+    std::uint16_t flags = 0;
+    // The chain couplings of the start vertex with the first inner node (the
+    // end vertex without inner nodes), rows at the start vertex: cM in M
+    // (after the chain factorisation the condensed coupling of the two
+    // vertices) and cN in N.
+    CGenTensor2D cM{};
+    CGenTensor2D cN{};
+    std::int32_t innerCount = 0;
+    std::unique_ptr<CStressEdgeNode[]> nodes;
+    const CStressEdgeProps* property = nullptr;
+    std::int32_t label = -1;
+    CStressHalfSide side[2];
+
+    CStressVertex* StartVertex() const { return side[1].end; }
+    CStressVertex* EndVertex() const { return side[0].end; }
+};
+
+inline CStressHalfSide* Twin(CStressHalfSide* s) { return &s->edge->side[1 - s->side]; }
+inline const CStressHalfSide* Twin(const CStressHalfSide* s) { return &s->edge->side[1 - s->side]; }
+inline CStressVertex* Origin(const CStressHalfSide* s) { return Twin(s)->end; }
+
+// A record of a block's boundary and the interface node it copies.
+struct CStressSlot {
+    CStressEdgeNode* source = nullptr;
+    CStressVertex* vertex = nullptr;  // the source when it is a vertex
+    CGenTensor2D* cM = nullptr;       // the chain couplings of the segment to the next record
+    CGenTensor2D* cN = nullptr;
+    bool transposed = false;          // the stored couplings have their rows at the next record
+};
+
+struct CStressBlock {
+    enum : std::uint16_t { Active = 1, BodyForce = 2, Thermal = 8, Polar = 0x10 };
+
+    CStressBlock()
+    {
+        InitList(ringHead);
+        InitList(eliminatedHead);
+    }
+    CStressBlock(const CStressBlock&) = delete;
+    CStressBlock& operator=(const CStressBlock&) = delete;
+
+    std::uint16_t flags = 0;
+    std::int32_t interiorCount = 0;
+    std::int32_t meshEdgeCount = 0;
+    std::int32_t boundaryCount = 0;
+    std::int32_t label = -1;
+    bool pointBlock = false;
+    CStressHalfSide* boundaryStart = nullptr;
+    const CStressBlockProps* property = nullptr;
+    CStressNode* interior = nullptr;
+
+    // The block's own boundary records (one per boundary node, in ring order)
+    // and where they come from; the boundary couplings point into them.
+    std::vector<CStressEdgeNode> boundary;
+    std::vector<CStressSlot> slots;
+
+    CItemPool couplings{sizeof(CStressCoupling)};
+    CItemPool factors{sizeof(CStressFactor)};
+    CItemPool boundaryToInterior{sizeof(CStressBoundaryCoupling)};
+    CItemPool boundaryToBoundary{sizeof(CStressBoundaryCoupling)};
+    CStressNode ringHead{};
+    CStressNode eliminatedHead{};
+
+    void SolveInterior() { SolveWithFactor(eliminatedHead, factors); }
+};
+
+// The elastic matrix of a material in one setting (single precision).
+struct CElasticMatrix {
+    float d11 = 0, d22 = 0, d12 = 0, g = 0;
+    float d33 = 0, d13 = 0, d23 = 0;  // plane strain and axisymmetric
+};
+// kind: 0 plane stress, 1 plane strain, 2 axisymmetric.
+CElasticMatrix ElasticMatrix(const float elastic[7], int kind);
+
+// The block turned into (sense +1) or out of (sense -1) the frame whose first
+// axis is the direction of d: R M R^T into it, R^T M R out of it, with
+// R = ((c, s), (-s, c)); d at the origin leaves the block as it is.
+CSymTensor2D RotateSym2x2(const CSymTensor2D& m, const CPointD& d, int sense);
+CGenTensor2D Rotate2x2(const CGenTensor2D& m, const CPointD& d, int sense);
+CPair2D RotatePair(const CPair2D& v, const CPointD& d, int sense);
+
+class CStressSolver : public CSolverStage {
+public:
+    enum : int { OptionTemperature = 1, OptionForces = 6 };
+    enum Setting : int { PlaneStress = 0, PlaneStrain = 1, Axisymmetric = 2 };
+
+    CStressSolver(CStageInput input, fw::Progress& progress);
+    ~CStressSolver();
+
+    int Run();
+
+    // --- model and conditions (StressMesh.cpp) ---
+    void LoadMesh(fw::ArchiveReader& model);
+    void ResolveLabels();
+    void CheckBlockMeshes();
+    void CheckLabelling();
+    void FreeMeshLabels();
+    void PrescribedVertexValues();
+    // At least one restraint of each component and two of one (plane), or
+    // one axial (axisymmetric); a plane body must also be held against both
+    // translations and the rotation.
+    void CheckBoundaryConditions();
+    void PrescribedEdgeNodeValues(CStressEdge& edge);
+
+    // --- the build (StressCondensation.cpp) ---
+    void BuildAndFactorize(fw::ArchiveReader& model);
+    void ReadImportedValues();
+    void ReadEdgeNodes(fw::ArchiveReader& model);
+    // One block, self-contained: its boundary records, mesh, element blocks,
+    // constraints, and its interior condensed; then the scatter into the
+    // shared interface records.
+    void BuildBlock(CStressBlock& block, fw::ArchiveReader& model);
+    void WalkBoundary(CStressBlock& block) const;
+    void GatherBoundary(CStressBlock& block, std::vector<CStressCoupling*>& entries) const;
+    void ReadBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries);
+    void ElementMatrices(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
+    void BoundaryConstraints(CStressBlock& block) const;
+    void ScatterBoundary(CStressBlock& block);
+    void PrepareElimination(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
+    void FactorizeBlock(CStressBlock& block) const;
+
+    void FinishEdge(CStressEdge& edge);
+    void ApplyVertexConditions(CStressVertex& vertex);
+    void FactorEdgeChain(CStressEdge& edge);
+    void FactorizeMacroLevel();
+
+    // --- iteration and results (StressIteration.cpp) ---
+    void Iterate();
+    double InitialResidual();
+    double IterationStep(double& rhoPrev, double& qPrev);
+    void PreconditionAndApply(double& rho, double& s);
+    void ApplyEdgeRemainder(CStressEdge& edge);
+    void SolveWithM();
+    void ForwardEdgeChain(CStressEdge& edge);
+    void BackEdgeChain(CStressEdge& edge);
+    void SolveMacroLevel() { SolveWithFactor(m_macroEliminated, m_macroFactors); }
+    void WriteResults();
+    std::vector<CPointF> BodyNodePositions();
+    int IterationCount() const { return m_nIterations; }
+
+    // --- the records ---
+    std::span<CStressVertex> Vertices() { return {m_vertices.get(), static_cast<std::size_t>(m_nVertices)}; }
+    std::span<CStressEdge> Edges() { return {m_edges.get(), static_cast<std::size_t>(m_nEdges)}; }
+    std::span<CStressBlock> Blocks() { return {m_blocks.get(), static_cast<std::size_t>(m_nBlocks)}; }
+    Setting SettingKind() const;
+    int Options() const { return m_nOptions; }
+    void SetOptions(int options) { m_nOptions = options; }
+    static bool IsInteriorOf(const CStressBlock& block, const CStressNode* node);
+    // The unit direction of a node's one prescribed component (Cartesian).
+    static CPointD ConstraintDirection(const CStressEdgeNode& node);
+
+private:
+    float ReadImportedFloat();
+    void CheckRadius(float y) const;
+
+    std::int32_t m_nVertices = 0;
+    std::int32_t m_nEdges = 0;
+    std::int32_t m_nBlocks = 0;
+    std::int32_t m_nLabels = 0;
+    std::int32_t m_nInteriorUsed = 0;
+    std::int32_t m_nInteriorSize = 0;
+    std::unique_ptr<CStressNode[]> m_interior;
+    std::unique_ptr<CStressVertex[]> m_vertices;
+    std::unique_ptr<CStressEdge[]> m_edges;
+    std::unique_ptr<CStressBlock[]> m_blocks;
+
+    CStressNode m_macroEliminated{};
+    CItemPool m_macroFactors{sizeof(CStressFactor)};
+
+    std::vector<CMeshLabel> m_labels;
+    std::vector<CStressBlockProps> m_blockProperties;
+    std::vector<CStressEdgeProps> m_edgeProperties;
+    std::vector<CStressVertexProps> m_vertexProperties;
+
+    int m_nOptions = 0;
+    int m_nIterations = 0;
+};
+
+int SolveStress(CProblemDoc& problem, fw::Progress& progress);
+void RegisterStressSolverStages();
