@@ -78,13 +78,24 @@ void CWorkerPool::WorkerMain(int worker)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_workReady.wait(lock, [&] { return m_quit || !m_queue.empty(); });
+        m_workReady.wait(lock, [&] { return m_quit || m_batchOpen || !m_queue.empty(); });
         if (m_quit)
             return;
+        const Loop* loop = m_loop;
+        ++m_nRunning;
+        if (m_batchOpen) {
+            lock.unlock();
+            WorkBatch(*loop, worker);
+            lock.lock();
+            // Nothing is left to take (or the loop stops): later wake-ups find
+            // the batch closed.
+            m_batchOpen = false;
+            --m_nRunning;
+            m_itemDone.notify_all();
+            continue;
+        }
         const std::size_t item = m_queue.front();
         m_queue.pop_front();
-        ++m_nRunning;
-        const Loop* loop = m_loop;
         lock.unlock();
 
         std::exception_ptr failure;
@@ -98,10 +109,7 @@ void CWorkerPool::WorkerMain(int worker)
         lock.lock();
         --m_nRunning;
         if (failure) {
-            if (!m_failure || item < m_failedItem) {
-                m_failure = failure;
-                m_failedItem = item;
-            }
+            RecordFailure(item, failure);
             // Items after a failure never start; those before it have all
             // started already (the queue is in item order).
             m_queue.clear();
@@ -109,6 +117,34 @@ void CWorkerPool::WorkerMain(int worker)
             m_done[item] = 1;
         }
         m_itemDone.notify_all();
+    }
+}
+
+void CWorkerPool::RecordFailure(std::size_t item, std::exception_ptr failure)
+{
+    if (!m_failure || item < m_failedItem) {
+        m_failure = failure;
+        m_failedItem = item;
+    }
+}
+
+void CWorkerPool::WorkBatch(const Loop& loop, int worker)
+{
+    // Items are taken in ascending order, so when item k fails every item
+    // before it has been taken and runs to its end: the lowest failing item
+    // is the same whatever the timing.
+    while (!m_stop.load(std::memory_order_relaxed)) {
+        const std::size_t item = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (item >= m_batchCount)
+            return;
+        try {
+            if (loop.work)
+                loop.work(item, worker);
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            RecordFailure(item, std::current_exception());
+            m_stop.store(true);
+        }
     }
 }
 
@@ -128,10 +164,64 @@ void CWorkerPool::RunOnCaller(std::size_t count, const Loop& loop)
 
 void CWorkerPool::Run(std::size_t count, const Loop& loop)
 {
-    if (m_threads.empty()) {
+    if (m_threads.empty())
         RunOnCaller(count, loop);
+    else if (!loop.prepare)
+        RunBatch(count, loop);
+    else
+        RunWindowed(count, loop);
+}
+
+void CWorkerPool::RunBatch(std::size_t count, const Loop& loop)
+{
+    if (loop.poll)
+        loop.poll();  // as one thread would before the first item
+    if (count == 0)
         return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_loop = &loop;
+        m_failure = nullptr;
+        m_failedItem = kNoItem;
+        m_batchCount = count;
+        m_next.store(0);
+        m_stop.store(false);
+        m_batchOpen = true;
     }
+    m_workReady.notify_all();
+
+    std::exception_ptr callerFailure;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const bool ended = m_itemDone.wait_for(lock, kPollInterval, [&] { return !m_batchOpen && m_nRunning == 0; });
+        if (ended)
+            break;
+        if (callerFailure || !loop.poll)
+            continue;
+        lock.unlock();
+        try {
+            loop.poll();
+        } catch (...) {
+            callerFailure = std::current_exception();
+            m_stop.store(true);
+        }
+        lock.lock();
+    }
+    // A batch that stopped may close with items never taken.
+    m_batchOpen = false;
+    m_loop = nullptr;
+    std::exception_ptr failure = m_failure ? m_failure : callerFailure;
+    m_failure = nullptr;
+    lock.unlock();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (loop.finish)
+        for (std::size_t i = 0; i < count; ++i)
+            loop.finish(i);
+}
+
+void CWorkerPool::RunWindowed(std::size_t count, const Loop& loop)
+{
     {
         std::lock_guard lock(m_mutex);
         m_loop = &loop;

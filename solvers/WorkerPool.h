@@ -30,11 +30,18 @@
 // With one worker there is no thread at all: Run calls poll, prepare, work
 // and finish of each item in turn on the calling thread.
 //
+// A loop without prepare (the products of an iteration step) is run as one
+// batch: the workers take items in ascending order from a shared counter, and
+// once every item's work has ended the caller finishes them all in order.  A
+// loop with prepare keeps a window of a few items per worker prepared and not
+// finished, so a build that reads every block holds few at a time.
+//
 // The pool's threads start with the pool and are joined by its destructor;
 // between loops they sleep.  A pool belongs to one solving thread; Run is not
 // reentrant.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -69,7 +76,13 @@ public:
 
 private:
     void WorkerMain(int worker);
+    // A worker's share of a batch: items from the shared counter until there
+    // are none or the loop stops.  Called and returns with m_mutex unlocked.
+    void WorkBatch(const Loop& loop, int worker);
+    void RecordFailure(std::size_t item, std::exception_ptr failure);  // under m_mutex
     void RunOnCaller(std::size_t count, const Loop& loop);
+    void RunBatch(std::size_t count, const Loop& loop);
+    void RunWindowed(std::size_t count, const Loop& loop);
 
     int m_nWorkers = 1;
     std::vector<std::thread> m_threads;
@@ -85,6 +98,11 @@ private:
     std::size_t m_failedItem = 0;         // the lowest failed item (valid with m_failure)
     std::exception_ptr m_failure;
     bool m_quit = false;
+    // A batch under way: open while items may be left; its counter and size.
+    bool m_batchOpen = false;
+    std::size_t m_batchCount = 0;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_stop{false};      // no further item starts
 };
 
 // The number of workers of a solve: the hardware threads, lowered by the

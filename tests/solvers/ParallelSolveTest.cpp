@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "FinalBody.h"
 #include "StageHarness.h"
@@ -119,38 +121,43 @@ TEST(WorkerPool, TheFailureOfTheLowestItemIsThrownOnce)
         {{80}, 60, "prepare 60"},
     };
     for (int workers : kWorkerCounts) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << workers << " workers, " << c.expected);
-            CWorkerPool pool(workers);
-            std::atomic<int> finishedAfterFailure{0};
-            const std::size_t firstBad = std::min(c.work.empty() ? 1000 : *c.work.begin(),
-                                                  c.prepare < 0 ? 1000 : static_cast<std::size_t>(c.prepare));
-            CWorkerPool::Loop loop;
-            loop.prepare = [&](std::size_t i) {
-                if (static_cast<long>(i) == c.prepare)
-                    throw std::runtime_error("prepare " + std::to_string(i));
-            };
-            loop.work = [&](std::size_t i, int) {
-                if (c.work.count(i))
-                    throw std::runtime_error("work " + std::to_string(i));
-            };
-            loop.finish = [&](std::size_t i) {
-                if (i >= firstBad)
-                    ++finishedAfterFailure;
-            };
-            int thrown = 0;
-            try {
-                pool.Run(200, loop);
-            } catch (const std::runtime_error& e) {
-                ++thrown;
-                EXPECT_EQ(std::string(e.what()), c.expected);
+        for (bool withPrepare : {true, false}) {  // without: the loop runs as one batch
+            for (const Case& c : cases) {
+                if (!withPrepare && c.prepare >= 0)
+                    continue;
+                SCOPED_TRACE(testing::Message() << workers << " workers, " << c.expected << (withPrepare ? "" : ", batch"));
+                CWorkerPool pool(workers);
+                std::atomic<int> finishedAfterFailure{0};
+                const std::size_t firstBad = std::min(c.work.empty() ? 1000 : *c.work.begin(),
+                                                      c.prepare < 0 ? 1000 : static_cast<std::size_t>(c.prepare));
+                CWorkerPool::Loop loop;
+                if (withPrepare)
+                    loop.prepare = [&](std::size_t i) {
+                        if (static_cast<long>(i) == c.prepare)
+                            throw std::runtime_error("prepare " + std::to_string(i));
+                    };
+                loop.work = [&](std::size_t i, int) {
+                    if (c.work.count(i))
+                        throw std::runtime_error("work " + std::to_string(i));
+                };
+                loop.finish = [&](std::size_t i) {
+                    if (i >= firstBad)
+                        ++finishedAfterFailure;
+                };
+                int thrown = 0;
+                try {
+                    pool.Run(200, loop);
+                } catch (const std::runtime_error& e) {
+                    ++thrown;
+                    EXPECT_EQ(std::string(e.what()), c.expected);
+                }
+                EXPECT_EQ(thrown, 1);
+                EXPECT_EQ(finishedAfterFailure.load(), 0);
+                // The pool is fit for the next loop.
+                LoopRecord r(50);
+                pool.Run(50, RecordingLoop(r, workers));
+                EXPECT_EQ(r.finished.size(), 50u);
             }
-            EXPECT_EQ(thrown, 1);
-            EXPECT_EQ(finishedAfterFailure.load(), 0);
-            // The pool is fit for the next loop.
-            LoopRecord r(50);
-            pool.Run(50, RecordingLoop(r, workers));
-            EXPECT_EQ(r.finished.size(), 50u);
         }
     }
     EXPECT_EQ(CWorkerPool::LiveThreads(), 0);
@@ -161,12 +168,12 @@ TEST(WorkerPool, AStopFromPollEndsTheLoopAfterTheItemsUnderWay)
     for (int workers : kWorkerCounts) {
         SCOPED_TRACE(workers);
         CWorkerPool pool(workers);
-        std::atomic<int> running{0}, maxRunningAfterStop{0}, started{0};
+        std::atomic<int> running{0}, started{0};
         std::atomic<bool> stopped{false};
         int polls = 0;
         CWorkerPool::Loop loop;
         loop.poll = [&] {
-            if (++polls == 40) {
+            if (++polls == 3) {
                 stopped = true;
                 throw fw::IdError(0);
             }
@@ -174,9 +181,10 @@ TEST(WorkerPool, AStopFromPollEndsTheLoopAfterTheItemsUnderWay)
         loop.work = [&](std::size_t, int) {
             ++started;
             ++running;
-            volatile double x = 0;
-            for (int k = 0; k < 20000; ++k)
-                x = x + std::sqrt(static_cast<double>(k));
+            // On workers an item lasts until the stop (or ten seconds): the
+            // loop cannot end before it.  On the caller, polls come between items.
+            for (int k = 0; workers > 1 && !stopped.load() && k < 10000; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             --running;
         };
         std::size_t finished = 0;
@@ -192,7 +200,10 @@ TEST(WorkerPool, AStopFromPollEndsTheLoopAfterTheItemsUnderWay)
         // Nothing runs once Run has returned, and nothing starts afterwards.
         EXPECT_EQ(running.load(), 0);
         EXPECT_EQ(started.load(), startedAtStop);
-        EXPECT_LT(finished, 100000u);
+        EXPECT_EQ(finished, workers > 1 ? 0u : 2u);  // a stopped batch finishes nothing
+        if (workers > 1) {
+            EXPECT_LE(startedAtStop, workers);
+        }
         EXPECT_TRUE(stopped.load());
     }
     EXPECT_EQ(CWorkerPool::LiveThreads(), 0);
