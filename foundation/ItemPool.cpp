@@ -1,5 +1,7 @@
 #include "foundation/ItemPool.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -8,8 +10,8 @@
 
 // Layout on this (64-bit) target.  A chunk is a 2048-byte block aligned to
 // 2048 bytes, so the chunk of one of our elements is found by masking its
-// address.  The 8-byte header holds the chunk's number (32 bits) and 32 unused
-// bits; the chunk order lives in m_chunks, not in the headers.
+// address.  The 8-byte header holds the chunk's number (32 bits) and the index
+// of its slab (32 bits); the chunk order lives in m_chunks, not in the headers.
 //
 // A free element's first 32-bit word has bit 0 set (its other bits are kept);
 // its second 32-bit word links to the next free element as that element's
@@ -44,6 +46,8 @@ char* ChunkBase(const void* p)
 }
 
 void SetChunkNumber(char* chunk, std::uint32_t n) { WriteWord(chunk, 0, n); }
+std::uint32_t SlabOfChunk(const char* chunk) { return ReadWord(chunk, 1); }
+void SetSlabOfChunk(char* chunk, std::uint32_t slab) { WriteWord(chunk, 1, slab); }
 
 std::size_t HashChunk(const char* chunk, std::size_t mask)
 {
@@ -70,6 +74,8 @@ CItemPool::~CItemPool()
     FreeAll();
     std::free(m_chunks);
     std::free(m_chunkSet);
+    std::free(m_slabs);
+    std::free(m_spare);
 }
 
 CItemPool::CItemPool(CItemPool&& other) noexcept
@@ -84,11 +90,20 @@ CItemPool& CItemPool::operator=(CItemPool&& other) noexcept
     FreeAll();
     std::free(m_chunks);
     std::free(m_chunkSet);
+    std::free(m_slabs);
+    std::free(m_spare);
     m_chunks = std::exchange(other.m_chunks, nullptr);
     m_nChunks = std::exchange(other.m_nChunks, 0);
     m_nChunkCapacity = std::exchange(other.m_nChunkCapacity, 0);
     m_chunkSet = std::exchange(other.m_chunkSet, nullptr);
     m_nChunkSetCapacity = std::exchange(other.m_nChunkSetCapacity, 0);
+    m_slabs = std::exchange(other.m_slabs, nullptr);
+    m_nSlabs = std::exchange(other.m_nSlabs, 0);
+    m_nSlabCapacity = std::exchange(other.m_nSlabCapacity, 0);
+    m_spare = std::exchange(other.m_spare, nullptr);
+    m_nSpare = std::exchange(other.m_nSpare, 0);
+    m_nSpareCapacity = std::exchange(other.m_nSpareCapacity, 0);
+    m_nSlabChunks = std::exchange(other.m_nSlabChunks, 0);
     m_pFree = std::exchange(other.m_pFree, nullptr);
     m_nFreeLink = std::exchange(other.m_nFreeLink, 0);
     m_nElementSize = std::exchange(other.m_nElementSize, 0);
@@ -222,14 +237,17 @@ void CItemPool::AddChunk()
     }
     if (2 * (m_nChunks + 1) > m_nChunkSetCapacity && !GrowAddressSet(4 * (m_nChunks + 1)))
         throw fw::MemoryError();
-    char* chunk = static_cast<char*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
-    if (!chunk)
-        throw fw::MemoryError();
+    if (m_nSpare == 0)
+        AddSlab();
+    char* chunk = m_spare[--m_nSpare];
+    const std::uint32_t slab = SlabOfChunk(chunk);
+    ++m_slabs[slab].inPool;
     m_chunks[m_nChunks++] = chunk;
     InsertChunkAddress(chunk);
 
     std::memset(chunk, 0, kChunkBytes);
     SetChunkNumber(chunk, static_cast<std::uint32_t>(chunkNo));
+    SetSlabOfChunk(chunk, slab);
     // Mark the new elements free and link them in ascending order.
     const std::uint32_t firstLink = static_cast<std::uint32_t>(chunkNo * m_nPerChunk + 1);
     for (int slot = 0; slot < m_nPerChunk; ++slot) {
@@ -250,6 +268,93 @@ void CItemPool::AddChunk()
     for (std::size_t i = 0; i < cap && LinkOf(tail) != 0; ++i)
         tail = FromLink(LinkOf(tail));
     SetLink(tail, firstLink);
+}
+
+void CItemPool::AddSlab()
+{
+    // About an eighth of what the pool holds, so the slab not yet used up
+    // stays a small part of the pool.
+    const std::size_t chunks = std::clamp<std::size_t>(m_nChunks / 8, 1, kMaxSlabChunks);
+    if (m_nSlabs == m_nSlabCapacity) {
+        const std::size_t capacity = m_nSlabCapacity < 8 ? 8 : 2 * m_nSlabCapacity;
+        auto* slabs = static_cast<Slab*>(std::realloc(m_slabs, capacity * sizeof(Slab)));
+        if (!slabs)
+            throw fw::MemoryError();
+        m_slabs = slabs;
+        m_nSlabCapacity = capacity;
+    }
+    // Every chunk of every slab may be a spare at once.
+    if (m_nSlabChunks + chunks > m_nSpareCapacity) {
+        const std::size_t capacity = std::max(2 * m_nSpareCapacity, m_nSlabChunks + chunks);
+        auto** spare = static_cast<char**>(std::realloc(m_spare, capacity * sizeof(char*)));
+        if (!spare)
+            throw fw::MemoryError();
+        m_spare = spare;
+        m_nSpareCapacity = capacity;
+    }
+    char* base = static_cast<char*>(std::aligned_alloc(kChunkBytes, chunks * kChunkBytes));
+    if (!base)
+        throw fw::MemoryError();
+    const std::uint32_t index = static_cast<std::uint32_t>(m_nSlabs);
+    m_slabs[m_nSlabs++] = Slab{base, static_cast<std::uint32_t>(chunks), 0};
+    m_nSlabChunks += chunks;
+    // The lowest chunk is taken first.
+    for (std::size_t c = chunks; c-- > 0;) {
+        char* chunk = base + c * kChunkBytes;
+        SetSlabOfChunk(chunk, index);
+        m_spare[m_nSpare++] = chunk;
+    }
+}
+
+void CItemPool::RetireChunk(char* chunk)
+{
+    --m_slabs[SlabOfChunk(chunk)].inPool;
+    m_spare[m_nSpare++] = chunk;
+}
+
+void CItemPool::ReleaseEmptySlabs()
+{
+    bool any = false;
+    for (std::size_t i = 0; i < m_nSlabs; ++i)
+        any = any || m_slabs[i].inPool == 0;
+    if (!any)
+        return;
+    // New slab numbers (kept slabs keep their order and only move down, so
+    // the array is packed in place); spares of released slabs leave the spare
+    // list, every other chunk is renumbered.
+    std::size_t kept = 0;
+    std::uint32_t* renumber = static_cast<std::uint32_t*>(std::malloc(m_nSlabs * sizeof(std::uint32_t)));
+    if (!renumber)
+        return;  // nothing is lost: the slabs stay until the next Compact or FreeAll
+    for (std::size_t i = 0; i < m_nSlabs; ++i) {
+        if (m_slabs[i].inPool == 0) {
+            renumber[i] = UINT32_MAX;
+            m_nSlabChunks -= m_slabs[i].chunks;
+        } else {
+            renumber[i] = static_cast<std::uint32_t>(kept++);
+        }
+    }
+    std::size_t spares = 0;
+    for (std::size_t i = 0; i < m_nSpare; ++i) {
+        char* chunk = m_spare[i];
+        const std::uint32_t to = renumber[SlabOfChunk(chunk)];
+        if (to != UINT32_MAX) {
+            SetSlabOfChunk(chunk, to);
+            m_spare[spares++] = chunk;
+        }
+    }
+    m_nSpare = spares;
+    for (std::size_t c = 0; c < m_nChunks; ++c)
+        SetSlabOfChunk(m_chunks[c], renumber[SlabOfChunk(m_chunks[c])]);
+    kept = 0;
+    for (std::size_t i = 0; i < m_nSlabs; ++i) {
+        if (renumber[i] == UINT32_MAX)
+            std::free(m_slabs[i].base);
+        else
+            m_slabs[kept++] = m_slabs[i];
+    }
+    m_nSlabs = kept;
+    std::free(renumber);
 }
 
 void* CItemPool::Alloc()
@@ -298,8 +403,11 @@ void CItemPool::Reset()
 
 void CItemPool::FreeAll()
 {
-    for (std::size_t c = 0; c < m_nChunks; ++c)
-        std::free(m_chunks[c]);
+    for (std::size_t i = 0; i < m_nSlabs; ++i)
+        std::free(m_slabs[i].base);
+    m_nSlabs = 0;
+    m_nSpare = 0;
+    m_nSlabChunks = 0;
     m_nChunks = 0;
     if (m_nChunkSetCapacity)
         std::memset(m_chunkSet, 0, m_nChunkSetCapacity * sizeof(char*));
@@ -326,7 +434,7 @@ void CItemPool::Compact()
                 m_pFree = nullptr;
                 m_nFreeLink = 0;
             }
-            std::free(last);
+            RetireChunk(last);
             --m_nChunks;
             released = true;
         }
@@ -336,6 +444,7 @@ void CItemPool::Compact()
             // the last element that remains (free, as the list is the tail).
             if (m_pFree)
                 SetLink(SlotPtr(m_nChunks - 1, m_nPerChunk - 1), 0);
+            ReleaseEmptySlabs();
         }
         return;
     }
@@ -350,11 +459,12 @@ void CItemPool::Compact()
         if (anyUsed)
             m_chunks[kept++] = m_chunks[c];
         else
-            std::free(m_chunks[c]);
+            RetireChunk(m_chunks[c]);
     }
     m_nChunks = kept;
     RebuildChunkIndex();
     RebuildFreeListAscending();
+    ReleaseEmptySlabs();
 }
 
 void CItemPool::Defragment(const RelocateFn& relocate)

@@ -28,6 +28,14 @@
 // IndexOf and GetAt are constant time: the pool keeps an index of its chunks
 // (an array in storage order and a hash set of chunk addresses).
 //
+// Memory.  Chunks are carved from slabs: 2048-aligned blocks of whole chunks,
+// a slab of one chunk first and then larger ones as the pool grows (about an
+// eighth of the chunks it holds, at most kMaxSlabChunks), so a small pool
+// stays small and a large one makes few allocations and wastes little.  A
+// chunk that Compact takes out of the pool stays with its slab as a spare for
+// the next chunk the pool adds; a slab goes back to the system when none of
+// its chunks is in the pool (Compact), and every slab at FreeAll.
+//
 // A pool holds only plain fields and pointers to heap memory, nothing that
 // points into the pool object itself, so a record that contains a pool may be
 // moved by copying its bytes (as Defragment's relocate functions do).  A pool
@@ -49,6 +57,7 @@ public:
     static constexpr std::size_t kChunkHeader = 8;     // chunk bytes before slot 0
     static constexpr std::size_t kMinElementSize = 8;
     static constexpr std::size_t kMaxElementSize = kChunkBytes - kChunkHeader;
+    static constexpr std::size_t kMaxSlabChunks = 512;  // 1 MiB
 
     // relocate(newPlace, oldPlace): copies one element from oldPlace to
     // newPlace and mends every reference to it.  Defragment calls it once per
@@ -103,6 +112,9 @@ public:
     bool HasHoles() const { return (m_nFlags & kHoles) != 0; }
     int GetElementsPerChunk() const { return m_nPerChunk; }
     int GetChunkCount() const { return static_cast<int>(m_nChunks); }
+    // The slabs held, and the bytes they hold (chunks in the pool and spares).
+    int GetSlabCount() const { return static_cast<int>(m_nSlabs); }
+    std::size_t GetReservedBytes() const { return m_nSlabChunks * kChunkBytes; }
     // Is this element marked free?  For record owners that walk elements by
     // ordinal (GetAt) and must skip the free ones.
     static bool IsFree(const void* element);
@@ -121,6 +133,14 @@ private:
     void* FromLink(std::uint32_t link) const;
     void PushFree(void* element);
     void AddChunk();
+    // A new slab whose chunks become spares; throws fw::MemoryError with the
+    // pool unchanged.
+    void AddSlab();
+    // Takes chunk `c` out of the chunk list's memory accounting: it becomes
+    // a spare of its slab.  ReleaseEmptySlabs then frees slabs without chunks
+    // in the pool.
+    void RetireChunk(char* chunk);
+    void ReleaseEmptySlabs();
     void RebuildChunkIndex();
     void RebuildFreeListAscending();
     // The hash set of chunk addresses (open addressing, linear probing).
@@ -136,6 +156,20 @@ private:
     // a power-of-two table at most half full, null entries empty.
     char** m_chunkSet = nullptr;
     std::size_t m_nChunkSetCapacity = 0;
+    // The slabs, and the chunks carved from them that are not in the pool
+    // (taken from the end).  A chunk's header names its slab in its second word.
+    struct Slab {
+        char* base;
+        std::uint32_t chunks;         // chunks in the slab
+        std::uint32_t inPool;         // of them in the chunk list
+    };
+    Slab* m_slabs = nullptr;
+    std::size_t m_nSlabs = 0;
+    std::size_t m_nSlabCapacity = 0;
+    char** m_spare = nullptr;
+    std::size_t m_nSpare = 0;
+    std::size_t m_nSpareCapacity = 0;
+    std::size_t m_nSlabChunks = 0;    // chunks over all slabs
     void* m_pFree = nullptr;          // free-list head, null when no element is free
     std::uint32_t m_nFreeLink = 0;    // link value naming m_pFree (0 when null)
     std::uint16_t m_nElementSize = 0; // 0 marks an unusable pool

@@ -19,6 +19,7 @@
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Frame.h"
+#include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/core/View.h"
@@ -170,6 +171,17 @@ bool IsQuietNow()
     return app && app->IsQuiet();
 }
 
+// The "Settings" key "SolverThreads" of the profile: the most worker threads a
+// solve may use (missing or 0: as many as the machine has).  Read here, on the
+// interface thread, when the solve starts.
+int SolverThreadSetting()
+{
+    fw::Application* app = fw::GetApp();
+    if (!app)
+        return 0;
+    return std::max(0, app->GetProfile().GetInt("Settings", "SolverThreads", 0));
+}
+
 // --- the snapshot ---------------------------------------------------------------
 
 std::shared_ptr<const CDataSnapshot> SnapshotOf(const CDataDoc* doc, const std::string& path, int type,
@@ -190,6 +202,7 @@ std::shared_ptr<const CSolveInput> MakeSolveInput(const CProblemDoc& problem,
     input->m_szTitle = problem.GetTitle();
     input->m_tStart = static_cast<std::uint32_t>(std::time(nullptr));
     input->m_bQuiet = IsQuietNow();
+    input->m_nThreads = SolverThreadSetting();
     auto isDeclined = [&](const fw::Document* doc) {
         return std::find(declined.begin(), declined.end(), doc) != declined.end();
     };

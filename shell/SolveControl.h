@@ -65,6 +65,8 @@ struct CSolveInput : CProblemSettings {
     // The application's quiet flag when the solve started (batch work): no
     // "solved" notice follows such a solve.
     bool m_bQuiet = false;
+    // The profile's limit on the solver's worker threads (0: no limit).
+    int m_nThreads = 0;
 };
 
 // --- the stage table ---

@@ -1,8 +1,9 @@
 // The build of the linear scalar system, block by block: every block's mesh is
 // read from the model file, its element equations are built on a copy of its
-// boundary (the work array), and its interior is condensed onto that boundary
-// by minimum-degree elimination; the factor and the boundary couplings stay
-// with the block.  Then the interface preconditioner M is factorised: every
+// boundary (its boundary records), and its interior is condensed onto that
+// boundary by minimum-degree elimination; the factor and the boundary
+// couplings stay with the block.  Blocks are condensed on the stage's workers
+// while the solving thread reads the next ones.  Then the interface preconditioner M is factorised: every
 // edge chain onto its two vertices, and the vertex system at the macro level.
 #include <algorithm>
 #include <cmath>
@@ -44,41 +45,43 @@ void CScalarSolver::BuildAndFactorize(fw::ArchiveReader& model)
     FinishInterface();
 }
 
-void CScalarSolver::AllocateWorkArray()
-{
-    // One work array, as long as the longest boundary of an active block.
-    std::int32_t longest = 0;
-    for (std::int32_t i = 0; i < m_nBlocks; ++i)
-        if (m_blocks[i].flags & CSolverBlock::Active)
-            longest = std::max(longest, m_blocks[i].boundaryCount);
-    m_work.assign(static_cast<std::size_t>(longest), CEdgeNode{});
-}
-
 void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
 {
-    AllocateWorkArray();
-
     // 2, 3. Imported sources, then the edges' inner nodes.
     if (m_nOptions & OptionImportsHeat)
         ReadImportedValues();
     ReadEdgeNodes(model);
 
-    // 4. The blocks in file order.
+    // 4. The blocks in file order: read on this thread, condensed on the
+    // workers, their boundaries added back in block order.
     SetProgress(0);
-    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
+    CWorkerPool::Loop loop;
+    loop.prepare = [&](std::size_t i) {
         CSolverBlock& block = m_blocks[i];
         if (block.flags & CSolverBlock::Active) {
-            BuildBlock(block, model);
+            ReadBlock(block, model);
         } else {
             NeedModelRecords(model, 1, kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
                                       kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount));
             model.Skip(kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
                        kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount));
         }
-        const int percent = 100 * (i + 1) / m_nBlocks;
+    };
+    loop.work = [&](std::size_t i, int) {
+        CSolverBlock& block = m_blocks[i];
+        if (block.flags & CSolverBlock::Active)
+            CondenseBlock(block);
+    };
+    loop.finish = [&](std::size_t i) {
+        const CSolverBlock& block = m_blocks[i];
+        if (block.flags & CSolverBlock::Active)
+            ScatterBoundary(block);
+        const std::int32_t done = static_cast<std::int32_t>(i) + 1;
+        const int percent = 100 * done / m_nBlocks;
         ShowStatus(IDS_BUILDING_PROGRESS, percent, '%');
-        SetProgress(static_cast<int>(std::lround(100.0 * (i + 1) / m_nBlocks)));
-    }
+        SetProgress(static_cast<int>(std::lround(100.0 * done / m_nBlocks)));
+    };
+    RunLoop(static_cast<std::size_t>(m_nBlocks), std::move(loop));
 }
 
 void CScalarSolver::FinishInterface()
@@ -175,24 +178,29 @@ void CScalarSolver::PrescribedEdgeValues(CSolverEdge& edge)
 
 // --- one block ---
 
-void CScalarSolver::BuildBlock(CSolverBlock& block, fw::ArchiveReader& model)
+void CScalarSolver::ReadBlock(CSolverBlock& block, fw::ArchiveReader& model)
 {
-    CheckAbort();
     GatherBoundary(block);
     ReadBlockMesh(block, model);
+}
+
+void CScalarSolver::CondenseBlock(CSolverBlock& block)
+{
+    // PrepareBlock and the elimination leave the boundary records' sums as
+    // ElementMatrices and MoveFixedColumns made them: ScatterBoundary may
+    // come after.
     ElementMatrices(block);
     MoveFixedColumns(block);
-    ScatterBoundary(block);
     PrepareBlock(block);
     FactorizeBlock(block);
 }
 
-const std::vector<CBoundarySlot>& CScalarSolver::WalkBoundary(const CSolverBlock& block)
+std::vector<CBoundarySlot> CScalarSolver::WalkBoundary(const CSolverBlock& block) const
 {
-    m_slots.clear();
+    std::vector<CBoundarySlot> slots;
     CHalfSide* start = block.boundaryStart;
     if (!start)
-        return m_slots;
+        return slots;
     CHalfSide* s = start;
     std::int32_t steps = 0;
     do {
@@ -203,42 +211,43 @@ const std::vector<CBoundarySlot>& CScalarSolver::WalkBoundary(const CSolverBlock
         CSolverVertex* origin = Origin(s);
         if (s->side == 0) {
             // Start vertex, then the inner nodes from start to end.
-            m_slots.push_back({origin, origin, &edge.condensed, &edge.remainder});
+            slots.push_back({origin, origin, &edge.condensed, &edge.remainder});
             for (std::int32_t k = 0; k < n; ++k)
-                m_slots.push_back({&edge.nodes[k], nullptr, &edge.nodes[k].cM, &edge.nodes[k].cN});
+                slots.push_back({&edge.nodes[k], nullptr, &edge.nodes[k].cM, &edge.nodes[k].cN});
         } else {
             // End vertex, then the inner nodes backwards; each couples to the
             // node before it in the edge's order.
             if (n > 0)
-                m_slots.push_back({origin, origin, &edge.nodes[n - 1].cM, &edge.nodes[n - 1].cN});
+                slots.push_back({origin, origin, &edge.nodes[n - 1].cM, &edge.nodes[n - 1].cN});
             else
-                m_slots.push_back({origin, origin, &edge.condensed, &edge.remainder});
+                slots.push_back({origin, origin, &edge.condensed, &edge.remainder});
             for (std::int32_t k = n - 1; k >= 0; --k) {
                 if (k > 0)
-                    m_slots.push_back({&edge.nodes[k], nullptr, &edge.nodes[k - 1].cM, &edge.nodes[k - 1].cN});
+                    slots.push_back({&edge.nodes[k], nullptr, &edge.nodes[k - 1].cM, &edge.nodes[k - 1].cN});
                 else
-                    m_slots.push_back({&edge.nodes[0], nullptr, &edge.condensed, &edge.remainder});
+                    slots.push_back({&edge.nodes[0], nullptr, &edge.condensed, &edge.remainder});
             }
         }
         s = Twin(s)->next;
     } while (s != start);
-    return m_slots;
+    return slots;
 }
 
 void CScalarSolver::GatherBoundary(CSolverBlock& block)
 {
-    const std::vector<CBoundarySlot>& slots = WalkBoundary(block);
-    if (static_cast<std::int32_t>(slots.size()) != block.boundaryCount ||
-        slots.size() > m_work.size())
+    block.slots = WalkBoundary(block);
+    const std::vector<CBoundarySlot>& slots = block.slots;
+    if (static_cast<std::int32_t>(slots.size()) != block.boundaryCount)
         throw fw::IdError(IDS_INTERNAL_ERROR);
     // Each record copies what the block reads (place, fixed flag, value) and
     // starts its sums at zero; ScatterBoundary adds the sums back, so two
     // copies of one node (a contour along both sides of a slit) both count.
-    m_entries.clear();
+    block.boundary = std::make_unique<CEdgeNode[]>(slots.size());
+    block.entries.clear();
+    block.entries.reserve(static_cast<std::size_t>(block.meshEdgeCount));
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const CInterfaceNode& source = *slots[i].source;
-        CEdgeNode& record = m_work[i];
-        record = CEdgeNode{};
+        CEdgeNode& record = block.boundary[i];
         record.x = source.x;
         record.y = source.y;
         record.fixed = source.fixed;
@@ -248,7 +257,7 @@ void CScalarSolver::GatherBoundary(CSolverBlock& block)
         entry->half[0].side = 0;
         entry->half[1].side = 1;
         record.ring = &entry->half[0];
-        m_entries.push_back(entry);
+        block.entries.push_back(entry);
     }
 }
 
@@ -257,6 +266,8 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
     const std::int32_t boundary = block.boundaryCount;
     const std::int32_t meshEdges = block.meshEdgeCount;
     const std::int32_t interior = block.interiorCount;
+    std::vector<CCouplingEntry*>& entries = block.entries;
+    CEdgeNode* records = block.boundary.get();
     if (m_nInteriorUsed + interior > m_nInteriorSize)
         throw fw::IdError(IDS_INTERNAL_ERROR);
     block.interior = &m_interior[m_nInteriorUsed];
@@ -267,15 +278,15 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
         auto* entry = static_cast<CCouplingEntry*>(block.couplings.Alloc());
         entry->half[0].side = 0;
         entry->half[1].side = 1;
-        m_entries.push_back(entry);
+        entries.push_back(entry);
     }
     const std::int32_t halfCodes = 2 * meshEdges;
     auto halfOf = [&](std::uint16_t code) -> CHalf* {
         if (code == kModelNoRef || code >= halfCodes)
             ThrowDamagedModel(model);
-        return &m_entries[code >> 1]->half[code & 1];
+        return &entries[code >> 1]->half[code & 1];
     };
-    for (CCouplingEntry* entry : m_entries) {
+    for (CCouplingEntry* entry : entries) {
         entry->half[0].next = halfOf(model.U16());
         entry->half[1].next = halfOf(model.U16());
     }
@@ -307,17 +318,16 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
         node.degree = steps;
     };
     for (std::int32_t i = 0; i < boundary; ++i)
-        claimRing(m_work[static_cast<std::size_t>(i)]);
+        claimRing(records[i]);
     for (std::int32_t i = 0; i < interior; ++i)
         claimRing(block.interior[i]);
-    for (CCouplingEntry* entry : m_entries)
+    for (CCouplingEntry* entry : entries)
         if (!entry->half[0].other || !entry->half[1].other || entry->half[0].other == entry->half[1].other)
             ThrowDamagedModel(model);
     // The boundary segments must join consecutive boundary nodes.
     for (std::int32_t i = 0; i < boundary; ++i) {
-        const CCouplingEntry* entry = m_entries[static_cast<std::size_t>(i)];
-        if (entry->half[1].other != &m_work[static_cast<std::size_t>(i)] ||
-            entry->half[0].other != &m_work[static_cast<std::size_t>((i + 1) % boundary)])
+        const CCouplingEntry* entry = entries[static_cast<std::size_t>(i)];
+        if (entry->half[1].other != &records[i] || entry->half[0].other != &records[(i + 1) % boundary])
             ThrowDamagedModel(model);
     }
     // An interior node couples to each neighbour once (the elimination
@@ -335,12 +345,13 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
     }
 }
 
-void CScalarSolver::ScatterBoundary(CSolverBlock& block)
+void CScalarSolver::ScatterBoundary(const CSolverBlock& block)
 {
-    (void)block;
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        const CEdgeNode& record = m_work[i];
-        const CBoundarySlot& slot = m_slots[i];
+    if (block.slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    for (std::size_t i = 0; i < block.slots.size(); ++i) {
+        const CEdgeNode& record = block.boundary[i];
+        const CBoundarySlot& slot = block.slots[i];
         // A fixed vertex keeps its own equation; its chain coupling still
         // belongs to the edge.
         if (!slot.vertex || !slot.vertex->fixed) {
@@ -358,14 +369,14 @@ void CScalarSolver::PrepareBlock(CSolverBlock& block)
     const std::size_t boundary = static_cast<std::size_t>(block.boundaryCount);
     // 1. The boundary segments have done their work (in cM and cN).
     for (std::size_t i = 0; i < boundary; ++i) {
-        CCouplingEntry* entry = m_entries[i];
+        CCouplingEntry* entry = block.entries[i];
         UnlinkHalf(entry->half[1].other, &entry->half[0]);
         UnlinkHalf(entry->half[0].other, &entry->half[1]);
         block.couplings.Free(entry);
     }
     // 2. The couplings of the boundary become boundary couplings.
     for (std::size_t i = 0; i < boundary; ++i) {
-        CEdgeNode& record = m_work[i];
+        CEdgeNode& record = block.boundary[i];
         while (CHalf* h = record.ring) {
             CSolverNode* other = h->other;
             if (!record.fixed) {
@@ -402,7 +413,7 @@ void CScalarSolver::FactorizeBlock(CSolverBlock& block)
     // Every coupling became a factor entry: give the chunks back.
     block.couplings.Reset();
     block.couplings.Compact();
-    m_entries.clear();
+    std::vector<CCouplingEntry*>().swap(block.entries);
 }
 
 // --- the interface preconditioner ---

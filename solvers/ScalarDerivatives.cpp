@@ -259,7 +259,6 @@ void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
     const bool axisMS = AxisymmetricMagnetic();
     auto valueOf = [&](double stored, float y) { return axisMS ? (y == 0.0f ? 0.0 : stored / y) : stored; };
 
-    mesh.AllocateWorkArray();
     mesh.ReadEdgeNodes(model);
     for (CSolverVertex& v : mesh.Vertices())
         if (v.vflags & CSolverVertex::Active)
@@ -274,34 +273,73 @@ void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
             edge.nodes[k].w = valueOf(results.F64(), edge.nodes[k].y);
     }
 
+    // Blocks are read here in file order, their sums computed on the workers,
+    // and their results added and written in block order.
     std::span<CSolverBlock> blocks = mesh.Blocks();
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
+    std::vector<BlockPart> parts(blocks.size());
+    CWorkerPool::Loop loop;
+    loop.prepare = [&](std::size_t i) {
         CSolverBlock& block = blocks[i];
         if (IsActive(&block)) {
             mesh.GatherBoundary(block);
             mesh.ReadBlockMesh(block, model);
             for (std::int32_t k = 0; k < block.interiorCount; ++k)
                 block.interior[k].w = valueOf(results.F64(), block.interior[k].y);
-            BlockGradients(block);
-            block.couplings.Reset();
-            block.couplings.Compact();
         } else {
             const std::uint64_t bytes = kModelMeshEdgeBytes * static_cast<std::uint64_t>(block.meshEdgeCount) +
                                         kModelInnerNodeBytes * static_cast<std::uint64_t>(block.interiorCount);
             NeedModelRecords(model, 1, bytes);
             model.Skip(bytes);
         }
-        CheckAbort();
+    };
+    loop.work = [&](std::size_t i, int) {
+        CSolverBlock& block = blocks[i];
+        if (!IsActive(&block))
+            return;
+        BlockSums(block, parts[i]);
+        block.couplings.Reset();
+        block.couplings.Compact();
+        std::vector<CCouplingEntry*>().swap(block.entries);
+    };
+    loop.finish = [&](std::size_t i) {
+        CSolverBlock& block = blocks[i];
+        if (IsActive(&block)) {
+            BlockGradients(block, parts[i]);
+            parts[i] = BlockPart{};
+            block.boundary.reset();
+        }
         const int percent = static_cast<int>(100 * (i + 1) / blocks.size());
         SetProgress(static_cast<int>(std::lround(100.0 * static_cast<double>(i + 1) / static_cast<double>(blocks.size()))));
         ShowStatus(IDS_DERIVATIVES_PROGRESS, percent, '%');
-    }
+    };
+    RunLoop(blocks.size(), std::move(loop));
+    CheckAbort();
     SmoothGradients();
 }
 
-void CScalarDerivatives::BlockGradients(CSolverBlock& block)
+void CScalarDerivatives::BlockSums(const CSolverBlock& block, BlockPart& part) const
 {
-    std::span<CEdgeNode> work = m_mesh->WorkArray();
+    const std::size_t n = block.slots.size();
+    if (n != static_cast<std::size_t>(block.boundaryCount) || (n && !block.boundary))
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    part.boundary.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        part.boundary[i] = LeastSquaresSums(block.boundary[i]);
+    const bool axisMS = AxisymmetricMagnetic();
+    part.interior.resize(3 * static_cast<std::size_t>(block.interiorCount));
+    for (std::int32_t i = 0; i < block.interiorCount; ++i) {
+        const CSolverNode& node = block.interior[i];
+        const CPointD g = SolveGradient(LeastSquaresSums(node), node.y, node.w);
+        float* out = &part.interior[3 * static_cast<std::size_t>(i)];
+        out[0] = static_cast<float>(axisMS ? node.w * node.y : node.w);
+        out[1] = static_cast<float>(g.x);
+        out[2] = static_cast<float>(g.y);
+    }
+}
+
+void CScalarDerivatives::BlockGradients(const CSolverBlock& block, const BlockPart& part)
+{
+    const std::vector<Sums>& work = part.boundary;
     const CSolverEdge* edges = m_mesh->Edges().data();
     std::size_t at = 0;
     if (CHalfSide* start = block.boundaryStart) {
@@ -310,7 +348,7 @@ void CScalarDerivatives::BlockGradients(CSolverBlock& block)
         do {
             if (++steps > 2 * static_cast<std::int32_t>(m_mesh->Edges().size()) || at >= work.size())
                 throw fw::IdError(IDS_INTERNAL_ERROR);
-            Side(s).sums = LeastSquaresSums(work[at++]);
+            Side(s).sums = work[at++];
             CSolverEdge& edge = *s->edge;
             const std::size_t e = static_cast<std::size_t>(&edge - edges);
             const bool jump = (m_edgeClass[e] & EdgeJump) != 0;
@@ -319,7 +357,7 @@ void CScalarDerivatives::BlockGradients(CSolverBlock& block)
                 if (at >= work.size())
                     throw fw::IdError(IDS_INTERNAL_ERROR);
                 const std::int32_t k = s->side == 0 ? j : n - 1 - j;
-                const Sums sums = LeastSquaresSums(work[at++]);
+                const Sums& sums = work[at++];
                 NodeData& node = m_nodes[e][static_cast<std::size_t>(k)];
                 if (jump) {
                     node.g[s->side] = SolveGradient(sums, edge.nodes[k].y, edge.nodes[k].w);
@@ -331,14 +369,8 @@ void CScalarDerivatives::BlockGradients(CSolverBlock& block)
             s = Twin(s)->next;
         } while (s != start);
     }
-    const bool axisMS = AxisymmetricMagnetic();
-    for (std::int32_t i = 0; i < block.interiorCount; ++i) {
-        const CSolverNode& node = block.interior[i];
-        const CPointD g = SolveGradient(LeastSquaresSums(node), node.y, node.w);
-        m_interiorBody.F32(static_cast<float>(axisMS ? node.w * node.y : node.w));
-        m_interiorBody.F32(static_cast<float>(g.x));
-        m_interiorBody.F32(static_cast<float>(g.y));
-    }
+    for (float value : part.interior)
+        m_interiorBody.F32(value);
 }
 
 void CScalarDerivatives::SmoothGradients()

@@ -63,7 +63,17 @@ private:
     void Classify();
     bool IsMaterialJump(const CSolverEdge& edge) const;
     void ReadSolution(fw::ArchiveReader& model, fw::ArchiveReader& results);
-    void BlockGradients(CSolverBlock& block);
+    // What a worker computes of one block (its own records only): the sums
+    // of its boundary records, and the value and field vector of each
+    // interior node as the body stores them.
+    struct BlockPart {
+        std::vector<Sums> boundary;
+        std::vector<float> interior;
+    };
+    void BlockSums(const CSolverBlock& block, BlockPart& part) const;
+    // The part's boundary sums into the sides and edge nodes, and its interior
+    // records into the body (in block order, on the solving thread).
+    void BlockGradients(const CSolverBlock& block, const BlockPart& part);
     void SmoothGradients();
     void CorrectEdgeNodes(std::int32_t edgeIndex);
     void CorrectVertex(std::int32_t vertexIndex);

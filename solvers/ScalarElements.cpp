@@ -108,8 +108,9 @@ void CScalarSolver::ElementMatrices(CSolverBlock& block)
     };
 
     const std::size_t boundary = static_cast<std::size_t>(block.boundaryCount);
-    for (std::size_t index = 0; index < m_entries.size(); ++index) {
-        CCouplingEntry& entry = *m_entries[index];
+    const std::vector<CCouplingEntry*>& entries = block.entries;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        CCouplingEntry& entry = *entries[index];
         CSolverNode& a = *entry.half[1].other;  // the node of half 1
         CSolverNode& b = *entry.half[0].other;  // the node of half 0
         // The triangle on the side of half 1's next half.
@@ -169,7 +170,7 @@ void CScalarSolver::ElementMatrices(CSolverBlock& block)
     if (magnetic && (block.flags & CSolverBlock::HasCoercive)) {
         const bool polar = (block.flags & CSolverBlock::Polar) != 0;
         for (std::size_t index = 0; index < boundary; ++index) {
-            CCouplingEntry& entry = *m_entries[index];
+            CCouplingEntry& entry = *entries[index];
             CSolverNode& a = *entry.half[1].other;
             CSolverNode& b = *entry.half[0].other;
             CPointF t{a.x - b.x, a.y - b.y};
@@ -185,7 +186,7 @@ void CScalarSolver::ElementMatrices(CSolverBlock& block)
 void CScalarSolver::MoveFixedColumns(CSolverBlock& block)
 {
     for (std::size_t i = 0; i < static_cast<std::size_t>(block.boundaryCount); ++i) {
-        CEdgeNode& record = m_work[i];
+        CEdgeNode& record = block.boundary[i];
         if (!record.fixed)
             continue;
         CHalf* start = record.ring;

@@ -149,14 +149,14 @@ void CScalarSolver::SolveWithM()
 
 // --- one block's part of N ---
 
-void CScalarSolver::GatherBlockValues(const CSolverBlock& block)
+void CScalarSolver::GatherBlockValues(CSolverBlock& block)
 {
-    const std::vector<CBoundarySlot>& slots = WalkBoundary(block);
-    if (slots.size() > m_work.size())
+    const std::vector<CBoundarySlot>& slots = block.slots;
+    if (slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
         throw fw::IdError(IDS_INTERNAL_ERROR);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const CInterfaceNode& source = *slots[i].source;
-        CEdgeNode& record = m_work[i];
+        CEdgeNode& record = block.boundary[i];
         // A prescribed edge's inner nodes take no part: nothing reads them.
         record.w = source.fixed && !slots[i].vertex ? 0.0 : source.w;
         record.p = 0;
@@ -165,13 +165,14 @@ void CScalarSolver::GatherBlockValues(const CSolverBlock& block)
 
 void CScalarSolver::ScatterBlockValues(const CSolverBlock& block)
 {
-    (void)block;
     // Added, not copied: a contour along both sides of a slit holds two
     // copies of one node, and both products count.
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        CInterfaceNode& source = *m_slots[i].source;
+    if (block.slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    for (std::size_t i = 0; i < block.slots.size(); ++i) {
+        CInterfaceNode& source = *block.slots[i].source;
         if (!source.fixed)
-            source.p += m_work[i].p;
+            source.p += block.boundary[i].p;
     }
 }
 
@@ -241,14 +242,12 @@ void CScalarSolver::PreconditionAndApply(double& rho, double& s)
     s = 0;
     if (rho == 0.0)
         return;
-    for (CSolverBlock& block : Blocks()) {
-        if (!(block.flags & CSolverBlock::Active))
-            continue;
-        CheckAbort();
-        GatherBlockValues(block);
-        ApplyBlockRemainder(block);
-        ScatterBlockValues(block);
-    }
+    ForEachActiveBlock(
+        [](CSolverBlock& block) {
+            GatherBlockValues(block);
+            ApplyBlockRemainder(block);
+        },
+        [](CSolverBlock& block) { ScatterBlockValues(block); });
     SumGroupProducts();
     ForEachTakingPart(Vertices(), Edges(), [&](CInterfaceNode& node) { s += node.w * node.p; });
 }
@@ -256,19 +255,17 @@ void CScalarSolver::PreconditionAndApply(double& rho, double& s)
 double CScalarSolver::InitialResidual()
 {
     ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) { node.p = node.r = node.rPrev = node.yPrev = 0; });
-    for (CSolverBlock& block : Blocks()) {
-        if (!(block.flags & CSolverBlock::Active))
-            continue;
-        GatherBlockValues(block);
-        for (std::int32_t i = 0; i < block.interiorCount; ++i)
-            block.interior[i].w = block.interior[i].b;
-        block.SolveInterior();
-        ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
-            c.boundary->p -= c.a * c.other->w;
-        });
-        ScatterBlockValues(block);
-        CheckAbort();
-    }
+    ForEachActiveBlock(
+        [](CSolverBlock& block) {
+            GatherBlockValues(block);
+            for (std::int32_t i = 0; i < block.interiorCount; ++i)
+                block.interior[i].w = block.interior[i].b;
+            block.SolveInterior();
+            ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
+                c.boundary->p -= c.a * c.other->w;
+            });
+        },
+        [](CSolverBlock& block) { ScatterBlockValues(block); });
     SumGroupProducts();
     ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) {
         node.b += node.p;
@@ -400,20 +397,21 @@ void CScalarSolver::WriteResults()
         for (std::int32_t k = 0; k < edge.innerCount; ++k)
             out.F64(edge.nodes[k].w);
     }
-    for (CSolverBlock& block : Blocks()) {
-        if (!(block.flags & CSolverBlock::Active))
-            continue;
-        CheckAbort();
-        GatherBlockValues(block);
-        for (std::int32_t i = 0; i < block.interiorCount; ++i)
-            block.interior[i].w = block.interior[i].b;
-        ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
-            c.other->w -= c.a * c.boundary->w;
+    // The interiors, solved on the workers and written in block order.
+    ForEachActiveBlock(
+        [](CSolverBlock& block) {
+            GatherBlockValues(block);
+            for (std::int32_t i = 0; i < block.interiorCount; ++i)
+                block.interior[i].w = block.interior[i].b;
+            ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
+                c.other->w -= c.a * c.boundary->w;
+            });
+            block.SolveInterior();
+        },
+        [&](CSolverBlock& block) {
+            for (std::int32_t i = 0; i < block.interiorCount; ++i)
+                out.F64(block.interior[i].w);
         });
-        block.SolveInterior();
-        for (std::int32_t i = 0; i < block.interiorCount; ++i)
-            out.F64(block.interior[i].w);
-    }
     file.Seek(0);
     file.Write(out.Data().data(), out.Data().size());
     file.Flush();

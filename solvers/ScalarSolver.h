@@ -23,7 +23,12 @@
 // Units: coordinates are the model file's floats in metres; in an
 // axisymmetric problem y is the radius and the magnetostatic unknown is r*A.
 //
-// One stage object belongs to one solving thread.
+// One stage object belongs to one solving thread.  The loops over blocks
+// (build and condensation, the blocks' products in every iteration step, the
+// back-substitution) run on the stage's workers (StageFrame.h, RunLoop): a
+// block's own records are worked on by one worker, and what blocks add into
+// the interface nodes is added on the solving thread in block order, so the
+// results are the same bits whatever the number of workers.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +43,6 @@
 namespace fw {
 class ArchiveReader;
 }
-
-// A record of the work array and where it came from.
-struct CBoundarySlot {
-    CInterfaceNode* source = nullptr;  // the vertex or edge inner node the record copies
-    CSolverVertex* vertex = nullptr;   // the source when it is a vertex, else null
-    double* cM = nullptr;              // the chain coupling of the segment to the next record
-    double* cN = nullptr;
-};
 
 class CScalarSolver : public CSolverStage {
 public:
@@ -89,21 +86,27 @@ public:
     // factorisation of M (edge chains and the macro level).
     void FinishInterface();
 
-    // The work array, sized for the longest boundary of an active block.
-    void AllocateWorkArray();
     void ReadImportedValues();
     void ReadEdgeNodes(fw::ArchiveReader& model);
     // The values of a prescribed edge's inner nodes (held in their w).
     void PrescribedEdgeValues(CSolverEdge& edge);
-    void BuildBlock(CSolverBlock& block, fw::ArchiveReader& model);
-    // Walks a block's boundary ring into the slot list (one slot per
-    // boundary node, in ring order from the boundary start); answers it.
-    const std::vector<CBoundarySlot>& WalkBoundary(const CSolverBlock& block);
+    // A block's build in its three parts: reading its mesh (in file order,
+    // on the solving thread), its equations and condensation (its own
+    // records only: any worker), and the additions of its boundary into the
+    // interface nodes (in block order, on the solving thread).
+    void ReadBlock(CSolverBlock& block, fw::ArchiveReader& model);
+    void CondenseBlock(CSolverBlock& block);
+    // Walks a block's boundary ring: one slot per boundary node, in ring
+    // order from the boundary start.
+    std::vector<CBoundarySlot> WalkBoundary(const CSolverBlock& block) const;
+    // The block's slots and fresh boundary records (copies of place, fixed
+    // flag and value of their sources), and its boundary segments' entries.
     void GatherBoundary(CSolverBlock& block);
     void ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
     void ElementMatrices(CSolverBlock& block);
     void MoveFixedColumns(CSolverBlock& block);
-    void ScatterBoundary(CSolverBlock& block);
+    // Adds the sums of the block's boundary records into their sources.
+    void ScatterBoundary(const CSolverBlock& block);
     void PrepareBlock(CSolverBlock& block);
     void FactorizeBlock(CSolverBlock& block);
 
@@ -139,10 +142,25 @@ public:
     void SumGroupValues();
     void SpreadGroupValues();
     void SumGroupProducts();
-    // The block's boundary values into the work array (w; p starts at 0),
-    // and the products added back.
-    void GatherBlockValues(const CSolverBlock& block);
-    void ScatterBlockValues(const CSolverBlock& block);
+    // The block's boundary values into its boundary records (w; p starts at
+    // 0), and the records' products added back into their sources.
+    static void GatherBlockValues(CSolverBlock& block);
+    static void ScatterBlockValues(const CSolverBlock& block);
+    // work(block) on the workers and then finish(block) on this thread in
+    // block order, for every active block (StageFrame.h, RunLoop).
+    template <class Work, class Finish> void ForEachActiveBlock(Work&& work, Finish&& finish)
+    {
+        CWorkerPool::Loop loop;
+        loop.work = [&](std::size_t i, int) {
+            if (m_blocks[i].flags & CSolverBlock::Active)
+                work(m_blocks[i]);
+        };
+        loop.finish = [&](std::size_t i) {
+            if (m_blocks[i].flags & CSolverBlock::Active)
+                finish(m_blocks[i]);
+        };
+        RunLoop(static_cast<std::size_t>(m_nBlocks), std::move(loop));
+    }
     // Writes the signature, the header (the solve's start time) and the
     // solution body: the potential of every active node in the model's order.
     void WriteResults();
@@ -157,7 +175,6 @@ public:
     std::span<CSolverVertex> Vertices() { return {m_vertices.get(), static_cast<std::size_t>(m_nVertices)}; }
     std::span<CSolverEdge> Edges() { return {m_edges.get(), static_cast<std::size_t>(m_nEdges)}; }
     std::span<CSolverBlock> Blocks() { return {m_blocks.get(), static_cast<std::size_t>(m_nBlocks)}; }
-    std::span<CEdgeNode> WorkArray() { return m_work; }
     CSolverNode& MacroEliminated() { return m_macroEliminated; }
     CItemPool& MacroFactors() { return m_macroFactors; }
     int Options() const { return m_nOptions; }
@@ -192,11 +209,6 @@ private:
     std::unique_ptr<CSolverVertex[]> m_vertices;
     std::unique_ptr<CSolverEdge[]> m_edges;
     std::unique_ptr<CSolverBlock[]> m_blocks;
-
-    // The work array shared by every block, and the block under way.
-    std::vector<CEdgeNode> m_work;
-    std::vector<CBoundarySlot> m_slots;
-    std::vector<CCouplingEntry*> m_entries;  // the block's coupling entries by ordinal
 
     // The macro level: eliminated vertices in order, and their factor.
     CSolverNode m_macroEliminated{};

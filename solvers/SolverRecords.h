@@ -12,12 +12,15 @@
 // in N; the coupling of the start vertex with the first inner node (or with
 // the end vertex when the edge has no inner node) is held by the edge.
 //
-// A block while it is built works on a copy of its boundary: the work array,
-// one edge-node record per boundary node in the order of the block's
-// boundary ring, each coupled to the following record.  A contour that runs
-// along both sides of a slit or bridge lists the same vertex or edge node
-// twice; the copies are separate records and their contributions are added
-// when they go back (ScalarSolver.h, ScatterBoundary).
+// A block works on a copy of its boundary: its boundary records, one
+// edge-node record per boundary node in the order of the block's boundary
+// ring, each coupled to the following record, and a slot per record naming
+// the vertex or edge node it copies.  A contour that runs along both sides of
+// a slit or bridge lists the same vertex or edge node twice; the copies are
+// separate records and their contributions are added when they go back
+// (ScalarSolver.h, ScatterBoundary).  Since every block has records of its
+// own, blocks can be built and solved on several threads at once; only the
+// additions into the interface nodes are made in block order by one thread.
 //
 // The geometry is a planar map as the model file stores it: an edge has two
 // sides, side 0 from its start vertex to its end vertex and side 1 back; the
@@ -30,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/ItemPool.h"
 #include "solvers/Elimination.h"
@@ -156,6 +160,14 @@ struct CSolverEdge {
     CSolverVertex* EndVertex() const { return side[0].end; }
 };
 
+// Where a boundary record of a block came from.
+struct CBoundarySlot {
+    CInterfaceNode* source = nullptr;  // the vertex or edge inner node the record copies
+    CSolverVertex* vertex = nullptr;   // the source when it is a vertex, else null
+    double* cM = nullptr;              // the chain coupling of the segment to the next record
+    double* cN = nullptr;
+};
+
 inline CHalfSide* Twin(CHalfSide* s) { return &s->edge->side[1 - s->side]; }
 inline const CHalfSide* Twin(const CHalfSide* s) { return &s->edge->side[1 - s->side]; }
 // The vertex a side leaves.
@@ -181,6 +193,12 @@ struct CSolverBlock {
     CHalfSide* boundaryStart = nullptr;  // null for a point block and the outer block
     const CBlockProperty* property = nullptr;
     CSolverNode* interior = nullptr;     // its interiorCount nodes in the stage's interior area
+    // Its boundary records and their slots (boundaryCount of each, from
+    // GatherBoundary on), and its coupling entries by ordinal while its mesh
+    // is read and condensed (boundary segments first).
+    std::unique_ptr<CEdgeNode[]> boundary;
+    std::vector<CBoundarySlot> slots;
+    std::vector<CCouplingEntry*> entries;
 
     CItemPool couplings{sizeof(CCouplingEntry)};
     CItemPool factors{sizeof(CFactorEntry)};

@@ -10,7 +10,7 @@ CStageInput TakeStageInput(CProblemDoc& problem)
     const CSolveInput* solve = problem.SolveInput();
     if (!solve)
         throw fw::IdError(IDS_INTERNAL_ERROR);
-    return CStageInput{*solve, &problem.m_bSolving};
+    return CStageInput{*solve, &problem.m_bSolving, 0};
 }
 
 CSolverStage::CSolverStage(CStageInput input, fw::Progress& progress)
@@ -52,4 +52,18 @@ bool CSolverStage::OpenResultsFile(ResultsMode mode)
         m_results = std::make_unique<fw::BinaryFile>(
             m_resultsPath, mode == CreateResults ? fw::BinaryFile::Create : fw::BinaryFile::ReadWrite);
     });
+}
+
+CWorkerPool& CSolverStage::Workers()
+{
+    if (!m_workers)
+        m_workers = std::make_unique<CWorkerPool>(m_input.workers > 0 ? m_input.workers
+                                                                      : SolverWorkerCount(m_input.solve.m_nThreads));
+    return *m_workers;
+}
+
+void CSolverStage::RunLoop(std::size_t count, CWorkerPool::Loop loop)
+{
+    loop.poll = [this] { CheckAbort(); };
+    Workers().Run(count, loop);
 }

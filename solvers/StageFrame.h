@@ -16,7 +16,10 @@
 // Threads: a stage runs on the thread of its solving pass (a worker, or the
 // interface thread in a batch run) and owns everything it touches.  It reads
 // the solve's input (taken when the solve started) and the files; the only
-// value another thread writes is the solving flag, read without a lock.
+// value another thread writes is the solving flag, read without a lock.  Its
+// loops over blocks may run on the stage's own worker pool (RunLoop); those
+// workers touch only the stage's records, never a document, the progress or
+// the results file, and they have ended when the stage object is gone.
 #pragma once
 
 #include <atomic>
@@ -31,6 +34,7 @@
 #include "shell/ProblemFile.h"
 #include "shell/SolveControl.h"
 #include "shell/SolveProgress.h"
+#include "solvers/WorkerPool.h"
 
 class CProblemDoc;
 
@@ -40,6 +44,9 @@ class CProblemDoc;
 struct CStageInput {
     CSolveInput solve;
     const std::atomic<int>* solving = nullptr;  // null: nobody stops this stage from outside
+    // Workers of the stage's loops over blocks: 0 for SolverWorkerCount of the
+    // solve's setting; above 0 exactly that many (tests, benchmarks).
+    int workers = 0;
 };
 
 // The input of a stage of `problem`'s running solve.  A problem without a
@@ -69,6 +76,12 @@ public:
     template <class... Args> void ShowStatus(int id, const Args&... args) { m_progress.SetStatus(id, args...); }
     void SetProgress(int percent) { m_progress.SetProgress(percent); }
     CSolveProgressDlg& Progress() { return m_progress; }
+    // The stage's worker pool (WorkerPool.h), started on first use; its
+    // threads end with the stage.
+    CWorkerPool& Workers();
+    // Runs `loop` over `count` items on the stage's workers, polling Cancel
+    // and the solving flag (CheckAbort) while it waits.
+    void RunLoop(std::size_t count, CWorkerPool::Loop loop);
 
     const CStageInput& Input() const { return m_input; }
     // The solve's settings, paths, start time and label snapshots.
@@ -104,5 +117,6 @@ private:
     CSolveProgressDlg m_progress;
     std::string m_resultsPath;
     std::unique_ptr<fw::BinaryFile> m_results;
+    std::unique_ptr<CWorkerPool> m_workers;
     int m_nFailed = 0;  // -1 once the stage failed or was stopped
 };

@@ -1,6 +1,7 @@
 #include "foundation/ItemPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -656,3 +657,80 @@ TEST_P(ItemPoolRandom, MatchesReferenceModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ItemPoolRandom, testing::Values(8, 24, 1000, 2040));
+
+// ---- Slabs: how much memory a pool holds, and when it goes back.
+
+TEST(ItemPoolSlabs, LargePoolHoldsLittleMoreThanItsChunks)
+{
+    // Element sizes that fill a chunk well and badly; the held bytes stay
+    // within an eighth of the chunks' bytes (the slab not yet used up).
+    for (std::size_t size : {8u, 48u, 136u, 1000u}) {
+        SCOPED_TRACE(size);
+        CItemPool pool(size);
+        std::size_t lastSlabs = 0;
+        for (int i = 0; i < 200000; ++i) {
+            void* e = pool.Alloc();
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(e) % 8, 0u);
+            ASSERT_EQ((reinterpret_cast<std::uintptr_t>(e) & ~std::uintptr_t(2047)) + CItemPool::kChunkHeader +
+                          (pool.IndexOf(e) % pool.GetElementsPerChunk()) * pool.GetElementSize(),
+                      reinterpret_cast<std::uintptr_t>(e));
+            lastSlabs = static_cast<std::size_t>(pool.GetSlabCount());
+        }
+        const std::size_t used = static_cast<std::size_t>(pool.GetChunkCount()) * CItemPool::kChunkBytes;
+        EXPECT_GE(pool.GetReservedBytes(), used);
+        EXPECT_LE(pool.GetReservedBytes(), used + used / 8 + CItemPool::kChunkBytes);
+        // Far fewer allocations than chunks once the pool is large.
+        if (pool.GetChunkCount() > 1000) {
+            EXPECT_LT(lastSlabs * 10, static_cast<std::size_t>(pool.GetChunkCount()));
+        }
+    }
+}
+
+TEST(ItemPoolSlabs, SlabGoesBackWhenNoneOfItsChunksIsInThePool)
+{
+    CItemPool pool(1000);   // two elements a chunk
+    std::vector<void*> elements;
+    for (int i = 0; i < 4000; ++i)
+        elements.push_back(pool.Alloc());
+    const int slabs = pool.GetSlabCount();
+    const std::size_t held = pool.GetReservedBytes();
+    ASSERT_GT(slabs, 3);
+
+    // A chunk emptied in the middle leaves the pool but its slab stays (other
+    // chunks of it are in use); the next chunk the pool adds reuses it.
+    pool.Free(elements[100]);
+    pool.Free(elements[101]);
+    pool.Compact();
+    EXPECT_EQ(pool.GetChunkCount(), 1999);
+    EXPECT_EQ(pool.GetSlabCount(), slabs);
+    EXPECT_EQ(pool.GetReservedBytes(), held);
+    pool.Alloc();
+    pool.Alloc();
+    EXPECT_EQ(pool.GetChunkCount(), 2000);
+    EXPECT_EQ(pool.GetReservedBytes(), held);
+
+    // Emptying the first 1000 chunks but the one reused gives back the slabs
+    // that lie wholly inside them, and only those; the ordinals of the rest
+    // move down.
+    for (int i = 0; i < 2000; ++i)
+        if (i != 100 && i != 101)
+            pool.Free(elements[static_cast<std::size_t>(i)]);
+    const void* survivor = elements[2000];
+    pool.Compact();
+    EXPECT_EQ(pool.GetChunkCount(), 1001);  // the last 1000 and the chunk reused above
+    EXPECT_LT(pool.GetReservedBytes(), held);
+    EXPECT_LT(pool.GetSlabCount(), slabs);
+    EXPECT_GE(pool.IndexOf(survivor), 0);
+    EXPECT_EQ(pool.GetAt(pool.IndexOf(survivor)), survivor);
+
+    // Nothing in use: everything goes back.
+    pool.Reset();
+    pool.Compact();
+    EXPECT_EQ(pool.GetChunkCount(), 0);
+    EXPECT_EQ(pool.GetSlabCount(), 0);
+    EXPECT_EQ(pool.GetReservedBytes(), 0u);
+    EXPECT_NE(pool.Alloc(), nullptr);   // and the pool starts again
+    pool.FreeAll();
+    EXPECT_EQ(pool.GetSlabCount(), 0);
+    EXPECT_EQ(pool.GetReservedBytes(), 0u);
+}

@@ -122,7 +122,7 @@ Dense StageHarness::CondensedOperator(const std::map<int, int>& rep)
         if (!(block.flags & CSolverBlock::Active))
             continue;
         const std::vector<CBoundarySlot> slots = s.WalkBoundary(block);
-        CEdgeNode* work = s.WorkArray().data();
+        CEdgeNode* work = block.boundary.get();
         auto sourceOf = [&](const CSolverNode* record) -> const CSolverNode* {
             const std::ptrdiff_t i = static_cast<const CEdgeNode*>(record) - work;
             return slots.at(static_cast<std::size_t>(i)).source;
@@ -174,7 +174,7 @@ std::vector<double> StageHarness::CondensedLoads(const std::map<int, int>& rep)
         if (!(block.flags & CSolverBlock::Active))
             continue;
         const std::vector<CBoundarySlot> slots = s.WalkBoundary(block);
-        CEdgeNode* work = s.WorkArray().data();
+        CEdgeNode* work = block.boundary.get();
         for (int i = 0; i < block.interiorCount; ++i)
             block.interior[i].w = block.interior[i].b;
         block.SolveInterior();
