@@ -4,9 +4,14 @@
 vellumet_packages="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3"
 
 vellumet_setup() {
+    vellumet_install $vellumet_packages
+}
+
+# Installs the named Debian packages that are missing.
+vellumet_install() {
     local missing=()
     local p
-    for p in $vellumet_packages; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if [ ${#missing[@]} -eq 0 ]; then
