@@ -328,20 +328,22 @@ TEST_F(MeshTest, TheActiveViewZoomsToAFailedBlock)
     Arc(1, 0, -1, 0, kPi);
     Arc(-1, 0, 1, 0, kPi);
     UserSpacing(50.0f);
+    // The rectangle lives only during the notice: it is read there.
+    std::vector<CRect2f> zoomRects;
+    view->onUpdate = [&](const fwtest::Update& u) {
+        if (u.hint == kHintZoomToRect)
+            zoomRects.push_back(*static_cast<const CRect2f*>(u.object));
+    };
     EXPECT_EQ(BuildMesh(doc, nullptr, false), -1);
-    int zooms = 0;
-    for (const fwtest::Update& u : view->updates) {
-        if (u.hint != kHintZoomToRect)
-            continue;
-        ++zooms;
-        const auto* r = static_cast<const CRect2f*>(u.object);
+    view->onUpdate = nullptr;
+    for (const CRect2f& r : zoomRects) {
         // The contour's box (-1, -1, 1, 1), half-sizes 1.2 times as large.
-        EXPECT_NEAR(r->x0, -1.2f, 1e-5);
-        EXPECT_NEAR(r->y0, -1.2f, 1e-5);
-        EXPECT_NEAR(r->x1, 1.2f, 1e-5);
-        EXPECT_NEAR(r->y1, 1.2f, 1e-5);
+        EXPECT_NEAR(r.x0, -1.2f, 1e-5);
+        EXPECT_NEAR(r.y0, -1.2f, 1e-5);
+        EXPECT_NEAR(r.x1, 1.2f, 1e-5);
+        EXPECT_NEAR(r.y1, 1.2f, 1e-5);
     }
-    EXPECT_EQ(zooms, 1);
+    EXPECT_EQ(zoomRects.size(), 1u);
     // A view of another document is left alone.
     CModelDoc other;
     other.SetAutoDelete(false);

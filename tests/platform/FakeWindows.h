@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,12 +23,20 @@ struct Update {
 class FakeView : public fw::View {
 public:
     void OnInitialUpdate() override { ++initialUpdates; }
-    void OnUpdate(fw::View* sender, long hint, const void* object) override { updates.push_back({sender, hint, object}); }
+    void OnUpdate(fw::View* sender, long hint, const void* object) override
+    {
+        updates.push_back({sender, hint, object});
+        if (onUpdate)
+            onUpdate(updates.back());
+    }
     using fw::CommandTarget::OnCommand;
     using fw::CommandTarget::OnCommandEx;
     using fw::CommandTarget::OnUpdate;
 
     int initialUpdates = 0;
+    // The object of an update is valid only during the call: a test that
+    // reads it does so here.
+    std::function<void(const Update&)> onUpdate;
     std::vector<Update> updates;
 };
 
