@@ -29,8 +29,8 @@ constexpr double kZoomMargin = 0.1;
 constexpr double kScrollMargin = 0.9;
 
 // Holds back every paint while it is installed and hands them out again
-// when it goes: update requests are posted anew, direct repaints become
-// updates, exposed windows are exposed again.
+// when it goes: update requests are posted anew, direct and delayed
+// repaints become updates, exposed windows are exposed again.
 class PaintHold : public QObject {
 public:
     PaintHold() { QCoreApplication::instance()->installEventFilter(this); }
@@ -40,7 +40,7 @@ public:
         for (const auto& [object, type] : m_held) {
             if (!object)
                 continue;
-            if (type == QEvent::Paint) {
+            if (type == QEvent::Paint || type == QEvent::UpdateLater) {
                 if (auto* w = qobject_cast<QWidget*>(object.data()))
                     w->update();
             } else if (type == QEvent::Expose) {
