@@ -259,6 +259,8 @@ void CModelDrawView::DrawGrid(fw::DrawSurface& dc, const fw::Rect& rect)
     DrawViewGrid(dc, rect, m_userGrid, ViewMapping());
 }
 
+bool CModelDrawView::PollEsc() { return fw::GetUi().EscPressed(); }
+
 void DrawViewGrid(fw::DrawSurface& dc, const fw::Rect& rect, const CViewGrid& grid, const CFloatMapping& map)
 {
     const double sx = map.ScaleX(), sy = map.ScaleY();
@@ -319,7 +321,7 @@ void DrawModel(CModelDoc& doc, CModelDrawView& view)
     const bool spacing = ShowsSpacing(view);
     // 1. The outline, and the selected regions cleared for their XOR fill.
     if (!printing) {
-        (void)fw::GetUi().EscPressed();  // forget an earlier press
+        (void)view.PollEsc();  // forget an earlier press
         EdgePass(doc, view);
         VertexPass(doc, view);
         if (doc.m_nSelBlocks > 0)
@@ -341,7 +343,7 @@ void DrawModel(CModelDoc& doc, CModelDrawView& view)
                 CheckWalk(steps);
                 DrawBlockMesh(c, view);
             }
-            stop = !printing && fw::GetUi().EscPressed();
+            stop = !printing && view.PollEsc();
         }
     }
     // 3. Edges and vertices again, over the mesh.

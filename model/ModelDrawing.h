@@ -47,6 +47,9 @@ public:
     virtual void ShowWorldRect(const CRect2f& r) = 0;
     // Draws the user grid over a logical rectangle (the window's grid).
     virtual void DrawGrid(fw::DrawSurface& dc, const fw::Rect& rect);
+    // True when Esc was pressed since the last poll (fw::Ui::EscPressed);
+    // a window that is painting answers without painting anything else.
+    virtual bool PollEsc();
 
 protected:
     CModelDrawView() = default;

@@ -1,12 +1,19 @@
 #include "model/ui/ModelView.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QExposeEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolBar>
+#include <QWindow>
+
+#include <utility>
+#include <vector>
 
 #include "foundation/DrawStyles.h"
 #include "model/MeshSpacing.h"
@@ -20,6 +27,49 @@ namespace {
 constexpr int kFitIsotropic = 7;
 constexpr double kZoomMargin = 0.1;
 constexpr double kScrollMargin = 0.9;
+
+// Holds back every paint while it is installed and hands them out again
+// when it goes: update requests are posted anew, direct and delayed
+// repaints become updates, exposed windows are exposed again.
+class PaintHold : public QObject {
+public:
+    PaintHold() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintHold() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const auto& [object, type] : m_held) {
+            if (!object)
+                continue;
+            if (type == QEvent::Paint || type == QEvent::UpdateLater) {
+                if (auto* w = qobject_cast<QWidget*>(object.data()))
+                    w->update();
+            } else if (type == QEvent::Expose) {
+                if (auto* win = qobject_cast<QWindow*>(object.data()))
+                    QCoreApplication::postEvent(win, new QExposeEvent(QRegion(QRect(QPoint(), win->size()))));
+            } else {
+                QCoreApplication::postEvent(object.data(), new QEvent(type));
+            }
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Expose:
+            m_held.emplace_back(watched, event->type());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, QEvent::Type>> m_held;
+};
 
 }  // namespace
 
@@ -175,6 +225,14 @@ void CModelView::OnZoom(int id)
             ZoomToExtent();
     }
     UpdateCursor();
+}
+
+bool CModelView::PollEsc()
+{
+    if (!QCoreApplication::instance())
+        return CModelDrawView::PollEsc();
+    PaintHold hold;
+    return CModelDrawView::PollEsc();
 }
 
 std::string CModelView::ReadoutText(const CPointF& p) const

@@ -33,6 +33,10 @@ public:
     const CFloatMapping& ViewMapping() const override { return Mapping(); }
     void InvalidateDrawn(const fw::Rect& r) override { InvalidateLogical(r); }
     void ShowWorldRect(const CRect2f& r) override { SetVisibleRect(r); }
+    // Esc is looked for in the event queue; paints that the queue holds
+    // meanwhile wait until the drawing is over (a paint inside a paint
+    // would draw into a picture that is half drawn).
+    bool PollEsc() override;
 
     // --- CFloatView ---------------------------------------------------------------
     // Shows the rectangle, then adapts grids, pick distance and read-out to

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "platform/core/EmfWriter.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/qt/PrintJob.h"
+#include "platform/qt/QtUi.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/DesktopApp.h"
 #include "shell/ui/MainFrame.h"
@@ -302,6 +304,40 @@ TEST_F(ModelWindowTest, ThePressThatActivatesAnotherModelWindowOnlyActivatesIt)
     app->MainFrame()->MdiArea()->setActiveSubWindow(b);
     QApplication::processEvents();
     EXPECT_EQ(viewB->m_bSwallowClick, 0);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(ModelWindowTest, LookingForEscWhileDrawingPaintsNothingElse)
+{
+    CModelFrame* frame = Open("coax.mod");
+    ASSERT_NE(frame, nullptr);
+    CModelView* view = frame->ModelView();
+    QApplication::processEvents();
+    // The program's own interface looks for Esc in the event queue.
+    std::unique_ptr<fw::Ui> scripted = fw::SetUi(std::make_unique<fw::QtUi>());
+    PaintCounter counter;
+    QWidget* bar = app->MainFrame()->statusBar();
+    bar->installEventFilter(&counter);
+    bar->update();  // a paint is waiting
+    (void)view->PollEsc();
+    EXPECT_EQ(counter.paints, 0);  // held while the view draws
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);  // and asked for again afterwards
+    bar->removeEventFilter(&counter);
+    fw::SetUi(std::move(scripted));
 }
 
 }  // namespace
