@@ -26,18 +26,6 @@ namespace {
 
 template <class T> T* At(void* p) { return static_cast<T*>(p); }
 
-// Block selection off, as the selection commands do it: through the owner.
-void UnselectBlock(CModelDoc& doc, CModelBlock* b)
-{
-    if (b->pOwner)
-        b = b->pOwner;
-    if (!(b->nFlags & BF_SELECTED))
-        return;
-    b->nFlags &= ~BF_SELECTED;
-    --doc.m_nSelBlocks;
-    doc.RedrawBlock(b, true, 0);
-}
-
 // Zooms the active view of the main window to the block when it shows doc.
 void ZoomToBlock(CModelDoc& doc, const CModelBlock* block)
 {
@@ -197,12 +185,15 @@ int BuildMesh(CModelDoc& doc, CModelBlock* block, bool labelledOnly)
     RecalcSpacing(doc);
     if (block)
         return MeshBlock(doc, block);
+    // Meshing a region unselects it: whether only the selected regions are
+    // meant is decided once, before the first of them is meshed.
+    const bool selectedOnly = doc.m_nSelBlocks != 0;
     CItemPoolCursor cur;
     for (void* p = cur.First(doc.m_blocks); p; p = cur.Next()) {
         auto* b = At<CModelBlock>(p);
         if ((b->nFlags & BF_MESHED) || b->pOwner || b == doc.m_pOuterBlock)
             continue;
-        if (doc.m_nSelBlocks != 0 && !(b->nFlags & BF_SELECTED))
+        if (selectedOnly && !(b->nFlags & BF_SELECTED))
             continue;
         if (labelledOnly && b->nLabel < 0)
             continue;
@@ -221,7 +212,7 @@ int MeshBlock(CModelDoc& doc, CModelBlock* block)
     if (block->pOwner || block == doc.m_pOuterBlock || (block->nFlags & BF_POINT))
         return -1;
     doc.SetModifiedFlag();
-    UnselectBlock(doc, block);
+    doc.SetBlockSelection(block, 0);
     if (block->nFlags & BF_MESHED) {
         doc.RemoveMesh(block);
         RecalcSpacing(doc);

@@ -24,6 +24,7 @@ CModelDoc::CModelDoc()
 {
     UpdateTolerance();
     BindDisplayCommands();
+    BindSelectionCommands();
 }
 
 CModelDoc::~CModelDoc()

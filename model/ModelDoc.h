@@ -29,6 +29,10 @@
 #include "model/ModelRecords.h"
 #include "shell/OpenProblems.h"
 
+namespace fw {
+class CommandUi;
+}
+
 class CProblemDoc;
 
 // What a model view is asked to redraw (object of kHintRedrawItem).
@@ -210,6 +214,42 @@ public:
     using LabelSelector = void (*)(CProblemDoc* problem, const char* name, int kind);
     static void SetLabelSelector(LabelSelector selector);
 
+    // --- mesh and selection commands (ModelSelection.cpp) ---
+    // Build Mesh (toolbar 32811, popup 32812..32815): which blocks are
+    // rebuilt follows from the command and from the selection and labels.
+    void OnBuildMesh(int id);
+    // Build Mesh/In Selection (32816): rebuilds the selected regions.
+    void OnBuildMeshInSelection();
+    // Remove Mesh (toolbar 32817, popup 32818..32819).
+    void OnRemoveMesh(int id);
+    // Remove Mesh/From Selection (32820).
+    void OnRemoveMeshFromSelection();
+    // Enables 32811..32820 when some region has the states the command needs.
+    void OnUpdateMeshCommands(fw::CommandUi& ui);
+    void OnSelectAll();
+    void OnUnselectAll();
+    // Mode -1 toggles, 0 unselects, 1 selects.  1 when the state changed,
+    // 0 when it already was as asked (or the item cannot be selected:
+    // auxiliary vertices, cut edges, the outer block).  The counts follow
+    // and the item is redrawn; an edge passes its state on to the pieces of
+    // its split; a block stands for its owner when it has one.
+    int ToggleVertexSelection(CModelVertex* v, int mode);
+    int SetEdgeSelection(CModelEdge* e, int mode);
+    int SetBlockSelection(CModelBlock* b, int mode);
+    // The vertex within 2 tol, else the edge within tol, else the region at
+    // the point (never the outer block); its label is selected in the
+    // problem trees first when it becomes selected.
+    void SelectAtPoint(float x, float y, double tol, int mode);
+    // Selects (never unselects) what lies inside the rectangle; a rectangle
+    // of no size is a click at its centre.
+    void SelectInRect(const CRect2f& rect, double tol, int mode);
+    // Replaces the selection by the items of one kind (0 block, 1 edge,
+    // 2 vertex) bearing the named label; nothing when no item of that kind
+    // uses such a label.
+    void SelectByLabel(int kind, const char* name);
+    // Gives the pieces of e's split (across auxiliary vertices) e's state.
+    void SyncSplitPiecesSelection(CModelEdge* e);
+
     // --- the model (public: the editing commands, the file and the mesher
     //     of the model work on them directly) ---
     CItemPool m_vertices;       // of CModelVertex
@@ -243,6 +283,8 @@ public:
 private:
     // Binds the display commands and the Edit commands' update handlers.
     void BindDisplayCommands();
+    // Binds the mesh and selection commands (ModelSelection.cpp).
+    void BindSelectionCommands();
     std::string m_savingPath;  // the file being written, inside OnSaveDocument
     void UpdateTolerance();
     void Redraw(CModelRedrawRequest::Kind kind, const void* item, int mode, bool whole);
