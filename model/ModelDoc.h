@@ -54,6 +54,38 @@ struct CModelRedrawRequest {
     bool bWhole;        // blocks: the whole region (owner and holes)
 };
 
+// Figures of the whole model and of its selection, for the Selection
+// Properties sheet (CModelDoc::GetSelectionStats).
+struct CSelectionStats {
+    struct Blocks {
+        std::int32_t regions = 0;
+        std::int32_t labelled = 0;
+        std::int32_t meshNodes = 0;
+        std::int32_t meshed = 0;
+        double area = 0.0;
+    };
+    struct Edges {
+        std::int32_t edges = 0;
+        std::int32_t labelled = 0;
+    };
+    struct Vertices {
+        std::int32_t vertices = 0;
+        std::int32_t labelled = 0;
+        std::int32_t withSpacing = 0;
+        std::int32_t isolated = 0;
+    };
+    Blocks blocks[2];      // [0] all, [1] selected
+    Edges edges[2];
+    Vertices vertices[2];
+    double spacing = 0.0;  // of the marked vertices; -1 when they differ
+    // 1 user spacing, 0 automatic, -2 mixed, -3 no marked vertex.
+    std::int32_t spacingMode = -3;
+    // The label of the selected items of a kind: -3 none selected, -2 mixed.
+    std::int32_t blockLabel = -3;
+    std::int32_t edgeLabel = -3;
+    std::int32_t vertexLabel = -3;
+};
+
 class CModelDoc : public CFloatDoc {
 public:
     // UpdateAllViews hint: redraw one item; object: const CModelRedrawRequest*.
@@ -250,6 +282,31 @@ public:
     // Gives the pieces of e's split (across auxiliary vertices) e's state.
     void SyncSplitPiecesSelection(CModelEdge* e);
 
+    // --- deleting the selection, labels and spacings (ModelDeletion.cpp) ---
+    // Edit/Delete Selection (57632).  Regions and edges go with their
+    // vertices that no other edge keeps; selected vertices alone are merged
+    // away where their two edges join into one, else their edges go too
+    // after the question "Do you wish to delete all the highlighted
+    // objects?".  Open problems of this model refresh their views.
+    void OnDeleteSelection();
+    // Removes v by joining its two edges into one (CanMergeAtVertex), or
+    // deletes it when it is a point vertex.  Asks CanMergeAtVertex again
+    // (after removing a mesh in the way): 1 when v went, 0 when it stays.
+    int MergeAtVertex(CModelVertex* v);
+    // Sets VF_MARK on the vertices the selection involves (and clears it elsewhere).
+    void MarkSelection();
+    // Mesh spacing of the selected vertices (those of selected edges and
+    // regions included); 0 returns them to automatic spacing.
+    void SetSelectionSpacing(double spacing);
+    // Labels of the selected vertices, edges and regions by name: null
+    // leaves a kind unchanged, "" removes the label.
+    void SetSelectionLabels(const char* vertexName, const char* edgeName, const char* blockName);
+    // -1 for an empty name; the ordinal of the label of exactly that name
+    // (case counts), or of a new one.  A name over 16 bytes is refused with
+    // a message: -2, nothing added.
+    int FindOrAddLabel(const char* name);
+    void GetSelectionStats(CSelectionStats& stats);
+
     // --- the model (public: the editing commands, the file and the mesher
     //     of the model work on them directly) ---
     CItemPool m_vertices;       // of CModelVertex
@@ -307,3 +364,8 @@ private:
     std::optional<CModelProblemSettings> AttachToOpenProblems(const std::string& path);
     void DetachFromOpenProblems();
 };
+
+// 1 when v can be removed by joining its two edges into one edge of the same
+// label and kind on which v lies (within tol), or when v is a point vertex
+// or its first side is a cut edge (the mesh goes first); else 0.
+int CanMergeAtVertex(const CModelVertex* v, double tol);

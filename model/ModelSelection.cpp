@@ -13,6 +13,7 @@
 #include "model/MeshBuilder.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Command.h"
+#include "resources/CommandIds.h"
 #include "resources/ids/CommandsModel.h"
 
 namespace {
@@ -386,4 +387,5 @@ void CModelDoc::BindSelectionCommands()
                   [this](fw::CommandUi& ui) { OnUpdateMeshCommands(ui); });
     OnCommand(ID_MODEL_SELECT_ALL, [this] { OnSelectAll(); });
     OnCommand(ID_MODEL_UNSELECT_ALL, [this] { OnUnselectAll(); });
+    OnCommand(ID_EDIT_CLEAR, [this] { OnDeleteSelection(); });
 }

@@ -3,6 +3,7 @@
 
 // Model document and geometry kernel
 inline constexpr int IDS_INTERNAL_ERROR = 102;  // "Internal Error" (also used by the postprocessor)
+inline constexpr int IDS_DELETE_HIGHLIGHTED = 103;  // "Do you wish to delete all the highlighted objects?"
 
 // --- Model file (loading, saving, refusals of models the file cannot hold) ---
 inline constexpr int IDS_LOADING_MODEL = 32842;           // "Loading model %s..."
