@@ -1,5 +1,7 @@
 #include "model/ModelDoc.h"
 
+#include "resources/CommandIds.h"
+
 #include <cmath>
 #include <ctime>
 #include <new>
@@ -23,6 +25,7 @@ CModelDoc::CModelDoc()
       m_labels(sizeof(CModelLabel))
 {
     UpdateTolerance();
+    OnCommand(ID_FILE_IMPORT_DXF, [this] { OnImportDxf(); });
 }
 
 CModelDoc::~CModelDoc()
