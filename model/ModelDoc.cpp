@@ -1,5 +1,7 @@
 #include "model/ModelDoc.h"
 
+#include "resources/CommandIds.h"
+
 #include <cmath>
 #include <ctime>
 #include <new>
@@ -24,6 +26,7 @@ CModelDoc::CModelDoc()
 {
     UpdateTolerance();
     BindDisplayCommands();
+    OnCommand(ID_MODEL_IMPORT_DXF, [this] { OnImportDxf(); });
 }
 
 CModelDoc::~CModelDoc()

@@ -178,6 +178,12 @@ public:
     // of m_dTolerance; shared end vertices are not crossings.
     int IntersectEdges(const CModelEdge* e1, const CModelEdge* e2, CPointF points[2]) const;
 
+    // --- import (DxfImport.cpp) ---
+    // File > Import DXF: asks for a file and adds its drawing to the model;
+    // one message at the end says why reading stopped early and what was
+    // left out.
+    void OnImportDxf();
+
     // --- mesh (the mesh generator) ---
     // Removes the mesh of a block and of all its parts and merges the parts
     // back; 0 at once when the block is neither meshed nor a part.
