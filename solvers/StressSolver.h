@@ -12,10 +12,14 @@
 // preconditioned with M (springs along the block boundaries, condensed along
 // every edge chain onto its vertices, then the vertex system eliminated).
 //
-// Every block is built by one self-contained call (BuildBlock) that works on
-// the block's own boundary records and scratch: it reads only the shared
-// interface records and writes them only in ScatterBoundary, so the per-block
-// work can run on several threads with the scatter serialised.
+// Every block is built by one call (BuildBlock) that works on the block's own
+// boundary records, pools and scratch: reading its mesh (ReadBlockMesh) takes
+// the model file in order, ElementMatrices, BoundaryConstraints,
+// PrepareElimination and FactorizeBlock touch the block alone, and only
+// ScatterBoundary writes the shared interface records.  The block's part of
+// the iteration works on its own boundary records likewise.  So the blocks
+// can be built and applied on several threads once their mesh bytes are read
+// in order and the scatters are serialised.
 //
 // Pairs: (x, y) in metres; in an axisymmetric problem x is axial and y
 // radial, and everything is per radian.  A condition in the polar frame acts
