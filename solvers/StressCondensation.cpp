@@ -132,17 +132,19 @@ void CStressSolver::BuildAndFactorize(fw::ArchiveReader& model)
     for (std::int32_t i = 0; i < m_nEdges; ++i)
         if (m_edges[i].flags & CStressEdge::Active)
             FinishEdge(m_edges[i]);
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CStressEdge& edge = m_edges[i];
+        if ((edge.flags & CStressEdge::Active) && !(edge.flags & CStressEdge::BothFixed))
+            FactorEdgeChain(edge);
+    }
+    if (SettingKind() != Axisymmetric && m_bCoarseWanted)
+        BuildCoarseCouplings();
     for (std::int32_t i = 0; i < m_nVertices; ++i) {
         CStressVertex& v = m_vertices[i];
         if ((v.state & CStressVertex::Active) &&
             ((v.conditions & (kStressBothFixed | kStressFirstFixed | kStressSecondFixed)) ||
              (v.state & (CStressVertex::PointForce | CStressVertex::Support))))
             ApplyVertexConditions(v);
-    }
-    for (std::int32_t i = 0; i < m_nEdges; ++i) {
-        CStressEdge& edge = m_edges[i];
-        if ((edge.flags & CStressEdge::Active) && !(edge.flags & CStressEdge::BothFixed))
-            FactorEdgeChain(edge);
     }
     CheckAbort();
     FactorizeMacroLevel();
@@ -463,6 +465,28 @@ void CStressSolver::FactorEdgeChain(CStressEdge& edge)
     start->diagonal -= startLoss;
 }
 
+namespace {
+
+// Adds `value` (rows at a) to the coupling of a and b in the vertex system,
+// creating it when there is none.
+void AddMacroCoupling(CItemPool& couplings, CStressVertex* a, CStressVertex* b, const CGenTensor2D& value)
+{
+    CStressHalf* found = nullptr;
+    ForEachRingHalf(*a, [&](CStressHalf* h) {
+        if (h->other == b)
+            found = h;
+    });
+    if (found) {
+        CGenTensor2D v = ValueFrom(found);
+        v += value;
+        StoreFrom(found, v);
+    } else {
+        AddCoupling<CBlock2Values>(couplings, a, b, value);
+    }
+}
+
+}  // namespace
+
 void CStressSolver::FactorizeMacroLevel()
 {
     CStressNode ring{};
@@ -489,20 +513,21 @@ void CStressSolver::FactorizeMacroLevel()
             edge.cM = {};
             continue;
         }
-        CStressHalf* found = nullptr;
-        ForEachRingHalf(*a, [&](CStressHalf* h) {
-            if (h->other == b)
-                found = h;
-        });
-        if (found)
-            StoreFrom(found, [&] {
-                CGenTensor2D v = ValueFrom(found);
-                v += edge.cM;
-                return v;
-            }());
-        else
-            AddCoupling<CBlock2Values>(couplings, a, b, edge.cM);
+        AddMacroCoupling(couplings, a, b, edge.cM);
     }
+    if (m_bCoarseUsed)
+        for (std::int32_t i = 0; i < m_nEdges; ++i) {
+            CStressEdge& edge = m_edges[i];
+            if (!(edge.flags & CStressEdge::Active) || (edge.flags & CStressEdge::BothFixed))
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                CStressVertex* p = side == 0 ? edge.StartVertex() : edge.EndVertex();
+                CStressVertex* r = edge.coarseR[side];
+                if (!r || r == p || p->fixed || r->fixed)
+                    continue;
+                AddMacroCoupling(couplings, p, r, edge.coarse[side]);
+            }
+        }
     EliminateMinimumDegree(ring, m_macroEliminated, couplings, m_macroFactors);
 }
 

@@ -90,6 +90,28 @@ void ApplyBlockRemainder(CStressBlock& block)
     });
 }
 
+// The vertex level that the coarse couplings moved into N: the condensed
+// chain couplings, less the coarse couplings of the sides.
+void ApplyCoarseRemainder(std::span<CStressEdge> edges)
+{
+    for (CStressEdge& edge : edges) {
+        if (!ChainIsFactorised(edge))
+            continue;
+        CStressVertex* start = edge.StartVertex();
+        CStressVertex* end = edge.EndVertex();
+        AddTo(start->p, Mul(edge.remainder, end->w));
+        AddTo(end->p, MulT(edge.remainder, start->w));
+        for (int side = 0; side < 2; ++side) {
+            CStressVertex* r = edge.coarseR[side];
+            if (!r)
+                continue;
+            CStressVertex* p = side == 0 ? start : end;
+            SubFrom(p->p, Mul(edge.coarse[side], r->w));
+            SubFrom(r->p, MulT(edge.coarse[side], p->w));
+        }
+    }
+}
+
 }  // namespace
 
 void CStressSolver::ForwardEdgeChain(CStressEdge& edge)
@@ -170,6 +192,8 @@ void CStressSolver::PreconditionAndApply(double& rho, double& s)
     for (CStressEdge& edge : Edges())
         if (ChainIsFactorised(edge))
             ApplyEdgeRemainder(edge);
+    if (CoarseCouplingsUsed())
+        ApplyCoarseRemainder(Edges());
     s = 0;
     if (rho == 0.0)
         return;
