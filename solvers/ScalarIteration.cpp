@@ -32,6 +32,14 @@ constexpr double kIterationTargets[] = {1e-10, 1e-17, 1e-30};
 constexpr int kMinIterationCap = 1000;
 constexpr int kIterationsPerUnknown = 4;
 
+// The residual measure of conjugate gradients does not fall every step, but
+// while the iteration works it soon falls well below its lowest value so
+// far.  kStagnationIterations (ScalarSolver.h) without falling below a
+// tenth under that value mean it no longer does (an operator that is not
+// positive definite, or rounding at its floor): the stage fails long before
+// the cap above would end it on a large model.
+constexpr double kStagnationDecrease = 0.9;
+
 }  // namespace
 
 // --- the nodes that take part ---
@@ -306,7 +314,7 @@ double CScalarSolver::IterationStep(double& rhoPrev, double& qPrev)
     return sum;
 }
 
-void CScalarSolver::Iterate()
+void CScalarSolver::Iterate(int stagnationIterations)
 {
     const int level = std::clamp(Settings().m_nPrecision, 0, 2);
     const double target = kIterationTargets[level];
@@ -326,6 +334,8 @@ void CScalarSolver::Iterate()
 
     if (r0 != 0.0) {
         double rhoPrev = 0, qPrev = 0;
+        double lowest = 1.0;  // the ratio of the initial residual
+        int lowestAt = 1;
         for (int k = 2;; ++k) {
             if (k - 1 > cap)
                 Fail(IDS_ITERATION_NO_CONVERGENCE, static_cast<int>(cap));
@@ -346,6 +356,12 @@ void CScalarSolver::Iterate()
             CheckAbort();
             if (ratio <= target)
                 break;
+            if (ratio < kStagnationDecrease * lowest) {
+                lowest = ratio;
+                lowestAt = k;
+            } else if (k - lowestAt >= stagnationIterations) {
+                Fail(IDS_ITERATION_STAGNATED, stagnationIterations);
+            }
         }
     }
     SetProgress(100);

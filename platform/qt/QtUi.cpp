@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "platform/core/StringTable.h"
+#include "resources/ids/StringsPlatform.h"
 
 namespace fw {
 
@@ -109,7 +110,7 @@ QMessageBox::Icon IconOf(unsigned flags)
 
 std::string MessageBoxCaption()
 {
-    std::string caption = LoadString(57344);
+    std::string caption = LoadString(IDS_APP_TITLE);
     return caption.empty() ? std::string("Vellumet") : caption;
 }
 
