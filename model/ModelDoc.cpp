@@ -8,6 +8,7 @@
 #include "model/EdgeGeometry.h"
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
+#include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
@@ -111,6 +112,10 @@ std::optional<CModelProblemSettings> CModelDoc::AttachToOpenProblems(const std::
 
 void CModelDoc::DetachFromOpenProblems()
 {
+    // A private document of a solving thread was never attached, and the
+    // open problems belong to the interface thread.
+    if (const fw::Application* app = fw::GetApp(); app && !app->IsInterfaceThread())
+        return;
     for (CProblemDoc* problem : GetOpenProblems())
         if (problem->m_pModelDoc == this)
             problem->m_pModelDoc = nullptr;

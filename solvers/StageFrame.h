@@ -40,6 +40,10 @@ class CProblemDoc;
 struct CStageInput {
     CSolveInput solve;
     const std::atomic<int>* solving = nullptr;  // null: nobody stops this stage from outside
+    // The model file passes the model document's whole check before a stage
+    // reads it (CheckModelFile).  Only the solver tests' hand-made models,
+    // which hold no more than the stages read, go without it.
+    bool checkModelFile = true;
 };
 
 // The input of a stage of `problem`'s running solve.  A problem without a

@@ -35,6 +35,7 @@ StageOutcome RunStage(const std::vector<std::uint8_t>& bytes, const TestData& da
     input.solve.m_szPathName = dir.File("p.pbm");
     input.solve.m_pData = data.DataSnapshot();
     input.solve.m_pLibrary = data.LibrarySnapshot();
+    input.checkModelFile = false;  // hand-made test models: the stage's own checks
     WriteBytes(input.solve.m_szModelPath, bytes);
     fw::TestUi().Clear();
     fw::ScriptedProgress progress;
