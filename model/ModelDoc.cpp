@@ -10,6 +10,7 @@
 #include "model/EdgeDiscretisation.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsShell.h"
@@ -53,7 +54,7 @@ bool CModelDoc::OnOpenDocument(const std::string& path)
     if (::stat(path.c_str(), &st) == 0)
         return CFloatDoc::OnOpenDocument(path);
     const int answer =
-        fw::ShowMessage(fw::FormatId(IDS_FILE_CREATE_QUESTION, {path}), fw::MbOkCancel | fw::MbIconQuestion);
+        fw::ShowMessage(fw::FormatId(IDS_FILE_CREATE_QUESTION, {fw::PrintableText(path)}), fw::MbOkCancel | fw::MbIconQuestion);
     if (answer != fw::AnswerOk)
         return false;
     SetPathName(path, true);

@@ -8,6 +8,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/DocTemplate.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/TemplateSlots.h"
@@ -190,7 +191,7 @@ bool CProblemDoc::OnNewDocument()
 bool CProblemDoc::OnOpenDocument(const std::string& path)
 {
     if (!fw::FileExists(path)) {
-        if (fw::ShowMessageId(IDS_FILE_CREATE_QUESTION, {path}, fw::MbOkCancel | fw::MbIconQuestion) !=
+        if (fw::ShowMessageId(IDS_FILE_CREATE_QUESTION, {fw::PrintableText(path)}, fw::MbOkCancel | fw::MbIconQuestion) !=
             fw::AnswerOk)
             return false;
         SetPathName(path, true);
