@@ -192,6 +192,7 @@ TEST(ModelFileAgreement, EveryReaderRefusesOrAcceptsTheSameDamagedExamples)
 {
     constexpr int kDamagesPerModel = 160;
     constexpr int kSolvesPerModel = 4;
+    int solvedTotal = 0;
     for (const char* name : {"wall", "coax", "resistor", "wire", "axicoil"}) {
         SCOPED_TRACE(name);
         const Example ex = LoadExample(name);
@@ -244,8 +245,11 @@ TEST(ModelFileAgreement, EveryReaderRefusesOrAcceptsTheSameDamagedExamples)
         // The damage reached both outcomes.
         EXPECT_GT(refused, 0);
         EXPECT_GT(accepted, 0);
+        solvedTotal += solved;
         fw::TestUi().Clear();
     }
+    // Some accepted damage was solved both ways and compared.
+    EXPECT_GT(solvedTotal, 0);
 }
 
 // The dump tool reads a results file: its header, and the active node count
