@@ -4,10 +4,12 @@
 // format.  Add a kind with one line in kKinds.
 //
 // Exit status: 0 when every file was dumped, 1 when one could not be read or
-// is damaged, 2 for a usage error or a file of unknown kind.
+// is damaged or the dump could not be written, 2 for a usage error or a file
+// of unknown kind.
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -93,6 +95,11 @@ int main(int argc, char** argv)
         const int one = DumpOne(argv[i]);
         if (one > status)
             status = one;
+    }
+    // A dump that could not be written (a full disk) is no dump.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "vdump: cannot write the dump: %s\n", std::strerror(errno));
+        return 1;
     }
     return status;
 }
