@@ -10,7 +10,9 @@
 #include "model/EdgeGeometry.h"
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
+#include "platform/core/Application.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsShell.h"
@@ -56,7 +58,7 @@ bool CModelDoc::OnOpenDocument(const std::string& path)
     if (::stat(path.c_str(), &st) == 0)
         return CFloatDoc::OnOpenDocument(path);
     const int answer =
-        fw::ShowMessage(fw::FormatId(IDS_FILE_CREATE_QUESTION, {path}), fw::MbOkCancel | fw::MbIconQuestion);
+        fw::ShowMessage(fw::FormatId(IDS_FILE_CREATE_QUESTION, {fw::PrintableText(path)}), fw::MbOkCancel | fw::MbIconQuestion);
     if (answer != fw::AnswerOk)
         return false;
     SetPathName(path, true);
@@ -108,6 +110,10 @@ std::optional<CModelProblemSettings> CModelDoc::AttachToOpenProblems(const std::
 
 void CModelDoc::DetachFromOpenProblems()
 {
+    // A private document of a solving thread was never attached, and the
+    // open problems belong to the interface thread.
+    if (const fw::Application* app = fw::GetApp(); app && !app->IsInterfaceThread())
+        return;
     if (IOpenProblems* problems = OpenProblems())
         problems->DetachModel(this);
 }

@@ -213,7 +213,8 @@ public:
     void SelectLabelInProblemTrees(int label, int kind);
     // How a problem's trees select a label by name (installed by the
     // problem tree; without one nothing is selected).
-    using LabelSelector = void (*)(CProblemDoc* problem, const char* name, int kind);
+    // `problem` is the problem document (a CProblemDoc) whose trees select.
+    using LabelSelector = void (*)(fw::Document* problem, const char* name, int kind);
     static void SetLabelSelector(LabelSelector selector);
 
     // --- the model (public: the editing commands, the file and the mesher

@@ -282,6 +282,7 @@ TEST(ScalarIteration, IterationTextsEndWithSavingSolution)
     input.solve.m_szModelPath = dir.File("m.mod");
     input.solve.m_szPathName = dir.File("p.pbm");
     input.solve.m_pData = sq.data.DataSnapshot();
+    input.checkModelFile = false;  // a hand-made test model
     std::int64_t now = 0;
     fw::ScriptedProgress progress([&now] { return now += 300; });
     CScalarSolver stage(input, progress);
