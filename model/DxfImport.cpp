@@ -4,13 +4,17 @@
 #include <cerrno>
 #include <cmath>
 #include <numbers>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/FloatParse.h"
 #include "foundation/NumericHelpers.h"
 #include "model/ModelDoc.h"
 #include "model/MeshBuilder.h"
+#include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/CommandIds.h"
@@ -21,16 +25,16 @@
 
 CDxfReader::CDxfReader(const std::string& path) : m_path(path)
 {
-    m_file = std::fopen(path.c_str(), "rb");
-    if (!m_file)
-        throw fw::FileError(errno == ENOENT ? fw::FileError::NotFound : fw::FileError::Generic, path, errno);
+    // Only a regular file: a FIFO or a device would block or never end.
+    const int fd = fw::OpenRegularFile(path, O_RDONLY);
     struct stat st {};
-    if (::fstat(::fileno(m_file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(m_file);
-        m_file = nullptr;
-        throw fw::FileError(fw::FileError::Generic, path);
-    }
+    ::fstat(fd, &st);
     m_size = static_cast<std::int64_t>(st.st_size);
+    m_file = ::fdopen(fd, "rb");
+    if (!m_file) {
+        ::close(fd);
+        throw fw::FileError(fw::FileError::Generic, path, errno);
+    }
 }
 
 CDxfReader::~CDxfReader()
@@ -129,28 +133,6 @@ CPointF TransformDxfPoint(const CDxfTransform& t, double x, double y)
 
 // --- the report ---
 
-namespace {
-
-// Names and paths from the file as they may be shown: bytes below 0x20 and
-// DEL escaped as \xNN.
-std::string PrintableText(std::string_view text)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 bool CDxfImportReport::NeedsMessage() const
 {
@@ -160,7 +142,7 @@ bool CDxfImportReport::NeedsMessage() const
 
 std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
 {
-    const std::string shown = PrintableText(path);
+    const std::string shown = fw::PrintableText(path);
     std::string text;
     switch (r.stop) {
     case CDxfImportReport::Completed: break;
@@ -185,7 +167,7 @@ std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
             total += count;
             if (!kinds.empty())
                 kinds += ", ";
-            kinds += PrintableText(kind) + " " + std::to_string(count);
+            kinds += fw::PrintableText(kind) + " " + std::to_string(count);
         }
         left += fw::FormatId(IDS_DXF_LEFT_KINDS, {std::to_string(total), kinds}) + "\n";
     }

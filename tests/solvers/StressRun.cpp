@@ -100,6 +100,8 @@ StressRun SolveStressModel(const std::vector<std::uint8_t>& modelBytes, const Te
     input.solve.m_tStart = 2;
     input.solve.m_pData = data.DataSnapshot();
     input.solve.m_pLibrary = data.LibrarySnapshot();
+    // Hand-made test models hold only what the stages read.
+    input.checkModelFile = false;
     return RunStages(input, setup.derivatives, setup.coarse);
 }
 
