@@ -1,7 +1,9 @@
 #!/bin/sh
 # The linear scalar solver against GetDP and FreeFEM on the plane coaxial
 # capacitor (radii 1 cm and 4 cm, 100 V across, first-order triangles) at
-# about 10k, 100k and 1M nodes, and ours at about 3.4M nodes too.
+# about 10k, 100k and 1M nodes, and ours at about 2.1M nodes too (the most
+# this model reaches: its mesh is cut into blocks of a few hundred nodes, and
+# a model file holds at most 16384 edges).
 #
 # Ours: the example built by vmakeexamples at a spacing factor (our mesher,
 # graded towards the inner conductor), solved by `vellumet -solve` (the solve
@@ -36,8 +38,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Spacing factors of our example and uniform sizes of the peers' meshes for
-# about 10k, 100k and 1M nodes (area 4.71e-3 m^2); ours also at about 3.4M.
-factors=${VELLUMET_BENCH_FACTORS:-"0.53 0.168 0.053 0.0293"}
+# about 10k, 100k and 1M nodes (area 4.71e-3 m^2); ours also at about 2.1M.
+# VELLUMET_BENCH_FACTORS replaces our factors (one run of a single size).
+factors=${VELLUMET_BENCH_FACTORS:-"0.53 0.168 0.053 0.037"}
 sizes="7.4e-4 2.33e-4 7.4e-5"
 
 printf '%-9s %9s %9s %9s %11s %11s\n' tool nodes seconds 'peak MB' maxerr rmserr
