@@ -180,6 +180,8 @@ double ShowDoc::StressQuantity(int i, const CResultNode& node, double nx, double
         const CSymTriple e = AlongNormal(strain, nx, ny);
         return i == 24 ? e.xx : i == 25 ? e.yy : e.xy;
     }
+    if (i > 28)
+        return 0.0;
     const double dx = node.f[0], dy = node.f[1];
     return i == 27 ? dx * nx + dy * ny : dy * nx - dx * ny;
 }

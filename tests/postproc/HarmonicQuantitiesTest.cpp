@@ -185,3 +185,22 @@ TEST(HarmonicQuantities, SkinEffectInAConductingHalfSpace)
     }
     EXPECT_NEAR(sum / 360, doc.GetQuantity(MakeValueIndex(11, 1), n), 1e-4 * j0 * j0 / sigma);
 }
+
+TEST(HarmonicQuantities, ARecordBelongsToItsCallerAndSurvivesANestedEvaluation)
+{
+    // A record in use keeps its values while another node is evaluated (a
+    // redraw during a long loop evaluates nodes of its own).
+    ShowDoc doc(HarmonicResultsFamily());
+    CResultBlock block;
+    doc.m_pCurBlock = &block;
+    CResultNode first, second;
+    first.f[0] = 3;
+    first.f[1] = 4;
+    second.f[0] = -7;
+    const CQuantityRecord record = doc.GetQuantities(first);
+    const CQuantityRecord nested = doc.GetQuantities(second);
+    EXPECT_FLOAT_EQ(record[2], 5);
+    EXPECT_FLOAT_EQ(nested[2], 7);
+    EXPECT_EQ(doc.GetQuantity(88, first), 0.0);   // past the contour slots
+    EXPECT_EQ(doc.GetQuantity(83, first), 0.0);   // the sample point is no node value
+}

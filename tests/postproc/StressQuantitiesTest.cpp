@@ -123,6 +123,8 @@ TEST(StressQuantities, LameCylinderInPlaneStrainAndPlaneStress)
                     EXPECT_NEAR(doc.GetQuantity(22, n, nx, ny), st, tol);
                     EXPECT_NEAR(doc.GetQuantity(23, n, nx, ny), 0, tol);
                     EXPECT_NEAR(doc.GetQuantity(27, n, nx, ny), u, 1e-6 * u);
+                    EXPECT_NEAR(doc.GetQuantity(28, n, nx, ny), 0, 1e-6 * u);
+                    EXPECT_EQ(doc.GetQuantity(29, n, nx, ny), 0.0);
                     for (int i : {1, 2, 6, 7, 8, 9, 10, 12, 15})
                         EXPECT_NEAR(doc.GetQuantity(i, n), c[static_cast<std::size_t>(i)], 1e-6 * std::abs(c[static_cast<std::size_t>(i)]) + 1e-9) << i;
                 }
