@@ -29,8 +29,10 @@ CComplex TangentPart(const CComplexVector& v, double nx, double ny)
 }
 
 // The cross product of a complex z-directed scalar with a complex vector in
-// the plane, (-a By, a Bx), of a kind: 0 momentary, 1 time average, 2 the
-// peak as the momentary products and their magnitudes give it.
+// the plane, (-a By, a Bx), of a kind: 0 momentary, 1 time average, 2 peak.
+// A product of two harmonic values a(t) b(t) swings by |a b| / 2 about its
+// average (Re a Re b + Im a Im b) / 2, so its peak is half the sum of the
+// two; the sum itself would be twice the peak.
 CPointD CrossKind(CComplex a, const CComplexVector& b, int kind, double cosPhase, double sinPhase)
 {
     switch (kind) {
@@ -42,7 +44,7 @@ CPointD CrossKind(CComplex a, const CComplexVector& b, int kind, double cosPhase
     default: {
         const double mx = a.re * b.rx + a.im * b.ix, my = a.re * b.ry + a.im * b.iy;
         const double ax = Abs(a * CComplex(b.rx, b.ix)), ay = Abs(a * CComplex(b.ry, b.iy));
-        return {-(my + ay), mx + ax};
+        return {-0.5 * (my + ay), 0.5 * (mx + ax)};
     }
     }
 }

@@ -1,5 +1,6 @@
 // The field quantities of electrostatics, magnetostatics, heat transfer and
 // current flow, and the family dispatch of the point evaluations.
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Tensor.h"

@@ -133,6 +133,12 @@ public:
     // strain; the Cartesian stress of a Cartesian strain.
     void ComputeMaterialCoefficients(CBlockProps& props) const;
     CSymTriple StressFromStrain(const CResultNode& node, const CSymTriple& strain) const;
+    // The same conversion at a sample of a contour walker (a node record
+    // with the sample's position, displacement, temperature and strain).
+    CSymTriple StressOfSample(const CResultNode& sample, const CSymTriple& strain) const
+    {
+        return StressFromStrain(sample, strain);
+    }
     double GetStressZ(const CResultNode& node, const CSymTriple& strain) const;
     double GetStrainZ(const CResultNode& node, const CSymTriple& strain) const;
     CSymTriple GetCartesianStress(const CResultNode& node, const CSymTriple& strain) const;

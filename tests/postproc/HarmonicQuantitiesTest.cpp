@@ -204,3 +204,70 @@ TEST(HarmonicQuantities, ARecordBelongsToItsCallerAndSurvivesANestedEvaluation)
     EXPECT_EQ(doc.GetQuantity(88, first), 0.0);   // past the contour slots
     EXPECT_EQ(doc.GetQuantity(83, first), 0.0);   // the sample point is no node value
 }
+
+TEST(HarmonicQuantities, AxisymmetricCurrentDensitiesDivideByTheRadiusY)
+{
+    // The radius of an axisymmetric model is y (in metres: the node's model
+    // units over the units per metre); on the axis the eddy current is 0 and
+    // the source current density undivided.
+    const double sigma = 1e6, f = 50, w = 2 * 3.141592653589793 * f;
+    ShowDoc doc(HarmonicResultsFamily());
+    doc.m_bAxisymmetric = 1;
+    doc.m_dFrequency = f;
+    doc.m_dUnitsPerMetre = 100;   // centimetres
+    CBlockProps props;
+    props.conductivity = static_cast<float>(sigma);
+    props.sourceRe = 2;
+    CResultBlock block;
+    block.flags = CResultBlock::Conducting | CResultBlock::HasSource;
+    block.props = &props;
+    doc.m_pCurBlock = &block;
+    CResultNode n;
+    n.x = 700;   // far along the axis: no influence
+    n.y = 50;    // 0.5 m
+    n.f[1] = 1e-3f;   // Im A
+    EXPECT_NEAR(doc.GetEddyCurrentDensity(n).re, w * sigma * 1e-3 / 0.5, 1e-6 * w * sigma * 1e-3 / 0.5);
+    EXPECT_NEAR(doc.GetSourceCurrentDensity(n).re, 2 / 0.5, 1e-12);
+    EXPECT_NEAR(doc.GetVoltage().re, 2 * 2 * 3.141592653589793 / sigma, 1e-15);
+    n.y = 0;
+    EXPECT_EQ(doc.GetEddyCurrentDensity(n).re, 0.0);
+    EXPECT_EQ(doc.GetSourceCurrentDensity(n).re, 2.0);
+}
+
+TEST(HarmonicQuantities, LorentzForceOfAConductorInAFieldMomentaryAverageAndPeak)
+{
+    // j = J (real) along z in B = (0, B0): F(t) = (-J B0 cos^2 t, 0), whose
+    // average is -J B0 / 2 and whose peak is -J B0; the same for the
+    // Poynting vector of E = j / sigma with H = nu B.
+    const double jz = 1e6, b0 = 0.5, sigma = 1e7, nu = 1000;
+    ShowDoc doc(HarmonicResultsFamily());
+    CBlockProps props;
+    props.m1 = props.m2 = static_cast<float>(nu);
+    props.conductivity = static_cast<float>(sigma);
+    props.sourceRe = static_cast<float>(jz);
+    CResultBlock block;
+    block.flags = CResultBlock::Conducting | CResultBlock::HasSource;
+    block.props = &props;
+    doc.m_pCurBlock = &block;
+    CResultNode n;
+    n.x = 1;
+    n.f[3] = static_cast<float>(b0);   // Re By
+    struct Case {
+        int kind;
+        double fx;
+    };
+    for (const Case& c : {Case{0, -jz * b0}, {1, -jz * b0 / 2}, {2, -jz * b0}}) {
+        const CPointD f = doc.GetLorentzForce(n, {0, b0, 0, 0}, c.kind);
+        EXPECT_NEAR(f.x, c.fx, 1e-9 * jz * b0) << c.kind;
+        EXPECT_NEAR(f.y, 0, 1e-9 * jz * b0) << c.kind;
+        const CPointD s = doc.GetPoyntingVector(n, {0, b0, 0, 0}, c.kind);
+        EXPECT_NEAR(s.x, c.fx * nu / sigma, 1e-9 * jz * b0 * nu / sigma) << c.kind;
+    }
+    // The peak is the largest momentary value over a period.
+    double largest = 0;
+    for (int i = 0; i < 360; ++i) {
+        SetPhase(doc, i);
+        largest = std::max(largest, std::abs(doc.GetLorentzForce(n, {0, b0, 0.1, 0.2}, 0).x));
+    }
+    EXPECT_NEAR(std::abs(doc.GetLorentzForce(n, {0, b0, 0.1, 0.2}, 2).x), largest, 1e-3 * largest);
+}
