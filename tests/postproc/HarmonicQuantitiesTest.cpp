@@ -271,3 +271,34 @@ TEST(HarmonicQuantities, LorentzForceOfAConductorInAFieldMomentaryAverageAndPeak
     }
     EXPECT_NEAR(std::abs(doc.GetLorentzForce(n, {0, b0, 0.1, 0.2}, 2).x), largest, 1e-3 * largest);
 }
+
+TEST(HarmonicQuantities, BlockRangesSkipTheUndefinedSlots)
+{
+    ShowDoc doc(HarmonicResultsFamily());
+    CBlockProps props;
+    props.m1 = props.m2 = static_cast<float>(1 / kMu0);
+    CResultBlock block;
+    block.flags = CResultBlock::Active;   // neither conducting nor a source
+    block.props = &props;
+    block.minima.assign(59, FLT_MAX);
+    block.maxima.assign(59, -FLT_MAX);
+    block.inner.resize(2);
+    block.inner[0].f[0] = -2;
+    block.inner[1].f[0] = 5;
+    block.inner[1].f[2] = 0.25f;
+    doc.ComputeBlockRanges(block);
+    EXPECT_EQ(doc.m_pCurBlock, &block);
+    EXPECT_EQ(block.minima[0], -2);
+    EXPECT_EQ(block.maxima[0], 5);
+    EXPECT_EQ(block.maxima[static_cast<std::size_t>(MakeValueIndex(2, 2))], 0.25f);
+    for (int q : {1, 8, 9, 10, 11, 16, 17, 18, 19}) {
+        const auto slot = static_cast<std::size_t>(MakeValueIndex(q, 0));
+        EXPECT_EQ(block.minima[slot], FLT_MAX) << q;
+        EXPECT_EQ(block.maxima[slot], -FLT_MAX) << q;
+    }
+    // Defined in a conductor with a source.
+    block.flags |= CResultBlock::Conducting | CResultBlock::HasSource;
+    props.conductivity = 1;
+    doc.ComputeBlockRanges(block);
+    EXPECT_EQ(block.minima[static_cast<std::size_t>(MakeValueIndex(19, 0))], 1);
+}
