@@ -159,7 +159,7 @@ void CScalarSolver::SolveWithM()
 
 void CScalarSolver::GatherBlockValues(CSolverBlock& block)
 {
-    const std::vector<CBoundarySlot>& slots = block.slots;
+    const std::vector<CBoundarySlot>& slots = block.boundarySlots;
     if (slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
         throw fw::IdError(IDS_INTERNAL_ERROR);
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -175,10 +175,10 @@ void CScalarSolver::ScatterBlockValues(const CSolverBlock& block)
 {
     // Added, not copied: a contour along both sides of a slit holds two
     // copies of one node, and both products count.
-    if (block.slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
+    if (block.boundarySlots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
         throw fw::IdError(IDS_INTERNAL_ERROR);
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
-        CInterfaceNode& source = *block.slots[i].source;
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
+        CInterfaceNode& source = *block.boundarySlots[i].source;
         if (!source.fixed)
             source.p += block.boundary[i].p;
     }

@@ -225,7 +225,7 @@ void CStressSolver::BuildBlock(CStressBlock& block, fw::ArchiveReader& model)
 
 void CStressSolver::WalkBoundary(CStressBlock& block) const
 {
-    std::vector<CStressSlot>& slots = block.slots;
+    std::vector<CStressSlot>& slots = block.boundarySlots;
     slots.clear();
     CStressHalfSide* start = block.boundaryStart;
     if (!start)
@@ -261,12 +261,12 @@ void CStressSolver::WalkBoundary(CStressBlock& block) const
 
 void CStressSolver::GatherBoundary(CStressBlock& block, std::vector<CStressCoupling*>& entries) const
 {
-    if (static_cast<std::int32_t>(block.slots.size()) != block.boundaryCount)
+    if (static_cast<std::int32_t>(block.boundarySlots.size()) != block.boundaryCount)
         throw fw::IdError(IDS_INTERNAL_ERROR);
-    block.boundary.assign(block.slots.size(), CStressEdgeNode{});
+    block.boundary.assign(block.boundarySlots.size(), CStressEdgeNode{});
     entries.clear();
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
-        const CStressEdgeNode& source = *block.slots[i].source;
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
+        const CStressEdgeNode& source = *block.boundarySlots[i].source;
         CStressEdgeNode& record = block.boundary[i];
         record.x = source.x;
         record.y = source.y;
@@ -370,9 +370,9 @@ void CStressSolver::ScatterBoundary(CStressBlock& block)
 {
     // Added, not copied: a contour along both sides of a slit holds two
     // copies of one node, and both count.
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
         const CStressEdgeNode& record = block.boundary[i];
-        const CStressSlot& slot = block.slots[i];
+        const CStressSlot& slot = block.boundarySlots[i];
         if (!slot.vertex || !slot.vertex->fixed) {
             slot.source->diagonal += record.diagonal;
             slot.source->dN += record.dN;

@@ -53,18 +53,18 @@ bool ChainIsFactorised(const CStressEdge& edge)
 // The block's boundary values into its records (p starts at 0).
 void GatherBlockValues(CStressBlock& block)
 {
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
-        const CStressEdgeNode& source = *block.slots[i].source;
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
+        const CStressEdgeNode& source = *block.boundarySlots[i].source;
         CStressEdgeNode& record = block.boundary[i];
-        record.w = source.fixed && !block.slots[i].vertex ? CPair2D{} : source.w;
+        record.w = source.fixed && !block.boundarySlots[i].vertex ? CPair2D{} : source.w;
         record.p = {};
     }
 }
 
 void ScatterBlockValues(CStressBlock& block)
 {
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
-        CStressEdgeNode& source = *block.slots[i].source;
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
+        CStressEdgeNode& source = *block.boundarySlots[i].source;
         if (!source.fixed)
             AddTo(source.p, block.boundary[i].p);
     }

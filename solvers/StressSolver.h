@@ -175,7 +175,7 @@ struct CStressBlock {
     // The block's own boundary records (one per boundary node, in ring order)
     // and where they come from; the boundary couplings point into them.
     std::vector<CStressEdgeNode> boundary;
-    std::vector<CStressSlot> slots;
+    std::vector<CStressSlot> boundarySlots;
 
     CItemPool couplings{sizeof(CStressCoupling)};
     CItemPool factors{sizeof(CStressFactor)};
