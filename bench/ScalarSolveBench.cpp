@@ -1,9 +1,11 @@
 // ScalarSolveBench PROBLEM.pbm: solves a plane coaxial capacitor problem made
 // by vmakeexamples (coax.pbm: radii 1 cm and 4 cm, 100 V across) with the
 // linear scalar stage, reads the solution body back and prints one line
-//   nodes N iterations K maxerr E rmserr R
+//   nodes N iterations K maxerr E rmserr R poolMB P elementMB U
 // with the largest and the root-mean-square difference, over the nodes, from
-// the analytic potential 100 ln(b/r)/ln(b/a).  bench/scalar_vs_peers.sh times
+// the analytic potential 100 ln(b/r)/ln(b/a), and the memory of the item
+// pools once the solve is done (the slabs held, against the bytes of the
+// elements in use in the stage's pools).  bench/scalar_vs_peers.sh times
 // `vellumet -solve` separately and uses this for the error column.
 //
 // Exit status 0 when the solve succeeded, 1 otherwise.
@@ -52,6 +54,20 @@ int main(int argc, char** argv)
         if (stage.Run() != 0)
             return;
 
+        // Pool memory while the stage still holds its factors.
+        double elementBytes = 0;
+        auto add = [&](const CItemPool& pool) {
+            elementBytes += static_cast<double>(pool.GetCount()) * static_cast<double>(pool.GetElementSize());
+        };
+        for (CSolverBlock& block : stage.Blocks()) {
+            add(block.couplings);
+            add(block.factors);
+            add(block.boundaryToInterior);
+            add(block.boundaryToBoundary);
+        }
+        add(stage.MacroFactors());
+        const double poolBytes = static_cast<double>(CItemPool::CountSlabs().slabs) * CItemPool::kSlabBytes;
+
         const std::vector<CPointF> at = stage.BodyNodePositions();
 
         fw::BinaryFile file(ResultsPathOf(pbm), fw::BinaryFile::ReadOnly);
@@ -67,8 +83,9 @@ int main(int argc, char** argv)
             worst = std::max(worst, std::abs(e));
             sum += e * e;
         }
-        std::printf("nodes %zu iterations %d maxerr %.6g rmserr %.6g\n", at.size(), stage.IterationCount(), worst,
-                    std::sqrt(sum / static_cast<double>(at.size())));
+        std::printf("nodes %zu iterations %d maxerr %.6g rmserr %.6g poolMB %.1f elementMB %.1f\n", at.size(),
+                    stage.IterationCount(), worst, std::sqrt(sum / static_cast<double>(at.size())), poolBytes / 1048576.0,
+                    elementBytes / 1048576.0);
         status = 0;
     });
     return status;

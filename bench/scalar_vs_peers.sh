@@ -1,13 +1,18 @@
 #!/bin/sh
 # The linear scalar solver against GetDP and FreeFEM on the plane coaxial
 # capacitor (radii 1 cm and 4 cm, 100 V across, first-order triangles) at
-# about 10k, 100k and 1M nodes.
+# about 10k, 100k and 1M nodes, and ours at about 2.1M nodes too (the most
+# this model reaches: its mesh is cut into blocks of a few hundred nodes, and
+# a model file holds at most 16384 edges).
 #
 # Ours: the example built by vmakeexamples at a spacing factor (our mesher,
 # graded towards the inner conductor), solved by `vellumet -solve` (the solve
-# and the derivative stage; meshing not timed); the error column comes from
-# ScalarSolveBench, which solves the same file again and compares the nodal
-# potentials with 100 ln(b/r)/ln(b/a).
+# and the derivative stage; meshing not timed) twice: on one worker
+# (VELLUMET_THREADS=1, row "vellumet/1") and on all the machine's hardware
+# threads (row "vellumet/N"); the error column comes from ScalarSolveBench,
+# which solves the same file again and compares the nodal potentials with
+# 100 ln(b/r)/ln(b/a), and also prints the item pools' memory after the solve
+# (slabs held against the bytes of the elements in use), shown after the row.
 # GetDP: a Gmsh mesh of uniform size h (meshing not timed), `getdp -solve`;
 # the error from a post-operation printing u - exact at the element nodes.
 # FreeFEM: buildmesh with border points of spacing h and a P1 solve with its
@@ -33,8 +38,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Spacing factors of our example and uniform sizes of the peers' meshes for
-# about 10k, 100k and 1M nodes (area 4.71e-3 m^2).
-factors="0.53 0.168 0.053"
+# about 10k, 100k and 1M nodes (area 4.71e-3 m^2); ours also at about 2.1M.
+# VELLUMET_BENCH_FACTORS replaces our factors (one run of a single size).
+factors=${VELLUMET_BENCH_FACTORS:-"0.53 0.168 0.053 0.037"}
 sizes="7.4e-4 2.33e-4 7.4e-5"
 
 printf '%-9s %9s %9s %9s %11s %11s\n' tool nodes seconds 'peak MB' maxerr rmserr
@@ -47,10 +53,13 @@ field() { sed -n "s/^TIME \([0-9.]*\) \([0-9]*\)/\\$1/p" "$2" | tail -n 1; }
 for f in $factors; do
     d=$work/ours-$f
     "$build/bin/vmakeexamples" "$d" "$f" > /dev/null
-    (cd "$d" && timed "$d/solve.log" "$build/bin/vellumet" -solve coax.pbm)
+    (cd "$d" && export VELLUMET_THREADS=1 && timed "$d/solve1.log" "$build/bin/vellumet" -solve coax.pbm)
+    (cd "$d" && unset VELLUMET_THREADS && timed "$d/solveN.log" "$build/bin/vellumet" -solve coax.pbm)
     set -- $("$build/bin/ScalarSolveBench" "$d/coax.pbm")
-    printf '%-9s %9s %9s %9d %11s %11s\n' vellumet "$2" "$(field 1 "$d/solve.log")" \
-        $(( $(field 2 "$d/solve.log") / 1024 )) "$6" "$8"
+    printf '%-9s %9s %9s %9d %11s %11s\n' vellumet/1 "$2" "$(field 1 "$d/solve1.log")" \
+        $(( $(field 2 "$d/solve1.log") / 1024 )) "$6" "$8"
+    printf '%-9s %9s %9s %9d %11s %11s   (pools %s MB for %s MB of elements)\n' vellumet/N "$2" \
+        "$(field 1 "$d/solveN.log")" $(( $(field 2 "$d/solveN.log") / 1024 )) "$6" "$8" "${10}" "${12}"
     rm -rf "$d"
 done
 

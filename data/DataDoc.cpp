@@ -10,6 +10,7 @@
 #include "platform/core/BinaryFile.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Frame.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsData.h"
@@ -93,7 +94,7 @@ bool CDataDoc::OnOpenDocument(const std::string& path)
     // then becomes a new document without the question.
     const fw::Application* app = fw::GetApp();
     if (!(app && app->IsQuiet())) {
-        const int answer = fw::GetUi().MessageBox(fw::FormatId(IDS_FILE_CREATE_QUESTION, {path}),
+        const int answer = fw::GetUi().MessageBox(fw::FormatId(IDS_FILE_CREATE_QUESTION, {fw::PrintableText(path)}),
                                                   fw::MbOkCancel | fw::MbIconQuestion);
         if (answer != fw::AnswerOk)
             return false;

@@ -4,6 +4,7 @@
 #include "data/PropertyStream.h"
 #include "data/PropertyTags.h"
 #include "platform/core/Archive.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "shell/ProblemTypes.h"
 
@@ -53,7 +54,7 @@ std::string DumpDataFile(const std::string& path)
     const CDataFileHeader header = ReadDataFile(reader, lists);
     const int type = header.problemType;  // checked by the reader
 
-    std::string out = "data file " + path + "\n";
+    std::string out = "data file " + fw::PrintableText(path) + "\n";
     out += fw::FormatPrintf("time stamp  %u\n", static_cast<unsigned>(header.timeStamp));
     out += fw::FormatPrintf("type        %d %s\n", type, ProblemTypeName(type).c_str());
     for (int kind = 0; kind < kLabelKindCount; ++kind)
@@ -61,7 +62,7 @@ std::string DumpDataFile(const std::string& path)
                                 static_cast<int>(header.offsets[kind]));
     for (int kind = 0; kind < kLabelKindCount; ++kind)
         for (const CLabelItem* label : lists[kind]) {
-            out += fw::FormatPrintf("%s \"%s\"  %zu bytes\n", kKindNames[kind], label->GetName(),
+            out += fw::FormatPrintf("%s \"%s\"  %zu bytes\n", kKindNames[kind], fw::PrintableText(label->GetName()).c_str(),
                                     label->GetStreamSize());
             for (PackedListIterator it(*label); it; it.Next())
                 out += DumpItem(it, type, kind);

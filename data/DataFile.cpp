@@ -5,6 +5,7 @@
 #include "foundation/FileSignature.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "resources/ids/StringsData.h"
 #include "shell/ProblemTypes.h"
@@ -85,7 +86,7 @@ void WriteDataFile(fw::ArchiveWriter& ar, int problemType, std::uint32_t timeSta
         offsets[kind] = static_cast<std::int32_t>(position);
         for (const CLabelItem* label : lists[kind]) {
             if (label->GetStreamSize() > CLabelItem::kMaxStreamBytes)
-                throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {label->GetName()}));
+                throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {fw::PrintableText(label->GetName())}));
             position += label->RecordBytes();
         }
         if (position > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))

@@ -10,6 +10,7 @@
 #include "data/PropertyStream.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsData.h"
@@ -61,7 +62,7 @@ std::size_t CLabelItem::AppendPropertyItem(const void* payload, std::uint16_t co
 {
     const std::size_t oldSize = GetStreamSize();
     if (payloadLength > kMaxItemPayload || oldSize + payloadLength + kItemHeaderBytes > kMaxStreamBytes)
-        throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {GetName()}));
+        throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {fw::PrintableText(GetName())}));
     const std::size_t newSize = oldSize + payloadLength + kItemHeaderBytes;
     auto* grown = static_cast<std::uint8_t*>(std::realloc(m_pStream, newSize));
     if (!grown)
@@ -79,7 +80,7 @@ std::size_t CLabelItem::AppendPropertyItem(const void* payload, std::uint16_t co
 void CLabelItem::SetStream(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() > kMaxStreamBytes)
-        throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {GetName()}));
+        throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {fw::PrintableText(GetName())}));
     std::uint8_t* copy = CopyBlock(bytes);
     std::free(m_pStream);
     m_pStream = copy;
@@ -91,7 +92,7 @@ void CLabelItem::WriteLabel(fw::ArchiveWriter& ar) const
     // Streams are kept within kMaxStreamBytes by every way they are filled;
     // refuse here as well rather than write a wrapped length.
     if (GetStreamSize() > kMaxStreamBytes)
-        throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {GetName()}));
+        throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {fw::PrintableText(GetName())}));
     ar.I16(static_cast<std::int16_t>(GetStreamSize() + kMaxNameBytes));
     ar.Bytes(m_szName, kMaxNameBytes);
     if (m_nStreamSize)
@@ -143,7 +144,7 @@ CLabelItem* CLabelList::AddLabel(std::string_view name, std::span<const std::uin
 {
     CheckLabelName(name);
     if (stream.size() > CLabelItem::kMaxStreamBytes)
-        throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {std::string(name)}));
+        throw fw::TextError(fw::FormatId(IDS_LABEL_STREAM_TOO_LONG, {fw::PrintableText(name)}));
     std::uint8_t* block = CopyBlock(stream);
     void* element;
     try {

@@ -1,8 +1,8 @@
 #include "foundation/ItemPool.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <new>
 #include <cstring>
 #include <utility>
 
@@ -10,8 +10,8 @@
 
 // Layout on this (64-bit) target.  A chunk is a 2048-byte block aligned to
 // 2048 bytes, so the chunk of one of our elements is found by masking its
-// address.  The 8-byte header holds the chunk's number (32 bits) and the index
-// of its slab (32 bits); the chunk order lives in m_chunks, not in the headers.
+// address.  The 8-byte header holds the chunk's number (32 bits) and 32 unused
+// bits; the chunk order lives in m_chunks, not in the headers.
 //
 // A free element's first 32-bit word has bit 0 set (its other bits are kept);
 // its second 32-bit word links to the next free element as that element's
@@ -23,6 +23,123 @@
 namespace {
 
 constexpr std::uint32_t kMarker = 1;
+
+// --- the shared slabs ---
+//
+// A slab is kSlabBytes aligned to kSlabBytes.  Its first chunk is its header;
+// chunks 1 .. 511 are handed out, the never-used ones in ascending order
+// (carved), the returned ones from a stack linked through their first word.
+// Slabs with a free chunk sit in a doubly linked list; the first of it serves.
+
+constexpr std::size_t kChunksPerSlab = CItemPool::kSlabBytes / CItemPool::kChunkBytes;
+
+struct SlabHeader {
+    SlabHeader* prev;        // in the list of slabs with free chunks
+    SlabHeader* next;
+    char* freeChunks;        // returned chunks, linked through their first pointer
+    std::size_t carved;      // chunks handed out at least once (header included)
+    std::size_t inUse;       // chunks held by pools
+    bool listed;
+};
+
+class SlabSource {
+public:
+    char* Take()
+    {
+        std::lock_guard lock(m_mutex);
+        SlabHeader* slab = m_available;
+        if (!slab) {
+            if (m_empty) {
+                slab = std::exchange(m_empty, nullptr);
+            } else {
+                void* memory = std::aligned_alloc(CItemPool::kSlabBytes, CItemPool::kSlabBytes);
+                if (!memory)
+                    return nullptr;
+                slab = new (memory) SlabHeader{nullptr, nullptr, nullptr, 1, 0, false};
+                ++m_nSlabs;
+            }
+            Link(slab);
+        }
+        char* chunk;
+        if (slab->freeChunks) {
+            chunk = slab->freeChunks;
+            std::memcpy(&slab->freeChunks, chunk, sizeof(char*));
+        } else {
+            chunk = reinterpret_cast<char*>(slab) + slab->carved++ * CItemPool::kChunkBytes;
+        }
+        ++slab->inUse;
+        ++m_nInUse;
+        if (!slab->freeChunks && slab->carved == kChunksPerSlab)
+            Unlink(slab);
+        return chunk;
+    }
+
+    void Give(char* chunk)
+    {
+        auto* slab = reinterpret_cast<SlabHeader*>(reinterpret_cast<std::uintptr_t>(chunk) &
+                                                   ~static_cast<std::uintptr_t>(CItemPool::kSlabBytes - 1));
+        std::lock_guard lock(m_mutex);
+        std::memcpy(chunk, &slab->freeChunks, sizeof(char*));
+        slab->freeChunks = chunk;
+        --slab->inUse;
+        --m_nInUse;
+        if (slab->inUse > 0) {
+            if (!slab->listed)
+                Link(slab);
+            return;
+        }
+        // All free: keep it as the one empty slab, or give it back.
+        if (slab->listed)
+            Unlink(slab);
+        slab->freeChunks = nullptr;
+        slab->carved = 1;
+        if (!m_empty) {
+            m_empty = slab;
+            return;
+        }
+        slab->~SlabHeader();
+        std::free(slab);
+        --m_nSlabs;
+    }
+
+    CItemPool::SlabCounts Counts()
+    {
+        std::lock_guard lock(m_mutex);
+        return {m_nSlabs, m_nInUse};
+    }
+
+private:
+    void Link(SlabHeader* slab)
+    {
+        slab->prev = nullptr;
+        slab->next = m_available;
+        if (m_available)
+            m_available->prev = slab;
+        m_available = slab;
+        slab->listed = true;
+    }
+    void Unlink(SlabHeader* slab)
+    {
+        (slab->prev ? slab->prev->next : m_available) = slab->next;
+        if (slab->next)
+            slab->next->prev = slab->prev;
+        slab->prev = slab->next = nullptr;
+        slab->listed = false;
+    }
+
+    std::mutex m_mutex;
+    SlabHeader* m_available = nullptr;
+    SlabHeader* m_empty = nullptr;
+    std::size_t m_nSlabs = 0;
+    std::size_t m_nInUse = 0;
+};
+
+// Never destroyed: pools in static objects may give chunks back at exit.
+SlabSource& Slabs()
+{
+    static SlabSource* source = new SlabSource;
+    return *source;
+}
 
 std::uint32_t ReadWord(const void* p, std::size_t word)
 {
@@ -46,8 +163,6 @@ char* ChunkBase(const void* p)
 }
 
 void SetChunkNumber(char* chunk, std::uint32_t n) { WriteWord(chunk, 0, n); }
-std::uint32_t SlabOfChunk(const char* chunk) { return ReadWord(chunk, 1); }
-void SetSlabOfChunk(char* chunk, std::uint32_t slab) { WriteWord(chunk, 1, slab); }
 
 std::size_t HashChunk(const char* chunk, std::size_t mask)
 {
@@ -74,8 +189,6 @@ CItemPool::~CItemPool()
     FreeAll();
     std::free(m_chunks);
     std::free(m_chunkSet);
-    std::free(m_slabs);
-    std::free(m_spare);
 }
 
 CItemPool::CItemPool(CItemPool&& other) noexcept
@@ -90,20 +203,11 @@ CItemPool& CItemPool::operator=(CItemPool&& other) noexcept
     FreeAll();
     std::free(m_chunks);
     std::free(m_chunkSet);
-    std::free(m_slabs);
-    std::free(m_spare);
     m_chunks = std::exchange(other.m_chunks, nullptr);
     m_nChunks = std::exchange(other.m_nChunks, 0);
     m_nChunkCapacity = std::exchange(other.m_nChunkCapacity, 0);
     m_chunkSet = std::exchange(other.m_chunkSet, nullptr);
     m_nChunkSetCapacity = std::exchange(other.m_nChunkSetCapacity, 0);
-    m_slabs = std::exchange(other.m_slabs, nullptr);
-    m_nSlabs = std::exchange(other.m_nSlabs, 0);
-    m_nSlabCapacity = std::exchange(other.m_nSlabCapacity, 0);
-    m_spare = std::exchange(other.m_spare, nullptr);
-    m_nSpare = std::exchange(other.m_nSpare, 0);
-    m_nSpareCapacity = std::exchange(other.m_nSpareCapacity, 0);
-    m_nSlabChunks = std::exchange(other.m_nSlabChunks, 0);
     m_pFree = std::exchange(other.m_pFree, nullptr);
     m_nFreeLink = std::exchange(other.m_nFreeLink, 0);
     m_nElementSize = std::exchange(other.m_nElementSize, 0);
@@ -237,17 +341,14 @@ void CItemPool::AddChunk()
     }
     if (2 * (m_nChunks + 1) > m_nChunkSetCapacity && !GrowAddressSet(4 * (m_nChunks + 1)))
         throw fw::MemoryError();
-    if (m_nSpare == 0)
-        AddSlab();
-    char* chunk = m_spare[--m_nSpare];
-    const std::uint32_t slab = SlabOfChunk(chunk);
-    ++m_slabs[slab].inPool;
+    char* chunk = Slabs().Take();
+    if (!chunk)
+        throw fw::MemoryError();
     m_chunks[m_nChunks++] = chunk;
     InsertChunkAddress(chunk);
 
     std::memset(chunk, 0, kChunkBytes);
     SetChunkNumber(chunk, static_cast<std::uint32_t>(chunkNo));
-    SetSlabOfChunk(chunk, slab);
     // Mark the new elements free and link them in ascending order.
     const std::uint32_t firstLink = static_cast<std::uint32_t>(chunkNo * m_nPerChunk + 1);
     for (int slot = 0; slot < m_nPerChunk; ++slot) {
@@ -268,93 +369,6 @@ void CItemPool::AddChunk()
     for (std::size_t i = 0; i < cap && LinkOf(tail) != 0; ++i)
         tail = FromLink(LinkOf(tail));
     SetLink(tail, firstLink);
-}
-
-void CItemPool::AddSlab()
-{
-    // About an eighth of what the pool holds, so the slab not yet used up
-    // stays a small part of the pool.
-    const std::size_t chunks = std::clamp<std::size_t>(m_nChunks / 8, 1, kMaxSlabChunks);
-    if (m_nSlabs == m_nSlabCapacity) {
-        const std::size_t capacity = m_nSlabCapacity < 8 ? 8 : 2 * m_nSlabCapacity;
-        auto* slabs = static_cast<Slab*>(std::realloc(m_slabs, capacity * sizeof(Slab)));
-        if (!slabs)
-            throw fw::MemoryError();
-        m_slabs = slabs;
-        m_nSlabCapacity = capacity;
-    }
-    // Every chunk of every slab may be a spare at once.
-    if (m_nSlabChunks + chunks > m_nSpareCapacity) {
-        const std::size_t capacity = std::max(2 * m_nSpareCapacity, m_nSlabChunks + chunks);
-        auto** spare = static_cast<char**>(std::realloc(m_spare, capacity * sizeof(char*)));
-        if (!spare)
-            throw fw::MemoryError();
-        m_spare = spare;
-        m_nSpareCapacity = capacity;
-    }
-    char* base = static_cast<char*>(std::aligned_alloc(kChunkBytes, chunks * kChunkBytes));
-    if (!base)
-        throw fw::MemoryError();
-    const std::uint32_t index = static_cast<std::uint32_t>(m_nSlabs);
-    m_slabs[m_nSlabs++] = Slab{base, static_cast<std::uint32_t>(chunks), 0};
-    m_nSlabChunks += chunks;
-    // The lowest chunk is taken first.
-    for (std::size_t c = chunks; c-- > 0;) {
-        char* chunk = base + c * kChunkBytes;
-        SetSlabOfChunk(chunk, index);
-        m_spare[m_nSpare++] = chunk;
-    }
-}
-
-void CItemPool::RetireChunk(char* chunk)
-{
-    --m_slabs[SlabOfChunk(chunk)].inPool;
-    m_spare[m_nSpare++] = chunk;
-}
-
-void CItemPool::ReleaseEmptySlabs()
-{
-    bool any = false;
-    for (std::size_t i = 0; i < m_nSlabs; ++i)
-        any = any || m_slabs[i].inPool == 0;
-    if (!any)
-        return;
-    // New slab numbers (kept slabs keep their order and only move down, so
-    // the array is packed in place); spares of released slabs leave the spare
-    // list, every other chunk is renumbered.
-    std::size_t kept = 0;
-    std::uint32_t* renumber = static_cast<std::uint32_t*>(std::malloc(m_nSlabs * sizeof(std::uint32_t)));
-    if (!renumber)
-        return;  // nothing is lost: the slabs stay until the next Compact or FreeAll
-    for (std::size_t i = 0; i < m_nSlabs; ++i) {
-        if (m_slabs[i].inPool == 0) {
-            renumber[i] = UINT32_MAX;
-            m_nSlabChunks -= m_slabs[i].chunks;
-        } else {
-            renumber[i] = static_cast<std::uint32_t>(kept++);
-        }
-    }
-    std::size_t spares = 0;
-    for (std::size_t i = 0; i < m_nSpare; ++i) {
-        char* chunk = m_spare[i];
-        const std::uint32_t to = renumber[SlabOfChunk(chunk)];
-        if (to != UINT32_MAX) {
-            SetSlabOfChunk(chunk, to);
-            m_spare[spares++] = chunk;
-        }
-    }
-    m_nSpare = spares;
-    for (std::size_t c = 0; c < m_nChunks; ++c)
-        SetSlabOfChunk(m_chunks[c], renumber[SlabOfChunk(m_chunks[c])]);
-    kept = 0;
-    for (std::size_t i = 0; i < m_nSlabs; ++i) {
-        if (renumber[i] == UINT32_MAX)
-            std::free(m_slabs[i].base);
-        else
-            m_slabs[kept++] = m_slabs[i];
-    }
-    m_nSlabs = kept;
-    std::free(renumber);
 }
 
 void* CItemPool::Alloc()
@@ -403,11 +417,8 @@ void CItemPool::Reset()
 
 void CItemPool::FreeAll()
 {
-    for (std::size_t i = 0; i < m_nSlabs; ++i)
-        std::free(m_slabs[i].base);
-    m_nSlabs = 0;
-    m_nSpare = 0;
-    m_nSlabChunks = 0;
+    for (std::size_t c = 0; c < m_nChunks; ++c)
+        Slabs().Give(m_chunks[c]);
     m_nChunks = 0;
     if (m_nChunkSetCapacity)
         std::memset(m_chunkSet, 0, m_nChunkSetCapacity * sizeof(char*));
@@ -434,7 +445,7 @@ void CItemPool::Compact()
                 m_pFree = nullptr;
                 m_nFreeLink = 0;
             }
-            RetireChunk(last);
+            Slabs().Give(last);
             --m_nChunks;
             released = true;
         }
@@ -444,7 +455,6 @@ void CItemPool::Compact()
             // the last element that remains (free, as the list is the tail).
             if (m_pFree)
                 SetLink(SlotPtr(m_nChunks - 1, m_nPerChunk - 1), 0);
-            ReleaseEmptySlabs();
         }
         return;
     }
@@ -459,12 +469,11 @@ void CItemPool::Compact()
         if (anyUsed)
             m_chunks[kept++] = m_chunks[c];
         else
-            RetireChunk(m_chunks[c]);
+            Slabs().Give(m_chunks[c]);
     }
     m_nChunks = kept;
     RebuildChunkIndex();
     RebuildFreeListAscending();
-    ReleaseEmptySlabs();
 }
 
 void CItemPool::Defragment(const RelocateFn& relocate)
@@ -518,6 +527,11 @@ void CItemPool::Defragment(const RelocateFn& relocate)
     if (IsFree(front))
         PushFree(front);
     m_nFlags &= ~kHoles;
+}
+
+CItemPool::SlabCounts CItemPool::CountSlabs()
+{
+    return Slabs().Counts();
 }
 
 int CItemPool::IndexOf(const void* p) const

@@ -28,13 +28,15 @@
 // IndexOf and GetAt are constant time: the pool keeps an index of its chunks
 // (an array in storage order and a hash set of chunk addresses).
 //
-// Memory.  Chunks are carved from slabs: 2048-aligned blocks of whole chunks,
-// a slab of one chunk first and then larger ones as the pool grows (about an
-// eighth of the chunks it holds, at most kMaxSlabChunks), so a small pool
-// stays small and a large one makes few allocations and wastes little.  A
-// chunk that Compact takes out of the pool stays with its slab as a spare for
-// the next chunk the pool adds; a slab goes back to the system when none of
-// its chunks is in the pool (Compact), and every slab at FreeAll.
+// Memory.  Chunks come from slabs of 1 MiB (aligned to 1 MiB, so a chunk's
+// slab is found by masking its address) that every pool of the process
+// shares: the first chunk of a slab holds its bookkeeping, the other 511 are
+// handed out to pools and come back when a pool releases them (Compact,
+// FreeAll, the destructor).  A slab goes back to the system when all its
+// chunks are free again (one empty slab is kept for the next chunk asked
+// for).  So a pool of any size costs about its chunks, and a chunk costs no
+// system allocation of its own.  The slabs' lists are behind one lock; a
+// pool's own records are not (see the last paragraph).
 //
 // A pool holds only plain fields and pointers to heap memory, nothing that
 // points into the pool object itself, so a record that contains a pool may be
@@ -42,7 +44,8 @@
 // of all-zero bytes has no chunk and is unusable (element size 0): a record
 // kept in another pool constructs its own pools in place before use.
 //
-// A pool and its cursors belong to one thread at a time; nothing is locked.
+// A pool and its cursors belong to one thread at a time; only the shared
+// slabs are locked, so pools on different threads work independently.
 #pragma once
 
 #include <cstddef>
@@ -57,7 +60,15 @@ public:
     static constexpr std::size_t kChunkHeader = 8;     // chunk bytes before slot 0
     static constexpr std::size_t kMinElementSize = 8;
     static constexpr std::size_t kMaxElementSize = kChunkBytes - kChunkHeader;
-    static constexpr std::size_t kMaxSlabChunks = 512;  // 1 MiB
+    static constexpr std::size_t kSlabBytes = std::size_t(1) << 20;
+
+    // The process's slabs: how many are held, and how many of their chunks
+    // pools hold (for tests and the benchmarks).
+    struct SlabCounts {
+        std::size_t slabs = 0;
+        std::size_t chunksInUse = 0;
+    };
+    static SlabCounts CountSlabs();
 
     // relocate(newPlace, oldPlace): copies one element from oldPlace to
     // newPlace and mends every reference to it.  Defragment calls it once per
@@ -112,9 +123,6 @@ public:
     bool HasHoles() const { return (m_nFlags & kHoles) != 0; }
     int GetElementsPerChunk() const { return m_nPerChunk; }
     int GetChunkCount() const { return static_cast<int>(m_nChunks); }
-    // The slabs held, and the bytes they hold (chunks in the pool and spares).
-    int GetSlabCount() const { return static_cast<int>(m_nSlabs); }
-    std::size_t GetReservedBytes() const { return m_nSlabChunks * kChunkBytes; }
     // Is this element marked free?  For record owners that walk elements by
     // ordinal (GetAt) and must skip the free ones.
     static bool IsFree(const void* element);
@@ -133,14 +141,6 @@ private:
     void* FromLink(std::uint32_t link) const;
     void PushFree(void* element);
     void AddChunk();
-    // A new slab whose chunks become spares; throws fw::MemoryError with the
-    // pool unchanged.
-    void AddSlab();
-    // Takes chunk `c` out of the chunk list's memory accounting: it becomes
-    // a spare of its slab.  ReleaseEmptySlabs then frees slabs without chunks
-    // in the pool.
-    void RetireChunk(char* chunk);
-    void ReleaseEmptySlabs();
     void RebuildChunkIndex();
     void RebuildFreeListAscending();
     // The hash set of chunk addresses (open addressing, linear probing).
@@ -156,20 +156,6 @@ private:
     // a power-of-two table at most half full, null entries empty.
     char** m_chunkSet = nullptr;
     std::size_t m_nChunkSetCapacity = 0;
-    // The slabs, and the chunks carved from them that are not in the pool
-    // (taken from the end).  A chunk's header names its slab in its second word.
-    struct Slab {
-        char* base;
-        std::uint32_t chunks;         // chunks in the slab
-        std::uint32_t inPool;         // of them in the chunk list
-    };
-    Slab* m_slabs = nullptr;
-    std::size_t m_nSlabs = 0;
-    std::size_t m_nSlabCapacity = 0;
-    char** m_spare = nullptr;
-    std::size_t m_nSpare = 0;
-    std::size_t m_nSpareCapacity = 0;
-    std::size_t m_nSlabChunks = 0;    // chunks over all slabs
     void* m_pFree = nullptr;          // free-list head, null when no element is free
     std::uint32_t m_nFreeLink = 0;    // link value naming m_pFree (0 when null)
     std::uint16_t m_nElementSize = 0; // 0 marks an unusable pool

@@ -19,7 +19,9 @@ struct BoundaryCache {
 
 BoundaryCache& Cache()
 {
-    static BoundaryCache cache;
+    // One per thread: a solving thread checks model files while the
+    // interface thread edits its own.
+    static thread_local BoundaryCache cache;
     return cache;
 }
 

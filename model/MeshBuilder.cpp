@@ -29,11 +29,6 @@ template <class T> T* At(void* p) { return static_cast<T*>(p); }
 // Zooms the active view of the main window to the block when it shows doc.
 void ZoomToBlock(CModelDoc& doc, const CModelBlock* block)
 {
-    fw::Application* app = fw::GetApp();
-    fw::MainFrame* main = app ? app->GetMainFrame() : nullptr;
-    fw::View* view = main ? main->GetActiveView() : nullptr;
-    if (!view || view->GetDocument() != &doc)
-        return;
     const CRect2f r = GetContourRect(block, false, false);
     if (r.IsEmpty())
         return;
@@ -42,7 +37,7 @@ void ZoomToBlock(CModelDoc& doc, const CModelBlock* block)
     const double cy = (double(r.y0) + r.y1) / 2;
     const CRect2f zoom(static_cast<float>(cx + (r.x0 - cx) * 1.2), static_cast<float>(cy + (r.y0 - cy) * 1.2),
                        static_cast<float>(cx + (r.x1 - cx) * 1.2), static_cast<float>(cy + (r.y1 - cy) * 1.2));
-    view->OnUpdate(nullptr, kHintZoomToRect, &zoom);
+    ZoomActiveViewTo(doc, zoom);
 }
 
 // What a region's meshing may change, taken before it starts: the region and
@@ -350,4 +345,15 @@ int CModelDoc::RemoveMesh(CModelBlock* b)
     }
     RedrawBlock(b->pOwner ? b->pOwner : b, true, 0);
     return 1;
+}
+
+void ZoomActiveViewTo(CModelDoc& doc, const CRect2f& rect)
+{
+    fw::Application* app = fw::GetApp();
+    fw::MainFrame* main = app ? app->GetMainFrame() : nullptr;
+    fw::View* view = main ? main->GetActiveView() : nullptr;
+    if (!view || view->GetDocument() != &doc)
+        return;
+    CRect2f zoom = rect;
+    view->OnUpdate(nullptr, kHintZoomToRect, &zoom);
 }

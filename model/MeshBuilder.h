@@ -32,6 +32,11 @@ struct CModelBlock;
 // rectangle (object: const CRect2f*).
 inline constexpr long kHintZoomToRect = 0x3120;
 
+struct CRect2f;
+// Sends kHintZoomToRect with `rect` to the active view of the main window
+// when that view shows doc (the view copies the rectangle).
+void ZoomActiveViewTo(CModelDoc& doc, const CRect2f& rect);
+
 // Recomputes the spacing, then meshes the given block, or with null every
 // region that is not meshed, not a hole or part, not the outer block,
 // selected when any block is selected, and labelled when labelledOnly.  Stops

@@ -12,7 +12,8 @@
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsData.h"
 #include "resources/ids/StringsModel.h"
-#include "shell/ProblemDoc.h"
+#include "platform/core/Document.h"
+#include "shell/OpenProblems.h"
 
 namespace {
 
@@ -100,6 +101,15 @@ bool JoinedEdge(const CModelVertex* v, CModelEdge* joined, const CEdgeSide** s1O
 }
 
 }  // namespace
+
+void CModelDoc::RefreshProblems(long hint, const void* object)
+{
+    IOpenProblems* problems = OpenProblems();
+    if (!problems)
+        return;
+    for (fw::Document* problem : problems->ProblemsOfModel(this))
+        problem->UpdateAllViews(nullptr, hint, object);
+}
 
 int CanMergeAtVertex(const CModelVertex* v, double tol)
 {
@@ -285,9 +295,7 @@ void CModelDoc::OnDeleteSelection()
     } else {
         return;
     }
-    for (CProblemDoc* problem : GetOpenProblems())
-        if (problem->m_pModelDoc == this)
-            problem->UpdateAllViewsWithData(nullptr, 0, nullptr);
+    RefreshProblems(0, nullptr);
 }
 
 // --- marks, spacing, labels ---
@@ -456,9 +464,7 @@ void CModelDoc::SetSelectionLabels(const char* vertexName, const char* edgeName,
             if (!record)
                 return;
             const std::string labelName = record->szName;
-            for (CProblemDoc* problem : GetOpenProblems())
-                if (problem->m_pModelDoc == this)
-                    problem->UpdateAllViewsWithData(nullptr, kind, labelName.c_str());
+            RefreshProblems(kind, labelName.c_str());
         };
         std::vector<int> done;
         for (int old : oldLabels) {

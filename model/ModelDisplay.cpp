@@ -9,7 +9,7 @@
 #include "model/ModelDoc.h"
 #include "resources/CommandIds.h"
 #include "resources/ids/CommandsModel.h"
-#include "shell/ProblemDoc.h"
+#include "shell/OpenProblems.h"
 #include "shell/ProblemTypes.h"
 
 namespace {
@@ -94,7 +94,9 @@ void CModelDoc::SelectLabelInProblemTrees(int label, int kind)
     const auto* record = static_cast<const CModelLabel*>(m_labels.GetAt(label));
     if (!record)
         return;
-    for (CProblemDoc* problem : GetOpenProblems())
-        if (problem->m_pModelDoc == this)
-            Selector()(problem, record->szName, kind);
+    IOpenProblems* problems = OpenProblems();
+    if (!problems)
+        return;
+    for (fw::Document* problem : problems->ProblemsOfModel(this))
+        Selector()(problem, record->szName, kind);
 }

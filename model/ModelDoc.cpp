@@ -1,5 +1,7 @@
 #include "model/ModelDoc.h"
 
+#include "resources/CommandIds.h"
+
 #include <cmath>
 #include <ctime>
 #include <new>
@@ -8,7 +10,9 @@
 #include "model/EdgeGeometry.h"
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
+#include "platform/core/Application.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsShell.h"
@@ -25,6 +29,7 @@ CModelDoc::CModelDoc()
     UpdateTolerance();
     BindDisplayCommands();
     BindSelectionCommands();
+    OnCommand(ID_MODEL_IMPORT_DXF, [this] { OnImportDxf(); });
 }
 
 CModelDoc::~CModelDoc()
@@ -54,7 +59,7 @@ bool CModelDoc::OnOpenDocument(const std::string& path)
     if (::stat(path.c_str(), &st) == 0)
         return CFloatDoc::OnOpenDocument(path);
     const int answer =
-        fw::ShowMessage(fw::FormatId(IDS_FILE_CREATE_QUESTION, {path}), fw::MbOkCancel | fw::MbIconQuestion);
+        fw::ShowMessage(fw::FormatId(IDS_FILE_CREATE_QUESTION, {fw::PrintableText(path)}), fw::MbOkCancel | fw::MbIconQuestion);
     if (answer != fw::AnswerOk)
         return false;
     SetPathName(path, true);
@@ -106,6 +111,10 @@ std::optional<CModelProblemSettings> CModelDoc::AttachToOpenProblems(const std::
 
 void CModelDoc::DetachFromOpenProblems()
 {
+    // A private document of a solving thread was never attached, and the
+    // open problems belong to the interface thread.
+    if (const fw::Application* app = fw::GetApp(); app && !app->IsInterfaceThread())
+        return;
     if (IOpenProblems* problems = OpenProblems())
         problems->DetachModel(this);
 }

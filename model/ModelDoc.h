@@ -214,6 +214,12 @@ public:
     // of m_dTolerance; shared end vertices are not crossings.
     int IntersectEdges(const CModelEdge* e1, const CModelEdge* e2, CPointF points[2]) const;
 
+    // --- import (DxfImport.cpp) ---
+    // File > Import DXF: asks for a file and adds its drawing to the model;
+    // one message at the end says why reading stopped early and what was
+    // left out.
+    void OnImportDxf();
+
     // --- mesh (the mesh generator) ---
     // Removes the mesh of a block and of all its parts and merges the parts
     // back; 0 at once when the block is neither meshed nor a part.
@@ -243,7 +249,8 @@ public:
     void SelectLabelInProblemTrees(int label, int kind);
     // How a problem's trees select a label by name (installed by the
     // problem tree; without one nothing is selected).
-    using LabelSelector = void (*)(CProblemDoc* problem, const char* name, int kind);
+    // `problem` is the problem document (a CProblemDoc) whose trees select.
+    using LabelSelector = void (*)(fw::Document* problem, const char* name, int kind);
     static void SetLabelSelector(LabelSelector selector);
 
     // --- mesh and selection commands (ModelSelection.cpp) ---
@@ -340,6 +347,9 @@ public:
 private:
     // Binds the display commands and the Edit commands' update handlers.
     void BindDisplayCommands();
+    // Tells the views of every open problem that holds this model (their
+    // label trees follow the model's labels).
+    void RefreshProblems(long hint, const void* object);
     // Binds the mesh and selection commands (ModelSelection.cpp).
     void BindSelectionCommands();
     std::string m_savingPath;  // the file being written, inside OnSaveDocument

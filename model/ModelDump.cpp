@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "model/ModelDoc.h"
+#include "model/ModelFile.h"
 #include "model/ModelFileFormat.h"
 #include "platform/core/Archive.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "shell/ProblemTypes.h"
 
@@ -74,19 +76,14 @@ FaceCounts CountFaces(const std::vector<std::uint16_t>& next)
 
 std::string DumpModelFile(const std::string& path)
 {
-    // The document's reader checks the whole structure first.
-    {
-        fw::ArchiveReader check = fw::ArchiveReader::FromFile(path);
-        CModelDoc doc;
-        doc.SetAutoDelete(false);
-        doc.Load(check);
-    }
+    // The check that every reader of a model file makes, first.
     fw::ArchiveReader ar = fw::ArchiveReader::FromFile(path);
+    CheckModelFile(ar);
     CModelFileRecords rec;
     rec.Read(ar);
     const CModelFileHeader& h = rec.header;
 
-    std::string out = "model file " + path + "\n";
+    std::string out = "model file " + fw::PrintableText(path) + "\n";
     out += fw::FormatPrintf("time stamp  %u\n", static_cast<unsigned>(h.stamp));
     out += fw::FormatPrintf("class       %d %s\n", h.modelClass, kClassNames[h.modelClass]);
     const int unit = LengthUnitFromUnitsPerMetre(h.unitsPerMetre);
@@ -168,7 +165,7 @@ std::string DumpModelFile(const std::string& path)
         const CModelFileLabel& l = rec.labels[i];
         out += fw::FormatPrintf("  l%-5zu usage 0x%04x%-18s \"%s\"\n", i, unsigned(l.usage),
                                 Bits(l.usage, {{MFL_BLOCK, "block"}, {MFL_EDGE, "edge"}, {MFL_VERTEX, "vertex"}}).c_str(),
-                                l.name.c_str());
+                                fw::PrintableText(l.name).c_str());
     }
     return out;
 }

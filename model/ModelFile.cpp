@@ -628,7 +628,32 @@ private:
             stored += static_cast<std::size_t>(nodes);
         }
         m_ar.CheckCount(stored, kModelEdgeNodeBytes);
-        m_ar.Skip(stored * kModelEdgeNodeBytes);
+        // The stored nodes are what the spacings give (the solvers read them
+        // as stored, this document recomputes them: both must see one model).
+        CItemPool list(sizeof(CEdgeNode));
+        for (CModelEdge* e : m_edges) {
+            if (!(e->nFlags & EF_MESHNODES))
+                continue;
+            list.Reset();
+            CountEdgeNodes(e, &list);
+            const CModelVertex* a = Origin(&e->side[0]);
+            const CModelVertex* b = Origin(&e->side[1]);
+            const double chord = std::hypot(double(b->x) - a->x, double(b->y) - a->y) / m_f;
+            CItemPoolCursor cur;
+            for (void* p = cur.First(list); p; p = cur.Next()) {
+                const auto* node = static_cast<const CEdgeNode*>(p);
+                const double x = m_ar.F32();
+                const double y = m_ar.F32();
+                const double nx = node->x / m_f;
+                const double ny = node->y / m_f;
+                // Rounding through the file's unit moves a node by a few
+                // float steps of its coordinates, never more.
+                const double slack = 1e-5 * (chord + std::fabs(nx) + std::fabs(ny));
+                Require(std::fabs(x - nx) <= slack && std::fabs(y - ny) <= slack, fw::ArchiveError::BadFormat);
+            }
+        }
+        // The header's total (every vertex, edge and block mesh node) agrees.
+        Require(m_rec.header.meshNodes == m_doc.m_nMeshNodes, fw::ArchiveError::BadFormat);
         for (std::size_t i = 0; i < m_blocks.size(); ++i)
             if (m_blocks[i]->nFlags & BF_MESHED)
                 ReadBlockMesh(m_blocks[i], m_rec.blocks[i]);
@@ -858,33 +883,59 @@ void CModelDoc::Save(fw::ArchiveWriter& ar)
     FitExtentsToModel(*this);
 }
 
+namespace {
+
+// Reads the model file into an empty document, in the file's own unit or in
+// the unit of the settings that `attach` answers (after the records passed).
+template <class Attach> void ReadModel(CModelDoc& doc, fw::ArchiveReader& ar, Attach&& attach)
+{
+    CModelFileRecords rec;
+    rec.Read(ar);
+    const CModelFileHeader& h = rec.header;
+    doc.m_tStamp = h.stamp;
+    doc.m_dUnitsPerMetre = h.unitsPerMetre;
+    const int unit = LengthUnitFromUnitsPerMetre(h.unitsPerMetre);
+    if (unit >= 0)
+        doc.m_nUnit = unit;  // a factor of no known unit keeps the unit index
+    doc.m_nClass = h.modelClass;
+    // A problem that names the file decides: a model written in another unit
+    // is converted while it is read.
+    if (std::optional<CModelProblemSettings> settings = attach();
+        settings && IsValidLengthUnit(settings->nUnit)) {
+        doc.m_nUnit = settings->nUnit;
+        doc.m_nClass = settings->nClass;
+        doc.m_bPolar = settings->bPolar;
+        doc.m_dUnitsPerMetre = UnitsPerMetre(settings->nUnit);
+    }
+    const double f = doc.m_dUnitsPerMetre;
+    doc.SetExtent(static_cast<float>(h.extents[0] * f), static_cast<float>(h.extents[1] * f),
+                  static_cast<float>(h.extents[2] * f), static_cast<float>(h.extents[3] * f));
+    ModelReader(doc, ar, rec).Read();
+}
+
+}  // namespace
+
 void CModelDoc::Load(fw::ArchiveReader& ar)
 {
     const StatusScope status(IDS_LOADING_MODEL, ar.Name());
     DeleteContents();
-    CModelFileRecords rec;
-    rec.Read(ar);
-    const CModelFileHeader& h = rec.header;
-    m_tStamp = h.stamp;
-    m_dUnitsPerMetre = h.unitsPerMetre;
-    const int unit = LengthUnitFromUnitsPerMetre(h.unitsPerMetre);
-    if (unit >= 0)
-        m_nUnit = unit;  // a factor of no known unit keeps the unit index
-    m_nClass = h.modelClass;
-    // A problem that names the file decides: a model written in another unit
-    // is converted while it is read.
-    if (std::optional<CModelProblemSettings> settings = AttachToOpenProblems(ar.Name());
-        settings && IsValidLengthUnit(settings->nUnit)) {
-        m_nUnit = settings->nUnit;
-        m_nClass = settings->nClass;
-        m_bPolar = settings->bPolar;
-        m_dUnitsPerMetre = UnitsPerMetre(settings->nUnit);
-    }
-    const double f = m_dUnitsPerMetre;
-    SetExtent(static_cast<float>(h.extents[0] * f), static_cast<float>(h.extents[1] * f),
-              static_cast<float>(h.extents[2] * f), static_cast<float>(h.extents[3] * f));
-    ModelReader(*this, ar, rec).Read();
+    ReadModel(*this, ar, [&] { return AttachToOpenProblems(ar.Name()); });
     FitExtentsToModel(*this);
+}
+
+void CheckModelFile(fw::ArchiveReader& ar)
+{
+    const std::size_t start = ar.Position();
+    {
+        // A private document: it tells no problem and no view, and may be
+        // made on a solving thread.
+        CModelDoc doc;
+        doc.SetAutoDelete(false);
+        ReadModel(doc, ar, [] { return std::optional<CModelProblemSettings>(); });
+        // The block whose boundary nodes are cached belongs to this document.
+        CollectBlockBoundaryNodes(nullptr);
+    }
+    ar.Seek(start);
 }
 
 void CModelDoc::DeleteContents()

@@ -17,6 +17,19 @@
 #pragma once
 
 class CModelDoc;
+namespace fw {
+class ArchiveReader;
+}
+
+// The one check of a model file that every reader makes before it uses the
+// file: the model document, the dump tool, the solver stages and the
+// postprocessor.  Reads the whole file from the reader's position as the
+// document does (records, rings, contours, owners, edge nodes against the
+// spacings, meshes, counts), into a private document that tells no problem,
+// and leaves the reader where it was.  A damaged file throws the archive
+// error (bad index or bad format) or the file error "end of file".  Safe on
+// a solving thread.
+void CheckModelFile(fw::ArchiveReader& ar);
 
 // Each copies the record from oldPlace to newPlace and mends the references.
 void MoveVertexItem(CModelDoc& doc, void* newPlace, void* oldPlace);

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fw {
 class Document;
@@ -32,6 +33,8 @@ public:
     virtual std::optional<CModelProblemSettings> AttachModel(fw::Document* model, const std::string& path) = 0;
     // Every open problem that holds `model` forgets it (the model is going).
     virtual void DetachModel(const fw::Document* model) = 0;
+    // The open problems that hold `model`, in the problem template's order.
+    virtual std::vector<fw::Document*> ProblemsOfModel(const fw::Document* model) = 0;
     // Tells the views of every open problem that holds `data` as its data or
     // library data document.
     virtual void UpdateProblemsOfData(const fw::Document* data, fw::View* sender, long hint,

@@ -8,6 +8,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/DocTemplate.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/OpenProblems.h"
@@ -40,6 +41,15 @@ public:
         for (CProblemDoc* problem : GetOpenProblems())
             if (problem->m_pModelDoc == model)
                 problem->m_pModelDoc = nullptr;
+    }
+
+    std::vector<fw::Document*> ProblemsOfModel(const fw::Document* model) override
+    {
+        std::vector<fw::Document*> out;
+        for (CProblemDoc* problem : GetOpenProblems())
+            if (problem->m_pModelDoc == model)
+                out.push_back(problem);
+        return out;
     }
 
     void UpdateProblemsOfData(const fw::Document* data, fw::View* sender, long hint, const void* object) override
@@ -255,7 +265,7 @@ bool CProblemDoc::OnNewDocument()
 bool CProblemDoc::OnOpenDocument(const std::string& path)
 {
     if (!fw::FileExists(path)) {
-        if (fw::ShowMessageId(IDS_FILE_CREATE_QUESTION, {path}, fw::MbOkCancel | fw::MbIconQuestion) !=
+        if (fw::ShowMessageId(IDS_FILE_CREATE_QUESTION, {fw::PrintableText(path)}, fw::MbOkCancel | fw::MbIconQuestion) !=
             fw::AnswerOk)
             return false;
         SetPathName(path, true);

@@ -1,6 +1,7 @@
 #include "shell/ProblemDump.h"
 
 #include "platform/core/Archive.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "shell/ProblemFile.h"
 
@@ -30,7 +31,7 @@ std::string FlagNames(int flags)
     return names;
 }
 
-std::string PathText(const std::string& path) { return path.empty() ? "(none)" : path; }
+std::string PathText(const std::string& path) { return path.empty() ? "(none)" : fw::PrintableText(path); }
 
 }  // namespace
 
@@ -42,7 +43,7 @@ std::string DumpProblemFile(const std::string& path)
     ReadProblemFile(reader, path, s, &version);
 
     // The reader has range-checked every enumeration used as an index below.
-    std::string out = "problem file " + path + "\n";
+    std::string out = "problem file " + fw::PrintableText(path) + "\n";
     out += fw::FormatPrintf("version     %d (%s path fields)\n", version,
                             version < kProblemFileLongVersion ? "64-byte" : "261-byte");
     out += fw::FormatPrintf("time stamp  %u\n", static_cast<unsigned>(s.m_tTimeStamp));

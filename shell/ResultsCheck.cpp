@@ -6,6 +6,7 @@
 #include "data/DataDoc.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/ProblemDoc.h"
@@ -133,7 +134,7 @@ bool CheckLink(CProblemDoc& problem, CProblemLink& link, std::string* text, std:
     // 1. The linked problem.
     CProblemDoc* linked = OpenProblemDocument(link.m_szPath);
     if (!linked) {
-        SetText(text, IDS_LINK_NOT_FOUND, {link.m_szPath});
+        SetText(text, IDS_LINK_NOT_FOUND, {fw::PrintableText(link.m_szPath)});
         return false;
     }
 

@@ -20,6 +20,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Frame.h"
 #include "platform/core/Profile.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/core/View.h"
@@ -306,7 +307,7 @@ bool RunSolve(CProblemDoc& problem, std::promise<void>* started)
             if (names.empty()) {
                 solved = true;  // heat dynamics: nothing to run
             } else if (!complete) {
-                fw::ShowMessageId(IDS_NO_SOLVER, {input->m_szTitle, ProblemTypeName(type)});
+                fw::ShowMessageId(IDS_NO_SOLVER, {fw::PrintableText(input->m_szTitle), ProblemTypeName(type)});
             } else {
                 try {
                     solved = Stages().registry.Run(type, problem, *progress) == 0;

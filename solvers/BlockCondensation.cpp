@@ -235,8 +235,8 @@ std::vector<CBoundarySlot> CScalarSolver::WalkBoundary(const CSolverBlock& block
 
 void CScalarSolver::GatherBoundary(CSolverBlock& block)
 {
-    block.slots = WalkBoundary(block);
-    const std::vector<CBoundarySlot>& slots = block.slots;
+    block.boundarySlots = WalkBoundary(block);
+    const std::vector<CBoundarySlot>& slots = block.boundarySlots;
     if (static_cast<std::int32_t>(slots.size()) != block.boundaryCount)
         throw fw::IdError(IDS_INTERNAL_ERROR);
     // Each record copies what the block reads (place, fixed flag, value) and
@@ -347,11 +347,11 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
 
 void CScalarSolver::ScatterBoundary(const CSolverBlock& block)
 {
-    if (block.slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
+    if (block.boundarySlots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
         throw fw::IdError(IDS_INTERNAL_ERROR);
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
         const CEdgeNode& record = block.boundary[i];
-        const CBoundarySlot& slot = block.slots[i];
+        const CBoundarySlot& slot = block.boundarySlots[i];
         // A fixed vertex keeps its own equation; its chain coupling still
         // belongs to the edge.
         if (!slot.vertex || !slot.vertex->fixed) {

@@ -319,7 +319,7 @@ void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
 
 void CScalarDerivatives::BlockSums(const CSolverBlock& block, BlockPart& part) const
 {
-    const std::size_t n = block.slots.size();
+    const std::size_t n = block.boundarySlots.size();
     if (n != static_cast<std::size_t>(block.boundaryCount) || (n && !block.boundary))
         throw fw::IdError(IDS_INTERNAL_ERROR);
     part.boundary.resize(n);

@@ -32,6 +32,14 @@ constexpr double kIterationTargets[] = {1e-10, 1e-17, 1e-30};
 constexpr int kMinIterationCap = 1000;
 constexpr int kIterationsPerUnknown = 4;
 
+// The residual measure of conjugate gradients does not fall every step, but
+// while the iteration works it soon falls well below its lowest value so
+// far.  kStagnationIterations (ScalarSolver.h) without falling below a
+// tenth under that value mean it no longer does (an operator that is not
+// positive definite, or rounding at its floor): the stage fails long before
+// the cap above would end it on a large model.
+constexpr double kStagnationDecrease = 0.9;
+
 }  // namespace
 
 // --- the nodes that take part ---
@@ -151,7 +159,7 @@ void CScalarSolver::SolveWithM()
 
 void CScalarSolver::GatherBlockValues(CSolverBlock& block)
 {
-    const std::vector<CBoundarySlot>& slots = block.slots;
+    const std::vector<CBoundarySlot>& slots = block.boundarySlots;
     if (slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
         throw fw::IdError(IDS_INTERNAL_ERROR);
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -167,10 +175,10 @@ void CScalarSolver::ScatterBlockValues(const CSolverBlock& block)
 {
     // Added, not copied: a contour along both sides of a slit holds two
     // copies of one node, and both products count.
-    if (block.slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
+    if (block.boundarySlots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
         throw fw::IdError(IDS_INTERNAL_ERROR);
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
-        CInterfaceNode& source = *block.slots[i].source;
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
+        CInterfaceNode& source = *block.boundarySlots[i].source;
         if (!source.fixed)
             source.p += block.boundary[i].p;
     }
@@ -306,7 +314,7 @@ double CScalarSolver::IterationStep(double& rhoPrev, double& qPrev)
     return sum;
 }
 
-void CScalarSolver::Iterate()
+void CScalarSolver::Iterate(int stagnationIterations)
 {
     const int level = std::clamp(Settings().m_nPrecision, 0, 2);
     const double target = kIterationTargets[level];
@@ -326,6 +334,8 @@ void CScalarSolver::Iterate()
 
     if (r0 != 0.0) {
         double rhoPrev = 0, qPrev = 0;
+        double lowest = 1.0;  // the ratio of the initial residual
+        int lowestAt = 1;
         for (int k = 2;; ++k) {
             if (k - 1 > cap)
                 Fail(IDS_ITERATION_NO_CONVERGENCE, static_cast<int>(cap));
@@ -346,6 +356,12 @@ void CScalarSolver::Iterate()
             CheckAbort();
             if (ratio <= target)
                 break;
+            if (ratio < kStagnationDecrease * lowest) {
+                lowest = ratio;
+                lowestAt = k;
+            } else if (k - lowestAt >= stagnationIterations) {
+                Fail(IDS_ITERATION_STAGNATED, stagnationIterations);
+            }
         }
     }
     SetProgress(100);

@@ -125,8 +125,11 @@ public:
     // The preconditioned conjugate-gradient iteration on the interface
     // system, run on y = M x until ||r||^2/||r0||^2 reaches the target of the
     // precision level.  Throws the non-convergence message at the iteration
-    // cap and when a residual is not a finite number.
-    void Iterate();
+    // cap and when a residual is not a finite number, and the stagnation
+    // message when `stagnationIterations` iterations in a row bring the
+    // residual no tenth below its lowest value (the cap stays the last guard).
+    static constexpr int kStagnationIterations = 500;
+    void Iterate(int stagnationIterations = kStagnationIterations);
     // ||r0||^2, or 0 when the condensed right-hand side is 0.
     double InitialResidual();
     // One step of the three-term recurrence; answers ||r||^2 after it.

@@ -8,8 +8,10 @@
 #include "data/LabelList.h"
 #include "data/PropertyStream.h"
 #include "data/PropertyTags.h"
+#include "model/ModelFile.h"
 #include "model/ModelFileFormat.h"
 #include "platform/core/Archive.h"
+#include "platform/core/PrintableText.h"
 #include "resources/ids/StringsSolvers.h"
 #include "solvers/ModelReading.h"
 #include "solvers/ScalarSolver.h"
@@ -22,8 +24,12 @@ void CScalarSolver::CheckRadius(float y) const
 
 void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
 {
-    // Signature, header, the fixed records and the label table, each field
-    // checked; the reader is left at the start of the mesh data.
+    // The whole file passes the check that the model document makes, so the
+    // stage solves the model that the document shows or none at all.
+    if (Input().checkModelFile)
+        CheckModelFile(model);
+    // Signature, header, the fixed records and the label table; the reader
+    // is left at the start of the mesh data.
     CModelFileRecords records;
     records.Read(model);
     m_nEdges = records.header.edges;
@@ -165,7 +171,7 @@ void CScalarSolver::ResolveLabels()
     auto find = [&](const CMeshLabel& label, int kind, int unresolvedId) -> const CLabelItem& {
         const CLabelItem* item = FindLabelIn(Settings().m_pData.get(), Settings().m_pLibrary.get(), kind, label.name);
         if (!item)
-            throw fw::TextError(fw::LoadString(unresolvedId) + label.name);
+            throw fw::TextError(fw::LoadString(unresolvedId) + fw::PrintableText(label.name));
         return *item;
     };
     float v[3];
@@ -277,7 +283,7 @@ void CScalarSolver::CheckBlockMeshes()
         // The record's flags have the block's bit values; material makes it active.
         block.flags = block.property->flags;
         if ((block.flags & CSolverBlock::Active) && block.meshEdgeCount == 0)
-            Fail(IDS_BLOCK_HAS_NO_MESH, label.name);
+            Fail(IDS_BLOCK_HAS_NO_MESH, fw::PrintableText(label.name));
     }
 
     auto isActive = [](const CSolverBlock* b) { return b && (b->flags & CSolverBlock::Active); };

@@ -197,7 +197,7 @@ struct CSolverBlock {
     // GatherBoundary on), and its coupling entries by ordinal while its mesh
     // is read and condensed (boundary segments first).
     std::unique_ptr<CEdgeNode[]> boundary;
-    std::vector<CBoundarySlot> slots;
+    std::vector<CBoundarySlot> boundarySlots;
     std::vector<CCouplingEntry*> entries;
 
     CItemPool couplings{sizeof(CCouplingEntry)};

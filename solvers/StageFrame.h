@@ -47,6 +47,10 @@ struct CStageInput {
     // Workers of the stage's loops over blocks: 0 for SolverWorkerCount of the
     // solve's setting; above 0 exactly that many (tests, benchmarks).
     int workers = 0;
+    // The model file passes the model document's whole check before a stage
+    // reads it (CheckModelFile).  Only the solver tests' hand-made models,
+    // which hold no more than the stages read, go without it.
+    bool checkModelFile = true;
 };
 
 // The input of a stage of `problem`'s running solve.  A problem without a

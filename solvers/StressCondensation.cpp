@@ -132,17 +132,19 @@ void CStressSolver::BuildAndFactorize(fw::ArchiveReader& model)
     for (std::int32_t i = 0; i < m_nEdges; ++i)
         if (m_edges[i].flags & CStressEdge::Active)
             FinishEdge(m_edges[i]);
+    for (std::int32_t i = 0; i < m_nEdges; ++i) {
+        CStressEdge& edge = m_edges[i];
+        if ((edge.flags & CStressEdge::Active) && !(edge.flags & CStressEdge::BothFixed))
+            FactorEdgeChain(edge);
+    }
+    if (SettingKind() != Axisymmetric && m_bCoarseWanted)
+        BuildCoarseCouplings();
     for (std::int32_t i = 0; i < m_nVertices; ++i) {
         CStressVertex& v = m_vertices[i];
         if ((v.state & CStressVertex::Active) &&
             ((v.conditions & (kStressBothFixed | kStressFirstFixed | kStressSecondFixed)) ||
              (v.state & (CStressVertex::PointForce | CStressVertex::Support))))
             ApplyVertexConditions(v);
-    }
-    for (std::int32_t i = 0; i < m_nEdges; ++i) {
-        CStressEdge& edge = m_edges[i];
-        if ((edge.flags & CStressEdge::Active) && !(edge.flags & CStressEdge::BothFixed))
-            FactorEdgeChain(edge);
     }
     CheckAbort();
     FactorizeMacroLevel();
@@ -223,7 +225,7 @@ void CStressSolver::BuildBlock(CStressBlock& block, fw::ArchiveReader& model)
 
 void CStressSolver::WalkBoundary(CStressBlock& block) const
 {
-    std::vector<CStressSlot>& slots = block.slots;
+    std::vector<CStressSlot>& slots = block.boundarySlots;
     slots.clear();
     CStressHalfSide* start = block.boundaryStart;
     if (!start)
@@ -259,12 +261,12 @@ void CStressSolver::WalkBoundary(CStressBlock& block) const
 
 void CStressSolver::GatherBoundary(CStressBlock& block, std::vector<CStressCoupling*>& entries) const
 {
-    if (static_cast<std::int32_t>(block.slots.size()) != block.boundaryCount)
+    if (static_cast<std::int32_t>(block.boundarySlots.size()) != block.boundaryCount)
         throw fw::IdError(IDS_INTERNAL_ERROR);
-    block.boundary.assign(block.slots.size(), CStressEdgeNode{});
+    block.boundary.assign(block.boundarySlots.size(), CStressEdgeNode{});
     entries.clear();
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
-        const CStressEdgeNode& source = *block.slots[i].source;
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
+        const CStressEdgeNode& source = *block.boundarySlots[i].source;
         CStressEdgeNode& record = block.boundary[i];
         record.x = source.x;
         record.y = source.y;
@@ -368,9 +370,9 @@ void CStressSolver::ScatterBoundary(CStressBlock& block)
 {
     // Added, not copied: a contour along both sides of a slit holds two
     // copies of one node, and both count.
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
         const CStressEdgeNode& record = block.boundary[i];
-        const CStressSlot& slot = block.slots[i];
+        const CStressSlot& slot = block.boundarySlots[i];
         if (!slot.vertex || !slot.vertex->fixed) {
             slot.source->diagonal += record.diagonal;
             slot.source->dN += record.dN;
@@ -463,6 +465,28 @@ void CStressSolver::FactorEdgeChain(CStressEdge& edge)
     start->diagonal -= startLoss;
 }
 
+namespace {
+
+// Adds `value` (rows at a) to the coupling of a and b in the vertex system,
+// creating it when there is none.
+void AddMacroCoupling(CItemPool& couplings, CStressVertex* a, CStressVertex* b, const CGenTensor2D& value)
+{
+    CStressHalf* found = nullptr;
+    ForEachRingHalf(*a, [&](CStressHalf* h) {
+        if (h->other == b)
+            found = h;
+    });
+    if (found) {
+        CGenTensor2D v = ValueFrom(found);
+        v += value;
+        StoreFrom(found, v);
+    } else {
+        AddCoupling<CBlock2Values>(couplings, a, b, value);
+    }
+}
+
+}  // namespace
+
 void CStressSolver::FactorizeMacroLevel()
 {
     CStressNode ring{};
@@ -489,20 +513,21 @@ void CStressSolver::FactorizeMacroLevel()
             edge.cM = {};
             continue;
         }
-        CStressHalf* found = nullptr;
-        ForEachRingHalf(*a, [&](CStressHalf* h) {
-            if (h->other == b)
-                found = h;
-        });
-        if (found)
-            StoreFrom(found, [&] {
-                CGenTensor2D v = ValueFrom(found);
-                v += edge.cM;
-                return v;
-            }());
-        else
-            AddCoupling<CBlock2Values>(couplings, a, b, edge.cM);
+        AddMacroCoupling(couplings, a, b, edge.cM);
     }
+    if (m_bCoarseUsed)
+        for (std::int32_t i = 0; i < m_nEdges; ++i) {
+            CStressEdge& edge = m_edges[i];
+            if (!(edge.flags & CStressEdge::Active) || (edge.flags & CStressEdge::BothFixed))
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                CStressVertex* p = side == 0 ? edge.StartVertex() : edge.EndVertex();
+                CStressVertex* r = edge.coarseR[side];
+                if (!r || r == p || p->fixed || r->fixed)
+                    continue;
+                AddMacroCoupling(couplings, p, r, edge.coarse[side]);
+            }
+        }
     EliminateMinimumDegree(ring, m_macroEliminated, couplings, m_macroFactors);
 }
 

@@ -55,20 +55,6 @@ CPair2D Mul(const CGenTensor2D& c, const CPair2D& v) { return {c.m00 * v.x + c.m
 CPair2D MulT(const CGenTensor2D& c, const CPair2D& v) { return {c.m00 * v.x + c.m10 * v.y, c.m01 * v.x + c.m11 * v.y}; }
 CPair2D MulS(const CSymTensor2D& d, const CPair2D& v) { return {d.xx * v.x + d.xy * v.y, d.xy * v.x + d.yy * v.y}; }
 
-// The projector I - n n^T onto the free direction of a node with one
-// prescribed component along n; 0 for a node with both prescribed.
-CGenTensor2D FreeProjector(const CStressEdgeNode& node)
-{
-    if (node.conditions & kStressBothFixed)
-        return {};
-    const CPointD n = CStressSolver::ConstraintDirection(node);
-    return {1 - n.x * n.x, -n.x * n.y, -n.x * n.y, 1 - n.y * n.y};
-}
-bool IsConstrained(const CStressEdgeNode& node)
-{
-    return (node.conditions & (kStressBothFixed | kStressFirstFixed | kStressSecondFixed)) != 0;
-}
-
 // The element quantities of one visit of a triangle's side (P, Q) with third
 // corner R.
 struct SideVisit {
@@ -216,6 +202,21 @@ CPair2D RotatePair(const CPair2D& v, const CPointD& d, int sense)
         return v;
     const double c = d.x / l, s = sense * d.y / l;
     return {c * v.x + s * v.y, -s * v.x + c * v.y};
+}
+
+CGenTensor2D FreeProjector(const CStressEdgeNode& node)
+{
+    if (node.conditions & kStressBothFixed)
+        return {};
+    if (!IsConstrained(node))
+        return {1, 0, 0, 1};
+    const CPointD n = CStressSolver::ConstraintDirection(node);
+    return {1 - n.x * n.x, -n.x * n.y, -n.x * n.y, 1 - n.y * n.y};
+}
+
+bool IsConstrained(const CStressEdgeNode& node)
+{
+    return (node.conditions & (kStressBothFixed | kStressFirstFixed | kStressSecondFixed)) != 0;
 }
 
 CPointD CStressSolver::ConstraintDirection(const CStressEdgeNode& node)

@@ -53,18 +53,18 @@ bool ChainIsFactorised(const CStressEdge& edge)
 // The block's boundary values into its records (p starts at 0).
 void GatherBlockValues(CStressBlock& block)
 {
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
-        const CStressEdgeNode& source = *block.slots[i].source;
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
+        const CStressEdgeNode& source = *block.boundarySlots[i].source;
         CStressEdgeNode& record = block.boundary[i];
-        record.w = source.fixed && !block.slots[i].vertex ? CPair2D{} : source.w;
+        record.w = source.fixed && !block.boundarySlots[i].vertex ? CPair2D{} : source.w;
         record.p = {};
     }
 }
 
 void ScatterBlockValues(CStressBlock& block)
 {
-    for (std::size_t i = 0; i < block.slots.size(); ++i) {
-        CStressEdgeNode& source = *block.slots[i].source;
+    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
+        CStressEdgeNode& source = *block.boundarySlots[i].source;
         if (!source.fixed)
             AddTo(source.p, block.boundary[i].p);
     }
@@ -88,6 +88,28 @@ void ApplyBlockRemainder(CStressBlock& block)
         AddTo(c.boundary->p, Mul(c.a, other->w));
         AddTo(other->p, MulT(c.a, c.boundary->w));
     });
+}
+
+// The vertex level that the coarse couplings moved into N: the condensed
+// chain couplings, less the coarse couplings of the sides.
+void ApplyCoarseRemainder(std::span<CStressEdge> edges)
+{
+    for (CStressEdge& edge : edges) {
+        if (!ChainIsFactorised(edge))
+            continue;
+        CStressVertex* start = edge.StartVertex();
+        CStressVertex* end = edge.EndVertex();
+        AddTo(start->p, Mul(edge.remainder, end->w));
+        AddTo(end->p, MulT(edge.remainder, start->w));
+        for (int side = 0; side < 2; ++side) {
+            CStressVertex* r = edge.coarseR[side];
+            if (!r)
+                continue;
+            CStressVertex* p = side == 0 ? start : end;
+            SubFrom(p->p, Mul(edge.coarse[side], r->w));
+            SubFrom(r->p, MulT(edge.coarse[side], p->w));
+        }
+    }
 }
 
 }  // namespace
@@ -170,6 +192,8 @@ void CStressSolver::PreconditionAndApply(double& rho, double& s)
     for (CStressEdge& edge : Edges())
         if (ChainIsFactorised(edge))
             ApplyEdgeRemainder(edge);
+    if (CoarseCouplingsUsed())
+        ApplyCoarseRemainder(Edges());
     s = 0;
     if (rho == 0.0)
         return;

@@ -8,6 +8,7 @@
 #include "data/LabelList.h"
 #include "data/PropertyStream.h"
 #include "data/PropertyTags.h"
+#include "model/ModelFile.h"
 #include "model/ModelFileFormat.h"
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
@@ -64,6 +65,10 @@ void CStressSolver::CheckRadius(float y) const
 
 void CStressSolver::LoadMesh(fw::ArchiveReader& model)
 {
+    // The whole file passes the check that the model document makes, so the
+    // stage solves the model that the document shows or none at all.
+    if (Input().checkModelFile)
+        CheckModelFile(model);
     CModelFileRecords records;
     records.Read(model);
     m_nEdges = records.header.edges;

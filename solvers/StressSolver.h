@@ -12,10 +12,14 @@
 // preconditioned with M (springs along the block boundaries, condensed along
 // every edge chain onto its vertices, then the vertex system eliminated).
 //
-// Every block is built by one self-contained call (BuildBlock) that works on
-// the block's own boundary records and scratch: it reads only the shared
-// interface records and writes them only in ScatterBoundary, so the per-block
-// work can run on several threads with the scatter serialised.
+// Every block is built by one call (BuildBlock) that works on the block's own
+// boundary records, pools and scratch: reading its mesh (ReadBlockMesh) takes
+// the model file in order, ElementMatrices, BoundaryConstraints,
+// PrepareElimination and FactorizeBlock touch the block alone, and only
+// ScatterBoundary writes the shared interface records.  The block's part of
+// the iteration works on its own boundary records likewise.  So the blocks
+// can be built and applied on several threads once their mesh bytes are read
+// in order and the scatters are serialised.
 //
 // Pairs: (x, y) in metres; in an axisymmetric problem x is axial and y
 // radial, and everything is per radian.  A condition in the polar frame acts
@@ -122,6 +126,13 @@ struct CStressEdge {
     const CStressEdgeProps* property = nullptr;
     std::int32_t label = -1;
     CStressHalfSide side[2];
+    // Plane problems with coarse couplings: the condensed chain coupling
+    // moved into N (rows at the start vertex), and per side the coupling in M
+    // of the side's vertex P with the third corner R of its coarse triangle
+    // (rows at P; R null for no triangle).
+    CGenTensor2D remainder{};
+    CGenTensor2D coarse[2]{};
+    CStressVertex* coarseR[2] = {nullptr, nullptr};
 
     CStressVertex* StartVertex() const { return side[1].end; }
     CStressVertex* EndVertex() const { return side[0].end; }
@@ -164,7 +175,7 @@ struct CStressBlock {
     // The block's own boundary records (one per boundary node, in ring order)
     // and where they come from; the boundary couplings point into them.
     std::vector<CStressEdgeNode> boundary;
-    std::vector<CStressSlot> slots;
+    std::vector<CStressSlot> boundarySlots;
 
     CItemPool couplings{sizeof(CStressCoupling)};
     CItemPool factors{sizeof(CStressFactor)};
@@ -190,6 +201,13 @@ CElasticMatrix ElasticMatrix(const float elastic[7], int kind);
 CSymTensor2D RotateSym2x2(const CSymTensor2D& m, const CPointD& d, int sense);
 CGenTensor2D Rotate2x2(const CGenTensor2D& m, const CPointD& d, int sense);
 CPair2D RotatePair(const CPair2D& v, const CPointD& d, int sense);
+
+// The projector I - n n^T onto the free direction of a node with one
+// prescribed component along n; 0 for a node with both prescribed; I for a
+// free node.
+CGenTensor2D FreeProjector(const CStressEdgeNode& node);
+// Has the node a prescribed component?
+bool IsConstrained(const CStressEdgeNode& node);
 
 class CStressSolver : public CSolverStage {
 public:
@@ -234,6 +252,14 @@ public:
     void FinishEdge(CStressEdge& edge);
     void ApplyVertexConditions(CStressVertex& vertex);
     void FactorEdgeChain(CStressEdge& edge);
+    // Plane problems: the vertex level of M becomes a coarse stiffness of
+    // the block corners (what M gains, N loses), so M no longer depends on
+    // long chains.  Skipped (M keeps the condensed chains) when a block side
+    // has no coarse triangle, which would leave a vertex without stiffness in M.
+    void BuildCoarseCouplings();
+    bool CoarseCouplingsUsed() const { return m_bCoarseUsed; }
+    // Tests compare the solve with and without them.
+    void SetCoarseCouplings(bool on) { m_bCoarseWanted = on; }
     void FactorizeMacroLevel();
 
     // --- iteration and results (StressIteration.cpp) ---
@@ -286,6 +312,8 @@ private:
 
     int m_nOptions = 0;
     int m_nIterations = 0;
+    bool m_bCoarseWanted = true;
+    bool m_bCoarseUsed = false;
 };
 
 int SolveStress(CProblemDoc& problem, fw::Progress& progress);

@@ -9,6 +9,8 @@ Two checks, both read from what CMake itself says about the build:
      others.  A header of a library further up would need a link back up,
      which is the cycle of check 1 in hiding: the executables link every
      library, so the build alone would not notice it.
+  3. No engine library (one declared without UI) links Qt, directly or
+     through others.
 
 Usage:
   check_layers.py GRAPH_DIR
@@ -52,15 +54,21 @@ def read_graph(path):
 
 
 def read_libraries(path):
+    """{target: files} and the set of engine targets, from lines
+    "target:engine=file|file|..." (or ":ui")."""
     libraries = {}
+    engine = set()
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.strip()
             if not line or "=" not in line:
                 continue
-            target, files = line.split("=", 1)
+            name, files = line.split("=", 1)
+            target, _, kind = name.partition(":")
             libraries[target] = [p for p in files.split("|") if p]
-    return libraries
+            if kind == "engine":
+                engine.add(target)
+    return libraries, engine
 
 
 def cycles(graph):
@@ -153,12 +161,21 @@ def include_faults(graph, libraries, source_dir):
     return faults
 
 
+def qt_faults(graph, engine):
+    faults = []
+    for target in sorted(engine):
+        qt = sorted(node for node in reachable(graph, target) if node.startswith("Qt"))
+        if qt:
+            faults.append(f"engine library {target} links {', '.join(qt)}")
+    return faults
+
+
 def check(graph_dir, source_dir):
     dot = os.path.join(graph_dir, "links.dot")
     listing = os.path.join(graph_dir, "libraries.txt")
     try:
         graph = read_graph(dot)
-        libraries = read_libraries(listing)
+        libraries, engine = read_libraries(listing)
     except OSError as e:
         print(f"check_layers: {e}", file=sys.stderr)
         return 2
@@ -169,7 +186,7 @@ def check(graph_dir, source_dir):
     for component in cycles(graph):
         print("library cycle: " + " <-> ".join(component))
         status = 1
-    for fault in include_faults(graph, libraries, source_dir):
+    for fault in include_faults(graph, libraries, source_dir) + qt_faults(graph, engine):
         print(fault)
         status = 1
     if status == 0:

@@ -7,10 +7,13 @@
 // checking and writing not).  Every mesh is checked after the run.
 //
 // Exit status: 0 when every block was meshed, checked and written, 1 when
-// one failed (the message is on standard error), 2 for a usage error.
+// one failed or the file or the figures could not be written (the message is
+// on standard error), 2 for a usage error.
 #include <chrono>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -93,5 +96,10 @@ int main(int argc, char** argv)
     std::printf("triangles per second: %.0f\n", seconds > 0 ? stats.nTriangles / seconds : 0.0);
     if (!doc.OnSaveDocument(out))
         return 1;
+    // Figures that could not be written (a full disk) fail the run too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "vmesh: cannot write the figures: %s\n", std::strerror(errno));
+        return 1;
+    }
     return result == 0 && whole ? 0 : 1;
 }

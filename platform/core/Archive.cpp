@@ -6,8 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/core/BinaryFile.h"
 #include "platform/core/LittleEndian.h"
 
 namespace fw {
@@ -21,29 +24,28 @@ ArchiveReader::ArchiveReader(std::vector<std::uint8_t> bytes, std::string name)
 
 ArchiveReader ArchiveReader::FromFile(const std::string& path)
 {
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        throw FileError::FromErrno(errno, path);
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { close(fd); }
+    } closer{fd};
     struct stat st {};
-    if (fstat(fileno(file.get()), &st) != 0)
+    if (fstat(fd, &st) != 0)
         throw FileError::FromErrno(errno, path);
-    if (!S_ISREG(st.st_mode))
-        throw FileError(FileError::BadPath, path);
     std::vector<std::uint8_t> bytes;
     // The size is a hint only (the file may change while we read); read to the end.
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t buffer[65536];
     for (;;) {
-        std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (n < sizeof buffer) {
-            if (std::ferror(file.get()))
-                throw FileError::FromErrno(errno, path);
-            break;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::FromErrno(errno, path);
         }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return ArchiveReader(std::move(bytes), path);
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -28,6 +29,30 @@ std::string ResolveTarget(const std::string& path)
     return path;
 }
 
+// The process's file-creation mask, learned once while the program starts
+// (one thread only) and never changed: setting the mask to learn it would
+// let a file that another thread creates meanwhile be writable by everyone.
+mode_t LearnUmask()
+{
+    // Linux reports it in the process status; elsewhere the mask is read by
+    // setting it back at once, before any thread is started.
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+const mode_t g_umask = LearnUmask();
+
 std::string FolderOf(const std::string& path)
 {
     std::size_t slash = path.find_last_of('/');
@@ -38,6 +63,11 @@ std::string FolderOf(const std::string& path)
 
 }  // namespace
 
+mode_t ProcessUmask()
+{
+    return g_umask;
+}
+
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     if (path.empty())
@@ -47,6 +77,12 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
     const std::string name = FileNameOf(target);
     if (name.empty())
         throw FileError(FileError::BadPath, path);
+    // Only a regular file is replaced: renaming over a device, a FIFO or a
+    // socket would put a file where the system expects the node.
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        throw FileError(S_ISDIR(old.st_mode) ? FileError::BadPath : FileError::NotRegular, path);
 
     // The temporary lies in the target's folder, so the rename stays on one
     // file system and is atomic.
@@ -63,15 +99,7 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
 
     // The new file keeps the old one's permissions; a new file gets the
     // usual ones (0666 less the umask), not mkstemp's private 0600.
-    struct stat st {};
-    mode_t mode;
-    if (stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~ProcessUmask();
     if (fchmod(fd, mode) != 0)
         fail(errno);
 

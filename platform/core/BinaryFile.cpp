@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,15 +13,13 @@ namespace fw {
 
 BinaryFile::BinaryFile(const std::string& path, Mode mode) : m_path(path)
 {
-    const char* how = mode == ReadOnly ? "rb" : mode == ReadWrite ? "r+b" : "w+b";
-    m_file = std::fopen(path.c_str(), how);
-    if (!m_file)
-        throw FileError::FromErrno(errno, path);
-    struct stat st {};
-    if (fstat(fileno(m_file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(m_file);
-        m_file = nullptr;
-        throw FileError(FileError::BadPath, path);
+    const int flags = mode == ReadOnly ? O_RDONLY : mode == ReadWrite ? O_RDWR : O_RDWR | O_CREAT | O_TRUNC;
+    const int fd = OpenRegularFile(path, flags);
+    m_file = fdopen(fd, mode == ReadOnly ? "rb" : "r+b");
+    if (!m_file) {
+        const int err = errno;
+        close(fd);
+        throw FileError::FromErrno(err, path);
     }
 }
 
@@ -105,6 +104,38 @@ void BinaryFile::Close()
     m_file = nullptr;
     if (std::fclose(f) != 0)
         throw FileError::FromErrno(errno, m_path);
+}
+
+int OpenRegularFile(const std::string& path, int flags)
+{
+    if (path.empty())
+        throw FileError(FileError::BadPath, path);
+    const bool truncate = (flags & O_TRUNC) != 0;
+    int fd;
+    do {
+        fd = open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // A socket cannot be opened at all: it is no file either.
+        if (errno == ENXIO)
+            throw FileError(FileError::NotRegular, path, errno);
+        throw FileError::FromErrno(errno, path);
+    }
+    auto fail = [&](FileError error) {
+        close(fd);
+        throw error;
+    };
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        fail(FileError::FromErrno(errno, path));
+    if (!S_ISREG(st.st_mode))
+        fail(FileError(FileError::NotRegular, path));
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        fail(FileError::FromErrno(errno, path));
+    if (truncate && ftruncate(fd, 0) != 0)
+        fail(FileError::FromErrno(errno, path));
+    return fd;
 }
 
 bool FileExists(const std::string& path)

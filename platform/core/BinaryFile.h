@@ -39,6 +39,15 @@ private:
     LastOp m_lastOp = NoOp;
 };
 
+// Opens `path` only when it is a regular file (a symbolic link to one counts):
+// a folder, a FIFO, a socket or a device is refused with FileError(NotRegular)
+// naming the path, and a FIFO without a writer does not make the call wait.
+// `flags` are open(2)'s access flags (O_RDONLY, O_RDWR, with O_CREAT a new
+// file is made with the usual permissions); O_TRUNC empties the file only
+// after it has been found regular.  Returns a blocking, close-on-exec
+// descriptor that the caller closes.
+int OpenRegularFile(const std::string& path, int flags);
+
 bool FileExists(const std::string& path);
 // The last component of a '/'-separated path ("a.pbm" of "/x/a.pbm").
 std::string FileNameOf(const std::string& path);

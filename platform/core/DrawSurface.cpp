@@ -63,6 +63,19 @@ int ToInt(double v)
 
 }  // namespace
 
+std::vector<double> TextMeasurer::PrefixWidths(const Font& font, int pixelHeight, std::string_view utf8)
+{
+    std::vector<double> widths;
+    for (std::size_t byte = 0; byte < utf8.size();) {
+        std::size_t next = byte + 1;
+        while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0) == 0x80)
+            ++next;
+        widths.push_back(Width(font, pixelHeight, utf8.substr(0, next)));
+        byte = next;
+    }
+    return widths;
+}
+
 TextMeasurer& GetTextMeasurer()
 {
     return *MeasurerSlot();

@@ -153,6 +153,14 @@ public:
     // `pixelHeight` follows Font::height's sign rule, already in device pixels.
     virtual TextMetrics Metrics(const Font& font, int pixelHeight) = 0;
     virtual int Width(const Font& font, int pixelHeight, std::string_view utf8) = 0;
+    // For each code point of `utf8`, the width of the text up to and
+    // including it, in device pixels and unrounded where the measurer can:
+    // the per-character advances that picture files store.  The default
+    // measures each prefix with Width.
+    virtual std::vector<double> PrefixWidths(const Font& font, int pixelHeight, std::string_view utf8);
+    // The family that measures `font`: what a picture file names, so that
+    // its player draws with the font the advances came from.
+    virtual std::string FaceName(const Font& font) { return font.face; }
 };
 TextMeasurer& GetTextMeasurer();
 std::unique_ptr<TextMeasurer> SetTextMeasurer(std::unique_ptr<TextMeasurer> measurer);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsPlatform.h"
@@ -13,7 +14,7 @@ namespace {
 // A text with %1 = the path, or "the file" when the path is unknown.
 std::string WithPath(int id, const std::string& path)
 {
-    return FormatId(id, {path.empty() ? LoadString(IDS_THE_FILE) : path});
+    return FormatId(id, {path.empty() ? LoadString(IDS_THE_FILE) : PrintableText(path)});
 }
 
 }  // namespace
@@ -72,6 +73,7 @@ std::string FileError::Message() const
     case DiskFull: id = IDS_FILE_DISK_FULL; break;
     case EndOfFile: id = IDS_FILE_END_OF_FILE; break;
     case RemoveFailed: id = IDS_FILE_REMOVE_FAILED; break;
+    case NotRegular: id = IDS_FILE_NOT_REGULAR; break;
     }
     return WithPath(id, m_path);
 }

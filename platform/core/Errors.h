@@ -49,7 +49,8 @@ private:
 // Opening, reading, writing, renaming or removing a file failed.
 class FileError : public Exception {
 public:
-    enum Cause { Generic, NotFound, BadPath, AccessDenied, SharingViolation, DiskFull, EndOfFile, RemoveFailed };
+    enum Cause { Generic, NotFound, BadPath, AccessDenied, SharingViolation, DiskFull, EndOfFile, RemoveFailed,
+                 NotRegular };  // a folder, FIFO, socket or device where a file belongs
     FileError(Cause cause, std::string path, int osError = 0)
         : m_cause(cause), m_path(std::move(path)), m_osError(osError) {}
     // The error for a failed system call that set errno to `osError`.

@@ -1,6 +1,7 @@
 #include "platform/core/MetafileWriter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fw {
 
@@ -65,15 +66,15 @@ void MetafileWriter::WriteColorRef(ArchiveWriter& out, Color c)
 
 std::vector<int> MetafileWriter::PrefixWidths(std::string_view utf8) const
 {
+    // The measurer's unrounded prefix widths in device pixels, each rounded
+    // once in logical units: no rounding error adds up along the text.
+    const int pixelHeight = LogicalLengthToDevice(GetFont().height, true);
+    const std::vector<double> device = GetTextMeasurer().PrefixWidths(GetFont(), pixelHeight, utf8);
+    const double scale = std::fabs(double(GetWindowExt().cx) / GetViewportExt().cx);
     std::vector<int> widths;
-    std::size_t byte = 0;
-    while (byte < utf8.size()) {
-        std::size_t next = byte + 1;
-        while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0) == 0x80)
-            ++next;
-        widths.push_back(GetTextExtent(utf8.substr(0, next)).cx);
-        byte = next;
-    }
+    widths.reserve(device.size());
+    for (double w : device)
+        widths.push_back(static_cast<int>(std::floor(std::clamp(w * scale, -1e9, 1e9) + 0.5)));
     return widths;
 }
 
@@ -273,6 +274,7 @@ void MetafileWriter::SelectFont(int charset, std::optional<int> height)
     ObjectKey key;
     key.kind = ObjectKind::Font;
     key.font = GetFont();
+    key.font.face = GetTextMeasurer().FaceName(key.font);
     if (height)
         key.font.height = *height;
     key.charset = charset;

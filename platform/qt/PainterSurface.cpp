@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -49,6 +50,32 @@ public:
     int Width(const Font& font, int pixelHeight, std::string_view utf8) override
     {
         return QFontMetrics(PainterSurface::ToQFont(font, pixelHeight, ScreenDpi())).horizontalAdvance(ToQString(utf8));
+    }
+    // The font's own advances (kerning included), without the screen's
+    // hinting: a picture is drawn at any scale, and its player places the
+    // glyphs at these positions.
+    std::vector<double> PrefixWidths(const Font& font, int pixelHeight, std::string_view utf8) override
+    {
+        QFont f = PainterSurface::ToQFont(font, pixelHeight, ScreenDpi());
+        f.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF metrics(f);
+        const QString text = ToQString(utf8);
+        std::vector<double> widths;
+        for (qsizetype i = 0; i < text.size();) {
+            i += text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            widths.push_back(metrics.horizontalAdvance(text.left(i)));
+        }
+        return widths;
+    }
+    std::string FaceName(const Font& font) override
+    {
+        // A family whose name a picture cannot hold (31 characters, plain
+        // ones in a Windows metafile) keeps the name asked for.
+        const QString family = QFontInfo(PainterSurface::ToQFont(font, 0, ScreenDpi())).family();
+        bool plain = true;
+        for (QChar c : family)
+            plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        return family.isEmpty() || family.size() > 31 || !plain ? font.face : family.toStdString();
     }
 
 private:

@@ -25,6 +25,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/qt/QtChildFrame.h"
 #include "resources/CommandIds.h"
+#include "resources/ids/StringsPlatform.h"
 
 namespace fw {
 
@@ -565,7 +566,7 @@ QToolBar* QtMainWindow::ToolBarByVisibilityId(int visibilityId) const
 
 // --- status bar -------------------------------------------------------------
 
-QString QtMainWindow::IdleText() const { return Qs(LoadString(57345)); }
+QString QtMainWindow::IdleText() const { return Qs(LoadString(IDS_IDLE_MESSAGE)); }
 
 void QtMainWindow::SetPaneText(int pane, const QString& text)
 {

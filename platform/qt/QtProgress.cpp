@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/core/Application.h"
+#include "platform/core/Frame.h"
 #include "platform/core/StringTable.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtUi.h"
@@ -113,7 +115,12 @@ QtProgress::QtProgress(const std::string& elapsedPattern, Clock clock) : Progres
 {
     SetElapsedPattern(elapsedPattern);
     RunOnInterfaceThread([this] {
-        auto* window = new QtProgressWindow(*this, QApplication::activeWindow());
+        // A window of the main window (centred on the screen), whatever
+        // window happens to be active; a top-level one without a main window.
+        QWidget* parent = nullptr;
+        if (const Application* app = GetApp())
+            parent = dynamic_cast<QWidget*>(app->GetMainFrame());
+        auto* window = new QtProgressWindow(*this, parent);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect r = window->frameGeometry();
@@ -121,27 +128,34 @@ QtProgress::QtProgress(const std::string& elapsedPattern, Clock clock) : Progres
             window->move(r.topLeft());
         }
         window->show();
-        m_window = window;
+        *m_window = window;
     });
 }
 
 QtProgress::~QtProgress()
 {
-    QPointer<QtProgressWindow> window = m_window;
-    RunOnInterfaceThread([window] { delete window.data(); });
+    RunOnInterfaceThread([window = m_window] { delete window->data(); });
 }
 
 void QtProgress::OnChanged()
 {
     const State state = GetState();
-    QtProgressWindow* window = m_window.data();
-    if (!window)
-        return;
     if (OnInterfaceThread()) {
-        window->ShowState(state);
+        if (QtProgressWindow* window = m_window->data())
+            window->ShowState(state);
         return;
     }
-    QMetaObject::invokeMethod(window, [window, state] { window->ShowState(state); }, Qt::QueuedConnection);
+    // The window is looked up when the call arrives: it may be gone by then.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [window = m_window, state] {
+            if (QtProgressWindow* w = window->data())
+                w->ShowState(state);
+        },
+        Qt::QueuedConnection);
 }
 
 void QtProgress::Pump()

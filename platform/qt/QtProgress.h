@@ -15,6 +15,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 #include "platform/core/Progress.h"
 
 class QLabel;
@@ -57,7 +59,8 @@ public:
     // Destroys the window on the interface thread.
     ~QtProgress() override;
 
-    QtProgressWindow* Window() const { return m_window.data(); }
+    // The window (interface thread only).
+    QtProgressWindow* Window() const { return m_window->data(); }
 
 protected:
     void OnChanged() override;
@@ -66,7 +69,10 @@ protected:
     void Pump() override;
 
 private:
-    QPointer<QtProgressWindow> m_window;
+    // The holder is made once, before any thread reports; the pointer in it
+    // is read and written on the interface thread only (a solving thread
+    // hands its states over with the holder, never reading the pointer).
+    const std::shared_ptr<QPointer<QtProgressWindow>> m_window = std::make_shared<QPointer<QtProgressWindow>>();
 };
 
 }  // namespace fw

@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include "platform/core/StringTable.h"
+#include "resources/ids/StringsPlatform.h"
+#include "platform/qt/PainterSurface.h"
 
 namespace fw {
 
@@ -109,7 +111,7 @@ QMessageBox::Icon IconOf(unsigned flags)
 
 std::string MessageBoxCaption()
 {
-    std::string caption = LoadString(57344);
+    std::string caption = LoadString(IDS_APP_TITLE);
     return caption.empty() ? std::string("Vellumet") : caption;
 }
 
@@ -129,7 +131,12 @@ void RunOnInterfaceThread(const std::function<void()>& fn)
     QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
 }
 
-QtUi::QtUi() = default;
+// Pictures measure text with the real fonts from the moment the desktop
+// backend is in place (a batch run keeps the engine's estimate).
+QtUi::QtUi()
+{
+    InstallQtTextMeasurer();
+}
 QtUi::~QtUi() = default;
 
 int QtUi::MessageBox(const std::string& text, unsigned flags)

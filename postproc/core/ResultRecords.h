@@ -164,7 +164,12 @@ struct CBlockProps {
     // Scalar family.
     enum : std::uint16_t { ScMaterial = 1, ScSource = 2, ScCurve = 8, ScPolar = 0x10 };
     // Stress family.
-    enum : std::uint16_t { SaElastic = 1, SaThermal = 4, SaPolar = 0x10, SaHeatConductor = 0x100 };
+    enum : std::uint16_t {
+        SaElastic = 1, SaThermal = 4, SaPolar = 0x10,
+        SaPolarElastic = 0x20,     // the elasticity needs polar axes
+        SaPolarAllowable = 0x40,   // the allowable stresses depend on the direction
+        SaHeatConductor = 0x100,
+    };
     // Harmonic family.
     enum : std::uint16_t { HePermeability = 1, HeSource = 2, HePolar = 0x10, HeTotalCurrent = 0x80 };
 
@@ -177,6 +182,13 @@ struct CBlockProps {
     float elastic[7] = {};
     float thermal[5] = {};
     float allowable[6] = {};
+    // Stress, derived at opening: stiffness Cxx, Cxy, Cyy, Cxz, Cyz, Czz;
+    // thermal stress coefficients x, y, z; the plane-stress out-of-plane
+    // strain factors; the Mohr strength ratio.
+    double stiffness[6] = {};
+    double beta[3] = {};
+    double ez1 = 0.0, ez2 = 0.0;
+    double mohrRatio = 1.0;
     // Harmonic source (A/m^2, conductors: see the label resolver) and conductivity.
     float sourceRe = 0.0f, sourceIm = 0.0f;
     float conductivity = 0.0f;

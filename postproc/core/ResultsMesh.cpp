@@ -190,6 +190,8 @@ void ShowDoc::ResolveLabels()
         CBlockProps& props = m_pBlockProps[static_cast<std::size_t>(k++)];
         for (PackedListIterator it(*item); it; it.Next())
             m_family.TakeBlockItem(m_nProblemType, it, props);
+        if (m_family.GetIndex() == CResultsFamily::Stress && (props.flags & CBlockProps::SaElastic))
+            ComputeMaterialCoefficients(props);
     }
 
     // Harmonic sources: a conductor without a given total current carries its

@@ -373,13 +373,28 @@ void ShowDoc::LoadElementGeometry(CResultBlock& block)
 void ShowDoc::ComputeBlockRanges(CResultBlock& block)
 {
     m_pCurBlock = &block;
-    // The rectangle of the boundary; the quantities' ranges follow once the
-    // family's quantity kernels exist.
+    const int quantities = std::min<int>(m_nQuantities, static_cast<int>(block.minima.size()));
+    // The quantities that are defined in this block.
+    std::vector<int> defined;
+    for (int q = 0; q < quantities; ++q)
+        if (!IsQuantityUndefined(q))
+            defined.push_back(q);
+    auto widen = [&](const CResultNode& node) {
+        const CQuantityRecord record = GetQuantities(node);
+        for (int q : defined) {
+            const auto i = static_cast<std::size_t>(q);
+            block.minima[i] = std::min(block.minima[i], record[i]);
+            block.maxima[i] = std::max(block.maxima[i], record[i]);
+        }
+    };
     const int count = std::min<int>(block.boundaryCount, static_cast<int>(m_pBoundaryNodes.size()));
     for (int i = 0; i < count; ++i) {
         const CResultEdgeNode& n = m_pBoundaryNodes[static_cast<std::size_t>(i)];
+        widen(n);
         block.rect.Union(block.rect, CRect2f::FromPoint({n.x, n.y}));
     }
+    for (const CResultNode& n : block.inner)
+        widen(n);
 }
 
 void ShowDoc::ResetRanges()
@@ -422,7 +437,7 @@ void ShowDoc::RangeInRect(float x1, float y1, float x2, float y2, float* minima,
         if (!IsActive(&b) || b.rect.IsEmpty())
             continue;
         if (x1 > b.rect.x1 || x2 < b.rect.x0 || y1 > b.rect.y1 || y2 < b.rect.y0)
-            continue;
+            continue;  // touching rectangles meet
         for (std::size_t q = 0; q < b.minima.size(); ++q) {
             minima[q] = std::min(minima[q], b.minima[q]);
             maxima[q] = std::max(maxima[q], b.maxima[q]);

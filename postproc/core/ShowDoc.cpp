@@ -109,6 +109,7 @@ void ShowDoc::TakeProblemSettings(int type, int modelClass, int unit, int flags,
     m_nFamilyCode = type == ProblemElectrostatics ? 0 : type == ProblemMagnetostatics ? 1 : type == ProblemCurrentFlow ? 3 : 2;
     m_bAxisymmetricMS = (type == ProblemMagnetostatics && modelClass == ClassAxisymmetric) ? 1 : 0;
     m_bAxisymmetric = modelClass == ClassAxisymmetric ? 1 : 0;
+    m_bPlaneStrain = (flags & FlagPlaneStrain) ? 1 : 0;
     m_dFrequency = static_cast<double>(frequency);
     m_dPhaseCos = 1.0;
     m_dPhaseSin = 0.0;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "foundation/FloatDoc.h"
+#include "postproc/core/FieldQuantities.h"
 #include "postproc/core/ResultRecords.h"
 #include "postproc/core/ResultsFamily.h"
 #include "solvers/SolverRecords.h"
@@ -107,17 +108,73 @@ public:
     void RecoverNodeGradients(CResultBlock& block, GradientWork& work);
     void RecoverVertexGradients(GradientWork& work);
 
+    // --- field quantities (ScalarQuantities.cpp, StressQuantities.cpp,
+    //     HarmonicQuantities.cpp), at a node of the current block ---
+    // The point quantities (the family's SlotCount slots; the rest 0).
+    CQuantityRecord GetQuantities(const CResultNode& node) const;
+    // One quantity or value slot; the contour ones take the unit normal of
+    // the contour at the point; indices past the family's contour slots give 0.
+    double GetQuantity(int i, const CResultNode& node, double nx = 0.0, double ny = 0.0) const;
+    // Left out of ranges, colour maps, plots and the values window.
+    bool IsQuantityUndefined(int i) const;
+
+    // Scalar: the material pair of the current block at the node (a curve
+    // material follows the field or the value); whether the block's material
+    // is polar-anisotropic; the flux of a field vector, Cartesian; the energy
+    // density of a field vector given in the material's axes.
+    void MaterialPair(const CResultNode& node, double& m1, double& m2) const;
+    bool IsPolarMaterial() const;
+    CPointD GetFlux(const CResultNode& node, CPointD v) const;
+    double GetEnergyDensity(const CResultNode& node, CPointD v) const;
+
+    // Stress: the coefficients of a property record (run for every record
+    // with elasticity when the labels are resolved); the stress of a strain
+    // (xx, yy, tensor xy) in the material's axes; the out-of-plane stress and
+    // strain; the Cartesian stress of a Cartesian strain.
+    void ComputeMaterialCoefficients(CBlockProps& props) const;
+    CSymTriple StressFromStrain(const CResultNode& node, const CSymTriple& strain) const;
+    // The same conversion at a sample of a contour walker (a node record
+    // with the sample's position, displacement, temperature and strain).
+    CSymTriple StressOfSample(const CResultNode& sample, const CSymTriple& strain) const
+    {
+        return StressFromStrain(sample, strain);
+    }
+    double GetStressZ(const CResultNode& node, const CSymTriple& strain) const;
+    double GetStrainZ(const CResultNode& node, const CSymTriple& strain) const;
+    CSymTriple GetCartesianStress(const CResultNode& node, const CSymTriple& strain) const;
+    // The temperature change at the node in the current block.
+    double TemperatureChange(const CResultNode& node) const;
+
+    // Harmonic: the momentary value at the document's phase; the value of a
+    // kind (0 momentary, 1 RMS, 2 peak) of a complex scalar and of a complex
+    // vector's magnitude.
+    double AtPhase(CComplex z) const { return z.re * m_dPhaseCos + z.im * m_dPhaseSin; }
+    double ScalarKind(CComplex z, int kind) const;
+    double MagnitudeKind(const CComplexVector& v, int kind) const;
+    CComplex GetVoltage() const;
+    CComplex GetSourceCurrentDensity(const CResultNode& node) const;
+    CComplex GetEddyCurrentDensity(const CResultNode& node) const;
+    CComplex GetTotalCurrentDensity(const CResultNode& node) const;
+    // E along z: j / sigma in a conducting block, else -j 2 pi f A.
+    CComplex GetElectricField(const CResultNode& node) const;
+    CComplexVector GetFieldStrength(const CResultNode& node, const CComplexVector& b) const;
+    double GetEnergyDensity(const CComplexVector& b, int kind) const;
+    CPointD GetPoyntingVector(const CResultNode& node, const CComplexVector& b, int kind) const;
+    CPointD GetLorentzForce(const CResultNode& node, const CComplexVector& b, int kind) const;
+    // The distance from the axis in metres (axisymmetric: the radius is y).
+    double RadiusMetres(const CResultNode& node) const { return node.y / m_dUnitsPerMetre; }
+
     // --- ranges ---
-    // Makes the block the current block and widens its rectangle by its
-    // boundary nodes (in the buffer); the quantity ranges join when the
-    // family's quantity kernels exist.
+    // Makes the block the current block and widens its ranges by the point
+    // quantities of its boundary nodes (in the buffer) and inner nodes,
+    // undefined ones left out, and its rectangle by its boundary nodes.
     void ComputeBlockRanges(CResultBlock& block);
     // The document's ranges from the active blocks', and its extent.
     void ResetRanges();
     // Every active block's ranges again, then ResetRanges (after a change of axes).
     void RefreshRanges();
     // Widens minima and maxima (SlotCount floats each) by the ranges of every
-    // active block whose rectangle meets (x1, y1, x2, y2).
+    // active block whose rectangle meets or touches (x1, y1, x2, y2).
     void RangeInRect(float x1, float y1, float x2, float y2, float* minima, float* maxima) const;
 
     // --- texts ---
@@ -154,7 +211,8 @@ public:
     int m_nFamilyCode = 0;           // scalar: 0 ES, 1 MS, 2 HT, 3 CF
     int m_bAxisymmetricMS = 0;       // scalar: axisymmetric magnetostatics
     int m_bTemperatureLink = 0;      // stress: a linked heat-transfer problem gives temperatures
-    int m_bAxisymmetric = 0;         // harmonic
+    int m_bAxisymmetric = 0;         // axisymmetric model class
+    int m_bPlaneStrain = 0;          // stress: plane strain (clear: plane stress)
     double m_dFrequency = 0.0;       // harmonic, hertz
     double m_dPhaseCos = 1.0, m_dPhaseSin = 0.0;
     CResultBlock* m_pOuterBlock = nullptr;
@@ -166,6 +224,20 @@ public:
     CResultEdge* EdgeAt(int i) { return &m_pEdges[static_cast<std::size_t>(i)]; }
 
 private:
+    // The kernels of the three families behind GetQuantities, GetQuantity
+    // and IsQuantityUndefined.
+    CQuantityRecord ScalarRecord(const CResultNode& node) const;
+    double ScalarQuantity(int i, const CResultNode& node, double nx, double ny) const;
+    bool ScalarUndefined(int i) const;
+    CQuantityRecord StressRecord(const CResultNode& node) const;
+    // The point quantities with the strain taken in polar axes or not.
+    CQuantityRecord StressRecordIn(const CResultNode& node, bool polarMaterial) const;
+    double StressQuantity(int i, const CResultNode& node, double nx, double ny) const;
+    bool StressUndefined(int i) const;
+    CQuantityRecord HarmonicRecord(const CResultNode& node) const;
+    double HarmonicQuantity(int slot, const CResultNode& node, double nx, double ny) const;
+    bool HarmonicUndefined(int slot) const;
+
     void RegisterCommands();
     // The property data label of a model block label: the problem's data
     // documents (or the heat-transfer problem's), or the lookup of OpenFromBytes.

@@ -26,3 +26,21 @@ inline constexpr int IDS_BUILDING_MESH = 32849;      // "Building mesh: %d mesh 
 inline constexpr int IDS_BLOCK_NO_SPACING = 32870;   // "Some vertices of this block have no mesh spacing..."
 inline constexpr int IDS_PART_TOO_FINE = 32871;      // "This part of the model needs more mesh edges than a block can hold..."
 inline constexpr int IDS_MESH_NOT_SMOOTHED = 39320;  // "The mesh of this part of the model could not be smoothed..."
+
+// DXF import
+inline constexpr int IDS_OPERATION_CANCELED = 105;          // "Operation canceled"
+inline constexpr int IDS_DXF_IMPORTING = 39340;             // "Importing DXF file: %d%% read. Press Esc to cancel..."
+inline constexpr int IDS_DXF_STOP_END_OF_FILE = 39341;      // %1 the file
+inline constexpr int IDS_DXF_STOP_DAMAGED = 39342;          // %1 the file, %2 the line
+inline constexpr int IDS_DXF_STOP_INSERT_NO_HEADER = 39343; // %1 the file
+inline constexpr int IDS_DXF_STOP_UNCLOSED_BLOCK = 39344;   // %1 the file
+inline constexpr int IDS_DXF_STOP_KERNEL = 39345;           // %1 the file, %2 the model's message
+inline constexpr int IDS_DXF_LEFT_OUT = 39346;              // %1 the file
+inline constexpr int IDS_DXF_LEFT_KINDS = 39347;            // %1 how many, %2 the kinds with their counts
+inline constexpr int IDS_DXF_LEFT_ARCS_TRANSFORM = 39348;   // %1 how many
+inline constexpr int IDS_DXF_LEFT_OUT_OF_PLANE = 39349;
+inline constexpr int IDS_DXF_LEFT_MESHES = 39350;
+inline constexpr int IDS_DXF_LEFT_UNDEFINED_BLOCKS = 39351;
+inline constexpr int IDS_DXF_LEFT_RECURSIVE_BLOCKS = 39352;
+inline constexpr int IDS_DXF_LEFT_INCOMPLETE = 39353;
+inline constexpr int IDS_DXF_KEPT = 39354;

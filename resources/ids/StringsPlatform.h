@@ -24,6 +24,7 @@ inline constexpr int IDS_FILE_SHARING = 61724;
 inline constexpr int IDS_FILE_DISK_FULL = 61725;
 inline constexpr int IDS_FILE_END_OF_FILE = 61726;
 inline constexpr int IDS_FILE_REMOVE_FAILED = 61727;
+inline constexpr int IDS_FILE_NOT_REGULAR = 61728;
 
 // Archive errors, by cause (%1 = the path).
 inline constexpr int IDS_ARCHIVE_GENERIC = 61740;

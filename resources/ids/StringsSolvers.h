@@ -35,3 +35,6 @@ inline constexpr int IDS_SINGULAR_SYSTEM = 39600;
 // not a finite number.
 inline constexpr int IDS_ITERATION_NO_CONVERGENCE = 39310;
 inline constexpr int IDS_ITERATION_NOT_FINITE = 39311;
+// The interface iteration's residual has not fallen a tenth below its lowest
+// value in %d iterations.
+inline constexpr int IDS_ITERATION_STAGNATED = 39312;

@@ -1,11 +1,13 @@
 #include "foundation/ItemPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <random>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -658,79 +660,116 @@ TEST_P(ItemPoolRandom, MatchesReferenceModel)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ItemPoolRandom, testing::Values(8, 24, 1000, 2040));
 
-// ---- Slabs: how much memory a pool holds, and when it goes back.
+// ---- Slabs: how much memory pools hold, and when it goes back.  The slabs
+// are shared by every pool of the process, so these look at differences.
 
-TEST(ItemPoolSlabs, LargePoolHoldsLittleMoreThanItsChunks)
+TEST(ItemPoolSlabs, PoolsHoldLittleMoreThanTheirChunks)
 {
-    // Element sizes that fill a chunk well and badly; the held bytes stay
-    // within an eighth of the chunks' bytes (the slab not yet used up).
-    for (std::size_t size : {8u, 48u, 136u, 1000u}) {
-        SCOPED_TRACE(size);
-        CItemPool pool(size);
-        std::size_t lastSlabs = 0;
-        for (int i = 0; i < 200000; ++i) {
-            void* e = pool.Alloc();
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(e) % 8, 0u);
-            ASSERT_EQ((reinterpret_cast<std::uintptr_t>(e) & ~std::uintptr_t(2047)) + CItemPool::kChunkHeader +
-                          (pool.IndexOf(e) % pool.GetElementsPerChunk()) * pool.GetElementSize(),
-                      reinterpret_cast<std::uintptr_t>(e));
-            lastSlabs = static_cast<std::size_t>(pool.GetSlabCount());
-        }
-        const std::size_t used = static_cast<std::size_t>(pool.GetChunkCount()) * CItemPool::kChunkBytes;
-        EXPECT_GE(pool.GetReservedBytes(), used);
-        EXPECT_LE(pool.GetReservedBytes(), used + used / 8 + CItemPool::kChunkBytes);
-        // Far fewer allocations than chunks once the pool is large.
-        if (pool.GetChunkCount() > 1000) {
-            EXPECT_LT(lastSlabs * 10, static_cast<std::size_t>(pool.GetChunkCount()));
-        }
+    const CItemPool::SlabCounts before = CItemPool::CountSlabs();
+    std::vector<CItemPool> pools;
+    for (std::size_t size : {8u, 48u, 136u, 1000u, 16u, 24u})
+        pools.emplace_back(size);
+    std::mt19937 rng(5);
+    std::size_t elements = 0;
+    for (int i = 0; i < 300000; ++i) {
+        CItemPool& pool = pools[rng() % pools.size()];
+        void* e = pool.Alloc();
+        ++elements;
+        // Still 2048-aligned chunks, and the ordinal maps to the place.
+        ASSERT_EQ((reinterpret_cast<std::uintptr_t>(e) & ~std::uintptr_t(2047)) + CItemPool::kChunkHeader +
+                      static_cast<std::size_t>(pool.IndexOf(e) % pool.GetElementsPerChunk()) * pool.GetElementSize(),
+                  reinterpret_cast<std::uintptr_t>(e));
     }
+    std::size_t chunks = 0;
+    for (const CItemPool& pool : pools)
+        chunks += static_cast<std::size_t>(pool.GetChunkCount());
+    const CItemPool::SlabCounts during = CItemPool::CountSlabs();
+    EXPECT_EQ(during.chunksInUse - before.chunksInUse, chunks);
+    // Every slab but the last few is full: within 10 % of the chunks' bytes.
+    const std::size_t heldBytes = (during.slabs - before.slabs) * CItemPool::kSlabBytes;
+    EXPECT_LE(heldBytes, chunks * CItemPool::kChunkBytes * 11 / 10 + 2 * CItemPool::kSlabBytes);
+
+    // Everything given back: the slabs go too (one empty one may stay).
+    pools.clear();
+    const CItemPool::SlabCounts after = CItemPool::CountSlabs();
+    EXPECT_EQ(after.chunksInUse, before.chunksInUse);
+    EXPECT_LE(after.slabs, before.slabs + 1);
 }
 
-TEST(ItemPoolSlabs, SlabGoesBackWhenNoneOfItsChunksIsInThePool)
+TEST(ItemPoolSlabs, ASlabGoesBackWhenNoneOfItsChunksIsInAPool)
 {
+    const CItemPool::SlabCounts before = CItemPool::CountSlabs();
     CItemPool pool(1000);   // two elements a chunk
     std::vector<void*> elements;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 8000; ++i)   // 4000 chunks: about eight slabs
         elements.push_back(pool.Alloc());
-    const int slabs = pool.GetSlabCount();
-    const std::size_t held = pool.GetReservedBytes();
-    ASSERT_GT(slabs, 3);
+    const std::size_t slabs = CItemPool::CountSlabs().slabs - before.slabs;
+    EXPECT_GE(slabs, 7u);   // one may have been there, partly used or empty
+    EXPECT_LE(slabs, 9u);
 
-    // A chunk emptied in the middle leaves the pool but its slab stays (other
-    // chunks of it are in use); the next chunk the pool adds reuses it.
+    // A chunk emptied in the middle goes back to its slab, and the next
+    // chunk the pool adds takes it again: no new slab.
     pool.Free(elements[100]);
     pool.Free(elements[101]);
     pool.Compact();
-    EXPECT_EQ(pool.GetChunkCount(), 1999);
-    EXPECT_EQ(pool.GetSlabCount(), slabs);
-    EXPECT_EQ(pool.GetReservedBytes(), held);
+    EXPECT_EQ(pool.GetChunkCount(), 3999);
+    EXPECT_EQ(CItemPool::CountSlabs().chunksInUse - before.chunksInUse, 3999u);
     pool.Alloc();
     pool.Alloc();
-    EXPECT_EQ(pool.GetChunkCount(), 2000);
-    EXPECT_EQ(pool.GetReservedBytes(), held);
+    EXPECT_EQ(pool.GetChunkCount(), 4000);
+    EXPECT_EQ(CItemPool::CountSlabs().slabs - before.slabs, slabs);
 
-    // Emptying the first 1000 chunks but the one reused gives back the slabs
-    // that lie wholly inside them, and only those; the ordinals of the rest
-    // move down.
-    for (int i = 0; i < 2000; ++i)
+    // Emptying the first 3000 chunks (but the one taken again) gives back
+    // the slabs wholly inside them (one may stay as the empty one); the
+    // ordinals of the rest move down and still find their elements.
+    for (int i = 0; i < 6000; ++i)
         if (i != 100 && i != 101)
             pool.Free(elements[static_cast<std::size_t>(i)]);
-    const void* survivor = elements[2000];
+    const void* survivor = elements[7999];
     pool.Compact();
-    EXPECT_EQ(pool.GetChunkCount(), 1001);  // the last 1000 and the chunk reused above
-    EXPECT_LT(pool.GetReservedBytes(), held);
-    EXPECT_LT(pool.GetSlabCount(), slabs);
-    EXPECT_GE(pool.IndexOf(survivor), 0);
+    EXPECT_EQ(pool.GetChunkCount(), 1001);  // the last 1000 and the chunk taken again above
+    EXPECT_LE(CItemPool::CountSlabs().slabs - before.slabs + 2, slabs);
+    ASSERT_GE(pool.IndexOf(survivor), 0);
     EXPECT_EQ(pool.GetAt(pool.IndexOf(survivor)), survivor);
 
-    // Nothing in use: everything goes back.
+    // Reset and Compact give everything back, and the pool starts again.
     pool.Reset();
     pool.Compact();
     EXPECT_EQ(pool.GetChunkCount(), 0);
-    EXPECT_EQ(pool.GetSlabCount(), 0);
-    EXPECT_EQ(pool.GetReservedBytes(), 0u);
-    EXPECT_NE(pool.Alloc(), nullptr);   // and the pool starts again
+    EXPECT_EQ(CItemPool::CountSlabs().chunksInUse, before.chunksInUse);
+    EXPECT_LE(CItemPool::CountSlabs().slabs, before.slabs + 1);
+    EXPECT_EQ(pool.IndexOf(pool.Alloc()), 0);
     pool.FreeAll();
-    EXPECT_EQ(pool.GetSlabCount(), 0);
-    EXPECT_EQ(pool.GetReservedBytes(), 0u);
+    EXPECT_EQ(CItemPool::CountSlabs().chunksInUse, before.chunksInUse);
+}
+
+TEST(ItemPoolSlabs, PoolsOnSeveralThreadsShareTheSlabs)
+{
+    const CItemPool::SlabCounts before = CItemPool::CountSlabs();
+    std::vector<std::thread> threads;
+    std::atomic<int> bad{0};
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([t, &bad] {
+            for (int round = 0; round < 20; ++round) {
+                CItemPool pool(24 + 8 * static_cast<std::size_t>(t));
+                std::vector<std::uint32_t*> mine;
+                for (int i = 0; i < 3000; ++i) {
+                    auto* e = static_cast<std::uint32_t*>(pool.Alloc());
+                    e[2] = static_cast<std::uint32_t>(t * 100000 + i);
+                    mine.push_back(e);
+                }
+                for (std::size_t i = 0; i < mine.size(); ++i)
+                    if (mine[i][2] != static_cast<std::uint32_t>(t * 100000 + static_cast<int>(i)) ||
+                        pool.IndexOf(mine[i]) != static_cast<int>(i))
+                        ++bad;
+                if (round % 2)
+                    pool.FreeAll();
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(CItemPool::CountSlabs().chunksInUse, before.chunksInUse);
+    EXPECT_LE(CItemPool::CountSlabs().slabs, before.slabs + 1);
 }

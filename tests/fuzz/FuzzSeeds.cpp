@@ -72,7 +72,16 @@ int main(int argc, char** argv)
             } else if (ext == ".mod") {
                 WriteSeed(out, "model_file", name, bytes);
                 WriteSeed(out, "mesh", name, bytes);
-                count += 2;
+                // A results body of the model's size for each family: the
+                // values do not matter to the readers, the layout does.
+                std::vector<std::uint8_t> body = {'E', 'R', ' ', '3', '1', '0'};
+                body.resize(6 + 38 + 4 * 8 * 4096, 0);
+                for (std::uint8_t family = 0; family < 3; ++family) {
+                    std::vector<std::uint8_t> seed = fuzz::JoinInput(bytes, body);
+                    seed.insert(seed.begin(), family);
+                    WriteSeed(out, "results", name + "." + std::to_string(family), seed);
+                }
+                count += 5;
             } else if (IsDataExtension(ext)) {
                 WriteSeed(out, "data_file", name, bytes);
                 ++count;

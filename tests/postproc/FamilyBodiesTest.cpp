@@ -38,6 +38,7 @@ struct SectorCase {
     std::set<int> activeVertices;
     std::map<int, int> records;  // vertex -> records (others 1)
     bool seamInterface;
+    bool splitSeam = false;  // the middle line is two edges meeting at vertex 6, (1, 0.5)
 };
 
 const SectorCase kSectorCases[] = {
@@ -45,11 +46,36 @@ const SectorCase kSectorCases[] = {
     {"one material", true, false, false, {0, 1, 2, 3, 4, 5}, {}, false},
     {"one material, labelled seam", true, true, false, {0, 1, 2, 3, 4, 5}, {{1, 2}, {4, 2}}, true},
     {"right square inactive", false, false, true, {0, 1, 4, 5}, {}, false},
+    {"two materials, the seam split by a vertex", false, false, false, {0, 1, 2, 3, 4, 5, 6}, {{1, 2}, {4, 2}, {6, 2}}, true, true},
+    {"one material, the seam split by a vertex", true, false, false, {0, 1, 2, 3, 4, 5, 6}, {}, false, true},
 };
+
+// The two squares with the middle line split at (1, 0.5): edges 6 (1, 0) ->
+// (1, 0.5) and 7 (1, 0.5) -> (1, 1); meshed 2 by 2.
+TestModel SplitSeamSquares()
+{
+    TestModel m;
+    const int v0 = m.AddVertex(0, 0), v1 = m.AddVertex(1, 0), v2 = m.AddVertex(2, 0);
+    const int v3 = m.AddVertex(2, 1), v4 = m.AddVertex(1, 1), v5 = m.AddVertex(0, 1), v6 = m.AddVertex(1, 0.5f);
+    m.AddEdge(v0, v1, 1);
+    m.AddEdge(v1, v2, 1);
+    m.AddEdge(v2, v3, 1);
+    m.AddEdge(v3, v4, 1);
+    m.AddEdge(v4, v5, 1);
+    m.AddEdge(v5, v0, 1);
+    m.AddEdge(v1, v6);
+    m.AddEdge(v6, v4);
+    const int left = m.AddBlock(solvertest::SideCode(0, 0), m.AddLabel("Left"));
+    const int right = m.AddBlock(solvertest::SideCode(1, 0), m.AddLabel("Right"));
+    m.AddBlock(-1);
+    solvertest::MeshGrid(m, left, 0, 0, 1, 1, 2, 2);
+    solvertest::MeshGrid(m, right, 1, 0, 2, 1, 2, 2);
+    return m;
+}
 
 TestModel Squares(const SectorCase& c, int modelClass)
 {
-    TestModel m = solvertest::TwoSquares(kN);
+    TestModel m = c.splitSeam ? SplitSeamSquares() : solvertest::TwoSquares(kN);
     m.modelClass = modelClass;
     if (c.sameLabel)
         m.blocks[1].label = m.blocks[0].label;
@@ -188,7 +214,7 @@ TEST_F(FamilyBodies, SectorRecordsAndInterfacesOfTheStressAndHarmonicBodies)
                 const int records = c.records.count(v) ? c.records.at(v) : 1;
                 EXPECT_EQ(static_cast<int>(seen.size()), records) << v;
                 // Across the seam, the two squares see different records.
-                if (c.seamInterface && (v == 1 || v == 4)) {
+                if (c.seamInterface && (v == 1 || v == 4 || v == 6)) {
                     std::map<const CResultBlock*, float> byBlock;
                     s = vx.side;
                     do {
@@ -209,7 +235,7 @@ TEST_F(FamilyBodies, SectorRecordsAndInterfacesOfTheStressAndHarmonicBodies)
                     EXPECT_EQ(n.second[0], n.f[family.NodeFloats()]);
             }
             EXPECT_EQ((seam.flags & CResultEdge::Interface) != 0, c.seamInterface);
-            EXPECT_EQ(doc->BlockAt(1)->inner.size(), c.rightInactive ? 0u : 4u);
+            EXPECT_EQ(doc->BlockAt(1)->inner.size(), c.rightInactive ? 0u : m.blocks[1].interior.size());
             doc->OnCloseDocument();
             problem->OnCloseDocument();
             EXPECT_TRUE(TakeMessages().empty());

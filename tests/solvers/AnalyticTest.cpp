@@ -15,6 +15,9 @@
 #include "StageHarness.h"
 #include "app/tools/ExampleModels.h"
 #include "data/DataDoc.h"
+#include "data/DataSnapshot.h"
+#include "data/LabelKind.h"
+#include "data/ScalarProps.h"
 #include "platform/core/Archive.h"
 #include "platform/core/ScriptedUi.h"
 #include "shell/ProblemFile.h"
@@ -32,6 +35,7 @@ struct Solved {
     std::vector<double> u;        // the solution (float64 body)
     std::vector<FinalNode> final;  // the final body
     int iterations = 0;
+    std::shared_ptr<const CDataSnapshot> data;  // the labels the stages read
 };
 
 Solved SolveExample(const std::string& name, double factor)
@@ -56,6 +60,7 @@ Solved SolveExample(const std::string& name, double factor)
     fw::ScriptedUi& ui = fw::InstallScriptedUi();
     fw::ScriptedProgress progress;
     Solved out;
+    out.data = input.solve.m_pData;
     CScalarSolver stage(input, progress);
     EXPECT_EQ(stage.Run(), 0) << name;
     out.iterations = stage.IterationCount();
@@ -120,6 +125,42 @@ TEST(Analytic, CoaxialCapacitorPotentialAndCapacitance)
         worst = std::max(worst, std::abs(2 * kPi * r * eps * er / q - 1));
     }
     EXPECT_LT(worst, 0.03);
+}
+
+// The stored energy per metre, W = C V^2 / 2 = pi eps V^2 / ln(b/a), with eps
+// the permittivity the stages read from the data file and the right side
+// from the physical constant: a permittivity lost or scaled on its way from
+// the file into the solve shows here (the field alone does not depend on it).
+TEST(Analytic, CoaxialCapacitorStoredEnergy)
+{
+    const double a = 0.01, b = 0.04, v = 100;
+    const double eps0 = 8.854187817e-12;
+    const Solved s = SolveExample("coax", 0.5);
+    ASSERT_NE(s.data, nullptr);
+    const CLabelItem* dielectric = s.data->FindLabel(LabelBlock, "Dielectric");
+    ASSERT_NE(dielectric, nullptr);
+    CBlockPropsES props;
+    UnpackBlockPropsES(*dielectric, props);
+    EXPECT_EQ(props.ex, props.ey);
+    const double eps = props.ex;
+    // In a radial field r E_r is the same everywhere between the conductors,
+    // so W = integral of eps E^2 / 2 over the annulus = pi eps (r E_r)^2 ln(b/a);
+    // r E_r is taken as its mean over the nodes inside.
+    double sum = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < s.at.size(); ++i) {
+        const double r = Radius(s.at[i]);
+        if (r < a * 1.05 || r > b * 0.95)
+            continue;  // the one-sided fits at the conductors
+        const CPointD e = s.final[i].pairs[0];
+        sum += e.x * s.at[i].x + e.y * s.at[i].y;  // r E_r
+        ++count;
+    }
+    ASSERT_GT(count, 100);
+    const double rEr = sum / count;
+    const double energy = kPi * eps * rEr * rEr * std::log(b / a);
+    const double expected = kPi * (2 * eps0) * v * v / std::log(b / a);
+    EXPECT_NEAR(energy / expected, 1.0, 0.01) << energy << " J/m against " << expected;
 }
 
 TEST(Analytic, RoundWireFluxDensity)

@@ -282,6 +282,7 @@ TEST(ScalarIteration, IterationTextsEndWithSavingSolution)
     input.solve.m_szModelPath = dir.File("m.mod");
     input.solve.m_szPathName = dir.File("p.pbm");
     input.solve.m_pData = sq.data.DataSnapshot();
+    input.checkModelFile = false;  // a hand-made test model
     std::int64_t now = 0;
     fw::ScriptedProgress progress([&now] { return now += 300; });
     CScalarSolver stage(input, progress);
@@ -332,5 +333,38 @@ TEST(ScalarIteration, NonFiniteResidualIsAFailureNotConvergence)
         ADD_FAILURE() << "a NaN residual passed";
     } catch (const fw::TextError& e) {
         EXPECT_EQ(e.Message(), fw::LoadString(IDS_ITERATION_NOT_FINITE));
+    }
+}
+
+// An interface operator broken on purpose: a free vertex flagged as fixed
+// after the build loses its row of the operator but keeps its column, so
+// the operator is no longer symmetric positive definite and the residual
+// wanders without settling.  The iteration must say so once the residual has
+// made no new lowest value for the stated number of iterations, instead of
+// running on to its cap; the sound operator converges under the same rule.
+TEST(ScalarIteration, AResidualThatStopsFallingFailsTheStage)
+{
+    constexpr int kWindow = 40;
+    for (bool broken : {false, true}) {
+        ChargedSquares sq;
+        StageHarness h(sq.model, sq.data, 0);
+        h.Build();
+        h.Stage().FinishInterface();
+        if (broken) {
+            for (CSolverVertex& v : h.Stage().Vertices())
+                if ((v.vflags & CSolverVertex::Active) && !v.fixed) {
+                    v.fixed = true;
+                    break;
+                }
+        }
+        try {
+            h.Stage().Iterate(kWindow);
+            EXPECT_FALSE(broken) << "the broken operator converged";
+        } catch (const fw::TextError& e) {
+            EXPECT_TRUE(broken) << e.Message();
+            EXPECT_EQ(e.Message(), fw::FormatIdPrintf(IDS_ITERATION_STAGNATED, kWindow));
+            // Stopped by the rule, well before the cap of 1000.
+            EXPECT_LT(h.Stage().IterationCount(), 1000);
+        }
     }
 }

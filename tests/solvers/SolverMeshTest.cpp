@@ -35,6 +35,7 @@ StageOutcome RunStage(const std::vector<std::uint8_t>& bytes, const TestData& da
     input.solve.m_szPathName = dir.File("p.pbm");
     input.solve.m_pData = data.DataSnapshot();
     input.solve.m_pLibrary = data.LibrarySnapshot();
+    input.checkModelFile = false;  // hand-made test models: the stage's own checks
     WriteBytes(input.solve.m_szModelPath, bytes);
     fw::TestUi().Clear();
     fw::ScriptedProgress progress;
@@ -199,6 +200,9 @@ TEST(SolverMesh, ChecksRefuseWithTheirMessages)
          "Unresolved edge label:\nSupply"},
         {"unresolved vertex label", 0, 0, [](TestModel& m) { m.vertices[3].label = m.AddLabel("Pin"); }, nullptr,
          "Unresolved vertex label:\nPin"},
+        {"unresolved label with control bytes, shown escaped", 0, 0,
+         [](TestModel& m) { m.vertices[3].label = m.AddLabel("P\x1b[2J\x07in"); }, nullptr,
+         "Unresolved vertex label:\nP\\x1b[2J\\x07in"},
         {"negative radius", 0, 1, [](TestModel& m) { m.vertices[0].y = -0.5f; }, nullptr,
          "R-coordinate cannot have negative value"},
         {"block without mesh", 0, 0,

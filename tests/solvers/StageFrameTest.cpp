@@ -36,6 +36,7 @@ struct SolvableProblem {
         input.solve.m_szModelPath = dir.File("m.mod");
         input.solve.m_szPathName = dir.File("p.pbm");
         input.solve.m_pData = data.DataSnapshot();
+        input.checkModelFile = false;  // a hand-made test model
     }
     std::string Results() const { return dir.File("p.res"); }
 
@@ -160,14 +161,15 @@ TEST(StageFrame, EntryReadsTheSolveInputOfTheProblem)
 
     // A solve input whose model has nothing to anchor it: the stage reads
     // the input's model and labels and refuses with the check's message.
+    // (A model the program made: a problem's solve checks the whole file.)
     fw::TestUi().Clear();
     auto input = std::make_shared<CSolveInput>(p.input.solve);
+    input->m_szModelPath = std::string(VELLUMET_TEST_FILES) + "/../../examples/coax.mod";
     input->m_pData = nullptr;
     TestData data(0);
-    data.Add(LabelBlock, "Left", {{kTagMaterial, {1, 1}}});
-    data.Add(LabelBlock, "Right", {{kTagMaterial, {1, 1}}});
-    data.Add(LabelEdge, "Ground", {});
-    data.Add(LabelEdge, "Supply", {});
+    data.Add(LabelBlock, "Dielectric", {{kTagMaterial, {1, 1}}});
+    data.Add(LabelEdge, "Inner", {});
+    data.Add(LabelEdge, "Outer", {});
     input->m_pLibrary = data.DataSnapshot();  // found through the library
     problem.m_bSolving = 1;
     problem.SetSolveInput(input);

@@ -11,6 +11,10 @@ StageHarness::StageHarness(const TestModel& model, const TestData& data, int pro
     : StageHarness(model.Write(), data, problemType, modelClass)
 {
     m_testModel = model;
+    // A test model is a mesh without the rest of a model (no outer block,
+    // no spacings): the document would refuse it.
+    m_input.checkModelFile = false;
+    Reset();
 }
 
 StageHarness::StageHarness(const std::vector<std::uint8_t>& modelFile, const TestData& data, int problemType,

@@ -267,3 +267,44 @@ TEST(StressAssembly, SubstructuredSolveEqualsGlobalAssembly)
         EXPECT_LT(worst, 1e-6 * largest) << c.name;
     }
 }
+
+TEST(StressAssembly, CoarseCouplingsChangeOnlyTheIteration)
+{
+    // Four blocks in a row (two pairs of squares) with long edges: the
+    // preconditioner with and without the coarse vertex level must lead to
+    // the same displacements at the high precision target.
+    for (const int setting : {CStressSolver::PlaneStress, CStressSolver::PlaneStrain}) {
+        TestModel model = WithEdgeLabels(TwoSquares(8, 0), {{5, "Left"}, {2, "Right"}});
+        model.vertices[0].label = model.AddLabel("Pin");
+        TestData data(ProblemStress);
+        data.Add(LabelBlock, "Left", {{PlainCode(kTagElastic), {2e11f, 1e11f, 1.5e11f, 0.25f, 0.3f, 0.2f, 6e10f}}});
+        data.Add(LabelBlock, "Right", {{PlainCode(kTagElasticPolar), {1e11f, 2e11f, 1e11f, 0.3f, 0.25f, 0.2f, 5e10f}},
+                                       {PlainCode(kTagBodyForce), {1e6f, -2e6f, 1e7f, 0, 0, 3e6f}}});
+        data.Add(LabelEdge, "Left", {{PlainCode(kTagDisplacementX), {0, 0, 0}}});
+        data.Add(LabelEdge, "Right", {{PlainCode(kTagSurfaceForce), {1e7f, 2e6f}}});
+        data.Add(LabelVertex, "Pin", {{PlainCode(kTagFixedY), {0}}});
+        StressSetup setup;
+        setup.flags = setting == CStressSolver::PlaneStrain ? FlagPlaneStrain : 0;
+        setup.precision = 2;
+        setup.derivatives = false;
+        const StressRun with = SolveStressModel(model.Write(), data, setup);
+        setup.coarse = false;
+        const StressRun without = SolveStressModel(model.Write(), data, setup);
+        ASSERT_EQ(with.solved, 0) << (with.messages.empty() ? "" : with.messages[0]);
+        ASSERT_EQ(without.solved, 0) << (without.messages.empty() ? "" : without.messages[0]);
+        EXPECT_TRUE(with.coarse);
+        EXPECT_FALSE(without.coarse);
+        ASSERT_EQ(with.nodes.size(), without.nodes.size());
+        double largest = 0, worst = 0;
+        for (std::size_t i = 0; i < with.nodes.size(); ++i) {
+            largest = std::max({largest, std::abs(without.nodes[i].u.x), std::abs(without.nodes[i].u.y)});
+            worst = std::max({worst, std::abs(with.nodes[i].u.x - without.nodes[i].u.x),
+                              std::abs(with.nodes[i].u.y - without.nodes[i].u.y)});
+        }
+        // The high target (1e-30 on the squared residual ratio) leaves
+        // rounding only.
+        EXPECT_LT(worst, 1e-10 * largest) << setting;
+        EXPECT_GT(with.iterations, 0);
+        EXPECT_GT(without.iterations, 0);
+    }
+}

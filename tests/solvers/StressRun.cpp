@@ -14,7 +14,7 @@ namespace solvertest {
 
 namespace {
 
-StressRun RunStages(CStageInput input, bool derivatives)
+StressRun RunStages(CStageInput input, bool derivatives, bool coarse = true)
 {
     fw::ScriptedUi& ui = fw::InstallScriptedUi();
     fw::ScriptedProgress progress;
@@ -23,8 +23,10 @@ StressRun RunStages(CStageInput input, bool derivatives)
     std::vector<CPointF> at;
     {
         CStressSolver stage(input, progress);
+        stage.SetCoarseCouplings(coarse);
         out.solved = stage.Run();
         out.iterations = stage.IterationCount();
+        out.coarse = stage.CoarseCouplingsUsed();
         if (out.solved == 0)
             at = stage.BodyNodePositions();
     }
@@ -98,7 +100,9 @@ StressRun SolveStressModel(const std::vector<std::uint8_t>& modelBytes, const Te
     input.solve.m_tStart = 2;
     input.solve.m_pData = data.DataSnapshot();
     input.solve.m_pLibrary = data.LibrarySnapshot();
-    return RunStages(input, setup.derivatives);
+    // Hand-made test models hold only what the stages read.
+    input.checkModelFile = false;
+    return RunStages(input, setup.derivatives, setup.coarse);
 }
 
 StressRun SolveStressExample(const std::string& name, double factor, const std::function<void(CDataDoc&)>& edit)

@@ -23,6 +23,7 @@ struct StressRun {
     int solved = -1;                        // the solver's answer
     int derived = -1;                       // the derivative stage's answer
     int iterations = 0;
+    bool coarse = false;                    // the coarse couplings were used
     std::vector<StressNode> nodes;
     std::vector<std::string> messages;      // message boxes shown
 };
@@ -32,6 +33,7 @@ struct StressSetup {
     int flags = 0;                          // FlagPlaneStrain
     int precision = 1;
     bool derivatives = true;
+    bool coarse = true;                     // coarse couplings allowed (plane problems)
 };
 
 // Solves the model file `modelBytes` with the labels of `data`.

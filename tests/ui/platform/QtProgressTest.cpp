@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/FakeWindows.h"
+#include "platform/core/Application.h"
 #include "platform/qt/QtProgress.h"
 
 namespace {
@@ -92,6 +94,47 @@ TEST(QtProgress, AWorkerReportsWhileTheWindowStaysOnTheInterfaceThread)
     worker.join();
     Wait(20);  // the queued updates arrive
     EXPECT_EQ(progress.Window()->Bar(fw::Progress::MainBar)->value(), 100);
+}
+
+// The program's main window is a widget and the application's main frame.
+class WidgetMainFrame : public QWidget, public fwtest::FakeMainFrame {};
+
+TEST(QtProgress, TheWindowBelongsToTheMainWindowWhateverWindowIsActive)
+{
+    fw::Application app;
+    WidgetMainFrame main;
+    app.SetMainFrame(&main);
+    main.show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    {
+        fw::QtProgress progress("Time elapsed: %d sec");
+        ASSERT_NE(progress.Window(), nullptr);
+        EXPECT_EQ(progress.Window()->parentWidget(), &main);
+    }
+    app.SetMainFrame(nullptr);
+    // Without a main window the window stands alone.
+    fw::QtProgress alone("Time elapsed: %d sec");
+    EXPECT_EQ(alone.Window()->parentWidget(), nullptr);
+}
+
+// A solving thread may report after the window has gone (the interface
+// closed it): its states are dropped, nothing touches the window.
+TEST(QtProgress, AWorkerReportingAfterTheWindowWentIsHarmless)
+{
+    fw::QtProgress progress("Time elapsed: %d sec");
+    delete progress.Window();
+    EXPECT_EQ(progress.Window(), nullptr);
+    std::thread worker([&] {
+        for (int i = 0; i <= 100; ++i)
+            progress.SetProgress(i);
+        progress.SetStatus("after");
+    });
+    worker.join();
+    Wait(20);  // the queued states arrive and find no window
+    EXPECT_EQ(progress.Window(), nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // View Results in the desktop program: the three families' templates stand in
 // their slots of the template table, and a solved problem's results open in
 // a window of the "Postprocessing" template titled after the problem.
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -21,6 +18,11 @@
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
 #include "solvers/ScalarSolver.h"
+
+// Qt after the engine headers: its "slots" keyword macro would empty the
+// solver records' member of that name.
+#include <QApplication>
+#include <QTemporaryDir>
 
 namespace {
 

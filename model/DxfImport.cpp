@@ -1,0 +1,730 @@
+#include "model/DxfImport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <numbers>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/FloatParse.h"
+#include "foundation/NumericHelpers.h"
+#include "model/ModelDoc.h"
+#include "model/MeshBuilder.h"
+#include "platform/core/BinaryFile.h"
+#include "platform/core/Errors.h"
+#include "platform/core/PrintableText.h"
+#include "platform/core/StringTable.h"
+#include "platform/core/Ui.h"
+#include "resources/CommandIds.h"
+#include "resources/StringIds.h"
+#include "shell/StatusText.h"
+
+// --- the reader ---
+
+CDxfReader::CDxfReader(const std::string& path) : m_path(path)
+{
+    // Only a regular file: a FIFO or a device would block or never end.
+    const int fd = fw::OpenRegularFile(path, O_RDONLY);
+    struct stat st {};
+    ::fstat(fd, &st);
+    m_size = static_cast<std::int64_t>(st.st_size);
+    m_file = ::fdopen(fd, "rb");
+    if (!m_file) {
+        ::close(fd);
+        throw fw::FileError(fw::FileError::Generic, path, errno);
+    }
+}
+
+CDxfReader::~CDxfReader()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+void CDxfReader::Seek(const Mark& mark)
+{
+    if (::fseeko(m_file, static_cast<off_t>(mark.offset), SEEK_SET) != 0)
+        throw fw::FileError(fw::FileError::Generic, m_path, errno);
+    m_mark = mark;
+}
+
+// One line without its end (LF or CR LF) and trailing blanks; false at the
+// end of the file.  The line is read into a buffer of at most kMaxLine
+// bytes: a longer one is damage, whatever the file's size.
+bool CDxfReader::ReadLine(std::string& line)
+{
+    line.clear();
+    int c = getc_unlocked(m_file);
+    if (c == EOF)
+        return false;
+    std::int64_t consumed = 0;
+    while (c != EOF) {
+        ++consumed;
+        if (c == '\n')
+            break;
+        if (line.size() >= kMaxLine)
+            throw CDxfDamaged{m_mark.line + 1};
+        line.push_back(static_cast<char>(c));
+        c = getc_unlocked(m_file);
+    }
+    m_mark.offset += consumed;
+    ++m_mark.line;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
+    return true;
+}
+
+int CDxfReader::ReadGroup(CDxfGroup& group)
+{
+    std::string line;
+    if (!ReadLine(line))
+        throw CDxfEnd{};
+    int code = 0;
+    if (!ParseIntText(line, code))
+        throw CDxfDamaged{m_mark.line};
+    if (!ReadLine(line))
+        throw CDxfEnd{};
+    group.code = code;
+    group.value.assign(TrimBlanks(line));
+    group.line = m_mark.line;
+    return code;
+}
+
+double CDxfReader::Real(const CDxfGroup& group) const
+{
+    double v = 0;
+    if (!ParseDoubleText(group.value, v))
+        throw CDxfDamaged{group.line};
+    return v;
+}
+
+int CDxfReader::Integer(const CDxfGroup& group) const
+{
+    int v = 0;
+    if (!ParseIntText(group.value, v))
+        throw CDxfDamaged{group.line};
+    return v;
+}
+
+int ReadDxfGroup(CDxfReader& reader, CDxfGroup& group)
+{
+    return reader.ReadGroup(group);
+}
+
+// --- transforms ---
+
+bool CDxfTransform::KeepsArcs() const
+{
+    const double scale = std::max({std::fabs(m11), std::fabs(m12), std::fabs(m21), std::fabs(m22)});
+    if (!(scale > 0) || !std::isfinite(scale))
+        return false;
+    const double eps = 1e-9 * scale;
+    if (Determinant() > 0)
+        return std::fabs(m11 - m22) <= eps && std::fabs(m12 + m21) <= eps;
+    return std::fabs(m11 + m22) <= eps && std::fabs(m12 - m21) <= eps;
+}
+
+CPointF TransformDxfPoint(const CDxfTransform& t, double x, double y)
+{
+    return {static_cast<float>(t.m11 * x + t.m12 * y + t.tx), static_cast<float>(t.m21 * x + t.m22 * y + t.ty)};
+}
+
+// --- the report ---
+
+
+bool CDxfImportReport::NeedsMessage() const
+{
+    return stop != Completed || !skippedKinds.empty() || arcsUnderTransform || outOfPlane || meshPolylines ||
+           undefinedInserts || recursiveInserts || incomplete;
+}
+
+std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
+{
+    const std::string shown = fw::PrintableText(path);
+    std::string text;
+    switch (r.stop) {
+    case CDxfImportReport::Completed: break;
+    case CDxfImportReport::Cancelled: text = fw::LoadString(IDS_OPERATION_CANCELED); break;
+    case CDxfImportReport::EndOfFile: text = fw::FormatId(IDS_DXF_STOP_END_OF_FILE, {shown}); break;
+    case CDxfImportReport::Damaged:
+        text = fw::FormatId(IDS_DXF_STOP_DAMAGED, {shown, std::to_string(r.stopLine)});
+        break;
+    case CDxfImportReport::InsertNoHeader: text = fw::FormatId(IDS_DXF_STOP_INSERT_NO_HEADER, {shown}); break;
+    case CDxfImportReport::UnclosedBlock: text = fw::FormatId(IDS_DXF_STOP_UNCLOSED_BLOCK, {shown}); break;
+    case CDxfImportReport::KernelFailure: text = fw::FormatId(IDS_DXF_STOP_KERNEL, {shown, r.stopText}); break;
+    }
+    std::string left;
+    auto line = [&](int count, int id) {
+        if (count > 0)
+            left += fw::FormatId(id, {std::to_string(count)}) + "\n";
+    };
+    if (!r.skippedKinds.empty()) {
+        int total = 0;
+        std::string kinds;
+        for (const auto& [kind, count] : r.skippedKinds) {
+            total += count;
+            if (!kinds.empty())
+                kinds += ", ";
+            kinds += fw::PrintableText(kind) + " " + std::to_string(count);
+        }
+        left += fw::FormatId(IDS_DXF_LEFT_KINDS, {std::to_string(total), kinds}) + "\n";
+    }
+    line(r.arcsUnderTransform, IDS_DXF_LEFT_ARCS_TRANSFORM);
+    line(r.outOfPlane, IDS_DXF_LEFT_OUT_OF_PLANE);
+    line(r.meshPolylines, IDS_DXF_LEFT_MESHES);
+    line(r.undefinedInserts, IDS_DXF_LEFT_UNDEFINED_BLOCKS);
+    line(r.recursiveInserts, IDS_DXF_LEFT_RECURSIVE_BLOCKS);
+    line(r.incomplete, IDS_DXF_LEFT_INCOMPLETE);
+    if (!left.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += fw::FormatId(IDS_DXF_LEFT_OUT, {shown}) + "\n" + left;
+        text.pop_back();
+    }
+    if (r.stop != CDxfImportReport::Completed)
+        text += "\n\n" + fw::LoadString(IDS_DXF_KEPT);
+    return text;
+}
+
+// --- the import ---
+
+namespace {
+
+constexpr int kMaxNesting = 32;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+// The groups of one entity, up to the group with code 0 that follows it.
+struct CEntityGroups {
+    std::vector<CDxfGroup> groups;
+
+    // The last group with this code (entities list each once).
+    const CDxfGroup* Find(int code) const
+    {
+        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+            if (it->code == code)
+                return &*it;
+        return nullptr;
+    }
+    const CDxfGroup* First(int code) const
+    {
+        for (const CDxfGroup& g : groups)
+            if (g.code == code)
+                return &g;
+        return nullptr;
+    }
+};
+
+// A block definition: its base point and where its first entity starts.
+struct CDxfBlock {
+    double bx = 0, by = 0;
+    CDxfReader::Mark firstEntity;
+};
+
+class CDxfImport {
+public:
+    CDxfImport(CModelDoc& doc, CDxfReader& reader, CDxfImportReport& report)
+        : m_doc(doc), m_reader(reader), m_report(report)
+    {
+        m_stack.emplace_back();  // the identity
+    }
+
+    void Run()
+    {
+        FindEntities();
+        SetToleranceAndExtents();
+        ReadEntities();
+    }
+
+private:
+    void Next()
+    {
+        m_groupMark = m_reader.Tell();
+        m_reader.ReadGroup(m_group);
+    }
+
+    // Reads the groups after the current group up to the next group with
+    // code 0, which becomes the current one.
+    void ReadEntity(CEntityGroups& entity)
+    {
+        entity.groups.clear();
+        for (;;) {
+            Next();
+            if (m_group.code == 0)
+                return;
+            entity.groups.push_back(m_group);
+        }
+    }
+
+    bool Real(const CEntityGroups& e, int code, double& v) const
+    {
+        const CDxfGroup* g = e.Find(code);
+        if (!g)
+            return false;
+        v = m_reader.Real(*g);
+        return true;
+    }
+
+    // Sections: the header (when there is one) is read, other sections are
+    // skipped, until the entities begin.
+    void FindEntities()
+    {
+        for (;;) {
+            do
+                Next();
+            while (!m_group.Is(0, "SECTION"));
+            Next();
+            if (m_group.Is(2, "ENTITIES"))
+                return;
+            if (m_group.value == "HEADER") {
+                ReadHeader();
+                continue;
+            }
+            do
+                Next();
+            while (!m_group.Is(0, "ENDSEC"));
+        }
+    }
+
+    void ReadHeader()
+    {
+        m_bHeader = true;
+        Next();
+        for (;;) {
+            if (m_group.Is(0, "ENDSEC"))
+                return;
+            if (m_group.code == 9 && (m_group.value == "$EXTMIN" || m_group.value == "$EXTMAX")) {
+                const int which = m_group.value == "$EXTMIN" ? 0 : 1;
+                bool gotX = false, gotY = false;
+                double x = 0, y = 0;
+                for (;;) {
+                    Next();
+                    if (m_group.code == 9 || m_group.code == 0)
+                        break;
+                    if (m_group.code == 10)
+                        x = m_reader.Real(m_group), gotX = true;
+                    else if (m_group.code == 20)
+                        y = m_reader.Real(m_group), gotY = true;
+                }
+                if (gotX && gotY) {
+                    m_ext[which][0] = x;
+                    m_ext[which][1] = y;
+                    m_bExt[which] = true;
+                }
+                continue;  // the group that ended the variable is examined in turn
+            }
+            Next();
+        }
+    }
+
+    // The header's extents count only when both corners were read, are
+    // finite and ordered, and do not both have size 0 (writers often store
+    // 1e20 / -1e20 or nothing).  The tolerance is always positive.
+    void SetToleranceAndExtents()
+    {
+        const double x0 = m_ext[0][0], y0 = m_ext[0][1], x1 = m_ext[1][0], y1 = m_ext[1][1];
+        const bool usable = m_bHeader && m_bExt[0] && m_bExt[1] && std::isfinite(x0) && std::isfinite(y0) &&
+                            std::isfinite(x1) && std::isfinite(y1) && x0 <= x1 && y0 <= y1 &&
+                            (x1 > x0 || y1 > y0) && std::fabs(x0) < 1e30 && std::fabs(x1) < 1e30 &&
+                            std::fabs(y0) < 1e30 && std::fabs(y1) < 1e30;
+        double w = 0, h = 0;
+        if (usable) {
+            m_doc.SetExtent(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                            static_cast<float>(y1));
+            m_report.headerExtents = true;
+            w = x1 - x0;
+            h = y1 - y0;
+            ZoomActiveViewTo(m_doc, m_doc.GetExtent());
+        } else {
+            const CRect2f r = m_doc.GetExtents();
+            if (!r.IsEmpty()) {
+                w = double(r.x1) - r.x0;
+                h = double(r.y1) - r.y0;
+            }
+        }
+        m_tol = 0.0001 * std::max(w, h);
+        if (!(m_tol > 0) || !std::isfinite(m_tol))
+            m_tol = m_doc.m_dTolerance > 0 ? m_doc.m_dTolerance : 1e-6;
+        m_report.tolerance = m_tol;
+    }
+
+    void ReadEntities()
+    {
+        fw::GetUi().EscPressed();  // an earlier key press must not cancel this import
+        Next();
+        for (int entities = 0;; ++entities) {
+            if (fw::GetUi().EscPressed()) {
+                m_report.stop = CDxfImportReport::Cancelled;
+                return;
+            }
+            if (entities % 256 == 0)
+                ShowProgress();
+            while (m_group.code != 0)
+                Next();
+            const std::string& kind = m_group.value;
+            if (kind == "LINE")
+                Line();
+            else if (kind == "ARC")
+                Arc();
+            else if (kind == "CIRCLE")
+                Circle();
+            else if (kind == "POINT")
+                Point();
+            else if (kind == "POLYLINE")
+                Polyline();
+            else if (kind == "INSERT") {
+                if (!m_bHeader) {
+                    m_report.stop = CDxfImportReport::InsertNoHeader;
+                    return;
+                }
+                Insert();
+            } else if (kind == "ENDBLK") {
+                if (m_stack.size() > 1)
+                    EndBlock();
+                else
+                    Next();
+            } else if (kind == "ENDSEC") {
+                if (m_stack.size() > 1)
+                    m_report.stop = CDxfImportReport::UnclosedBlock;
+                return;
+            } else {
+                if (kind != "SEQEND" && kind != "VERTEX")
+                    ++m_report.skippedKinds[kind];
+                Next();
+            }
+        }
+    }
+
+    void ShowProgress()
+    {
+        const std::int64_t size = std::max<std::int64_t>(m_reader.Size(), 1);
+        const int percent = static_cast<int>(std::min<std::int64_t>(100, m_reader.Tell().offset * 100 / size));
+        ShowStatusText(IDS_DXF_IMPORTING, percent);
+    }
+
+    const CDxfTransform& Current() const { return m_stack.back(); }
+
+    // The transform of an entity that lies in its own plane (arcs, circles,
+    // 2D polylines): the current one, after the mirror in x that an
+    // extrusion direction of (0, 0, -1) means.  False when the plane is
+    // neither the drawing's nor its mirror image.
+    bool PlaneTransform(const CEntityGroups& e, CDxfTransform& t)
+    {
+        t = Current();
+        double nx = 0, ny = 0, nz = 1;
+        Real(e, 210, nx);
+        Real(e, 220, ny);
+        Real(e, 230, nz);
+        const double len = std::max({std::fabs(nx), std::fabs(ny), std::fabs(nz)});
+        if (!(len > 0) || std::fabs(nx) > 1e-9 * len || std::fabs(ny) > 1e-9 * len) {
+            ++m_report.outOfPlane;
+            return false;
+        }
+        if (nz < 0) {
+            t.m11 = -t.m11;
+            t.m21 = -t.m21;
+        }
+        return true;
+    }
+
+    // Adds the edge from a to b subtending `angle` (the end vertex first).
+    void AddSegment(const CPointF& a, const CPointF& b, double angle)
+    {
+        CModelVertex* end = m_doc.AddVertex(b.x, b.y, m_tol);
+        CModelVertex* start = m_doc.AddVertex(a.x, a.y, m_tol);
+        m_doc.AddEdge(start, end, angle, m_tol);
+    }
+
+    void Line()
+    {
+        CEntityGroups e;
+        ReadEntity(e);
+        double x1, y1, x2, y2;
+        if (!Real(e, 10, x1) || !Real(e, 20, y1) || !Real(e, 11, x2) || !Real(e, 21, y2)) {
+            ++m_report.incomplete;
+            return;
+        }
+        AddSegment(TransformDxfPoint(Current(), x1, y1), TransformDxfPoint(Current(), x2, y2), 0);
+        ++m_report.lines;
+    }
+
+    void Arc()
+    {
+        CEntityGroups e;
+        ReadEntity(e);
+        double cx, cy, r, a1, a2;
+        if (!Real(e, 10, cx) || !Real(e, 20, cy) || !Real(e, 40, r) || !Real(e, 50, a1) || !Real(e, 51, a2) ||
+            !(r > 0)) {
+            ++m_report.incomplete;
+            return;
+        }
+        CDxfTransform t;
+        if (!PlaneTransform(e, t))
+            return;
+        if (!t.KeepsArcs()) {
+            ++m_report.arcsUnderTransform;
+            return;
+        }
+        double sweep = std::fmod(a2 - a1, 360.0);
+        if (sweep < 0)
+            sweep += 360;
+        const CPointF p1 = TransformDxfPoint(t, cx + r * CosDeg(a1), cy + r * SinDeg(a1));
+        const CPointF p2 = TransformDxfPoint(t, cx + r * CosDeg(a2), cy + r * SinDeg(a2));
+        const double angle = sweep * kDegreesToRadians;
+        AddSegment(p1, p2, t.Mirrors() ? -angle : angle);
+        ++m_report.arcs;
+    }
+
+    void Circle()
+    {
+        CEntityGroups e;
+        ReadEntity(e);
+        double cx, cy, r;
+        if (!Real(e, 10, cx) || !Real(e, 20, cy) || !Real(e, 40, r) || !(r > 0)) {
+            ++m_report.incomplete;
+            return;
+        }
+        CDxfTransform t;
+        if (!PlaneTransform(e, t))
+            return;
+        if (!t.KeepsArcs()) {
+            ++m_report.arcsUnderTransform;
+            return;
+        }
+        const CPointF left = TransformDxfPoint(t, cx - r, cy);
+        const CPointF right = TransformDxfPoint(t, cx + r, cy);
+        // Two half circles between the same vertices (found again).
+        AddSegment(right, left, std::numbers::pi);
+        AddSegment(right, left, -std::numbers::pi);
+        ++m_report.circles;
+    }
+
+    void Point()
+    {
+        CEntityGroups e;
+        ReadEntity(e);
+        double x, y;
+        if (!Real(e, 10, x) || !Real(e, 20, y)) {
+            ++m_report.incomplete;
+            return;
+        }
+        const CPointF p = TransformDxfPoint(Current(), x, y);
+        m_doc.AddVertex(p.x, p.y, m_tol);
+        ++m_report.points;
+    }
+
+    // Skips the vertices and the SEQEND of a polyline that is not read.
+    void SkipPolylineVertices()
+    {
+        CEntityGroups v;
+        while (m_group.Is(0, "VERTEX"))
+            ReadEntity(v);
+        if (m_group.Is(0, "SEQEND"))
+            ReadEntity(v);
+    }
+
+    void Polyline()
+    {
+        CEntityGroups e;
+        ReadEntity(e);
+        int flags = 0;
+        if (const CDxfGroup* g = e.Find(70))
+            flags = m_reader.Integer(*g);
+        if (flags & (16 | 64)) {
+            ++m_report.meshPolylines;
+            SkipPolylineVertices();
+            return;
+        }
+        CDxfTransform t;
+        if (!PlaneTransform(e, t)) {
+            SkipPolylineVertices();
+            return;
+        }
+        const bool closed = flags & 1;
+        const bool arcsKept = t.KeepsArcs();
+        const double sense = t.Mirrors() ? -1.0 : 1.0;
+        bool suppress = false;
+        int count = 0;
+        CPointF first, previous;
+        double previousBulge = 0;
+        auto segment = [&](const CPointF& from, const CPointF& to, double bulge) {
+            if (bulge != 0 && !arcsKept) {
+                ++m_report.arcsUnderTransform;
+                return;
+            }
+            AddSegment(from, to, sense * 4 * std::atan(bulge));
+        };
+        CEntityGroups v;
+        while (m_group.Is(0, "VERTEX")) {
+            ReadEntity(v);
+            double x, y, bulge = 0;
+            Real(v, 42, bulge);
+            if (const CDxfGroup* lineType = v.Find(6))
+                suppress = lineType->value != "CONTINUOUS";
+            if (!Real(v, 10, x) || !Real(v, 20, y)) {
+                ++m_report.incomplete;
+                continue;
+            }
+            const CPointF p = TransformDxfPoint(t, x, y);
+            if (count == 0)
+                first = p;
+            else if (!suppress)
+                segment(previous, p, previousBulge);
+            previous = p;
+            previousBulge = bulge;
+            ++count;
+        }
+        if (closed && count >= 2 && !suppress)
+            segment(previous, first, previousBulge);
+        if (m_group.Is(0, "SEQEND"))
+            ReadEntity(v);
+        ++m_report.polylines;
+    }
+
+    // Finds every block defined before the entities, in one pass from the
+    // start of the file: the first definition of a name is the one used.
+    void IndexBlocks()
+    {
+        m_bIndexed = true;
+        const CDxfGroup savedGroup = m_group;
+        const CDxfReader::Mark savedGroupMark = m_groupMark, savedMark = m_reader.Tell();
+        m_reader.Seek({});
+        try {
+            Next();
+            for (;;) {
+                if (m_group.value == "ENTITIES")
+                    break;
+                if (!m_group.Is(0, "BLOCK")) {
+                    Next();
+                    continue;
+                }
+                CEntityGroups e;
+                ReadEntity(e);
+                const CDxfGroup* name = e.First(2);
+                if (!name || m_blocks.count(name->value))
+                    continue;
+                CDxfBlock block;
+                Real(e, 10, block.bx);
+                Real(e, 20, block.by);
+                block.firstEntity = m_groupMark;
+                m_blocks.emplace(name->value, block);
+            }
+        } catch (const CDxfEnd&) {
+        }
+        m_reader.Seek(savedMark);
+        m_group = savedGroup;
+        m_groupMark = savedGroupMark;
+    }
+
+    void Insert()
+    {
+        CEntityGroups e;
+        ReadEntity(e);
+        const CDxfReader::Mark returnMark = m_groupMark;  // the group with code 0 after the insertion
+        const CDxfGroup* name = e.First(2);
+        double x = 0, y = 0, sx = 1, sy = 1, rotation = 0;
+        if (!name || !Real(e, 10, x) || !Real(e, 20, y)) {
+            ++m_report.incomplete;
+            return;
+        }
+        Real(e, 41, sx);
+        Real(e, 42, sy);
+        Real(e, 50, rotation);
+        if (!m_bIndexed)
+            IndexBlocks();
+        const auto found = m_blocks.find(name->value);
+        if (found == m_blocks.end()) {
+            ++m_report.undefinedInserts;
+            return;
+        }
+        const bool open = std::any_of(m_stack.begin(), m_stack.end(),
+                                      [&](const CDxfTransform& t) { return t.block == name->value; });
+        if (open || static_cast<int>(m_stack.size()) > kMaxNesting) {
+            ++m_report.recursiveInserts;
+            return;
+        }
+        // L = R(rotation) S; the new transform is C L, translated so that
+        // the block's base point lands on the insertion point.
+        const double c = CosDeg(rotation), s = SinDeg(rotation);
+        const double l11 = c * sx, l12 = -s * sy, l21 = s * sx, l22 = c * sy;
+        const CDxfTransform& C = Current();
+        CDxfTransform t;
+        t.m11 = C.m11 * l11 + C.m12 * l21;
+        t.m12 = C.m11 * l12 + C.m12 * l22;
+        t.m21 = C.m21 * l11 + C.m22 * l21;
+        t.m22 = C.m21 * l12 + C.m22 * l22;
+        const double bx = found->second.bx, by = found->second.by;
+        const double dx = x - (l11 * bx + l12 * by), dy = y - (l21 * bx + l22 * by);
+        t.tx = C.m11 * dx + C.m12 * dy + C.tx;
+        t.ty = C.m21 * dx + C.m22 * dy + C.ty;
+        t.returnMark = returnMark;
+        t.block = name->value;
+        m_stack.push_back(std::move(t));
+        ++m_report.insertions;
+        m_reader.Seek(found->second.firstEntity);
+        Next();
+    }
+
+    void EndBlock()
+    {
+        m_reader.Seek(m_stack.back().returnMark);
+        m_stack.pop_back();
+        Next();
+    }
+
+    CModelDoc& m_doc;
+    CDxfReader& m_reader;
+    CDxfImportReport& m_report;
+    CDxfGroup m_group;
+    CDxfReader::Mark m_groupMark;
+    std::vector<CDxfTransform> m_stack;
+    std::map<std::string, CDxfBlock> m_blocks;
+    bool m_bIndexed = false;
+    bool m_bHeader = false;
+    double m_ext[2][2] = {};
+    bool m_bExt[2] = {false, false};
+    double m_tol = 0;
+};
+
+}  // namespace
+
+CDxfImportReport ImportDxf(CModelDoc& doc, const std::string& path)
+{
+    CDxfReader reader(path);
+    CDxfImportReport report;
+    CDxfImport import(doc, reader, report);
+    try {
+        import.Run();
+    } catch (const CDxfEnd&) {
+        report.stop = CDxfImportReport::EndOfFile;
+    } catch (const CDxfDamaged& d) {
+        report.stop = CDxfImportReport::Damaged;
+        report.stopLine = d.line;
+    } catch (const fw::Exception& e) {
+        report.stop = CDxfImportReport::KernelFailure;
+        report.stopText = e.what();
+    }
+    ShowStatusText(0);
+    doc.SetExtent(doc.GetExtents());
+    return report;
+}
+
+void CModelDoc::OnImportDxf()
+{
+    std::string path;
+    if (!fw::GetUi().PromptFileName(path, true, std::string(), "AutoCAD Models (*.dxf);;All Files (*)", ".dxf"))
+        return;
+    CDxfImportReport report;
+    {
+        fw::WaitCursor wait;
+        if (!fw::RunReportingErrors([&] { report = ImportDxf(*this, path); }))
+            return;  // the file could not be opened: nothing changed
+    }
+    if (report.NeedsMessage())
+        fw::GetUi().MessageBox(FormatDxfReport(report, path),
+                               fw::MbOk | (report.stop == CDxfImportReport::Completed ||
+                                                   report.stop == CDxfImportReport::Cancelled
+                                               ? fw::MbIconInformation
+                                               : fw::MbIconWarning));
+}

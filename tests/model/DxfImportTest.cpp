@@ -1,0 +1,588 @@
+// DXF import: drawings written as text in the tests, imported into a new
+// model through the kernel, and checked as vertices, edges and regions.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ModelTestSupport.h"
+#include "model/DxfImport.h"
+#include "model/MeshBuilder.h"
+#include "model/MeshCheck.h"
+#include "platform/core/Errors.h"
+#include "platform/core/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "support/TestUi.h"
+
+namespace {
+
+using modeltest::Drawing;
+using modeltest::kPi;
+
+// A DXF text built group by group.
+class Dxf {
+public:
+    Dxf& G(int code, const std::string& value)
+    {
+        m_text += std::to_string(code) + "\n" + value + "\n";
+        return *this;
+    }
+    Dxf& G(int code, double value)
+    {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", value);
+        return G(code, std::string(buf));
+    }
+    Dxf& Header(double x0, double y0, double x1, double y1)
+    {
+        return G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1009").G(9, "$EXTMIN").G(10, x0).G(20, y0)
+            .G(30, 0.0).G(9, "$EXTMAX").G(10, x1).G(20, y1).G(30, 0.0).G(0, "ENDSEC");
+    }
+    Dxf& EmptyHeader() { return G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1009").G(0, "ENDSEC"); }
+    Dxf& BeginBlocks() { return G(0, "SECTION").G(2, "BLOCKS"); }
+    Dxf& Block(const std::string& name, double bx = 0, double by = 0)
+    {
+        return G(0, "BLOCK").G(8, "0").G(2, name).G(70, "0").G(10, bx).G(20, by).G(30, 0.0).G(3, name);
+    }
+    Dxf& EndBlock() { return G(0, "ENDBLK").G(8, "0"); }
+    Dxf& EndSection() { return G(0, "ENDSEC"); }
+    Dxf& BeginEntities() { return G(0, "SECTION").G(2, "ENTITIES"); }
+    Dxf& End() { return G(0, "ENDSEC").G(0, "EOF"); }
+
+    Dxf& Line(double x1, double y1, double x2, double y2)
+    {
+        return G(0, "LINE").G(8, "0").G(10, x1).G(20, y1).G(30, 0.0).G(11, x2).G(21, y2).G(31, 0.0);
+    }
+    Dxf& Arc(double cx, double cy, double r, double a1, double a2)
+    {
+        return G(0, "ARC").G(8, "0").G(10, cx).G(20, cy).G(30, 0.0).G(40, r).G(50, a1).G(51, a2);
+    }
+    Dxf& Circle(double cx, double cy, double r) { return G(0, "CIRCLE").G(8, "0").G(10, cx).G(20, cy).G(40, r); }
+    Dxf& Point(double x, double y) { return G(0, "POINT").G(8, "0").G(10, x).G(20, y); }
+    Dxf& Insert(const std::string& name, double x, double y, double sx = 1, double sy = 1, double rot = 0)
+    {
+        return G(0, "INSERT").G(8, "0").G(2, name).G(10, x).G(20, y).G(41, sx).G(42, sy).G(50, rot);
+    }
+    Dxf& Polyline(int flags) { return G(0, "POLYLINE").G(8, "0").G(66, "1").G(10, 0.0).G(20, 0.0).G(70, std::to_string(flags)); }
+    Dxf& Vertex(double x, double y, double bulge = 0, const char* lineType = nullptr)
+    {
+        G(0, "VERTEX").G(8, "0").G(10, x).G(20, y);
+        if (bulge != 0)
+            G(42, bulge);
+        if (lineType)
+            G(6, lineType);
+        return *this;
+    }
+    Dxf& SeqEnd() { return G(0, "SEQEND").G(8, "0"); }
+
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+class DxfImportTest : public testing::Test, public Drawing {
+protected:
+    CDxfImportReport Import(const std::string& text)
+    {
+        const std::string path = m_dir.File("drawing.dxf");
+        fwtest::WriteBytes(path, text);
+        return ImportDxf(doc, path);
+    }
+    CDxfImportReport Import(const Dxf& dxf) { return Import(dxf.Text()); }
+
+    int ArcCount() const
+    {
+        int n = 0;
+        for (const CModelEdge* e : Edges())
+            n += IsArc(e);
+        return n;
+    }
+    bool Inside(float x, float y) const { return doc.BlockAtPoint(x, y) != doc.m_pOuterBlock; }
+    bool HasVertex(float x, float y, double tol = 1e-4) const
+    {
+        for (const CModelVertex* v : Vertices())
+            if (std::fabs(v->x - x) <= tol && std::fabs(v->y - y) <= tol)
+                return true;
+        return false;
+    }
+
+    fwtest::TempDir m_dir;
+};
+
+TEST_F(DxfImportTest, ALineAndAHalfCircleShareTheirVertices)
+{
+    const CDxfImportReport r = Import(Dxf().BeginEntities().Line(0, 0, 10, 0).Arc(5, 0, 5, 0, 180).End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+    EXPECT_EQ(r.lines, 1);
+    EXPECT_EQ(r.arcs, 1);
+    EXPECT_EQ(Vertices().size(), 2u);
+    EXPECT_EQ(Edges().size(), 2u);
+    EXPECT_EQ(ArcCount(), 1);
+    EXPECT_EQ(Regions().size(), 1u);
+    EXPECT_TRUE(Inside(5, 2));    // the counter-clockwise half above the line
+    EXPECT_FALSE(Inside(5, -2));
+    ExpectConsistent();
+}
+
+TEST_F(DxfImportTest, AnArcFrom270To90SweepsHalfATurnThroughZero)
+{
+    Import(Dxf().BeginEntities().Arc(0, 0, 1, 270, 90).Line(0, 1, 0, -1).End());
+    EXPECT_EQ(Regions().size(), 1u);
+    EXPECT_TRUE(Inside(0.5f, 0));
+    EXPECT_FALSE(Inside(-0.5f, 0));
+    ExpectConsistent();
+}
+
+TEST_F(DxfImportTest, ACircleBecomesTwoHalfCircles)
+{
+    const CDxfImportReport r = Import(Dxf().BeginEntities().Circle(0, 0, 1).End());
+    EXPECT_EQ(r.circles, 1);
+    EXPECT_EQ(Edges().size(), 2u);
+    EXPECT_EQ(ArcCount(), 2);
+    EXPECT_TRUE(HasVertex(-1, 0));
+    EXPECT_TRUE(HasVertex(1, 0));
+    EXPECT_TRUE(Inside(0, 0.5f));
+    EXPECT_TRUE(Inside(0, -0.5f));
+    ExpectConsistent();
+}
+
+TEST_F(DxfImportTest, AClosedPolylineWithABulgeMakesAStraightAHalfCircleAndTheClosingSide)
+{
+    const CDxfImportReport r =
+        Import(Dxf().BeginEntities().Polyline(1).Vertex(0, 0).Vertex(1, 0, 1.0).Vertex(1, 1).SeqEnd().End());
+    EXPECT_EQ(r.polylines, 1);
+    ASSERT_EQ(Edges().size(), 3u);
+    EXPECT_EQ(ArcCount(), 1);
+    const CModelEdge* arc = EdgeBetween(1, 0, 1, 1);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(std::fabs(EdgeArcAngle(arc)), kPi, 1e-6);
+    EXPECT_NE(EdgeBetween(0, 0, 1, 0), nullptr);
+    EXPECT_NE(EdgeBetween(1, 1, 0, 0), nullptr);
+    EXPECT_TRUE(Inside(1.4f, 0.5f));  // the half circle bulges out to the right
+    ExpectConsistent();
+}
+
+TEST_F(DxfImportTest, ADashedVertexSuppressesSegmentsUntilOneIsContinuousAgain)
+{
+    Import(Dxf()
+               .BeginEntities()
+               .Polyline(0)
+               .Vertex(0, 0)
+               .Vertex(1, 0, 0, "DASHED")
+               .Vertex(2, 0)
+               .Vertex(3, 0, 0, "CONTINUOUS")
+               .Vertex(4, 0)
+               .SeqEnd()
+               .End());
+    EXPECT_EQ(Edges().size(), 2u);
+    EXPECT_NE(EdgeBetween(2, 0, 3, 0), nullptr);
+    EXPECT_NE(EdgeBetween(3, 0, 4, 0), nullptr);
+    EXPECT_FALSE(HasVertex(0, 0));
+}
+
+TEST_F(DxfImportTest, AnInsertionScalesRotatesAndPlacesTheBlockOnItsBasePoint)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(0, 0, 20, 20)
+                                          .BeginBlocks()
+                                          .Block("B", 1, 1)
+                                          .Point(2, 1)
+                                          .EndBlock()
+                                          .EndSection()
+                                          .BeginEntities()
+                                          .Insert("B", 10, 10, 2, 2, 90)
+                                          .Point(0, 0)
+                                          .End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+    EXPECT_EQ(r.insertions, 1);
+    EXPECT_TRUE(HasVertex(10, 12));
+    EXPECT_TRUE(HasVertex(0, 0));  // the entities go on after the block
+    EXPECT_EQ(Vertices().size(), 2u);
+}
+
+TEST_F(DxfImportTest, ANestedInsertionTakesBothTransformsAndTheOuterBlockGoesOn)
+{
+    Import(Dxf()
+               .Header(0, 0, 100, 100)
+               .BeginBlocks()
+               .Block("INNER")
+               .Point(1, 0)
+               .EndBlock()
+               .Block("OUTER")
+               .Point(0, 1)
+               .Insert("INNER", 5, 0, 2, 2)
+               .Point(0, 2)
+               .EndBlock()
+               .EndSection()
+               .BeginEntities()
+               .Insert("OUTER", 10, 10, 1, 1, 90)
+               .End());
+    // OUTER: rotation by 90 about its base, then moved to (10, 10).
+    EXPECT_TRUE(HasVertex(9, 10));           // (0, 1)
+    EXPECT_TRUE(HasVertex(10, 17));          // INNER's (1, 0) -> (2, 0) + (5, 0) = (7, 0) -> (0, 7)
+    EXPECT_TRUE(HasVertex(8, 10));           // (0, 2), after the inner ENDBLK
+    EXPECT_EQ(Vertices().size(), 3u);
+}
+
+TEST_F(DxfImportTest, AMirroredHalfCircleIsTheMirrorImage)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(-2, -2, 2, 2)
+                                          .BeginBlocks()
+                                          .Block("HALF")
+                                          .Arc(0, 0, 1, 0, 180)
+                                          .Line(-1, 0, 1, 0)
+                                          .EndBlock()
+                                          .EndSection()
+                                          .BeginEntities()
+                                          .Insert("HALF", 0, 0, 1, -1)
+                                          .End());
+    EXPECT_EQ(r.arcs, 1);
+    EXPECT_EQ(r.arcsUnderTransform, 0);
+    ASSERT_EQ(ArcCount(), 1);
+    for (const CModelEdge* e : Edges())
+        if (IsArc(e)) {
+            EXPECT_NEAR(e->cx, 0, 1e-6);
+            EXPECT_NEAR(e->cy, 0, 1e-6);
+        }
+    EXPECT_TRUE(Inside(0, -0.5f));
+    EXPECT_FALSE(Inside(0, 0.5f));
+    ExpectConsistent();
+}
+
+TEST_F(DxfImportTest, ADistortingInsertionLeavesArcsOutAndCountsThem)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(-5, -5, 5, 5)
+                                          .BeginBlocks()
+                                          .Block("A")
+                                          .Arc(0, 0, 1, 0, 90)
+                                          .Circle(3, 0, 1)
+                                          .Line(0, 0, 1, 0)
+                                          .EndBlock()
+                                          .EndSection()
+                                          .BeginEntities()
+                                          .Insert("A", 0, 0, 2, 1, 90)
+                                          .End());
+    EXPECT_EQ(r.arcsUnderTransform, 2);
+    EXPECT_EQ(ArcCount(), 0);
+    EXPECT_EQ(r.lines, 1);
+    EXPECT_TRUE(HasVertex(0, 2));  // (1, 0) scaled by 2, turned by 90
+    EXPECT_TRUE(r.NeedsMessage());
+}
+
+TEST_F(DxfImportTest, BlocksThatInsertThemselvesEnd)
+{
+    const CDxfImportReport self = Import(Dxf()
+                                             .Header(0, 0, 10, 10)
+                                             .BeginBlocks()
+                                             .Block("A")
+                                             .Point(1, 1)
+                                             .Insert("A", 1, 0)
+                                             .EndBlock()
+                                             .Block("B")
+                                             .Insert("C", 0, 1)
+                                             .EndBlock()
+                                             .Block("C")
+                                             .Point(2, 2)
+                                             .Insert("B", 0, 1)
+                                             .EndBlock()
+                                             .EndSection()
+                                             .BeginEntities()
+                                             .Insert("A", 0, 0)
+                                             .Insert("B", 5, 5)
+                                             .Insert("NOWHERE", 0, 0)
+                                             .End());
+    EXPECT_EQ(self.stop, CDxfImportReport::Completed);
+    EXPECT_EQ(self.recursiveInserts, 2);
+    EXPECT_EQ(self.undefinedInserts, 1);
+    EXPECT_TRUE(HasVertex(1, 1));
+    EXPECT_TRUE(HasVertex(7, 8));  // C's (2, 2) placed at (0, 1) inside B placed at (5, 5)
+}
+
+TEST_F(DxfImportTest, BlockNamesCompareWhole)
+{
+    Import(Dxf()
+               .Header(0, 0, 10, 10)
+               .BeginBlocks()
+               .Block("DOOR A")
+               .Point(1, 1)
+               .EndBlock()
+               .Block("DOOR B")
+               .Point(2, 2)
+               .EndBlock()
+               .EndSection()
+               .BeginEntities()
+               .Insert("DOOR B", 0, 0)
+               .End());
+    EXPECT_TRUE(HasVertex(2, 2));
+    EXPECT_FALSE(HasVertex(1, 1));
+}
+
+TEST_F(DxfImportTest, HeaderExtentsCountOnlyWhenTheyAreARealRectangle)
+{
+    struct Row {
+        const char* what;
+        Dxf header;
+        bool used;
+        double tolerance;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"whole", Dxf().Header(0, 0, 100, 50), true, 0.01});
+    rows.push_back({"the common 1e20 placeholders", Dxf().Header(1e20, 1e20, -1e20, -1e20), false, 0.001});
+    rows.push_back({"both of size 0", Dxf().Header(3, 3, 3, 3), false, 0.001});
+    rows.push_back({"none in the header", Dxf().EmptyHeader(), false, 0.001});
+    rows.push_back({"no header", Dxf(), false, 0.001});
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Drawing fresh;
+        const std::string path = m_dir.File("extents.dxf");
+        fwtest::WriteBytes(path, row.header.BeginEntities().Line(0, 0, 10, 0).End().Text());
+        // An empty new model has the extents 0 .. 10 in both directions.
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+        EXPECT_EQ(r.headerExtents, row.used);
+        EXPECT_GT(r.tolerance, 0);
+        if (row.used) {
+            EXPECT_NEAR(r.tolerance, row.tolerance, 1e-12);
+        }
+    }
+}
+
+TEST_F(DxfImportTest, HandlesAndOtherTextInHighCodesAreSkippedUnread)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .BeginEntities()
+                                          .G(0, "LINE")
+                                          .G(5, "A3F")
+                                          .G(330, "1F")
+                                          .G(100, "AcDbEntity")
+                                          .G(8, "0")
+                                          .G(100, "AcDbLine")
+                                          .G(10, 0.0)
+                                          .G(20, 0.0)
+                                          .G(30, "not a number: never read")
+                                          .G(11, 1.0)
+                                          .G(21, 0.0)
+                                          .G(1001, "APPNAME")
+                                          .End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+    EXPECT_EQ(r.lines, 1);
+}
+
+TEST_F(DxfImportTest, CrLfLeadingBlanksAndLfReadTheSameModel)
+{
+    const std::string lf =
+        Dxf().BeginEntities().Line(0, 0, 3, 0).Arc(1.5, 0, 1.5, 0, 180).Circle(10, 10, 2).End().Text();
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string(" \r\n") : std::string(1, c);
+    std::string blanks;
+    bool codeLine = true;
+    for (size_t i = 0; i < lf.size(); ++i) {
+        if (codeLine && (i == 0 || lf[i - 1] == '\n'))
+            blanks += "  ";
+        blanks += lf[i];
+        if (lf[i] == '\n')
+            codeLine = !codeLine;
+    }
+    std::vector<std::pair<float, float>> reference;
+    for (const std::string* text : std::vector<const std::string*>{&lf, &crlf, &blanks}) {
+        Drawing fresh;
+        const std::string path = m_dir.File("ends.dxf");
+        fwtest::WriteBytes(path, *text);
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+        std::vector<std::pair<float, float>> points;
+        for (const CModelVertex* v : fresh.Vertices())
+            points.emplace_back(v->x, v->y);
+        std::sort(points.begin(), points.end());
+        if (reference.empty())
+            reference = points;
+        EXPECT_EQ(points, reference);
+        EXPECT_EQ(fresh.Edges().size(), 4u);
+    }
+}
+
+TEST_F(DxfImportTest, ReadingStopsEarlyForTheseReasonsAndKeepsWhatWasAdded)
+{
+    struct Row {
+        const char* what;
+        std::string text;
+        CDxfImportReport::Stop stop;
+        std::int64_t line;
+    };
+    // 36 lines; the first LINE is whole once the second one begins.
+    const std::string start = Dxf().BeginEntities().Line(0, 0, 1, 0).Line(5, 5, 6, 6).Text();
+    const std::string end = Dxf().End().Text();
+    const std::string nanValue = Dxf().G(0, "LINE").G(10, "nan").G(20, 0.0).G(11, 1.0).G(21, 1.0).Text();
+    const std::string hexValue = Dxf().G(0, "POINT").G(10, "0x1p3").G(20, 0.0).Text();
+    const std::vector<Row> rows = {
+        {"no end", start, CDxfImportReport::EndOfFile, 0},
+        {"a code that is not a number", start + "X1\nfoo\n", CDxfImportReport::Damaged, 37},
+        {"nan in a value that is used", start + nanValue + end, CDxfImportReport::Damaged, 40},
+        {"hexadecimal in a value that is used", start + hexValue + end, CDxfImportReport::Damaged, 40},
+        {"a line longer than 64 KiB", start + "0\nPOINT\n8\n" + std::string(70000, 'A') + "\n",
+         CDxfImportReport::Damaged, 40},
+        {"an insertion without a header", start + Dxf().Insert("B", 0, 0).End().Text(),
+         CDxfImportReport::InsertNoHeader, 0},
+        {"no entities at all", Dxf().EmptyHeader().G(0, "EOF").Text(), CDxfImportReport::EndOfFile, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Drawing fresh;
+        const std::string path = m_dir.File("stop.dxf");
+        fwtest::WriteBytes(path, row.text);
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        EXPECT_EQ(r.stop, row.stop);
+        if (row.line) {
+            EXPECT_EQ(r.stopLine, row.line);
+        }
+        EXPECT_TRUE(r.NeedsMessage());
+        if (row.text != rows.back().text) {
+            EXPECT_NE(fresh.EdgeBetween(0, 0, 1, 0), nullptr) << "what was added stays";
+        }
+        fresh.ExpectConsistent();
+        EXPECT_FALSE(FormatDxfReport(r, path).empty());
+    }
+}
+
+TEST_F(DxfImportTest, EscBeforeAnEntityEndsTheImportKeepingWhatWasAdded)
+{
+    fw::TestUi().PressEscAtPoll(4);  // the first poll drains an earlier press
+    const CDxfImportReport r =
+        Import(Dxf().BeginEntities().Line(0, 0, 1, 0).Line(1, 0, 1, 1).Line(1, 1, 0, 1).Line(0, 1, 0, 0).End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Cancelled);
+    EXPECT_EQ(r.lines, 2);
+    EXPECT_EQ(Edges().size(), 2u);
+    EXPECT_EQ(FormatDxfReport(r, "x.dxf").rfind("Operation canceled", 0), 0u);
+    ExpectConsistent();
+}
+
+TEST_F(DxfImportTest, ArcsInTheirOwnPlaneFollowTheExtrusionDirection)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .BeginEntities()
+                                          .Arc(2, 0, 1, 0, 90)
+                                          .G(210, 0.0)
+                                          .G(220, 0.0)
+                                          .G(230, -1.0)
+                                          .Arc(0, 0, 1, 0, 90)
+                                          .G(210, 1.0)
+                                          .G(220, 0.0)
+                                          .G(230, 0.0)
+                                          .Polyline(64)
+                                          .Vertex(0, 0)
+                                          .SeqEnd()
+                                          .G(0, "LWPOLYLINE")
+                                          .G(0, "SPLINE")
+                                          .G(0, "SPLINE")
+                                          .End());
+    EXPECT_EQ(r.arcs, 1);
+    EXPECT_EQ(r.outOfPlane, 1);
+    EXPECT_EQ(r.meshPolylines, 1);
+    EXPECT_EQ(r.skippedKinds.at("SPLINE"), 2);
+    EXPECT_EQ(r.skippedKinds.at("LWPOLYLINE"), 1);
+    ASSERT_EQ(ArcCount(), 1);
+    const CModelEdge* e = Edges().front();
+    EXPECT_NEAR(e->cx, -2, 1e-6);  // x mirrored
+    EXPECT_NEAR(e->cy, 0, 1e-6);
+    EXPECT_TRUE(HasVertex(-3, 0));
+    EXPECT_TRUE(HasVertex(-2, 1));
+    const std::string text = FormatDxfReport(r, "x.dxf");
+    EXPECT_NE(text.find("LWPOLYLINE 1, SPLINE 2"), std::string::npos) << text;
+}
+
+TEST_F(DxfImportTest, EveryTruncationEndsCleanlyWithAConsistentModel)
+{
+    const std::string text = Dxf()
+                                 .Header(-10, -10, 10, 10)
+                                 .BeginBlocks()
+                                 .Block("SQUARE", 0, 0)
+                                 .Polyline(1)
+                                 .Vertex(0, 0)
+                                 .Vertex(1, 0, 0.5)
+                                 .Vertex(1, 1)
+                                 .Vertex(0, 1)
+                                 .SeqEnd()
+                                 .Circle(0.5, 0.5, 0.2)
+                                 .EndBlock()
+                                 .EndSection()
+                                 .BeginEntities()
+                                 .Insert("SQUARE", 0, 0)
+                                 .Insert("SQUARE", 3, 0, 2, 2, 30)
+                                 .Line(-5, -5, 5, 5)
+                                 .End()
+                                 .Text();
+    for (size_t n = 0; n <= text.size(); n += 3) {
+        Drawing fresh;
+        const std::string path = m_dir.File("cut.dxf");
+        fwtest::WriteBytes(path, text.substr(0, n));
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        if (n < text.size() - 8) {
+            EXPECT_NE(r.stop, CDxfImportReport::Completed) << n;
+        }
+        ASSERT_EQ(CheckModelInvariants(fresh.doc), "") << "cut at " << n;
+    }
+}
+
+TEST_F(DxfImportTest, AnImportedDrawingSavesReopensAndMeshes)
+{
+    Import(Dxf()
+               .Header(0, 0, 10, 10)
+               .BeginEntities()
+               .Polyline(1)
+               .Vertex(0, 0)
+               .Vertex(10, 0)
+               .Vertex(10, 10, 1.0)
+               .Vertex(0, 10)
+               .SeqEnd()
+               .Circle(5, 5, 2)
+               .End());
+    ExpectConsistent();
+    const std::string path = m_dir.File("imported.mod");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    CModelDoc again;
+    again.SetAutoDelete(false);
+    ASSERT_TRUE(again.OnOpenDocument(path));
+    EXPECT_EQ(again.m_nEdges, doc.m_nEdges);
+    EXPECT_EQ(again.m_nVertices, doc.m_nVertices);
+    ASSERT_EQ(BuildMesh(again, nullptr, false), 0);
+    EXPECT_EQ(CheckModelInvariants(again), "");
+    EXPECT_EQ(CheckMeshNodeCounts(again), "");
+    EXPECT_GT(again.m_nMeshNodes, 0);
+}
+
+TEST_F(DxfImportTest, AFileThatCannotBeOpenedChangesNothing)
+{
+    EXPECT_THROW(ImportDxf(doc, m_dir.File("missing.dxf")), fw::FileError);
+    EXPECT_THROW(ImportDxf(doc, m_dir.Path()), fw::FileError);  // a folder
+    EXPECT_TRUE(Edges().empty());
+}
+
+TEST(DxfTransformTest, ArcsStayArcsOnlyUnderSimilarities)
+{
+    struct Row {
+        double m11, m12, m21, m22;
+        bool keeps, mirrors;
+    };
+    const Row rows[] = {
+        {1, 0, 0, 1, true, false},      {0, -2, 2, 0, true, false},   // rotation by 90 with scale 2
+        {1, 0, 0, -1, true, true},      {0, 1, 1, 0, true, true},     // mirrors
+        {2, 0, 0, 1, false, false},     {0, -1, 2, 0, false, false},  // non-uniform with 90: m11 = m22 = 0
+        {0, 0, 0, 0, false, false},
+    };
+    for (const Row& row : rows) {
+        CDxfTransform t;
+        t.m11 = row.m11, t.m12 = row.m12, t.m21 = row.m21, t.m22 = row.m22;
+        EXPECT_EQ(t.KeepsArcs(), row.keeps) << row.m11 << " " << row.m12 << " " << row.m21 << " " << row.m22;
+        if (row.keeps) {
+            EXPECT_EQ(t.Mirrors(), row.mirrors);
+        }
+    }
+}
+
+}  // namespace
