@@ -80,7 +80,9 @@ printf '%-14s %10s %9s %9s %9s %8s\n' case bytes seconds peak_MB vertices edges
 for name in lines-2000 lines-10000 skip-10000 skip-100000 skip-1000000 insert expanded; do
     in=$work/$name.dxf
     /usr/bin/time -f '%e %M' -o "$work/time" "$vdxf" "$in" "$work/$name.mod" > "$work/out" 2>&1 || true
-    read -r secs kb < "$work/time"
+    read -r secs kb <<EOT
+$(tail -n 1 "$work/time")
+EOT
     v=$(grep '^vertices:' "$work/out" | awk '{print $2}')
     e=$(grep '^edges:' "$work/out" | awk '{print $2}')
     printf '%-14s %10s %9s %9s %9s %8s\n' "$name" "$(wc -c < "$in")" "$secs" "$((kb / 1024))" "${v:-?}" "${e:-?}"
