@@ -76,7 +76,7 @@ private:
     friend class CLabelList;
 
     // Pool element layout: the first word keeps bit 0 clear while used.
-    std::uint32_t m_nReserved;
+    [[maybe_unused]] std::uint32_t m_nReserved;
     std::int32_t m_nKind;
     char m_szName[20];  // up to 16 bytes and a terminating zero
     std::int32_t m_nStreamSize;

@@ -269,6 +269,7 @@ struct SquareRow {
         input.solve.m_tStart = 7;
         input.solve.m_nPrecision = 2;  // high
         input.solve.m_pData = data.DataSnapshot();
+        input.checkModelFile = false;  // a hand-made model: only what the stages read
     }
     std::string Results() const { return dir.File("p.res"); }
 

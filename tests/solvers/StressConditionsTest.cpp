@@ -42,6 +42,7 @@ struct Steps {
         input.solve.m_szPathName = dir.File("p.pbm");
         input.solve.m_pData = data.DataSnapshot();
         input.solve.m_pLibrary = data.LibrarySnapshot();
+        input.checkModelFile = false;  // a hand-made model: only what the stages read
         stage = std::make_unique<CStressSolver>(input, progress);
         model = std::make_unique<fw::ArchiveReader>(fw::ArchiveReader::FromFile(path));
     }
