@@ -428,6 +428,19 @@ private:
         return true;
     }
 
+    // The plane transform of an arc or circle, when it keeps arcs arcs;
+    // false (the entity counted as left out) otherwise.
+    bool ArcTransform(const CEntityGroups& e, CDxfTransform& t)
+    {
+        if (!PlaneTransform(e, t))
+            return false;
+        if (!t.KeepsArcs()) {
+            ++m_report.arcsUnderTransform;
+            return false;
+        }
+        return true;
+    }
+
     // Adds the edge from a to b subtending `angle` (the end vertex first).
     void AddSegment(const CPointF& a, const CPointF& b, double angle)
     {
@@ -460,12 +473,8 @@ private:
             return;
         }
         CDxfTransform t;
-        if (!PlaneTransform(e, t))
+        if (!ArcTransform(e, t))
             return;
-        if (!t.KeepsArcs()) {
-            ++m_report.arcsUnderTransform;
-            return;
-        }
         double sweep = std::fmod(a2 - a1, 360.0);
         if (sweep < 0)
             sweep += 360;
@@ -486,12 +495,8 @@ private:
             return;
         }
         CDxfTransform t;
-        if (!PlaneTransform(e, t))
+        if (!ArcTransform(e, t))
             return;
-        if (!t.KeepsArcs()) {
-            ++m_report.arcsUnderTransform;
-            return;
-        }
         const CPointF left = TransformDxfPoint(t, cx - r, cy);
         const CPointF right = TransformDxfPoint(t, cx + r, cy);
         // Two half circles between the same vertices (found again).
