@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,7 +138,7 @@ CPointF TransformDxfPoint(const CDxfTransform& t, double x, double y)
 bool CDxfImportReport::NeedsMessage() const
 {
     return stop != Completed || !skippedKinds.empty() || arcsUnderTransform || outOfPlane || meshPolylines ||
-           undefinedInserts || recursiveInserts || incomplete;
+           undefinedInserts || recursiveInserts || incomplete || outOfRange;
 }
 
 std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
@@ -177,6 +178,7 @@ std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
     line(r.undefinedInserts, IDS_DXF_LEFT_UNDEFINED_BLOCKS);
     line(r.recursiveInserts, IDS_DXF_LEFT_RECURSIVE_BLOCKS);
     line(r.incomplete, IDS_DXF_LEFT_INCOMPLETE);
+    line(r.outOfRange, IDS_DXF_LEFT_OUT_OF_RANGE);
     if (!left.empty()) {
         if (!text.empty())
             text += "\n\n";
@@ -193,6 +195,7 @@ std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
 namespace {
 
 constexpr int kMaxNesting = 32;
+constexpr float kMaxCoordinate = 1e15f;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
 // The groups of one entity, up to the group with code 0 that follows it.
@@ -441,9 +444,24 @@ private:
         return true;
     }
 
+    // Points the model can hold: finite and far from the float range's end
+    // (a huge insertion point or scale would otherwise give the kernel
+    // infinite coordinates).  Anything else is counted and left out.
+    bool InRange(std::initializer_list<CPointF> points)
+    {
+        for (const CPointF& p : points)
+            if (!(std::fabs(p.x) <= kMaxCoordinate) || !(std::fabs(p.y) <= kMaxCoordinate)) {
+                ++m_report.outOfRange;
+                return false;
+            }
+        return true;
+    }
+
     // Adds the edge from a to b subtending `angle` (the end vertex first).
     void AddSegment(const CPointF& a, const CPointF& b, double angle)
     {
+        if (!InRange({a, b}))
+            return;
         CModelVertex* end = m_doc.AddVertex(b.x, b.y, m_tol);
         CModelVertex* start = m_doc.AddVertex(a.x, a.y, m_tol);
         m_doc.AddEdge(start, end, angle, m_tol);
@@ -515,6 +533,8 @@ private:
             return;
         }
         const CPointF p = TransformDxfPoint(Current(), x, y);
+        if (!InRange({p}))
+            return;
         m_doc.AddVertex(p.x, p.y, m_tol);
         ++m_report.points;
     }

@@ -135,6 +135,7 @@ struct CDxfImportReport {
     int undefinedInserts = 0;      // insertions of blocks the file does not define
     int recursiveInserts = 0;      // insertions of a block already open, or nested too deep
     int incomplete = 0;            // entities without a group they need
+    int outOfRange = 0;            // entities placed beyond the coordinates a model holds
     bool headerExtents = false;    // the header's extents were used
     double tolerance = 0;
 

@@ -44,3 +44,4 @@ inline constexpr int IDS_DXF_LEFT_UNDEFINED_BLOCKS = 39351;
 inline constexpr int IDS_DXF_LEFT_RECURSIVE_BLOCKS = 39352;
 inline constexpr int IDS_DXF_LEFT_INCOMPLETE = 39353;
 inline constexpr int IDS_DXF_KEPT = 39354;
+inline constexpr int IDS_DXF_LEFT_OUT_OF_RANGE = 39355;

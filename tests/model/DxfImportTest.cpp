@@ -556,6 +556,30 @@ TEST_F(DxfImportTest, AnImportedDrawingSavesReopensAndMeshes)
     EXPECT_GT(again.m_nMeshNodes, 0);
 }
 
+TEST_F(DxfImportTest, EntitiesPlacedBeyondWhatAModelHoldsAreLeftOut)
+{
+    // An insertion point of 1e82 makes every point of the block infinite as
+    // a float; a point of 1e30 lies far beyond any model.
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(0, 0, 10, 10)
+                                          .BeginBlocks()
+                                          .Block("SQ")
+                                          .Line(0, 0, 1, 0)
+                                          .Circle(0.5, 0.5, 0.2)
+                                          .EndBlock()
+                                          .EndSection()
+                                          .BeginEntities()
+                                          .Insert("SQ", 1e82, 2)
+                                          .Point(1e30, 0)
+                                          .Line(0, 0, 1, 1)
+                                          .End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+    EXPECT_EQ(r.outOfRange, 4);  // the line, both halves of the circle, the point
+    EXPECT_EQ(Edges().size(), 1u);
+    EXPECT_TRUE(r.NeedsMessage());
+    ExpectConsistent();
+}
+
 TEST_F(DxfImportTest, AFileThatCannotBeOpenedChangesNothing)
 {
     EXPECT_THROW(ImportDxf(doc, m_dir.File("missing.dxf")), fw::FileError);
