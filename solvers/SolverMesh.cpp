@@ -130,18 +130,7 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
     m_interior = std::make_unique<CSolverNode[]>(static_cast<std::size_t>(m_nInteriorSize));
     m_nInteriorUsed = 0;
 
-    m_labels.assign(static_cast<std::size_t>(m_nLabels), CMeshLabel{});
-    for (std::size_t i = 0; i < m_labels.size(); ++i) {
-        const CModelFileLabel& record = records.labels[i];
-        CMeshLabel& label = m_labels[i];
-        record.name.copy(label.name, kModelLabelNameBytes);
-        if (record.usage & MFL_BLOCK)
-            label.usage |= CMeshLabel::Block;
-        if (record.usage & MFL_EDGE)
-            label.usage |= CMeshLabel::Edge;
-        if (record.usage & MFL_VERTEX)
-            label.usage |= CMeshLabel::Vertex;
-    }
+    m_labels = MeshLabelsOf(records);
     // A label that an item uses is resolved for that use even when the
     // file's usage bits forget it (every item then finds its record).
     for (std::int32_t i = 0; i < m_nBlocks; ++i)
@@ -446,4 +435,21 @@ CSolverVertex* CScalarSolver::RepresentativeOf(CSolverVertex* v)
 {
     const bool member = (v->vflags & CSolverVertex::GroupMember) && !(v->vflags & CSolverVertex::Representative);
     return member && v->representative ? v->representative : v;
+}
+
+std::vector<CMeshLabel> MeshLabelsOf(const CModelFileRecords& records)
+{
+    std::vector<CMeshLabel> labels(records.labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const CModelFileLabel& record = records.labels[i];
+        CMeshLabel& label = labels[i];
+        record.name.copy(label.name, kModelLabelNameBytes);
+        if (record.usage & MFL_BLOCK)
+            label.usage |= CMeshLabel::Block;
+        if (record.usage & MFL_EDGE)
+            label.usage |= CMeshLabel::Edge;
+        if (record.usage & MFL_VERTEX)
+            label.usage |= CMeshLabel::Vertex;
+    }
+    return labels;
 }

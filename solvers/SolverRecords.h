@@ -110,6 +110,11 @@ struct CMeshLabel {
     char name[17] = {};            // 16 bytes and a terminator
 };
 
+struct CModelFileRecords;
+// The label table of a model file with each label's usage bits reversed
+// into CMeshLabel's; the properties unresolved.
+std::vector<CMeshLabel> MeshLabelsOf(const CModelFileRecords& records);
+
 // --- the planar map ---
 
 struct CSolverVertex;

@@ -158,18 +158,7 @@ void CStressSolver::LoadMesh(fw::ArchiveReader& model)
     m_interior = std::make_unique<CStressNode[]>(static_cast<std::size_t>(m_nInteriorSize));
     m_nInteriorUsed = 0;
 
-    m_labels.assign(static_cast<std::size_t>(m_nLabels), CMeshLabel{});
-    for (std::size_t i = 0; i < m_labels.size(); ++i) {
-        const CModelFileLabel& record = records.labels[i];
-        CMeshLabel& label = m_labels[i];
-        record.name.copy(label.name, kModelLabelNameBytes);
-        if (record.usage & MFL_BLOCK)
-            label.usage |= CMeshLabel::Block;
-        if (record.usage & MFL_EDGE)
-            label.usage |= CMeshLabel::Edge;
-        if (record.usage & MFL_VERTEX)
-            label.usage |= CMeshLabel::Vertex;
-    }
+    m_labels = MeshLabelsOf(records);
     for (std::int32_t i = 0; i < m_nBlocks; ++i)
         if (m_blocks[i].label >= 0)
             m_labels[static_cast<std::size_t>(m_blocks[i].label)].usage |= CMeshLabel::Block;

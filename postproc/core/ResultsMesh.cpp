@@ -154,18 +154,7 @@ void ShowDoc::LoadMesh(fw::ArchiveReader& model)
     // Labels: usage bits reversed into the solver stages' form.  A label that
     // a block uses counts as a block label even when the file's usage bits
     // forget it (the solver resolves it so, and the property indices follow).
-    m_pLabels.assign(static_cast<std::size_t>(m_nLabels), CMeshLabel{});
-    for (std::size_t i = 0; i < m_pLabels.size(); ++i) {
-        const CModelFileLabel& r = records.labels[i];
-        CMeshLabel& label = m_pLabels[i];
-        r.name.copy(label.name, kModelLabelNameBytes);
-        if (r.usage & MFL_BLOCK)
-            label.usage |= CMeshLabel::Block;
-        if (r.usage & MFL_EDGE)
-            label.usage |= CMeshLabel::Edge;
-        if (r.usage & MFL_VERTEX)
-            label.usage |= CMeshLabel::Vertex;
-    }
+    m_pLabels = MeshLabelsOf(records);
     for (int i = 0; i < m_nBlocks; ++i)
         if (BlockAt(i)->label >= 0)
             m_pLabels[static_cast<std::size_t>(BlockAt(i)->label)].usage |= CMeshLabel::Block;
