@@ -142,7 +142,7 @@ private:
             return;
         // Each side must lie in the clockwise gap between its neighbours.
         // Rings that block splitting cut into were ordered by mesh directions.
-        const double tol = m_doc.m_dTolerance;
+        // The comparison is the kernel's own, with the keys' tolerance.
         bool mesh = false;
         for (const CEdgeSide* side : ring)
             mesh = mesh || (EdgeOf(side)->nFlags & EF_CUT);
@@ -153,9 +153,9 @@ private:
             const CDirectionKey kp = DirectionKey(p, mesh);
             const CDirectionKey kr = DirectionKey(r, mesh);
             const CDirectionKey kq = DirectionKey(q, mesh);
-            const int cNew = CompareDirections(kp, kq, tol);
-            const int cOld = CompareDirections(kp, kr, tol);
-            const int cRs = CompareDirections(kq, kr, tol);
+            const int cNew = CompareDirections(kp, kq);
+            const int cOld = CompareDirections(kp, kr);
+            const int cRs = CompareDirections(kq, kr);
             const bool inGap = (cRs < 1 && (cNew <= 0 || cOld == 1)) || (cRs == 1 && cNew <= 0 && cOld == 1);
             if (!inGap) {
                 Fail() << "ring of (" << v->x << ", " << v->y << ") not clockwise at side to ("

@@ -1,5 +1,6 @@
 #include "model/SideRings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/BoundaryRing.h"
@@ -28,15 +29,17 @@ CDirectionKey DirectionKey(const CEdgeSide* s, bool meshDirections)
     const CModelEdge* e = EdgeOf(s);
     const CModelVertex* o = Origin(s);
     const CModelVertex* end = s->pVertex;
-    const CDirectionKey chord{end->x - o->x, end->y - o->y, 0, 0.0f};
+    const float origin = static_cast<float>(std::hypot(double(o->x), double(o->y)));
+    const CDirectionKey chord{end->x - o->x, end->y - o->y, 0, 0.0f, origin};
     if (!IsArc(e))
         return chord;
     if (!meshDirections) {
         const float dx = e->cy - o->y;
         const float dy = o->x - e->cx;
+        const float scale = std::max(origin, static_cast<float>(std::hypot(double(e->cx), double(e->cy))));
         if (s->nSide == 0)
-            return {dx, dy, 1, e->fRadius};
-        return {-dx, -dy, -1, e->fRadius};
+            return {dx, dy, 1, e->fRadius, scale};
+        return {-dx, -dy, -1, e->fRadius, scale};
     }
     // Towards the first mesh node from the origin: the nodes follow a
     // geometric progression of segment lengths from spacing a to spacing b.
@@ -54,7 +57,7 @@ CDirectionKey DirectionKey(const CEdgeSide* s, bool meshDirections)
     const CMatrix2D turn(CPointD(std::cos(angle), std::sin(angle)), CPointD(-std::sin(angle), std::cos(angle)));
     const CPointD c = CentreOf(e);
     const CPointD node = c + turn * (PosOf(o) - c);
-    return {static_cast<float>(node.x - o->x), static_cast<float>(node.y - o->y), 0, 0.0f};
+    return {static_cast<float>(node.x - o->x), static_cast<float>(node.y - o->y), 0, 0.0f, origin};
 }
 
 int CompareDirections(const CDirectionKey& k1, const CDirectionKey& k2, double tol)
@@ -97,6 +100,16 @@ int CompareDirections(const CDirectionKey& k1, const CDirectionKey& k2, double t
         return k;
     }
     return result;
+}
+
+double KeyTolerance(const CDirectionKey& k1, const CDirectionKey& k2)
+{
+    return CModelDoc::kToleranceFactor * std::max(double(k1.scale), double(k2.scale));
+}
+
+int CompareDirections(const CDirectionKey& k1, const CDirectionKey& k2)
+{
+    return CompareDirections(k1, k2, KeyTolerance(k1, k2));
 }
 
 CEdgeSide* PrevSideInRing(CEdgeSide* s)
@@ -184,10 +197,11 @@ void CModelDoc::InsertSideInRing(CEdgeSide* p, bool meshDirections)
                 if (n > 2 * m_nEdges + 2)
                     ThrowDamagedModel();
                 s = r->pNext;
-                const int cNew = CompareDirections(kp, DirectionKey(s, meshDirections), m_dTolerance);
-                const int cOld = CompareDirections(kp, DirectionKey(r, meshDirections), m_dTolerance);
-                const int cRs = CompareDirections(DirectionKey(s, meshDirections), DirectionKey(r, meshDirections),
-                                                  m_dTolerance);
+                const CDirectionKey ks = DirectionKey(s, meshDirections);
+                const CDirectionKey kr = DirectionKey(r, meshDirections);
+                const int cNew = CompareDirections(kp, ks);
+                const int cOld = CompareDirections(kp, kr);
+                const int cRs = CompareDirections(ks, kr);
                 // A gap of less than half a turn holds p when p lies clockwise
                 // from r and not clockwise from s; a wider gap when either holds.
                 if ((cRs < 1 && (cNew <= 0 || cOld == 1)) || (cRs == 1 && cNew <= 0 && cOld == 1))
