@@ -81,7 +81,10 @@ int main(int argc, char** argv)
                     seed.insert(seed.begin(), family);
                     WriteSeed(out, "results", name + "." + std::to_string(family), seed);
                 }
-                count += 5;
+                WriteSeed(out, "problem_checks", name, bytes);
+                body.resize(6 + 38);
+                WriteSeed(out, "problem_checks", name + ".res", body);
+                count += 7;
             } else if (IsDataExtension(ext)) {
                 WriteSeed(out, "data_file", name, bytes);
                 ++count;
