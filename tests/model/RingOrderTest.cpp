@@ -85,6 +85,30 @@ TEST_F(RingOrderTest, RingsStayInOrderWhenAFarEdgeRaisesTheTolerance)
     }
 }
 
+// Not only degenerate drawings: an arc of radius 10 that leaves a line at
+// 0.86 degrees and comes back to it 0.3 further on makes a thin lens.  Drawn
+// in a model 1 unit wide its sides are ordered by their directions; after a
+// vertex 5000 units away the document's tolerance would call the two
+// directions parallel and order them by curvature the other way round.
+TEST_F(RingOrderTest, AThinLensKeepsItsOrderWhenTheModelGrows)
+{
+    const double radius = 10, theta = 0.015;
+    const float qx = static_cast<float>(2 * radius * std::sin(theta));
+    Line(-1, 0, 1, 0);
+    Arc(0, 0, qx, 0, -2 * theta);  // clockwise, bulging up
+    ASSERT_TRUE(VertexAt(0, 0));
+    ASSERT_TRUE(VertexAt(qx, 0));
+    ExpectConsistent();
+    ASSERT_EQ(doc.m_nEdges, 4);
+    const auto before = Rings(Vertices());
+    ASSERT_EQ(before.at({0.0f, 0.0f}).size(), 3u);
+
+    V(0, 5000);
+    ASSERT_GT(doc.m_dTolerance, radius * theta * theta);
+    EXPECT_EQ(CheckModelInvariants(doc), "");
+    EXPECT_EQ(Rings(Vertices()), before);
+}
+
 // A side added at a vertex after the tolerance grew lands in the gap its
 // direction falls into.
 TEST_F(RingOrderTest, ASideAddedAfterTheToleranceGrewTakesItsOwnGap)
