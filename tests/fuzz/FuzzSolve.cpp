@@ -29,7 +29,11 @@
 namespace {
 
 constexpr int kMeshNodeBudget = 20000;
-constexpr int kCancelPoll = 2000;
+// Every example converges within this many polls; a damaged problem whose
+// iteration does not converge is cancelled after it, well inside the time
+// limit even on a loaded machine (2000 polls took 9 s on a 2800-node mesh
+// under the sanitizers, and timed out under load).
+constexpr int kCancelPoll = 300;
 
 }  // namespace
 
