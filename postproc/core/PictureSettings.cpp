@@ -9,9 +9,11 @@
 
 namespace {
 
+// 1.5 cells for the largest value; 1 for a largest value of 0 (or an unset
+// one, -FLT_MAX, which would give a scale of the wrong sign).
 float ScaleFor(double maximum)
 {
-    return maximum != 0.0 ? static_cast<float>(RoundOneDigit(1.5 / maximum)) : 1.0f;
+    return maximum > 0.0 && std::isfinite(maximum) ? static_cast<float>(RoundOneDigit(1.5 / maximum)) : 1.0f;
 }
 
 }  // namespace
@@ -33,10 +35,11 @@ void NiceRange(float& min, float& max)
         min = static_cast<float>(min - e);
         max = static_cast<float>(max + e);
     }
-    double r = RoundSignificant(min, 3);
-    min = static_cast<float>(min >= r ? r : r - e);
-    r = RoundSignificant(max, 3);
-    max = static_cast<float>(max <= r ? r : r + e);
+    // The rounded ends are compared as the floats they become.
+    const float rMin = static_cast<float>(RoundSignificant(min, 3));
+    min = min >= rMin ? rMin : static_cast<float>(rMin - e);
+    const float rMax = static_cast<float>(RoundSignificant(max, 3));
+    max = max <= rMax ? rMax : static_cast<float>(rMax + e);
 }
 
 void SetDefaultPicture(CPictureState& state, const ShowDoc& doc)
