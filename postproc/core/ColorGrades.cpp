@@ -115,7 +115,7 @@ void FillGradeRect(fw::DrawSurface& dc, const fw::Rect& rect, int k, int n, bool
     dc.Restore();
 }
 
-void FillGradePolygon(fw::DrawSurface& dc, const std::vector<fw::Point>& points, int k, int n)
+void FillPolygonGrade(fw::DrawSurface& dc, const std::vector<fw::Point>& points, int k, int n)
 {
     const fw::Pen pen = dc.GetPen();
     const fw::Brush brush = dc.GetBrush();

@@ -43,7 +43,7 @@ bool MakeGradePalette(std::vector<fw::Color>& palette, int grades, int paletteSi
 // of n, outlined in black when `outline` is set (the legend's boxes).
 void FillGradeRect(fw::DrawSurface& dc, const fw::Rect& rect, int k, int n, bool outline);
 // A polygon of logical points in the colour of grade k of n, without outline.
-void FillGradePolygon(fw::DrawSurface& dc, const std::vector<fw::Point>& points, int k, int n);
+void FillPolygonGrade(fw::DrawSurface& dc, const std::vector<fw::Point>& points, int k, int n);
 // The area inside a closed outline of logical points in the colour of grade
 // k of n: the outline becomes the clip and the clip box is filled, so one
 // fill serves a whole block whatever its shape.

@@ -280,7 +280,7 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
         points.clear();
         for (const WorldPoint& p : corners)
             points.push_back(ToClient(map, p.x, p.y, squared));
-        FillGradePolygon(dc, points, grade, n);
+        FillPolygonGrade(dc, points, grade, n);
     };
 
     for (int bi = 0; bi < m_nBlocks; ++bi) {
@@ -296,19 +296,9 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
             gmin = std::min(gmin, g);
             gmax = std::max(gmax, g);
         });
-        if (gmin == gmax) {
-            // The block's outline: from the node of the outward half of its
-            // first boundary mesh edge round the boundary.
-            const std::size_t boundary = std::min<std::size_t>(
-                b.meshEdges.size(), static_cast<std::size_t>(std::max<int>(b.boundaryCount, 0)));
-            if (boundary >= 3) {
-                points.clear();
-                points.push_back(ToClient(map, b.meshEdges[0].half[1].end->x, b.meshEdges[0].half[1].end->y));
-                for (std::size_t i = 0; i < boundary; ++i)
-                    points.push_back(ToClient(map, b.meshEdges[i].half[0].end->x, b.meshEdges[i].half[0].end->y));
-                FillOutlineGrade(dc, points, gmin, n);
-                continue;
-            }
+        if (gmin == gmax && b.boundaryCount >= 3) {
+            FillBlockGrade(b, view, n, gmin);
+            continue;
         }
         ForEachElement(b, [&](CResultMeshSide* element) {
             std::array<CTriangleCorner, 3> c = TriangleCornerValues(*this, element, q);
@@ -349,6 +339,23 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
             return true;
         });
     }
+}
+
+void FillBlockGrade(const CResultBlock& b, CFieldDrawView& view, int n, int grade)
+{
+    // The outline: from the node of the outward half of the first boundary
+    // mesh edge round the boundary.
+    const std::size_t boundary =
+        std::min<std::size_t>(b.meshEdges.size(), static_cast<std::size_t>(std::max<int>(b.boundaryCount, 0)));
+    if (boundary == 0 || !b.meshEdges[0].half[1].end)
+        return;
+    const CFloatMapping& map = view.ViewMapping();
+    std::vector<fw::Point> outline;
+    outline.push_back(ToClient(map, b.meshEdges[0].half[1].end->x, b.meshEdges[0].half[1].end->y));
+    for (std::size_t i = 0; i < boundary; ++i)
+        if (const CResultNode* node = b.meshEdges[i].half[0].end)
+            outline.push_back(ToClient(map, node->x, node->y));
+    FillOutlineGrade(view.DrawDC(), outline, grade, n);
 }
 
 // --- mesh and boundary -------------------------------------------------------------

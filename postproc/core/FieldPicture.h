@@ -34,6 +34,8 @@
 #include "platform/core/DrawSurface.h"
 #include "postproc/core/PictureSettings.h"
 
+struct CResultBlock;
+
 inline constexpr double kMaxLevelsPerTriangle = 4096.0;
 inline constexpr double kMaxGridPointsPerTriangle = 65536.0;
 
@@ -59,6 +61,10 @@ public:
 protected:
     CFieldDrawView() = default;
 };
+
+// Fills the block's area in the colour of grade k of n with one clipped fill
+// (its boundary mesh edges as the outline); the block's geometry must be loaded.
+void FillBlockGrade(const CResultBlock& block, CFieldDrawView& view, int n, int grade);
 
 // One arrow from (x, y) to (x + dx, y + dy), world units, with the surface's
 // pen: the head's size follows the pen's width (in world units).
