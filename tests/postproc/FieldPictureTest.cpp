@@ -556,3 +556,25 @@ TEST(FieldPicture, BlocksOutsideTheViewAreSkippedAndTouchingOnesDrawn)
     EXPECT_EQ(static_cast<int>(bare.surface.lines.size()), boundaryEdges);
     EXPECT_TRUE(bare.surface.polygons.empty());
 }
+
+TEST(FieldPicture, AxisymmetricFieldLinesAreStraightInTheSquaredRadius)
+{
+    // Axisymmetric magnetostatics stores r A; with r A = y^2 the flux
+    // function 2 pi y^2 is linear in y^2, so its lines lie where y^2 takes
+    // equally spaced values, not where a linear interpolation in y would put them.
+    TestModel m = Square(2);
+    Results r(ProblemMagnetostatics, m, [](float, float y) { return std::vector<float>{y * y, 0.0f, 0.0f}; }, 1);
+    ASSERT_EQ(r.doc->m_bAxisymmetricMS, 1);
+    TestView view(CRect2f(-0.1f, -0.1f, 1.1f, 1.1f), 2000.0);
+    const double d = 2 * std::acos(-1.0) * 0.1;  // the flux function's step: y^2 = 0.05, 0.15, ...
+    view.picture.settings.lineStep = static_cast<float>(d);
+    r.doc->DrawEquilines(view);
+    ASSERT_FALSE(view.surface.polylines.empty());
+    for (const Poly& line : view.surface.polylines) {
+        const CPointD p = view.World(line.points[0]), q = view.World(line.points[1]);
+        for (const CPointD& e : {p, q}) {
+            const double k = std::round(e.y * e.y / 0.1 - 0.5);
+            EXPECT_NEAR(e.y, std::sqrt((k + 0.5) * 0.1), 0.002) << e.x << ", " << e.y;
+        }
+    }
+}

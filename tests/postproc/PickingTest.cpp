@@ -306,3 +306,42 @@ TEST(Picking, LocatingAVertexOrEdgeHitInABlockFindsItsBoundaryNodeOrMeshEdge)
     ASSERT_NE(located.AsNode(), nullptr);
     EXPECT_NEAR(located.AsNode()->x, 1.0 / 3.0, 1e-6);
 }
+
+TEST(Picking, AMergedEdgeRunsThroughAuxiliaryVertices)
+{
+    // A -> M -> B with M auxiliary: one edge for the contour.
+    ShowDoc doc(ScalarResultsFamily());
+    doc.m_nEdges = 2;
+    doc.m_pEdges = std::make_unique<CResultEdge[]>(2);
+    doc.m_pVertices.resize(3);
+    CResultVertex& a = doc.m_pVertices[0];
+    CResultVertex& mid = doc.m_pVertices[1];
+    CResultVertex& b = doc.m_pVertices[2];
+    a.x = 0; mid.x = 1; b.x = 2;
+    mid.flags = CResultVertex::Auxiliary;
+    CResultEdge& e0 = doc.m_pEdges[0];
+    CResultEdge& e1 = doc.m_pEdges[1];
+    e0.side[1].end = &a;
+    e0.side[0].end = &mid;
+    e1.side[1].end = &mid;
+    e1.side[0].end = &b;
+    e0.side[0].next = &e0.side[0];        // round A
+    e0.side[1].next = &e1.side[0];        // round M
+    e1.side[0].next = &e0.side[1];
+    e1.side[1].next = &e1.side[1];        // round B
+    a.side = &e0.side[0];
+    mid.side = &e0.side[1];
+    b.side = &e1.side[1];
+    for (const CResultEdge* e : {&e0, &e1}) {
+        const CMergedEdge m = MergedEdge(*e, doc.m_nEdges);
+        EXPECT_EQ(m.end[0], &b);
+        EXPECT_EQ(m.end[1], &a);
+        EXPECT_EQ(m.back[0], &e0.side[0]);  // leaves A along the chain
+        EXPECT_EQ(m.back[1], &e1.side[1]);  // leaves B back along the chain
+    }
+    // Straight edges: tangents point along the side, curvature 0.
+    const CEdgeDirection d = EdgeDirectionAt(&e0.side[1], &mid);
+    EXPECT_EQ(d.dx, -1.0);
+    EXPECT_EQ(d.dy, 0.0);
+    EXPECT_EQ(d.curvature, 0.0);
+}
