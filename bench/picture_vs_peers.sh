@@ -27,7 +27,7 @@ done
 build=$(cd "$build" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-factors=${VELLUMET_BENCH_FACTORS:-"0.53 0.168 0.053"}
+factors=${VELLUMET_BENCH_FACTORS:-0.53 0.168 0.053}
 
 printf '%-9s %9s %10s %9s\n' tool nodes triangles seconds
 for f in $factors; do
@@ -40,7 +40,7 @@ for f in $factors; do
 done
 
 if command -v FreeFem++ > /dev/null; then
-    for h in ${VELLUMET_BENCH_SIZES:-"7.4e-4 2.33e-4 7.4e-5"}; do
+    for h in ${VELLUMET_BENCH_SIZES:-7.4e-4 2.33e-4 7.4e-5}; do
         d=$work/ff-$h
         mkdir -p "$d"
         cp "$here/peers/coax_plot.edp" "$d/"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/DrawStyles.h"
 #include "foundation/Tensor.h"
@@ -89,18 +90,6 @@ void ForEachElement(CResultBlock& b, F f)
         }
 }
 
-// The nodes of a block: its boundary records and inner nodes.
-template <class F>
-void ForEachBlockNode(const ShowDoc& doc, const CResultBlock& b, F f)
-{
-    const std::size_t count =
-        std::min<std::size_t>(doc.m_pBoundaryNodes.size(), static_cast<std::size_t>(std::max<int>(b.boundaryCount, 0)));
-    for (std::size_t i = 0; i < count; ++i)
-        f(static_cast<const CResultNode&>(doc.m_pBoundaryNodes[i]));
-    for (const CResultNode& n : b.inner)
-        f(n);
-}
-
 bool SquaredRadiusOf(const ShowDoc& doc)
 {
     switch (doc.Family().GetIndex()) {
@@ -108,6 +97,67 @@ bool SquaredRadiusOf(const ShowDoc& doc)
     case CResultsFamily::Harmonic: return doc.m_bAxisymmetric != 0;
     default: return false;
     }
+}
+
+// The values of one quantity at the nodes of the block being drawn, each
+// evaluated once (a node is a corner of about six triangles, and a point
+// evaluation computes the node's whole record).
+class BlockValues {
+public:
+    void Load(const ShowDoc& doc, const CResultBlock& b, int slot)
+    {
+        m_doc = &doc;
+        m_slot = slot;
+        const std::size_t count =
+            std::min<std::size_t>(doc.m_pBoundaryNodes.size(), static_cast<std::size_t>(std::max<int>(b.boundaryCount, 0)));
+        m_values.resize(count + b.inner.size());
+        m_boundaryLo = m_boundaryHi = m_innerLo = m_innerHi = 0;
+        if (count > 0) {
+            m_boundaryLo = Address(&doc.m_pBoundaryNodes[0]);
+            m_boundaryHi = m_boundaryLo + count * sizeof(CResultEdgeNode);
+        }
+        if (!b.inner.empty()) {
+            m_innerLo = Address(&b.inner[0]);
+            m_innerHi = m_innerLo + b.inner.size() * sizeof(CResultNode);
+        }
+        m_count = count;
+        for (std::size_t i = 0; i < count; ++i)
+            m_values[i] = static_cast<float>(doc.GetQuantity(slot, doc.m_pBoundaryNodes[i]));
+        for (std::size_t i = 0; i < b.inner.size(); ++i)
+            m_values[count + i] = static_cast<float>(doc.GetQuantity(slot, b.inner[i]));
+    }
+    const std::vector<float>& All() const { return m_values; }
+    float At(const CResultNode* n) const
+    {
+        const std::uintptr_t a = Address(n);
+        if (a >= m_innerLo && a < m_innerHi && (a - m_innerLo) % sizeof(CResultNode) == 0)
+            return m_values[m_count + (a - m_innerLo) / sizeof(CResultNode)];
+        if (a >= m_boundaryLo && a < m_boundaryHi && (a - m_boundaryLo) % sizeof(CResultEdgeNode) == 0)
+            return m_values[(a - m_boundaryLo) / sizeof(CResultEdgeNode)];
+        return static_cast<float>(m_doc->GetQuantity(m_slot, *n));  // not a node of the block's arrays
+    }
+
+private:
+    static std::uintptr_t Address(const CResultNode* n) { return reinterpret_cast<std::uintptr_t>(n); }
+
+    const ShowDoc* m_doc = nullptr;
+    int m_slot = 0;
+    std::vector<float> m_values;
+    std::size_t m_count = 0;
+    std::uintptr_t m_boundaryLo = 0, m_boundaryHi = 0, m_innerLo = 0, m_innerHi = 0;
+};
+
+// The corners of an element with their values from the block's table, as
+// TriangleCornerValues gives them (the element's halves are already marked).
+std::array<CTriangleCorner, 3> CornerValues(const CResultMeshSide* element, const BlockValues& values)
+{
+    std::array<CTriangleCorner, 3> corners;
+    const CResultMeshSide* h = element;
+    for (CTriangleCorner& c : corners) {
+        c = {h->end->x, h->end->y, values.At(h->end)};
+        h = NextInElement(h);
+    }
+    return corners;
 }
 
 float BlockMaximum(const CResultBlock& b, int slot)
@@ -275,33 +325,48 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
 
     fw::DrawSurface& dc = view.DrawDC();
     const CFloatMapping& map = view.ViewMapping();
+    // The pieces are filled as FillPolygonGrade fills them, without an
+    // outline; the brush changes only when the grade does.
+    std::vector<fw::Color> colors(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        colors[static_cast<std::size_t>(k)] = GradeColor(k, n);
+    const fw::Pen oldPen = dc.GetPen();
+    const fw::Brush oldBrush = dc.GetBrush();
+    dc.SetPen(fw::Pen::Null());
+    int brushGrade = -1;
     std::vector<fw::Point> points;
     auto fill = [&](std::initializer_list<WorldPoint> corners, int grade) {
         points.clear();
         for (const WorldPoint& p : corners)
             points.push_back(ToClient(map, p.x, p.y, squared));
-        FillPolygonGrade(dc, points, grade, n);
+        if (grade != brushGrade) {
+            dc.SetBrush(fw::Brush::Solid(colors[static_cast<std::size_t>(grade)]));
+            brushGrade = grade;
+        }
+        dc.Polygon(points);
     };
+    BlockValues values;
 
     for (int bi = 0; bi < m_nBlocks; ++bi) {
         CResultBlock& b = *BlockAt(bi);
         const Enter enter = EnterBlock(*this, view, b, 0.0);
         if (enter == Enter::Stop)
-            return;
+            break;
         if (enter == Enter::Skip || IsQuantityUndefined(q))
             continue;
+        values.Load(*this, b, q);
         int gmin = n, gmax = -1;
-        ForEachBlockNode(*this, b, [&](const CResultNode& node) {
-            const int g = ColorGradeIndex(GetQuantity(q, node), lo, hi, n);
+        for (float v : values.All()) {
+            const int g = ColorGradeIndex(v, lo, hi, n);
             gmin = std::min(gmin, g);
             gmax = std::max(gmax, g);
-        });
+        }
         if (gmin == gmax && b.boundaryCount >= 3) {
             FillBlockGrade(b, view, n, gmin);
             continue;
         }
         ForEachElement(b, [&](CResultMeshSide* element) {
-            std::array<CTriangleCorner, 3> c = TriangleCornerValues(*this, element, q);
+            std::array<CTriangleCorner, 3> c = CornerValues(element, values);
             SortTriangleByValue(c.data());
             const int g0 = ColorGradeIndex(c[0].value, lo, hi, n), g1 = ColorGradeIndex(c[1].value, lo, hi, n),
                       g2 = ColorGradeIndex(c[2].value, lo, hi, n);
@@ -339,6 +404,8 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
             return true;
         });
     }
+    dc.SetPen(oldPen);
+    dc.SetBrush(oldBrush);
 }
 
 void FillBlockGrade(const CResultBlock& b, CFieldDrawView& view, int n, int grade)
@@ -430,6 +497,7 @@ void ShowDoc::DrawEquilines(CFieldDrawView& view)
             line.push_back(fw::Point{end.x + 1, end.y});
         dc.Polyline(line);
     };
+    BlockValues values;
     for (int bi = 0; bi < m_nBlocks; ++bi) {
         CResultBlock& b = *BlockAt(bi);
         const Enter enter = EnterBlock(*this, view, b, 0.0);
@@ -438,8 +506,9 @@ void ShowDoc::DrawEquilines(CFieldDrawView& view)
         if (enter == Enter::Skip)
             continue;
         bool tooMany = false;
+        values.Load(*this, b, 0);
         ForEachElement(b, [&](CResultMeshSide* element) {
-            std::array<CTriangleCorner, 3> c = TriangleCornerValues(*this, element, 0);
+            std::array<CTriangleCorner, 3> c = CornerValues(element, values);
             SortTriangleByValue(c.data());
             const double z0 = c[0].value, z1 = c[1].value, z2 = c[2].value;
             const double first = (std::ceil(z0 / d - 0.5) + 0.5) * d;
