@@ -345,3 +345,67 @@ TEST(Picking, AMergedEdgeRunsThroughAuxiliaryVertices)
     EXPECT_EQ(d.dy, 0.0);
     EXPECT_EQ(d.curvature, 0.0);
 }
+
+namespace {
+
+// Hand-made squares without results, each a ring of four active straight
+// edges counter-clockwise; block i owned by block owner[i] (-1: none); a
+// last block without boundary stands for the outside.
+struct Squares {
+    ShowDoc doc{ScalarResultsFamily()};
+    Squares(const std::vector<std::array<float, 3>>& squares, const std::vector<int>& owner)
+    {
+        const std::size_t n = squares.size();
+        doc.m_nEdges = static_cast<int>(4 * n);
+        doc.m_pEdges = std::make_unique<CResultEdge[]>(4 * n);
+        doc.m_pVertices.resize(4 * n);
+        doc.m_nBlocks = static_cast<int>(n + 1);
+        doc.m_pBlocks = std::make_unique<CResultBlock[]>(n + 1);
+        doc.m_pOuterBlock = doc.BlockAt(static_cast<int>(n));
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto [x0, y0, size] = squares[i];
+            const float xs[4] = {x0, x0 + size, x0 + size, x0}, ys[4] = {y0, y0, y0 + size, y0 + size};
+            for (std::size_t k = 0; k < 4; ++k) {
+                CResultVertex& v = doc.m_pVertices[4 * i + k];
+                v.x = xs[k];
+                v.y = ys[k];
+                v.flags = CResultVertex::Active;
+            }
+            for (std::size_t k = 0; k < 4; ++k) {
+                CResultEdge& e = doc.m_pEdges[4 * i + k];
+                e.flags = CResultEdge::Active;
+                e.side[1].end = &doc.m_pVertices[4 * i + k];
+                e.side[0].end = &doc.m_pVertices[4 * i + (k + 1) % 4];
+                e.side[1].next = &doc.m_pEdges[4 * i + (k + 1) % 4].side[0];  // round the corner it leaves
+                e.side[0].next = &doc.m_pEdges[4 * i + (k + 3) % 4].side[1];
+                doc.m_pVertices[4 * i + k].side = &e.side[0];
+            }
+            CResultBlock& b = *doc.BlockAt(static_cast<int>(i));
+            b.start = &doc.m_pEdges[4 * i].side[0];
+            b.owner = owner[i] >= 0 ? doc.BlockAt(owner[i]) : nullptr;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Picking, InsideHolesTheSmallestHoleIsPicked)
+{
+    // A region without results (block 0) with two holes, one inside the other's area.
+    Squares s({{0, 0, 10}, {1, 1, 8}, {2, 2, 2}}, {-1, 0, 0});
+    ShowDoc& doc = s.doc;
+    EXPECT_EQ(PickBlockAtPoint(doc, 3, 3), doc.BlockAt(2));
+    EXPECT_EQ(PickBlockAtPoint(doc, 6, 6), doc.BlockAt(1));
+    EXPECT_EQ(PickBlockAtPoint(doc, 0.5, 0.5), doc.BlockAt(0));
+    EXPECT_EQ(PickBlockAtPoint(doc, 11, 5), nullptr);
+    EXPECT_EQ(BlockContainsPoint(*doc.BlockAt(2), 3, 2, doc.m_nEdges), 0);  // on its lower side
+    EXPECT_NEAR(static_cast<double>(BlockArea(*doc.BlockAt(1), doc.m_nEdges)), 64.0, 1e-9);
+    // The hit test takes the region that owns no other, not its holes.
+    CPointF p(3.0f, 3.5f);
+    EXPECT_EQ(doc.HitTest(p, 0.01, 0.01, false).AsBlock(), doc.BlockAt(0));
+    // A hole whose edges are all without results never holds a point.
+    for (int i = 4; i < 8; ++i)
+        doc.EdgeAt(i)->flags = 0;
+    EXPECT_EQ(BlockContainsPoint(*doc.BlockAt(1), 6, 6, doc.m_nEdges), -1);
+    EXPECT_EQ(PickBlockAtPoint(doc, 6, 6), doc.BlockAt(0));
+}
