@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "foundation/Geometry.h"
+#include "postproc/core/FieldQuantities.h"
 #include "postproc/core/ResultRecords.h"
 
 class ShowDoc;
@@ -105,6 +106,23 @@ void SortTriangleByValue(CTriangleCorner* corners);
 // The linear interpolation of the corners' six node floats at the point: a
 // node record at (x, y).  A degenerate element gives its first corner's floats.
 CResultNode InterpolateInTriangle(const CResultMeshSide* element, double x, double y);
+// Views of it: the pair after the value (scalar: the field vector), and the
+// harmonic family's complex potential and complex flux density.
+inline CPointD InterpolateGradientInTriangle(const CResultMeshSide* element, double x, double y)
+{
+    const CResultNode n = InterpolateInTriangle(element, x, y);
+    return {n.f[1], n.f[2]};
+}
+inline CPointD InterpolateComplexInTriangle(const CResultMeshSide* element, double x, double y)
+{
+    const CResultNode n = InterpolateInTriangle(element, x, y);
+    return {n.f[0], n.f[1]};
+}
+inline CComplexVector InterpolateComplexGradientInTriangle(const CResultMeshSide* element, double x, double y)
+{
+    const CResultNode n = InterpolateInTriangle(element, x, y);
+    return {n.f[2], n.f[3], n.f[4], n.f[5]};
+}
 
 // --- picking ----------------------------------------------------------------------
 

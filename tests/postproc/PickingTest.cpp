@@ -244,6 +244,7 @@ TEST(Picking, InterpolationIsExactForAffineFields)
         EXPECT_NEAR(n.f[0], 2 * x - 5 * y + 1, 2e-6);
         EXPECT_NEAR(n.f[1], -2.0, 1e-6);
         EXPECT_NEAR(n.f[2], 5.0, 1e-6);
+        EXPECT_EQ(InterpolateGradientInTriangle(e, x, y).y, n.f[2]);
         // The located element is the one the picking gives.
         CPointF p(static_cast<float>(x), static_cast<float>(y));
         const CHitResult hit = LocateInBlock(doc, p, block, CHitResult{CHitResult::Block, &block, nullptr}, 0.001, false);
