@@ -67,6 +67,21 @@ public:
     static constexpr int kBrushCount = 4;
     static constexpr int kColorCount = 4;
 
+    // The pens of the field pictures, by role (slots of GetPen).
+    enum FieldPen : int {
+        kPenFieldMesh = 1,             // mesh edges (colour 1)
+        kPenFieldBoundary = 6,         // the model boundary
+        kPenFieldDeformedBoundary = 3, // stress: the displaced boundary
+        kPenFieldDeformedGrid = 11,    // stress: the displaced grid
+        kPenFieldUndeformedGrid = 13,  // stress: the grid before displacement
+        kPenFieldLines = 14,           // field lines (harmonic: at the phase)
+        kPenFieldLines90 = 15,         // harmonic: field lines at the phase + 90 degrees
+        kPenFieldCompression = 16,     // stress: tensor crosses, compression
+        kPenFieldTension = 17,         // stress: tensor crosses, tension
+        kPenFieldVectors = 18,         // vectors (harmonic: at the phase)
+        kPenFieldVectors90 = 19,       // harmonic: vectors at the phase + 90 degrees
+    };
+
     // dpi: the device's horizontal logical pixels per inch; 0 (or less) means
     // the screen: background the system window colour, every pen one pixel
     // wide, the thick width from the screen's resolution.  A device set has

@@ -35,6 +35,8 @@
 
 class CProblemDoc;
 class CLabelItem;
+class CFieldDrawView;
+struct CHitResult;
 namespace fw {
 class ArchiveReader;
 class View;
@@ -184,6 +186,31 @@ public:
     // Harmonic: the value-kind label k of quantity q ("At phase 30°", "RMS Value").
     std::string GetValueKindText(int q, int k) const;
 
+    // --- the field picture (FieldPicture.cpp) ---
+    // Draws the layers the view's plot flags ask for, bottom to top, into the
+    // view's surface; false (nothing drawn) when a drawing of this document is
+    // already running (the Esc poll of a long drawing may process events).
+    bool DrawPicture(CFieldDrawView& view);
+    void DrawColorMap(CFieldDrawView& view);
+    void DrawMesh(CFieldDrawView& view);
+    void DrawModelBoundary(CFieldDrawView& view);
+    // Scalar and harmonic: field lines of quantity 0, with the pen in force.
+    void DrawEquilines(CFieldDrawView& view);
+    // Arrows of the view's vector kind (stress: displacement), with the pen in force.
+    void DrawVectors(CFieldDrawView& view);
+    // Stress: crosses of principal stresses or strains; the grid displaced
+    // by factor times the displacement (0: undeformed); the displaced boundary.
+    void DrawTensors(CFieldDrawView& view);
+    void DrawDeformedShape(CFieldDrawView& view, double factor);
+    void DrawDeformedBoundary(CFieldDrawView& view);
+    bool IsDrawing() const { return m_bDrawing; }
+
+    // --- picking (Picking.cpp) ---
+    // The active vertex (within twice the tolerance), active edge, active
+    // block or inner block without results at the point, in that order; with
+    // snap the point moves onto the vertex or edge it hit.
+    CHitResult HitTest(CPointF& point, double tolerance, double auxTolerance, bool snap);
+
     // --- commands ---
     void OnCoordinates(int id);
     void OnLengthUnits(int id);
@@ -260,6 +287,7 @@ private:
     void LinkNodeSides(CResultNode& node, int halves, const fw::ArchiveReader& model);
 
     const CResultsFamily& m_family;
+    bool m_bDrawing = false;                 // DrawPicture is running
     std::shared_ptr<const bool> m_problemAlive;  // the problem's life token
     // OpenFromBytes: the label lookup and the bytes that stand for the files.
     BlockLabelLookup m_findBlockLabel;

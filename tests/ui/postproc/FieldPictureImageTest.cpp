@@ -1,0 +1,116 @@
+// The field picture drawn by QPainter into an image, as the field window and
+// picture export will draw it: the colour bands of an affine potential show
+// each pixel in the grade of the potential there, and a block of one grade
+// is filled exactly inside its outline.  With VELLUMET_GRAB_DIR set, a
+// harmonic picture (colour map, field lines at the phase and a quarter
+// period later, vectors of both, mesh) is saved there as field-harmonic.png.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "postproc/PictureWorld.h"
+#include "postproc/core/ColorGrades.h"
+#include "postproc/core/ShowDoc.h"
+#include "solvers/TestModel.cpp"  // the test models (compiled into the engine tests too)
+
+#include <QImage>
+
+#include "platform/qt/PainterSurface.h"
+
+using namespace picturetest;
+
+namespace {
+
+class ImageView : public CFieldDrawView {
+public:
+    ImageView(CRect2f world, int width, int height)
+        : map(CFloatMapping::kFitIsotropic, 0.0, 0.0), image(width, height, QImage::Format_RGB32), surface(&image)
+    {
+        image.fill(Qt::white);
+        map.SetClientSize(width, height);
+        map.SetVisibleRect(world, world);
+        surface.SetYUpMapping(0, height - 1);
+    }
+    fw::DrawSurface& DrawDC() override { return surface; }
+    const CFloatMapping& ViewMapping() const override { return map; }
+    bool PollEsc() override { return false; }
+    // The colour at a world point.
+    fw::Color At(double x, double y)
+    {
+        surface.Suspend();
+        const CPointI p = map.WorldToClient(CPointF(static_cast<float>(x), static_cast<float>(y)));
+        const QRgb c = image.pixel(p.x, image.height() - 1 - p.y);
+        return fw::Rgb(qRed(c), qGreen(c), qBlue(c));
+    }
+
+    CFloatMapping map;
+    QImage image;
+    fw::PainterSurface surface;
+};
+
+}  // namespace
+
+TEST(FieldPictureImage, EachPixelShowsTheGradeOfThePotentialThere)
+{
+    Results r(ProblemElectrostatics, Square(4), [](float x, float y) {
+        return std::vector<float>{10 * x + 4 * y, -10.0f, -4.0f};
+    });
+    ImageView view(CRect2f(-0.1f, -0.1f, 1.1f, 1.1f), 601, 601);
+    view.picture.plotFlags = PlotFlags::kColorMap;
+    view.picture.settings.grades = 16;
+    view.picture.settings.ranges[0] = {1.0f, 13.0f};
+    ASSERT_TRUE(r.doc->DrawPicture(view));
+    int checked = 0;
+    for (double x = 0.013; x < 1.0; x += 0.037)
+        for (double y = 0.011; y < 1.0; y += 0.041) {
+            const double phi = 10 * x + 4 * y;
+            // Away from the band edges (two pixels of potential either way).
+            const double step = 12.0 / 14.0, pixel = 14.0 / 500.0 * 2;
+            const double t = (phi - 1.0) / step;
+            if (std::fabs(t - std::round(t)) * step < pixel)
+                continue;
+            EXPECT_EQ(view.At(x, y), GradeColor(ColorGradeIndex(phi, 1.0, 13.0, 16), 16)) << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 400);
+}
+
+TEST(FieldPictureImage, ABlockOfOneGradeIsFilledInsideItsOutlineOnly)
+{
+    Results r(ProblemElectrostatics, Triangle({0, 0}, {1, 0}, {0, 1}), [](float, float) {
+        return std::vector<float>{5.0f, 0.0f, 0.0f};
+    });
+    ImageView view(CRect2f(-0.1f, -0.1f, 1.1f, 1.1f), 241, 241);
+    view.picture.plotFlags = PlotFlags::kColorMap;
+    view.picture.settings.grades = 12;
+    view.picture.settings.ranges[0] = {0.0f, 10.0f};
+    ASSERT_TRUE(r.doc->DrawPicture(view));
+    const fw::Color grade = GradeColor(5, 12);
+    EXPECT_EQ(view.At(0.2, 0.2), grade);
+    EXPECT_EQ(view.At(0.45, 0.45), grade);
+    EXPECT_EQ(view.At(0.6, 0.6), fw::kWhite);  // beyond the hypotenuse, inside the clip box
+    EXPECT_EQ(view.At(0.9, 0.8), fw::kWhite);
+}
+
+TEST(FieldPictureImage, HarmonicPictureForTheEye)
+{
+    const char* grab = std::getenv("VELLUMET_GRAB_DIR");
+    if (!grab)
+        GTEST_SKIP() << "VELLUMET_GRAB_DIR not set";
+    // A = (x^2 - y^2) + j 2xy on a square: a rotating quadrupole.
+    Results r(ProblemHarmonic, Square(12, -1.0f, -1.0f, 2.0f), [](float x, float y) {
+        return std::vector<float>{x * x - y * y, 2 * x * y, -2 * y, -2 * x, 2 * x, -2 * y};
+    });
+    ImageView view(CRect2f(-1.1f, -1.1f, 1.1f, 1.1f), 900, 900);
+    view.picture.plotFlags = PlotFlags::kColorMap | PlotFlags::kHarmonicLines | PlotFlags::kHarmonicLines90 |
+                             PlotFlags::kHarmonicVectors | PlotFlags::kHarmonicVectors90 | PlotFlags::kHarmonicMesh;
+    view.picture.quantity = 0;
+    view.picture.settings.grades = 20;
+    view.picture.settings.ranges[0] = {-1.0f, 1.0f};
+    view.picture.settings.lineStep = 0.1f;
+    view.picture.settings.cellSize = 0.2f;
+    view.picture.settings.vectorScale = {0.2f, 1.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(r.doc->DrawPicture(view));
+    view.surface.Suspend();
+    EXPECT_TRUE(view.image.save(QString::fromUtf8(grab) + QStringLiteral("/field-harmonic.png")));
+}
