@@ -20,8 +20,9 @@ fw::Color ToColor(const QColor& c)
     return fw::Rgb(c.red(), c.green(), c.blue());
 }
 
-// The resolution factors of the screen the dialogs are on.
-void SetScreenResolution()
+}  // namespace
+
+void SetAxisResolutionFromScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpiX = screen ? screen->logicalDotsPerInchX() : 96.0;
@@ -29,8 +30,6 @@ void SetScreenResolution()
     g_fPixPerPtX = static_cast<float>((dpiX > 0 ? dpiX : 96.0) / 72.0);
     g_fPixPerPtY = static_cast<float>((dpiY > 0 ? dpiY : 96.0) / 72.0);
 }
-
-}  // namespace
 
 CGraphCtrl::CGraphCtrl(int axesFlags, const char* xName, const char* xUnit, const char* yName, const char* yUnit)
     : m_nAxesFlags(axesFlags)
@@ -67,7 +66,7 @@ void CGraphCtrl::PreSubclassWindow()
     // The border grows the control by 4 pixels each way, its position kept:
     // the graph area inside keeps the template's size.
     w->resize(m_nWidth + 4, m_nHeight + 4);
-    SetScreenResolution();
+    SetAxisResolutionFromScreen();
     m_nXTitleSize = m_nYTitleSize = static_cast<int>(0.5 + 8 / g_fPixPerPtY);
     Layout();
     Redraw();
@@ -75,7 +74,7 @@ void CGraphCtrl::PreSubclassWindow()
 
 void CGraphCtrl::Layout()
 {
-    SetScreenResolution();
+    SetAxisResolutionFromScreen();
     LayoutAxes(m_ptMin[0], m_ptMin[1], m_ptMax[0], m_ptMax[1], m_nWidth, m_nHeight, m_nXTitleSize, m_nYTitleSize,
                m_bLabels, m_axes, m_dScale, m_dOffset);
 }

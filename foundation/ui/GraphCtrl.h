@@ -26,6 +26,10 @@
 
 class QWidget;
 
+// Sets g_fPixPerPtX / g_fPixPerPtY from the screen's logical resolution (the
+// graph control and the graph windows, before every layout on the screen).
+void SetAxisResolutionFromScreen();
+
 // Notification codes of the graph control (the left and the right button).
 inline constexpr int NM_CLICK = -2;
 inline constexpr int NM_RCLICK = -5;
