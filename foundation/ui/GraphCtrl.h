@@ -73,6 +73,9 @@ public:
     void SelectPlotClip(fw::DrawSurface& dc) const;
     // The control's own surface (its backing image).
     fw::DrawSurface& GetDrawDC() { return m_surface; }
+    // Paints the whole control onto another surface of the control's size
+    // (a recording in tests).
+    void PaintTo(fw::DrawSurface& dc) { OnPaint(dc); }
     // Draws the whole control again at the next paint.
     void Redraw();
     // Paints what is pending into the backing image now.
