@@ -351,6 +351,30 @@ TEST_F(CurveEditTest, AClickPicksTheNearestPointOnScreen)
     dlg->OnCancel();
 }
 
+TEST_F(CurveEditTest, KeysOfTheListAndTheXField)
+{
+    CMaterialCurve curve = Curve({{100, 0.4}, {250, 0.9}, {500, 0.3}});
+    auto dlg = Open(curve, kLambda, 0, false);
+    // Enter in the X field with a number goes on to the Y field.
+    TypeInto(*dlg, IDC_CURVE_X, "300");
+    dialogtest::Enter();
+    Pump();
+    EXPECT_EQ(dlg->FocusedId(), IDC_CURVE_Y);
+    // Del in the list deletes the selected point; Insert goes to the X field.
+    dlg->SelectPoint(1);
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(IDC_CURVE_LIST));
+    Pump();
+    dialogtest::Key(Qt::Key_Delete);
+    Pump();
+    ASSERT_EQ(curve.GetCount(), 2);
+    EXPECT_EQ(curve.GetPoint(1).x, 500.0f);
+    EXPECT_EQ(dlg->SelectedPoint(), 1);  // the same index: the next point
+    dialogtest::Key(Qt::Key_Insert);
+    Pump();
+    EXPECT_EQ(dlg->FocusedId(), IDC_CURVE_X);
+    dlg->OnCancel();
+}
+
 TEST_F(CurveEditTest, Grab)
 {
     const char* dir = std::getenv("VELLUMET_GRAB_DIR");

@@ -24,6 +24,7 @@
 #include "foundation/ui/AxesFrame.h"
 #include "foundation/ui/FloatView.h"
 #include "platform/core/ScriptedUi.h"
+#include "platform/qt/QtMainWindow.h"
 #include "resources/ids/CommandsFoundation.h"
 
 namespace {
@@ -185,6 +186,34 @@ TEST_F(AxesViewTest, CopyPictureOutlivesTheWindow)
     const int dpi = CFloatView::PictureDpi();
     EXPECT_NEAR(png.width(), 6 * dpi, 1);
     EXPECT_NEAR(png.height(), 4 * dpi, 1);
+}
+
+TEST(AxesFrameTest, TheFrameHoldsTheViewInItsGraphArea)
+{
+    fw::InstallScriptedUi();
+    fw::QtMainWindow main(128);
+    main.resize(800, 600);
+    main.show();
+    auto* frame = new CAxesFrame(&main, 128);
+    auto* wave = new WaveView;
+    frame->SetView(fw::ViewParts{wave, wave});
+    frame->ActivateFrame();
+    frame->showNormal();
+    frame->resize(600, 400);
+    Pump();
+    ASSERT_NE(frame->GraphArea(), nullptr);
+    EXPECT_EQ(frame->widget(), frame->GraphArea());
+    EXPECT_EQ(wave->GraphArea(), frame->GraphArea());
+    EXPECT_EQ(wave->GetParentFrame(), frame);
+    EXPECT_EQ(frame->minimumWidth(), 100);
+    // The graph area is the frame's client area; the view sits on its plot.
+    const CAxesGraphArea* area = frame->GraphArea();
+    EXPECT_EQ(area->m_rcGraph[0], area->width());
+    EXPECT_EQ(area->m_rcGraph[1], area->height());
+    EXPECT_GT(area->width(), 400);
+    EXPECT_EQ(wave->x(), wave->m_axes[0].nNearMargin);
+    frame->DestroyFrame();
+    Pump();
 }
 
 TEST_F(AxesViewTest, Grab)
