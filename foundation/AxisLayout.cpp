@@ -170,7 +170,7 @@ void ChooseLabelInterval(CAxisLayout& axis, int gap)
 }
 
 void LayoutAxes(float xMin, float yMin, float xMax, float yMax, int width, int height, int titleX, int titleY,
-                int& labels, CAxisLayout axes[2], double scale[2], double offset[2])
+                int& labels, CAxisLayout axes[2], double scale[2], double offset[2], int* passes)
 {
     CAxisLayout& X = axes[0];
     CAxisLayout& Y = axes[1];
@@ -184,7 +184,9 @@ void LayoutAxes(float xMin, float yMin, float xMax, float yMax, int width, int h
     labels = 1;
     int leftNeed = 0, rightNeed = 0, topNeed = 0;
     int baseTop = 0;
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
+    int pass = 0;
+    while (pass < kMaxPasses) {
+        ++pass;
         bool changed = false;
         // a. The y axis's margins.
         const int oldYNear = Y.nNearMargin, oldYFar = Y.nFarMargin, oldYExp = Y.nExponent;
@@ -253,6 +255,8 @@ void LayoutAxes(float xMin, float yMin, float xMax, float yMax, int width, int h
         if (!changed)
             break;
     }
+    if (passes)
+        *passes = pass;
     X.nFarFree = X.nFarMargin - std::max(Trunc(rightNeed - 3 * Kx), 0);
     Y.nFarFree = Y.nFarMargin - std::max(topNeed - baseTop, 0);
     for (int i = 0; i < 2; ++i) {

@@ -72,9 +72,10 @@ void ChooseLabelInterval(CAxisLayout& axis, int gap);
 // in points.  `labels` is set to 1 and cleared when labels do not fit; once
 // cleared it stays cleared.  Scale and offset per axis map values to pixels
 // from the axis start; when an axis got no length they are 1 and 0.5 (and
-// must not be drawn with).
+// must not be drawn with).  `passes`, when given, receives the number of
+// passes made (at most 10).
 void LayoutAxes(float xMin, float yMin, float xMax, float yMax, int width, int height, int titleX, int titleY,
-                int& labels, CAxisLayout axes[2], double scale[2], double offset[2]);
+                int& labels, CAxisLayout axes[2], double scale[2], double offset[2], int* passes = nullptr);
 
 // Axis lines, ticks and grid in plot coordinates (origin at the plot's
 // bottom-left corner, y up, one unit per device pixel).  Flags: bit 0 a

@@ -25,20 +25,6 @@ float F(double v)
     return static_cast<float>(v);
 }
 
-// The line `index` of a newline-separated string.
-std::string LineOf(const std::string& text, int index)
-{
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        const std::size_t nl = text.find('\n', start);
-        if (nl == std::string::npos)
-            return {};
-        start = nl + 1;
-    }
-    const std::size_t end = text.find('\n', start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 std::string Header(const CCurveEditAxis& axis)
 {
     return axis.name + " (" + axis.unit + ")";
@@ -458,7 +444,7 @@ void CCurveEditDlg::SelectPoint(int index, bool typedX)
         clearInvalid(IDC_CURVE_Y);
     }
     m_graph.SetHighlight(index);
-    SetDlgItemText(IDC_CURVE_ADD, LineOf(fw::LoadString(IDS_CURVE_ADD_CHANGE), index >= 0 ? 1 : 0));
+    SetDlgItemText(IDC_CURVE_ADD, GetListItem(fw::LoadString(IDS_CURVE_ADD_CHANGE), index >= 0 ? 1 : 0));
     EnableDlgItem(IDC_CURVE_DELETE, IsDeletable(index));
 }
 
@@ -474,20 +460,23 @@ std::string CCurveEditDlg::RuleBreak(int fieldId, double v) const
     return {};
 }
 
-void CCurveEditDlg::OnXChange()
+void CCurveEditDlg::CheckField(int id, const CCurveFieldEdit& edit, float value)
 {
+    // A text that is no number, or a number against the field's rule, makes
+    // the field the invalid one; a good value clears it.
     std::string message;
-    if (m_editX.GetError(&message)) {
+    if (edit.GetError(&message) || (!edit.IsBlank() && !(message = RuleBreak(id, value)).empty())) {
         m_bInvalid = 1;
-        m_nInvalidId = IDC_CURVE_X;
+        m_nInvalidId = id;
         m_strInvalid = message;
-    } else if (!m_editX.IsBlank() && !(message = RuleBreak(IDC_CURVE_X, m_fX)).empty()) {
-        m_bInvalid = 1;
-        m_nInvalidId = IDC_CURVE_X;
-        m_strInvalid = message;
-    } else if (m_bInvalid && m_nInvalidId == IDC_CURVE_X) {
+    } else if (m_bInvalid && m_nInvalidId == id) {
         m_bInvalid = 0;
     }
+}
+
+void CCurveEditDlg::OnXChange()
+{
+    CheckField(IDC_CURVE_X, m_editX, m_fX);
     const bool number = !m_editX.GetError() && !m_editX.IsBlank();
     SelectPoint(number ? m_curve.FindX(m_fX) : -1, true);
     UpdateAddChange();
@@ -495,18 +484,7 @@ void CCurveEditDlg::OnXChange()
 
 void CCurveEditDlg::OnYChange()
 {
-    std::string message;
-    if (m_editY.GetError(&message)) {
-        m_bInvalid = 1;
-        m_nInvalidId = IDC_CURVE_Y;
-        m_strInvalid = message;
-    } else if (!m_editY.IsBlank() && !(message = RuleBreak(IDC_CURVE_Y, m_fY)).empty()) {
-        m_bInvalid = 1;
-        m_nInvalidId = IDC_CURVE_Y;
-        m_strInvalid = message;
-    } else if (m_bInvalid && m_nInvalidId == IDC_CURVE_Y) {
-        m_bInvalid = 0;
-    }
+    CheckField(IDC_CURVE_Y, m_editY, m_fY);
     UpdateAddChange();
 }
 

@@ -130,6 +130,7 @@ private:
     void OnYChange();
     // The rule of a field: "" when `v` keeps it, else the warning.
     std::string RuleBreak(int fieldId, double v) const;
+    void CheckField(int id, const CCurveFieldEdit& edit, float value);
     void UpdateAddChange();
     bool IsDeletable(int index) const;
     void SetOriginSlope(float c1);

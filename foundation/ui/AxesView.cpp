@@ -158,6 +158,15 @@ void CAxesView::SetVisibleRect(float x1, float y1, float x2, float y2)
         OnGraphAreaChanged(0, 0, area->width(), area->height());
     else
         OnGraphAreaChanged(x(), y(), width(), height());
+    UpdateVisibleRect();
+    if (CAxesGraphArea* area = GraphArea())
+        area->update();
+    InvalidateAll();
+}
+
+void CAxesView::UpdateVisibleRect()
+{
+    // The values at the centres of the bottom-left and top-right pixels.
     m_nClientWidth = width();
     m_nClientHeight = height();
     const CPointF a = ClientToWorld(0, 0);
@@ -166,9 +175,6 @@ void CAxesView::SetVisibleRect(float x1, float y1, float x2, float y2)
     m_rcVisible[1] = a.y;
     m_rcVisible[2] = b.x;
     m_rcVisible[3] = b.y;
-    if (CAxesGraphArea* area = GraphArea())
-        area->update();
-    InvalidateAll();
 }
 
 CPointF CAxesView::ClientToWorld(int x, int y) const
@@ -253,16 +259,9 @@ void CAxesView::paintEvent(QPaintEvent*)
 
 void CAxesView::resizeEvent(QResizeEvent*)
 {
-    m_nClientWidth = width();
-    m_nClientHeight = height();
     EnsureImage();
-    m_surface.SetYUpMapping(0, m_nClientHeight > 0 ? m_nClientHeight - 1 : 0);
-    const CPointF a = ClientToWorld(0, 0);
-    const CPointF b = ClientToWorld(m_nClientWidth - 1, m_nClientHeight - 1);
-    m_rcVisible[0] = a.x;
-    m_rcVisible[1] = a.y;
-    m_rcVisible[2] = b.x;
-    m_rcVisible[3] = b.y;
+    m_surface.SetYUpMapping(0, height() > 0 ? height() - 1 : 0);
+    UpdateVisibleRect();
     InvalidateAll();
 }
 

@@ -144,6 +144,7 @@ private:
     Saved SaveLayout() const;
     void RestoreLayout(const Saved& saved);
     void EnsureImage();
+    void UpdateVisibleRect();
     // Where the view sits in its graph area: plot size and place.
     void PlaceInArea(int x, int y, int width, int height);
 

@@ -277,8 +277,11 @@ TEST(LayoutAxes, RandomRangesAndSizesStayConsistent)
         CAxisLayout axes[2];
         int labels = 0;
         double scale[2], offset[2];
-        LayoutAxes(x1, y1, x2, y2, w, h, title, title, labels, axes, scale, offset);
+        int passes = 0;
+        LayoutAxes(x1, y1, x2, y2, w, h, title, title, labels, axes, scale, offset, &passes);
         SCOPED_TRACE("trial " + std::to_string(trial));
+        EXPECT_GE(passes, 1);
+        EXPECT_LE(passes, 10);
         ExpectConsistent(axes, labels, w, h, scale, offset);
         if (HasFailure())
             break;
