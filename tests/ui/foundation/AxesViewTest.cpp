@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,35 @@ TEST_F(AxesViewTest, AClickZoomsByTwoAndTheHistoryHoldsTenSteps)
     EXPECT_EQ(view->m_ptMin[1], a.y);
     EXPECT_EQ(view->m_ptMax[0], b.x);
     EXPECT_EQ(view->m_ptMax[1], b.y);
+}
+
+TEST_F(AxesViewTest, TheMouseZoomsInByADragAndOutWithTheRightButton)
+{
+    const float before[4] = {view->m_rcVisible[0], view->m_rcVisible[1], view->m_rcVisible[2], view->m_rcVisible[3]};
+    // A drag from client (40, 30) to (140, 90): y down on screen, y up in values.
+    const fw::Point a = view->LogicalFromClient(40, 30), b = view->LogicalFromClient(140, 90);
+    const CPointF topLeft = view->ClientToWorld(a.x, a.y), bottomRight = view->ClientToWorld(b.x, b.y);
+    auto mouse = [this](QEvent::Type type, int x, int y, Qt::MouseButton button) {
+        return new QMouseEvent(type, QPointF(x, y), view->mapToGlobal(QPointF(x, y)), button,
+                               type == QEvent::MouseMove ? button : Qt::NoButton, Qt::NoModifier);
+    };
+    QCoreApplication::postEvent(view, mouse(QEvent::MouseMove, 140, 90, Qt::LeftButton));
+    QCoreApplication::postEvent(view, mouse(QEvent::MouseButtonRelease, 140, 90, Qt::LeftButton));
+    std::unique_ptr<QMouseEvent> press(mouse(QEvent::MouseButtonPress, 40, 30, Qt::LeftButton));
+    QApplication::sendEvent(view, press.get());
+    Pump();
+    EXPECT_EQ(view->ZoomHistoryCount(), 1);
+    EXPECT_EQ(view->m_ptMin[0], topLeft.x);
+    EXPECT_EQ(view->m_ptMax[0], bottomRight.x);
+    EXPECT_EQ(view->m_ptMin[1], bottomRight.y);
+    EXPECT_EQ(view->m_ptMax[1], topLeft.y);
+    // The right button steps back.
+    std::unique_ptr<QMouseEvent> right(mouse(QEvent::MouseButtonPress, 60, 60, Qt::RightButton));
+    QApplication::sendEvent(view, right.get());
+    Pump();
+    EXPECT_EQ(view->ZoomHistoryCount(), 0);
+    EXPECT_EQ(view->m_ptMin[0], before[0]);
+    EXPECT_EQ(view->m_ptMax[1], before[3]);
 }
 
 TEST_F(AxesViewTest, PrintingAndPicturesLeaveTheScreenLayout)
