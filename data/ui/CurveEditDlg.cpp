@@ -684,6 +684,13 @@ bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis axes[2]
     return changed;
 }
 
+bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis& abscissa, const CCurveEditAxis& ordinate,
+                             double offset, bool swapped, QWidget* parent)
+{
+    const CCurveEditAxis axes[2] = {abscissa, ordinate};
+    return EditMaterialCurveDialog(curve, axes, offset, swapped, parent);
+}
+
 void CCurvePointDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;

@@ -148,9 +148,20 @@ private:
     CCurveGraph m_graph;
 };
 
-// Runs the editor on `curve` modally; true when the curve was changed.
+// Runs the editor on `curve` modally; true when the curve was changed.  The
+// curve's modified flag stays set when it was set before.
 bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis axes[2], double offset, bool swapped,
                              QWidget* parent = nullptr);
+bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis& abscissa, const CCurveEditAxis& ordinate,
+                             double offset, bool swapped, QWidget* parent = nullptr);
+// An axis description of the same fields (name, unit, signRule,
+// defaultExtent, labelName) as the editor's, for installing the dialog as
+// the curves' editor.
+template <class Axis>
+CCurveEditAxis ToCurveEditAxis(const Axis& a)
+{
+    return CCurveEditAxis{a.name, a.unit, a.signRule, a.defaultExtent, a.labelName};
+}
 
 // The delegate that draws the point list: both numbers right-aligned, the
 // first at the middle of the line, the second at its right end.

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,42 @@ TEST_F(CurveEditTest, KeysOfTheListAndTheXField)
     Pump();
     EXPECT_EQ(dlg->FocusedId(), IDC_CURVE_X);
     dlg->OnCancel();
+}
+
+TEST_F(CurveEditTest, TheModalEditorTellsWhetherTheCurveChanged)
+{
+    // An axis record of another kind with the same fields.
+    struct OtherAxis {
+        std::string name, unit;
+        int signRule;
+        double defaultExtent;
+        std::string labelName;
+    } const other{"T", "K", 1, 400.0, "wall"};
+    const CCurveEditAxis abscissa = ToCurveEditAxis(other);
+    EXPECT_EQ(abscissa.labelName, "wall");
+    EXPECT_EQ(abscissa.defaultExtent, 400.0);
+    CMaterialCurve curve = Curve({{100, 0.4}, {250, 0.9}});
+    // Add a point from inside the modal loop, then close.
+    QTimer::singleShot(0, [&] {
+        auto* dlg = dynamic_cast<CCurveEditDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        TypeInto(*dlg, IDC_CURVE_X, "400");
+        TypeInto(*dlg, IDC_CURVE_Y, "1.2");
+        dialogtest::Click(dlg->GetDlgItem(IDC_CURVE_ADD));
+        dlg->OnCancel();
+    });
+    EXPECT_TRUE(EditMaterialCurveDialog(curve, abscissa, kLambda[1], 0, false));
+    EXPECT_EQ(curve.GetCount(), 3);
+    EXPECT_TRUE(curve.m_bModified);
+    // Nothing changed: false, and the flag stays as the caller left it.
+    curve.m_bModified = false;
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = dynamic_cast<CCurveEditDlg*>(QApplication::activeModalWidget()))
+            dlg->OnCancel();
+    });
+    EXPECT_FALSE(EditMaterialCurveDialog(curve, abscissa, kLambda[1], 0, false));
+    EXPECT_FALSE(curve.m_bModified);
+    EXPECT_EQ(curve.m_fNominal, 0.4f);  // Close made the first value the nominal one
 }
 
 TEST_F(CurveEditTest, Grab)
