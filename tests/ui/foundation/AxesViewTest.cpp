@@ -203,6 +203,29 @@ TEST_F(AxesViewTest, PrintingAndPicturesLeaveTheScreenLayout)
     EXPECT_EQ(snapshot(), screen);
 }
 
+TEST_F(AxesViewTest, ExportPictureWritesASixByFourInchFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("graph.emf").toStdString();
+    auto& ui = fw::InstallScriptedUi();
+    ui.PushFileName(path);
+    ASSERT_TRUE(view->OnFileExportPicture());
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    // The header's frame rectangle, in hundredths of a millimetre.
+    auto i32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v << 8 | std::uint8_t(bytes[at + std::size_t(k)]);
+        return static_cast<std::int32_t>(v);
+    };
+    EXPECT_EQ(bytes.substr(40, 4), " EMF");
+    EXPECT_NEAR(i32(32) - i32(24), CAxesView::kPictureWidthHimetric, 30);
+    EXPECT_NEAR(i32(36) - i32(28), CAxesView::kPictureHeightHimetric, 30);
+}
+
 TEST_F(AxesViewTest, CopyPictureOutlivesTheWindow)
 {
     view->OnEditCopyPicture();
