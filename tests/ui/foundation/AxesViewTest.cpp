@@ -88,6 +88,11 @@ TEST_F(AxesViewTest, TheViewIsThePlotAndFollowsResizes)
         EXPECT_EQ(view->LabelsShown(), 1);
     }
     EXPECT_EQ(view->m_axes[0].nExponent, 5);
+    // The margins are painted in the window colour, the plot by the view.
+    const QImage picture = area->Picture();
+    const fw::Color window = GetSystemColor(SystemColorRole::Window);
+    EXPECT_EQ(picture.pixelColor(1, 1), QColor(window.r, window.g, window.b));
+    EXPECT_EQ(picture.pixelColor(picture.width() - 2, picture.height() - 2), QColor(window.r, window.g, window.b));
     // A very small window has no room for labels.
     area->resize(40, 30);
     Pump();
