@@ -73,7 +73,7 @@ fw::DrawSurface* CPictureExport::Begin(const std::string& documentPath)
     // The form follows the name chosen: .wmf is the second filter.
     const std::string chosenExt = std::filesystem::path(path).extension().string();
     const int index = (chosenExt == ".wmf" || chosenExt == ".WMF") ? 2 : 1;
-    return BeginFile(path, index);
+    return BeginFile(path, index, m_frameWidth, m_frameHeight);
 }
 
 fw::DrawSurface* CPictureExport::BeginFile(const std::string& path, int filterIndex, int frameWidthHimetric,

@@ -40,6 +40,13 @@ public:
     // null when cancelled.
     virtual fw::DrawSurface* Begin(const std::string& documentPath);
     fw::DrawSurface* Begin(CFloatView* view);
+    // The picture frame that Begin proposes (HIMETRIC); 6 x 9 inches unless
+    // set (graph windows export 6 x 4 inches).
+    void SetFrameSize(int widthHimetric, int heightHimetric)
+    {
+        m_frameWidth = widthHimetric;
+        m_frameHeight = heightHimetric;
+    }
     // The same without the dialog: filter index 1 writes an enhanced
     // metafile, 2 a Windows metafile.
     fw::DrawSurface* BeginFile(const std::string& path, int filterIndex, int frameWidthHimetric = 15240,
@@ -63,6 +70,8 @@ private:
     std::unique_ptr<fw::MetafileWriter> m_surface;
     std::string m_path;
     int m_filterIndex = 1;
+    int m_frameWidth = 15240;
+    int m_frameHeight = 22860;
 };
 
 class CPictureDataSource : public fw::ClipboardPicture {

@@ -54,8 +54,23 @@ void CRubberBand::DrawShape(fw::DrawSurface& dc, const fw::Rect& previous, bool 
 
 class RubberBandLoop : public QObject {
 public:
+    // A float view: its viewport takes the mouse, its drawing surface the
+    // feedback; the view scrolls and the keyboard moves the point.
     RubberBandLoop(CRubberBand& band, CFloatView& view, bool keyboardOnly)
-        : m_band(band), m_view(view), m_viewport(*view.viewport()), m_keyboardOnly(keyboardOnly)
+        : m_band(band), m_floatView(&view), m_viewport(*view.viewport()), m_surface(&view.GetDrawDC()),
+          m_keyboardOnly(keyboardOnly)
+    {
+        ConnectTimer();
+    }
+    // Any other widget that draws through `surface` (which shows what is
+    // drawn into it): mouse gestures only, Esc cancels.
+    RubberBandLoop(CRubberBand& band, QWidget& widget, fw::DrawSurface& surface)
+        : m_band(band), m_floatView(nullptr), m_viewport(widget), m_surface(&surface), m_keyboardOnly(false)
+    {
+        ConnectTimer();
+    }
+
+    void ConnectTimer()
     {
         m_timer.setInterval(CRubberBand::kTimerPeriodMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { OnTimer(); });
@@ -66,10 +81,10 @@ public:
         m_viewport.grabMouse();
         m_viewport.grabKeyboard();
         qApp->installEventFilter(this);
-        m_view.UpdateNow();
-        fw::DrawSurface& dc = m_view.GetDrawDC();
-        m_band.DrawShape(dc, m_band.m_rectTracked, false, true);
-        m_zone = AutoScrollZone(&m_view, x, y);
+        if (m_floatView)
+            m_floatView->UpdateNow();
+        m_band.DrawShape(Surface(), m_band.m_rectTracked, false, true);
+        m_zone = AutoScrollZone(m_floatView, x, y);
         if (!m_keyboardOnly && m_zone != 0)
             m_timer.start();
         // Bounded by the user: each turn waits for one event.
@@ -130,9 +145,11 @@ private:
         return r;
     }
 
+    fw::DrawSurface& Surface() { return m_floatView ? m_floatView->GetDrawDC() : *m_surface; }
+
     void Erase()
     {
-        m_band.DrawShape(m_view.GetDrawDC(), m_band.m_rectTracked, true, false);
+        m_band.DrawShape(Surface(), m_band.m_rectTracked, true, false);
     }
 
     void Finish(int result, bool erase)
@@ -154,8 +171,8 @@ private:
         switch (e->type()) {
         case QEvent::MouseMove:
             SetCorner(x, y);
-            m_band.DrawShape(m_view.GetDrawDC(), previous, true, true);
-            m_zone = AutoScrollZone(&m_view, x, y);
+            m_band.DrawShape(Surface(), previous, true, true);
+            m_zone = AutoScrollZone(m_floatView, x, y);
             if (m_zone != 0 && !m_timer.isActive())
                 m_timer.start();
             else if (m_zone == 0)
@@ -165,7 +182,7 @@ private:
             if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
                 break;
             SetCorner(x, y);
-            m_band.DrawShape(m_view.GetDrawDC(), previous, true, false);  // only erases
+            m_band.DrawShape(Surface(), previous, true, false);  // only erases
             Finish(1, false);
             break;
         default:  // another press: cancel
@@ -186,10 +203,11 @@ private:
     {
         if (m_done)
             return;
-        if (m_zone == 0 || m_keyboardOnly) {
+        if (m_zone == 0 || m_keyboardOnly || !m_floatView) {
             m_timer.stop();
             return;
         }
+        CFloatView& view = *m_floatView;
         // One line per tick towards the zone's edge.
         const int v = (m_zone & ZoneTop) ? CFloatMapping::ScLineUp
                       : (m_zone & ZoneBottom) ? CFloatMapping::ScLineDown
@@ -197,14 +215,14 @@ private:
         const int h = (m_zone & ZoneRight) ? CFloatMapping::ScLineDown
                       : (m_zone & ZoneLeft) ? CFloatMapping::ScLineUp
                                             : CFloatMapping::ScNone;
-        const float oldX = m_view.Mapping().OriginX(), oldY = m_view.Mapping().OriginY();
+        const float oldX = view.Mapping().OriginX(), oldY = view.Mapping().OriginY();
         Erase();
-        m_view.OnScroll(h, v, 0);
+        view.OnScroll(h, v, 0);
         // The anchor stays on its world point; client y points down.
-        m_band.m_rectTracked.left += static_cast<int>(std::floor(m_view.Mapping().OriginX() - double(oldX) + 0.5));
-        m_band.m_rectTracked.top -= static_cast<int>(std::floor(m_view.Mapping().OriginY() - double(oldY) + 0.5));
-        m_view.UpdateNow();
-        m_band.DrawShape(m_view.GetDrawDC(), m_band.m_rectTracked, false, true);
+        m_band.m_rectTracked.left += static_cast<int>(std::floor(view.Mapping().OriginX() - double(oldX) + 0.5));
+        m_band.m_rectTracked.top -= static_cast<int>(std::floor(view.Mapping().OriginY() - double(oldY) + 0.5));
+        view.UpdateNow();
+        m_band.DrawShape(view.GetDrawDC(), m_band.m_rectTracked, false, true);
     }
 
     void OnKeyDown(QKeyEvent* e)
@@ -213,7 +231,7 @@ private:
             Finish(0, true);
             return;
         }
-        if (!m_band.m_pGrid)
+        if (!m_band.m_pGrid || !m_floatView)
             return;
         const bool keypad = e->modifiers() & Qt::KeypadModifier;
         int dx = 0, dy = 0;  // y up
@@ -235,11 +253,12 @@ private:
 
     void KeyboardMove(int dx, int dy, bool ctrl)
     {
+        CFloatView& view = *m_floatView;
         const CViewGrid& grid = *m_band.m_pGrid;
-        const fw::Point p = m_view.LogicalFromClient(m_band.m_rectTracked.right, m_band.m_rectTracked.bottom);
-        const CPointF w = m_view.ClientToWorld(p.x, p.y);
+        const fw::Point p = view.LogicalFromClient(m_band.m_rectTracked.right, m_band.m_rectTracked.bottom);
+        const CPointF w = view.ClientToWorld(p.x, p.y);
         const CPointF snapped = grid.Snap(w.x, w.y);
-        const CPointI sPixel = m_view.WorldToClient(snapped);
+        const CPointI sPixel = view.WorldToClient(snapped);
         const bool beyond = (dx > 0 && sPixel.x > p.x) || (dx < 0 && sPixel.x < p.x) || (dy > 0 && sPixel.y > p.y) ||
                             (dy < 0 && sPixel.y < p.y);
         fw::Point target;
@@ -247,7 +266,7 @@ private:
             target = fw::Point{p.x + dx, p.y + dy};  // one pixel
         } else if (m_band.m_bSnap) {
             // From grid node to grid node.
-            const CPointI t = m_view.WorldToClient(CPointF(static_cast<float>(snapped.x + dx * grid.stepX),
+            const CPointI t = view.WorldToClient(CPointF(static_cast<float>(snapped.x + dx * grid.stepX),
                                                            static_cast<float>(snapped.y + dy * grid.stepY)));
             target = fw::Point{t.x, t.y};
         } else if (beyond) {
@@ -257,28 +276,28 @@ private:
             target = p;
             if (dx != 0) {
                 const double x = grid.originX + RoundToStep(w.x - grid.originX + dx * grid.stepX, grid.stepX);
-                target.x = m_view.WorldToClient(CPointF(static_cast<float>(x), w.y)).x;
+                target.x = view.WorldToClient(CPointF(static_cast<float>(x), w.y)).x;
             } else {
                 const double y = grid.originY + RoundToStep(w.y - grid.originY + dy * grid.stepY, grid.stepY);
-                target.y = m_view.WorldToClient(CPointF(w.x, static_cast<float>(y))).y;
+                target.y = view.WorldToClient(CPointF(w.x, static_cast<float>(y))).y;
             }
         }
         Erase();
-        QPoint client = m_view.ClientFromLogical(target);
+        QPoint client = view.ClientFromLogical(target);
         fw::Rect moved = m_band.m_rectTracked;
         moved.right = client.x();
         moved.bottom = client.y();
         moved = Clamped(moved);
         // Outside the visible area the view scrolls by the move on the key's axis.
-        const int cx = m_view.viewport()->width(), cy = m_view.viewport()->height();
+        const int cx = view.viewport()->width(), cy = view.viewport()->height();
         if (moved.right < 0 || moved.right >= cx || moved.bottom < 0 || moved.bottom >= cy) {
             const int shiftX = dx != 0 ? target.x - p.x : 0;
             const int shiftY = dy != 0 ? target.y - p.y : 0;
-            const float oldX = m_view.Mapping().OriginX(), oldY = m_view.Mapping().OriginY();
-            if (m_view.OnScrollBy(shiftX, shiftY)) {
-                m_view.UpdateNow();
-                const int px = static_cast<int>(std::floor(m_view.Mapping().OriginX() - double(oldX) + 0.5));
-                const int py = -static_cast<int>(std::floor(m_view.Mapping().OriginY() - double(oldY) + 0.5));
+            const float oldX = view.Mapping().OriginX(), oldY = view.Mapping().OriginY();
+            if (view.OnScrollBy(shiftX, shiftY)) {
+                view.UpdateNow();
+                const int px = static_cast<int>(std::floor(view.Mapping().OriginX() - double(oldX) + 0.5));
+                const int py = -static_cast<int>(std::floor(view.Mapping().OriginY() - double(oldY) + 0.5));
                 moved.left += px;
                 moved.top += py;
                 moved.right += px;
@@ -286,14 +305,15 @@ private:
             }
         }
         m_band.m_rectTracked = moved;
-        m_band.DrawShape(m_view.GetDrawDC(), moved, false, true);
+        m_band.DrawShape(view.GetDrawDC(), moved, false, true);
         // The pointer goes where the point is.
         QCursor::setPos(m_viewport.mapToGlobal(QPoint(moved.right, moved.bottom)));
     }
 
     CRubberBand& m_band;
-    CFloatView& m_view;
+    CFloatView* m_floatView;  // null when tracking in another widget
     QWidget& m_viewport;
+    fw::DrawSurface* m_surface;
     bool m_keyboardOnly;
     QEventLoop m_loop;
     QTimer m_timer;
@@ -308,7 +328,20 @@ int CRubberBand::Track(CFloatView* view, int x, int y, bool keyboardOnly)
     if (!view || QWidget::mouseGrabber() != nullptr)
         return 0;
     RubberBandLoop loop(*this, *view, keyboardOnly);
-    const int result = loop.Run(x, y);
+    return Finish(loop.Run(x, y));
+}
+
+int CRubberBand::Track(QWidget* widget, fw::DrawSurface& surface, int x, int y)
+{
+    m_rectTracked = fw::Rect{x, y, x, y};
+    if (!widget || QWidget::mouseGrabber() != nullptr)
+        return 0;
+    RubberBandLoop loop(*this, *widget, surface);
+    return Finish(loop.Run(x, y));
+}
+
+int CRubberBand::Finish(int result)
+{
     // A press and release within two pixels is a click: one point.
     const fw::Rect n = m_rectTracked.Normalized();
     if (result && n.Width() <= 2 && n.Height() <= 2) {

@@ -1,4 +1,5 @@
-// CRubberBand: the one modal mouse tracker of the float views.  Selecting
+// CRubberBand: the one modal mouse tracker of the float views (and of any
+// widget with a drawing surface, such as the graph control of dialogs).  Selecting
 // a rectangle, zooming into one, dragging a point and moving it with the
 // keyboard all go through Track: it captures the mouse, runs its own event
 // loop until the gesture ends, draws the shape with XOR feedback through the
@@ -21,6 +22,7 @@
 #include "platform/core/DrawSurface.h"
 
 class CFloatView;
+class QWidget;
 
 // The auto-scroll zones near a view's edges (bit values).
 enum AutoScrollZoneBits : unsigned { ZoneTop = 1, ZoneBottom = 2, ZoneRight = 4, ZoneLeft = 8 };
@@ -41,6 +43,10 @@ public:
     // when another window holds the mouse.  A press and release within 2
     // pixels leaves a single point: the click.
     int Track(CFloatView* view, int x, int y, bool keyboardOnly);
+    // The same gesture in any widget that draws through `surface` and shows
+    // what is drawn into it (the graph control of dialogs): the mouse only,
+    // no scrolling; Esc or the other button cancels.
+    int Track(QWidget* widget, fw::DrawSurface& surface, int x, int y);
 
     // Draws the shape: the base inverts the tracked rectangle's one-pixel
     // frame (and first the previous one's when `erasePrevious`).  Trackers
@@ -57,4 +63,6 @@ public:
 
 private:
     friend class RubberBandLoop;
+    // A press and release within two pixels leaves one point.
+    int Finish(int result);
 };

@@ -1,6 +1,7 @@
 #include "platform/qt/PrintJob.h"
 
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "platform/core/Errors.h"
@@ -36,6 +37,15 @@ bool PrintWithDialog(QWidget* parent, Printable& what)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return RunReportingErrors([&] { PrintOn(printer, what); });
+}
+
+bool PrintPreviewWithDialog(QWidget* parent, Printable& what)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&what](QPrinter* target) { RunReportingErrors([&] { PrintOn(*target, what); }); });
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void PrintToPdf(const std::string& path, Printable& what, const QPageLayout& layout, int resolution)

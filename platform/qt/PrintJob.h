@@ -35,6 +35,9 @@ void PrintOn(QPrinter& printer, Printable& what);
 // The set-up dialog, then the page; false when the user cancelled.  A
 // failure is reported in a message box and answers false.
 bool PrintWithDialog(QWidget* parent, Printable& what);
+// The print preview window: the page as it will print, with the printer
+// set-up and printing from there; false when closed without printing.
+bool PrintPreviewWithDialog(QWidget* parent, Printable& what);
 // Prints to a PDF file at `resolution` dots per inch; FileError when it
 // cannot be written.
 void PrintToPdf(const std::string& path, Printable& what,
