@@ -369,3 +369,147 @@ TEST(NonlinearSolver, ACurveThatCannotConvergeFailsAndLeavesNoResults)
                 s.messages[0] == fw::LoadString(IDS_NEWTON_NOT_FINITE))
         << s.messages[0];
 }
+
+// --- the wire in an iron sleeve ---
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct SleeveRun {
+    std::vector<CPointF> at;
+    std::vector<double> u;
+    std::vector<FinalNode> final;
+    std::vector<double> corrections;
+    int passes = 0;
+};
+
+// The sleeve example with the curve H = h1 B + h3 B^3, solved by the
+// nonlinear stage and the derivative stage.
+SleeveRun SolveSleeve(double factor, int precision, const vmexamples::SleeveGeometry& g, float h1, float h3)
+{
+    TempDir dir;
+    const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
+    vmexamples::SleeveProblem(folder, "sleeve", factor, g, true, h1, h3);
+    const std::string pbm = dir.File("sleeve.pbm");
+    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
+    CProblemSettings settings;
+    ReadProblemFile(ar, pbm, settings);
+    CDataDoc data(settings.m_nType);
+    data.SetAutoDelete(false);
+    EXPECT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
+    CStageInput input;
+    static_cast<CProblemSettings&>(input.solve) = settings;
+    input.solve.m_szPathName = pbm;
+    input.solve.m_tStart = 2;
+    input.solve.m_nPrecision = precision;
+    input.solve.m_pData = data.TakeSnapshot();
+
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    fw::ScriptedProgress progress;
+    SleeveRun out;
+    CNonlinearSolver stage(input, progress);
+    EXPECT_EQ(stage.Run(), 0);
+    out.at = stage.BodyNodePositions();
+    out.corrections = stage.Corrections();
+    out.passes = stage.Passes();
+    out.u = ReadSolutionBody(ResultsPathOf(pbm));
+    CScalarDerivatives derivatives(input, progress);
+    EXPECT_EQ(derivatives.Run(), 0);
+    out.final = ReadFinalBody(ResultsPathOf(pbm), stage, derivatives);
+    for (const auto& shown : ui.Messages())
+        ADD_FAILURE() << shown.text;
+    return out;
+}
+
+double Radius(CPointF p) { return std::hypot(static_cast<double>(p.x), static_cast<double>(p.y)); }
+
+// The mean potential of the nodes on the circle of radius r.
+double MeanOnCircle(const SleeveRun& s, double r)
+{
+    double sum = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < s.at.size(); ++i)
+        if (std::abs(Radius(s.at[i]) - r) < 1e-5 * r) {
+            sum += s.u[i];
+            ++count;
+        }
+    EXPECT_GT(count, 8);
+    return sum / count;
+}
+
+}  // namespace
+
+TEST(NonlinearSolver, WireInABHSleeve)
+{
+    // In the sleeve H = I / (2 pi r), so B solves h1 B + h3 B^3 = H, and
+    // A(r1) - A(r2) is the integral of B from r1 to r2.
+    const vmexamples::SleeveGeometry g;
+    const float h1 = static_cast<float>(1 / (1000 * 4e-7 * kPi)), h3 = 5000;
+    auto exactB = [&](double r) {
+        const double h = g.current / (2 * kPi * r);
+        double b = std::cbrt(h / h3);
+        for (int i = 0; i < 60; ++i)
+            b -= (h1 * b + h3 * b * b * b - h) / (h1 + 3 * h3 * b * b);
+        return b;
+    };
+    double difference = 0;  // Simpson's rule, 2000 panels
+    const int panels = 2000;
+    for (int i = 0; i <= panels; ++i) {
+        const double r = g.r1 + (g.r2 - g.r1) * i / panels;
+        difference += (i == 0 || i == panels ? 1 : (i % 2 ? 4 : 2)) * exactB(r);
+    }
+    difference *= (g.r2 - g.r1) / panels / 3;
+
+    std::vector<double> errors;
+    for (double factor : {2.0, 1.0}) {
+        SCOPED_TRACE(factor);
+        const SleeveRun s = SolveSleeve(factor, 1, g, h1, h3);
+        ASSERT_EQ(s.u.size(), s.at.size());
+        errors.push_back(std::abs(MeanOnCircle(s, g.r1) - MeanOnCircle(s, g.r2) - difference));
+
+        // The azimuthal flux density inside the sleeve, from the final body.
+        double worst = 0, sum = 0;
+        int count = 0;
+        for (std::size_t i = 0; i < s.at.size(); ++i) {
+            const double r = Radius(s.at[i]);
+            if (r < g.r1 * 1.05 || r > g.r2 * 0.95)
+                continue;
+            for (const CPointD& b : s.final[i].pairs) {
+                const double bt = (-b.x * s.at[i].y + b.y * s.at[i].x) / r;
+                const double e = std::abs(bt - exactB(r)) / exactB(r);
+                worst = std::max(worst, e);
+                sum += e * e;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 50);
+        EXPECT_LT(std::sqrt(sum / count), 0.02);
+        EXPECT_LT(worst, 0.1);
+
+        // Newton's rate: once the squared correction ratio is below 1e-2,
+        // every pass squares it (within a constant; the first passes, from
+        // the curve's initial slope far above saturation, close in on the
+        // cubic's root at a steady rate as undamped Newton does).
+        for (std::size_t k = 1; k + 1 < s.corrections.size(); ++k) {
+            const double ratio = s.corrections[k] / s.corrections[0];
+            const double next = s.corrections[k + 1] / s.corrections[0];
+            if (ratio < 1e-2 && ratio > 1e-20) {
+                EXPECT_LT(next, 1e4 * ratio * ratio) << "pass " << k + 2;
+            }
+        }
+    }
+    EXPECT_LT(errors[0], 0.05 * difference);
+    EXPECT_GT(errors[0] / errors[1], 3.0) << errors[0] << " " << errors[1] << " of " << difference;
+    EXPECT_LT(errors[0] / errors[1], 6.0) << errors[0] << " " << errors[1] << " of " << difference;
+
+    // Precision high a handful of passes after the quadratic phase began.
+    const SleeveRun high = SolveSleeve(2.0, 2, g, h1, h3);
+    ASSERT_GE(high.corrections.size(), 2u);
+    EXPECT_LT(high.corrections.back() / high.corrections.front(), 1e-17);
+    std::size_t near = 0;
+    while (near < high.corrections.size() && high.corrections[near] / high.corrections[0] >= 1e-4)
+        ++near;
+    EXPECT_LE(high.corrections.size() - near, 5u);
+    EXPECT_LE(high.passes, 16);
+}
