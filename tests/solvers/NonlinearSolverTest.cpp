@@ -21,6 +21,7 @@
 #include "platform/core/StringTable.h"
 #include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemFile.h"
+#include "shell/ProblemDocuments.h"
 #include "shell/ProblemFiles.h"
 #include "solvers/NonlinearSolver.h"
 
@@ -512,4 +513,54 @@ TEST(NonlinearSolver, WireInABHSleeve)
         ++near;
     EXPECT_LE(high.corrections.size() - near, 5u);
     EXPECT_LE(high.passes, 16);
+}
+
+TEST(NonlinearSolver, AnOldConvectionItemWithARadiationCoefficientMakesTheProblemNonlinear)
+{
+    // Tag 120 holds the ambient temperature, alpha and beta; its code has no
+    // bit 15.  Its radiation counts, or the linear stage would drop it.
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<float> values;
+        bool nonlinear;
+    };
+    const Case cases[] = {
+        {"radiating", ProblemHeatTransfer, {300, 10, 4.5e-8f}, true},
+        {"convection only", ProblemHeatTransfer, {300, 10, 0}, false},
+        {"two values", ProblemHeatTransfer, {300, 10}, false},
+        {"magnetics never", ProblemMagnetostatics, {300, 10, 4.5e-8f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestData data(c.type);
+        const CLabelItem* label = data.Add(LabelEdge, "Film", {{kTagConvectionOld, c.values}});
+        const bool nonlinear = LabelsMakeNonlinear(c.type, {}, {"Film"}, [&](int kind, std::string_view name) {
+            return kind == LabelEdge && name == "Film" ? label : nullptr;
+        });
+        EXPECT_EQ(nonlinear, c.nonlinear);
+    }
+
+    // The nonlinear stage reads the third value as beta: a slab whose far
+    // face loses heat by the old item balances as with items 121 and 130.
+    const float k = 15, t1 = 1200, ambient = 300, alpha = 10, beta = 0.9f * kStefanBoltzmann;
+    TestData old(ProblemHeatTransfer), split(ProblemHeatTransfer);
+    for (TestData* d : {&old, &split}) {
+        d->Add(LabelBlock, "Left", {{kTagMaterial, {k, k}}});
+        d->Add(LabelBlock, "Right", {{kTagMaterial, {k, k}}});
+        d->Add(LabelEdge, "Hot", {{kTagEdgeValue, {t1, 0, 0}}});
+    }
+    old.Add(LabelEdge, "Face", {{kTagConvectionOld, {ambient, alpha, beta}}});
+    split.Add(LabelEdge, "Face", {{kTagConvection, {ambient, alpha}}, {kCodeRadiation, {ambient, beta}}});
+    const Solved a = SolveModel(Slab(3, "Hot", "Face"), old, ProblemHeatTransfer);
+    const Solved b = SolveModel(Slab(3, "Hot", "Face"), split, ProblemHeatTransfer);
+    ASSERT_EQ(a.result, 0);
+    ASSERT_EQ(b.result, 0);
+    EXPECT_LT(MaxDifference(a.u, b.u), 1e-9 * t1);
+    // The face lost by radiation too: well below the convection-only value.
+    const double convectionOnly = t1 - (t1 - ambient) * alpha * 2 / (k + alpha * 2);
+    for (std::size_t i = 0; i < a.u.size(); ++i)
+        if (a.at[i].x == 2.0f) {
+            EXPECT_LT(a.u[i], convectionOnly - 50);
+        }
 }
