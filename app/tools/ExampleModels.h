@@ -39,7 +39,8 @@
 //                 0.8) to 300 K surroundings (heat transfer, nonlinear).
 //
 // SleeveProblem builds the sleeve with any B-H curve; the solver tests and
-// the benchmark use the curve H = h1 B + h3 B^3 (one cubic piece, exact).
+// the benchmark use the curve H = h1 B + h3 B^3 (one cubic piece, exact):
+// sleevecubic.pbm, made only when asked for by name.
 //
 // A spacing factor scales every mesh spacing: 0.5 gives about four times the
 // nodes.  Failures throw the program's errors (fw::TextError and the
@@ -437,6 +438,14 @@ inline void SleeveProblem(const std::string& dir, const std::string& name, doubl
 
 inline void Sleeve(const std::string& dir, double f) { SleeveProblem(dir, "sleeve", f, SleeveGeometry{}, false); }
 
+// The benchmark's and the tests' curve: h1 = 1 / (1000 mu0), h3 = 5000.
+constexpr float kSleeveH1 = static_cast<float>(1 / (1000 * kMu0));
+constexpr float kSleeveH3 = 5000;
+inline void SleeveCubic(const std::string& dir, double f)
+{
+    SleeveProblem(dir, "sleevecubic", f, SleeveGeometry{}, true, kSleeveH1, kSleeveH3);
+}
+
 inline void Fin(const std::string& dir, double f)
 {
     const double length = 0.05, thickness = 0.004;
@@ -581,6 +590,8 @@ inline void Make(const std::string& name, const std::string& dir, double factor)
         Sleeve(dir, factor);
     else if (name == "fin")
         Fin(dir, factor);
+    else if (name == "sleevecubic")  // not one of Names(): the benchmark's variant
+        SleeveCubic(dir, factor);
     else
         throw fw::TextError("no example named " + name);
 }

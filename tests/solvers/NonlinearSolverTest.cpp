@@ -226,6 +226,16 @@ TEST(NonlinearSolver, StraightBHLineGivesTheLinearSolve)
     ASSERT_GT(peak, 0);
     EXPECT_LT(MaxDifference(newton.u, linear.u), 1e-7 * peak);
     EXPECT_LE(newton.passes, 4);
+
+    // An item marked as depending on the solution without a curve payload
+    // holds plain values: it is read as them.
+    TestData marked(ProblemMagnetostatics);
+    marked.Add(LabelEdge, "Zero", {{kTagEdgeValue, {0, 0, 0}}});
+    marked.Add(LabelBlock, "Right", {{kTagMaterial, {nu, nu}}});
+    marked.Add(LabelBlock, "Left", {{kCodeDependsOnSolution | kTagMaterial, {nu, nu}}, {kTagSource, {1e6f}}});
+    const Solved plainValues = SolveModel(model, marked, ProblemMagnetostatics, true);
+    ASSERT_EQ(plainValues.result, 0);
+    EXPECT_LT(MaxDifference(plainValues.u, linear.u), 1e-7 * peak);
 }
 
 TEST(NonlinearSolver, RadiatingSlabBalancesConductionAndRadiation)
