@@ -10,6 +10,7 @@
 #include "data/LabelKind.h"
 #include "data/LabelList.h"
 #include "data/PropertyStream.h"
+#include "data/PropertyTags.h"
 #include "foundation/ItemPool.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Application.h"
@@ -215,6 +216,23 @@ void CollectLabelNames(const CProblemDoc& problem, int index, const CLabelNameTa
                 target->emplace_back(label->Name());
 }
 
+namespace {
+
+// An old-style convection item (tag 120) radiates when its third value, the
+// radiation coefficient, is not 0, though its code lacks the bit that marks
+// solution-dependent items.
+bool RadiatesByOldItem(const CLabelItem& label)
+{
+    for (PackedListIterator it(label); it; it.Next()) {
+        float v[3];
+        if (it.Tag() == kTagConvectionOld && !it.IsCurve() && it.ReadFloats(v, 3) && v[2] != 0.0f)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool LabelsMakeNonlinear(int problemType, const CLabelNames& usedBlocks, const CLabelNames& usedEdges,
                          const CLabelLookup& lookup)
 {
@@ -229,7 +247,15 @@ bool LabelsMakeNonlinear(int problemType, const CLabelNames& usedBlocks, const C
     };
     if (anyDepends(LabelBlock, usedBlocks))
         return true;
-    return problemType == ProblemHeatTransfer && anyDepends(LabelEdge, usedEdges);
+    if (problemType != ProblemHeatTransfer)
+        return false;
+    if (anyDepends(LabelEdge, usedEdges))
+        return true;
+    for (const std::string& name : usedEdges)
+        if (const CLabelItem* label = lookup(LabelEdge, name))
+            if (RadiatesByOldItem(*label))
+                return true;
+    return false;
 }
 
 bool CProblemDoc::IsNonlinearByLabels() const

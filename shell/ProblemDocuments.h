@@ -66,7 +66,8 @@ using CLabelLookup = std::function<const CLabelItem*(int kind, std::string_view 
 
 // Whether the used labels make a problem of `problemType` nonlinear: a used
 // block label with a property item that depends on the solution (a material
-// curve), and for heat transfer also a used edge label (radiation).  Only
+// curve), and for heat transfer also a used edge label (radiation, or an
+// old convection item with a radiation coefficient that is not 0).  Only
 // magnetostatics and heat transfer can be nonlinear.
 bool LabelsMakeNonlinear(int problemType, const CLabelNames& usedBlocks, const CLabelNames& usedEdges,
                          const CLabelLookup& lookup);

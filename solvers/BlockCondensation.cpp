@@ -47,7 +47,9 @@ void CScalarSolver::BuildAndFactorize(fw::ArchiveReader& model)
 
 void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
 {
-    // 2, 3. Imported sources, then the edges' inner nodes.
+    // 2, 3. Imported sources, then the edges' inner nodes.  A build after
+    // the first (a Newton pass) hands out the same interior slots again.
+    m_nInteriorUsed = 0;
     if (m_nOptions & OptionImportsHeat)
         ReadImportedValues();
     ReadEdgeNodes(model);
@@ -77,23 +79,43 @@ void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
         if (block.flags & CSolverBlock::Active)
             ScatterBoundary(block);
         const std::int32_t done = static_cast<std::int32_t>(i) + 1;
-        const int percent = 100 * done / m_nBlocks;
-        ShowStatus(IDS_BUILDING_PROGRESS, percent, '%');
-        SetProgress(static_cast<int>(std::lround(100.0 * done / m_nBlocks)));
+        ShowBuildProgress(100 * done / m_nBlocks, static_cast<int>(std::lround(100.0 * done / m_nBlocks)));
     };
     RunLoop(static_cast<std::size_t>(m_nBlocks), std::move(loop));
 }
 
+void CScalarSolver::ShowBuildProgress(int percent, int bar)
+{
+    if (percent < 0) {
+        ShowStatus(IDS_BUILDING_MACRO_LEVEL);
+        return;
+    }
+    ShowStatus(IDS_BUILDING_PROGRESS, percent, '%');
+    SetProgress(bar);
+}
+
+void CScalarSolver::ResetFactors()
+{
+    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
+        CSolverBlock& block = m_blocks[i];
+        block.factors.Reset();
+        block.boundaryToInterior.Reset();
+        block.boundaryToBoundary.Reset();
+    }
+    InitList(m_macroEliminated);
+    m_macroFactors.Reset();
+}
+
 void CScalarSolver::FinishInterface()
 {
-    ShowStatus(IDS_BUILDING_MACRO_LEVEL);
+    ShowBuildProgress(-1, 0);
     // The diagonals already sit where the conditions expect them: the
     // preconditioning part in `diagonal` (dM), the rest in dN.
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CSolverEdge& edge = m_edges[i];
         if (!(edge.flags & CSolverEdge::Active))
             continue;
-        FinishEdge(edge);
+        EdgeConditions(edge);
         if (!(edge.flags & (CSolverEdge::Prescribed | CSolverEdge::EqualPotential)))
             FactorEdgeChain(edge);
     }
@@ -152,10 +174,17 @@ void CScalarSolver::ReadEdgeNodes(fw::ArchiveReader& model)
             model.Skip(n * kModelEdgeNodeBytes);
             continue;
         }
-        edge.nodes = std::make_unique<CEdgeNode[]>(n);
+        // The first build allocates the nodes; a later one (a Newton pass)
+        // clears them, keeping the solution u and the work value w.
+        if (!edge.nodes)
+            edge.nodes = std::make_unique<CEdgeNode[]>(n);
         const int fixed = (edge.flags & CSolverEdge::Prescribed) ? 1 : 0;
         for (std::size_t k = 0; k < n; ++k) {
             CEdgeNode& node = edge.nodes[k];
+            const double u = node.u, w = node.w;
+            node = CEdgeNode{};
+            node.u = u;
+            node.w = w;
             node.x = model.F32();
             node.y = model.F32();
             CheckRadius(node.y);
@@ -172,7 +201,7 @@ void CScalarSolver::PrescribedEdgeValues(CSolverEdge& edge)
 {
     for (std::int32_t k = 0; k < edge.innerCount; ++k) {
         CEdgeNode& node = edge.nodes[k];
-        node.w = EdgeFormula(edge, node.x, node.y);
+        node.w = node.u = EdgeFormula(edge, node.x, node.y);
     }
 }
 
@@ -189,10 +218,15 @@ void CScalarSolver::CondenseBlock(CSolverBlock& block)
     // PrepareBlock and the elimination leave the boundary records' sums as
     // ElementMatrices and MoveFixedColumns made them: ScatterBoundary may
     // come after.
-    ElementMatrices(block);
-    MoveFixedColumns(block);
+    BlockEquations(block);
     PrepareBlock(block);
     FactorizeBlock(block);
+}
+
+void CScalarSolver::BlockEquations(CSolverBlock& block)
+{
+    ElementMatrices(block);
+    MoveFixedColumns(block);
 }
 
 std::vector<CBoundarySlot> CScalarSolver::WalkBoundary(const CSolverBlock& block) const
@@ -252,6 +286,7 @@ void CScalarSolver::GatherBoundary(CSolverBlock& block)
         record.y = source.y;
         record.fixed = source.fixed;
         record.w = source.w;
+        record.u = source.u;
         // The boundary segment that leaves this record: its half 0 starts the ring.
         auto* entry = static_cast<CCouplingEntry*>(block.couplings.Alloc());
         entry->half[0].side = 0;
@@ -294,7 +329,9 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
     const bool imports = (m_nOptions & OptionImportsHeat) != 0;
     for (std::int32_t i = 0; i < interior; ++i) {
         CSolverNode& node = block.interior[i];
+        const double u = node.u;  // kept from pass to pass by the nonlinear solver
         node = CSolverNode{};
+        node.u = u;
         node.x = model.F32();
         node.y = model.F32();
         node.ring = halfOf(model.U16());

@@ -87,6 +87,7 @@ template <class V> struct TSolverNode {
     std::int32_t degree;            // couplings in the ring; after elimination, factor entries
     TSolverNode* prev;              // ring of nodes to eliminate, or list of eliminated nodes
     TSolverNode* next;
+    typename V::Vector u;           // the solution a Newton pass is linearised at (0 elsewhere)
 };
 
 // --- halves and entries ---

@@ -143,6 +143,17 @@ int CScalarDerivatives::Run()
 
 // --- flags ---
 
+namespace {
+
+// The heat flux an edge gives off at temperature t: convection and radiation.
+double ConvectedAndRadiated(const CEdgeProperty& p, double t)
+{
+    const double tr = p.radiationAmbient;
+    return p.alpha * (t - p.ambient) + p.beta * (t * t * t * t - tr * tr * tr * tr);
+}
+
+}  // namespace
+
 bool CScalarDerivatives::IsMaterialJump(const CSolverEdge& edge) const
 {
     const std::uint16_t conditions =
@@ -153,6 +164,9 @@ bool CScalarDerivatives::IsMaterialJump(const CSolverEdge& edge) const
     const CBlockProperty* q = edge.side[1].block->property;
     if (p == q || !p || !q)
         return p != q;
+    // A material that depends on the solution is compared with nothing.
+    if ((p->flags | q->flags) & CBlockProperty::MaterialCurve)
+        return true;
     auto same = [](float u, float v) { return std::abs(u - v) <= 0.001 * (std::abs(u) + std::abs(v)); };
     if ((p->flags & CBlockProperty::Polar) != (q->flags & CBlockProperty::Polar) || !same(p->k1, q->k1) ||
         !same(p->k2, q->k2))
@@ -432,7 +446,7 @@ void CScalarDerivatives::SmoothGradients()
 // --- corrections at interfaces and boundaries ---
 
 CScalarDerivatives::Frame CScalarDerivatives::SideFrame(const CSolverBlock* block, const CSolverBlock* other,
-                                                        CPointD n, double x, double y) const
+                                                        CPointD n, double x, double y, CPointD g, double value) const
 {
     if (!IsActive(block))
         block = other;
@@ -442,7 +456,9 @@ CScalarDerivatives::Frame CScalarDerivatives::SideFrame(const CSolverBlock* bloc
         kxx = p.k1;
         kyy = p.k2;
         const double rr = x * x + y * y;
-        if ((p.flags & CBlockProperty::Polar) && p.k1 != p.k2 && rr > 0) {
+        if (p.HasMaterialCurve()) {
+            kxx = kyy = Magnetic() ? p.materialCurve.Secant(g) : p.materialCurve.Value(value);
+        } else if ((p.flags & CBlockProperty::Polar) && p.k1 != p.k2 && rr > 0) {
             const double c = x * x / rr, s = y * y / rr;
             kxx = p.k1 * c + p.k2 * s;
             kyy = p.k1 * s + p.k2 * c;
@@ -473,7 +489,7 @@ double CScalarDerivatives::SurfaceSigma(const CSolverEdge& edge, double value) c
     if (edge.flags & CSolverEdge::SurfaceSource)
         sigma = edge.property->surfaceSource;
     if (edge.flags & CSolverEdge::Convection)
-        sigma -= edge.property->alpha * (value - edge.property->ambient);
+        sigma -= ConvectedAndRadiated(*edge.property, value);
     return sigma;
 }
 
@@ -553,8 +569,8 @@ void CScalarDerivatives::CorrectEdgeNodes(std::int32_t e)
         const CEdgeNode& node = edge.nodes[k];
         NodeData& data = m_nodes[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)];
         const CPointD n = EdgeNormalAt(edge, k);
-        const Frame p0 = SideFrame(b0, b1, n, node.x, node.y);
-        const Frame p1 = SideFrame(b1, b0, n, node.x, node.y);
+        const Frame p0 = SideFrame(b0, b1, n, node.x, node.y, data.g[0], node.w);
+        const Frame p1 = SideFrame(b1, b0, n, node.x, node.y, data.g[1], node.w);
         CPointD ab0 = p0.Apply(data.g[0]);
         CPointD ab1 = p1.Apply(data.g[1]);
         double sigma = SurfaceSigma(edge, node.w);
@@ -581,7 +597,7 @@ void CScalarDerivatives::CorrectEdgeNodes(std::int32_t e)
                 }
                 ab0.y = ab1.y = b;
             } else if ((edge.flags & CSolverEdge::Convection) && edge.property) {
-                double a = edge.property->alpha * (node.w - edge.property->ambient);
+                double a = ConvectedAndRadiated(*edge.property, node.w);
                 if (active1)
                     a = -a;
                 ab0.x = ab1.x = a;
@@ -654,8 +670,8 @@ void CScalarDerivatives::CorrectVertex(std::int32_t vi)
         const int side2 = IsActive(s2->edge->side[0].block) ? 0 : 1;
         const CPointD o1 = outwardNormal(s1, side1), o2 = outwardNormal(s2, side2);
         const CPointD n = Normalized(o1.x + o2.x, o1.y + o2.y);
-        const Frame p = SideFrame(block, block, n, v.x, v.y);
         const CPointD g = Side(at(first)).g;
+        const Frame p = SideFrame(block, block, n, v.x, v.y, g, v.w);
         CPointD ab = p.Apply(g);
         const double sigma = (sigmaOf(s1) + sigmaOf(s2)) / 2;
         const bool bothPrescribed = (s1->edge->flags & s2->edge->flags & CSolverEdge::Prescribed) != 0;
@@ -723,9 +739,9 @@ void CScalarDerivatives::CorrectVertex(std::int32_t vi)
     for (CHalfSide* s : side1)
         if (IsActive(s->block))
             blockOf1 = s->block;
-    const Frame p0 = SideFrame(blockOf0, blockOf1, n, v.x, v.y);
-    const Frame p1 = SideFrame(blockOf1, blockOf0, n, v.x, v.y);
     const CPointD g0 = Side(side0.back()).g, g1 = Side(side1.back()).g;
+    const Frame p0 = SideFrame(blockOf0, blockOf1, n, v.x, v.y, g0, v.w);
+    const Frame p1 = SideFrame(blockOf1, blockOf0, n, v.x, v.y, g1, v.w);
     CPointD ab0 = p0.Apply(g0), ab1 = p1.Apply(g1);
     double sigma = (sigmaOf(j1) + sigmaOf(j2)) / 2;
     if (magnetic) {

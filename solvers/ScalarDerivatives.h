@@ -81,7 +81,11 @@ private:
 
     // Helpers of the corrections.
     struct Frame;
-    Frame SideFrame(const CSolverBlock* block, const CSolverBlock* other, CPointD n, double x, double y) const;
+    // The frame of a side at (x, y): a material curve is taken at the side's
+    // field vector g (magnetostatics: the reluctivity at |B|) or at the
+    // node's value (heat transfer: lambda(T)).
+    Frame SideFrame(const CSolverBlock* block, const CSolverBlock* other, CPointD n, double x, double y, CPointD g,
+                    double value) const;
     double SurfaceSigma(const CSolverEdge& edge, double value) const;
     double Tangential(const CSolverEdge& edge, CPointD n) const;
     CPointD CoerciveOf(const CSolverBlock* block, double x, double y) const;

@@ -166,8 +166,17 @@ void CScalarSolver::ElementMatrices(CSolverBlock& block)
         }
     }
 
+    if (magnetic)
+        CoerciveLoads(block);
+}
+
+void CScalarSolver::CoerciveLoads(CSolverBlock& block)
+{
     // The coercive force of a magnet acts on its boundary.
-    if (magnetic && (block.flags & CSolverBlock::HasCoercive)) {
+    const CBlockProperty& property = *block.property;
+    const std::size_t boundary = static_cast<std::size_t>(block.boundaryCount);
+    const std::vector<CCouplingEntry*>& entries = block.entries;
+    if (block.flags & CSolverBlock::HasCoercive) {
         const bool polar = (block.flags & CSolverBlock::Polar) != 0;
         for (std::size_t index = 0; index < boundary; ++index) {
             CCouplingEntry& entry = *entries[index];
@@ -251,7 +260,7 @@ void CScalarSolver::FinishEdge(CSolverEdge& edge)
         }
 
     // 3. Convection: a mass term in M and the ambient temperature's load.
-    if ((edge.flags & CSolverEdge::Convection) && property)
+    if ((edge.flags & CSolverEdge::Convection) && property && !m_solvesCorrection)
         for (std::int32_t i = 0; i <= n; ++i) {
             CInterfaceNode& p = node(i);
             CInterfaceNode& q = node(i + 1);
@@ -288,11 +297,13 @@ void CScalarSolver::FinishEdge(CSolverEdge& edge)
     // the next node along the chain.
     if (!(edge.flags & CSolverEdge::Prescribed)) {
         if (start->fixed) {
-            node(1).b -= (cM(0) + cN(0)) * start->w;
+            if (!m_solvesCorrection)
+                node(1).b -= (cM(0) + cN(0)) * start->w;
             cM(0) = cN(0) = 0;
         }
         if (end->fixed) {
-            node(n).b -= (cM(n) + cN(n)) * end->w;
+            if (!m_solvesCorrection)
+                node(n).b -= (cM(n) + cN(n)) * end->w;
             cM(n) = cN(n) = 0;
         }
     }

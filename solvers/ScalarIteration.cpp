@@ -14,6 +14,7 @@
 // the inner nodes of equal-potential edges are carried by their
 // representative; their r, y and p stay 0, so they add nothing to the sums.
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "platform/core/Archive.h"
@@ -370,6 +371,40 @@ void CScalarSolver::Iterate(int stagnationIterations)
 
 // --- the solution body ---
 
+void CScalarSolver::BackSubstitute(const std::function<void()>& interfaceDone,
+                                   const std::function<void(CSolverBlock&)>& blockDone, bool checkAbort)
+{
+    // x = M^-1 y on the interface; fixed nodes hold their values already.
+    ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) { node.w = node.b; });
+    for (CSolverEdge& edge : Edges())
+        if (ChainIsFactorised(edge))
+            ForwardEdgeChain(edge);
+    SumGroupValues();
+    SolveMacroLevel();
+    SpreadGroupValues();
+    for (CSolverEdge& edge : Edges())
+        if (ChainIsFactorised(edge))
+            BackEdgeChain(edge);
+    if (interfaceDone)
+        interfaceDone();
+    ForEachActiveBlock(
+        [](CSolverBlock& block) {
+            GatherBlockValues(block);
+            for (std::int32_t i = 0; i < block.interiorCount; ++i)
+                block.interior[i].w = block.interior[i].b;
+            ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
+                c.other->w -= c.a * c.boundary->w;
+            });
+            block.SolveInterior();
+        },
+        [&](CSolverBlock& block) {
+            if (checkAbort)
+                CheckAbort();
+            if (blockDone)
+                blockDone(block);
+        });
+}
+
 std::vector<CPointF> CScalarSolver::BodyNodePositions()
 {
     std::vector<CPointF> out;
@@ -392,37 +427,16 @@ void CScalarSolver::WriteResults()
     fw::BinaryFile& file = *ResultsFile();
     fw::ArchiveWriter out;
     WriteResultsHeader(out, Settings().m_tStart);
-
-    // x = M^-1 y on the interface; fixed nodes hold their values already.
-    ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) { node.w = node.b; });
-    for (CSolverEdge& edge : Edges())
-        if (ChainIsFactorised(edge))
-            ForwardEdgeChain(edge);
-    SumGroupValues();
-    SolveMacroLevel();
-    SpreadGroupValues();
-
-    for (CSolverVertex& v : Vertices())
-        if (v.vflags & CSolverVertex::Active)
-            out.F64(v.w);
-    for (CSolverEdge& edge : Edges()) {
-        if (!(edge.flags & CSolverEdge::Active))
-            continue;
-        if (ChainIsFactorised(edge))
-            BackEdgeChain(edge);
-        for (std::int32_t k = 0; k < edge.innerCount; ++k)
-            out.F64(edge.nodes[k].w);
-    }
-    // The interiors, solved on the workers and written in block order.
-    ForEachActiveBlock(
-        [](CSolverBlock& block) {
-            GatherBlockValues(block);
-            for (std::int32_t i = 0; i < block.interiorCount; ++i)
-                block.interior[i].w = block.interior[i].b;
-            ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
-                c.other->w -= c.a * c.boundary->w;
-            });
-            block.SolveInterior();
+    // The interiors are solved on the workers and written in block order.
+    BackSubstitute(
+        [&] {
+            for (CSolverVertex& v : Vertices())
+                if (v.vflags & CSolverVertex::Active)
+                    out.F64(v.w);
+            for (CSolverEdge& edge : Edges())
+                if (edge.flags & CSolverEdge::Active)
+                    for (std::int32_t k = 0; k < edge.innerCount; ++k)
+                        out.F64(edge.nodes[k].w);
         },
         [&](CSolverBlock& block) {
             for (std::int32_t i = 0; i < block.interiorCount; ++i)

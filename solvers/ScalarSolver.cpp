@@ -5,6 +5,7 @@
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemDoc.h"
+#include "solvers/NonlinearSolver.h"
 #include "solvers/ScalarDerivatives.h"
 
 CScalarSolver::CScalarSolver(CStageInput input, fw::Progress& progress)
@@ -51,5 +52,6 @@ int SolveScalar(CProblemDoc& problem, fw::Progress& progress)
 void RegisterScalarSolverStages()
 {
     SetSolverStage(kStageSolveScalar, SolveScalar);
+    SetSolverStage(kStageSolveNonlinear, SolveNonlinear);
     SetSolverStage(kStageCalcScalarDerivatives, CalcScalarDerivatives);
 }

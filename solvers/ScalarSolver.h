@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -50,7 +51,7 @@ public:
     enum : int { OptionImportsHeat = 8 };  // a link brings generated heat: initial right-hand sides
 
     CScalarSolver(CStageInput input, fw::Progress& progress);
-    ~CScalarSolver();
+    virtual ~CScalarSolver();
 
     // The whole stage: 0 when the results file was written, -1 when the stage
     // failed or was stopped.
@@ -104,6 +105,8 @@ public:
     void GatherBoundary(CSolverBlock& block);
     void ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
     void ElementMatrices(CSolverBlock& block);
+    // The coercive force of a magnet's block into b of its boundary records.
+    void CoerciveLoads(CSolverBlock& block);
     void MoveFixedColumns(CSolverBlock& block);
     // Adds the sums of the block's boundary records into their sources.
     void ScatterBoundary(const CSolverBlock& block);
@@ -167,6 +170,13 @@ public:
     // Writes the signature, the header (the solve's start time) and the
     // solution body: the potential of every active node in the model's order.
     void WriteResults();
+    // The solution of the condensed system into w of every node: the
+    // interface (M^-1 y, group values, edge chains), then interfaceDone, then
+    // every active block's interior from its boundary on the workers, with
+    // blockDone(block) in block order on this thread (after CheckAbort when
+    // `checkAbort`).
+    void BackSubstitute(const std::function<void()>& interfaceDone,
+                        const std::function<void(CSolverBlock&)>& blockDone, bool checkAbort = false);
     // The positions of the nodes of a results body, in its order: active
     // vertices, inner nodes of active edges, interior nodes of active blocks
     // (the blocks' meshes read).
@@ -190,6 +200,24 @@ public:
     static CSolverVertex* RepresentativeOf(CSolverVertex* vertex);
     // An interior node of this block?
     static bool IsInteriorOf(const CSolverBlock& block, const CSolverNode* node);
+
+protected:
+    // Every block's factor and boundary couplings, and the macro level's,
+    // given back (chunks kept) before the system is built again.
+    void ResetFactors();
+    // An interface node of a block's boundary or one of its interior nodes?
+    // The parts of the build that the nonlinear solver linearises: a block's
+    // equations (ElementMatrices and MoveFixedColumns here), an edge's
+    // conditions (FinishEdge), and the build's progress (percent of blocks
+    // done; -1 for the macro level).
+    virtual void BlockEquations(CSolverBlock& block);
+    virtual void EdgeConditions(CSolverEdge& edge) { FinishEdge(edge); }
+    virtual void ShowBuildProgress(int percent, int bar);
+
+    // Set by a stage that solves for a correction of a solution held in u:
+    // FinishEdge leaves convection to it and moves nothing of a fixed end
+    // vertex to the right-hand side (its correction is 0).
+    bool m_solvesCorrection = false;
 
 private:
     float ReadImportedFloat();

@@ -164,29 +164,46 @@ void CScalarSolver::ResolveLabels()
         return *item;
     };
     float v[3];
+    const bool curves = ProblemType() == ProblemMagnetostatics || ProblemType() == ProblemHeatTransfer;
     for (CMeshLabel& label : m_labels) {
         if (label.usage & CMeshLabel::Block) {
             const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
             label.blockProperty = static_cast<int>(blocks);
             CBlockProperty& p = m_blockProperties[blocks++];
-            // Curve items belong to the nonlinear solver; this stage reads values.
+            // A curve of the solution (code bits 15 and 14) is read for the
+            // types whose materials may be curves; every stage of the problem
+            // reads the same records.  Bit 15 without a curve payload is read
+            // as the plain values.
             for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
+                const bool curve = curves && it.IsCurve() && it.DependsOnSolution();
+                if (it.IsCurve() && !curve)
                     continue;
                 switch (it.Tag()) {
                 case kTagMaterial:
                 case kTagMaterialPolar:
-                    if (it.ReadFloats(v, 2)) {
+                    if (curve) {
+                        p.materialCurve.Load(it.PayloadBytes(), label.name);
+                        p.flags |= CBlockProperty::Material | CBlockProperty::MaterialCurve;
+                        p.k1 = p.k2 = 0;
+                    } else if (it.ReadFloats(v, 2)) {
                         p.flags |= CBlockProperty::Material;
-                        if (it.Tag() == kTagMaterialPolar)
-                            p.flags |= CBlockProperty::Polar;
+                        p.flags &= static_cast<std::uint8_t>(~CBlockProperty::MaterialCurve);
                         p.k1 = v[0];
                         p.k2 = v[1];
+                    } else {
+                        break;
                     }
+                    if (it.Tag() == kTagMaterialPolar)
+                        p.flags |= CBlockProperty::Polar;
                     break;
                 case kTagSource:
-                    if (it.ReadFloats(v, 1)) {
+                    if (curve && ProblemType() == ProblemHeatTransfer) {
+                        p.sourceCurve.Load(it.PayloadBytes(), label.name);
+                        p.flags |= CBlockProperty::Source | CBlockProperty::SourceCurve;
+                        p.source = 0;
+                    } else if (!curve && it.ReadFloats(v, 1)) {
                         p.flags |= CBlockProperty::Source;
+                        p.flags &= static_cast<std::uint8_t>(~CBlockProperty::SourceCurve);
                         p.source = v[0];
                     }
                     break;
@@ -224,12 +241,32 @@ void CScalarSolver::ResolveLabels()
                         p.surfaceSource = v[0];
                     }
                     break;
-                case kTagConvectionOld:  // its third value is not used here
+                case kTagConvectionOld:
+                    // One ambient temperature for convection and radiation;
+                    // the third value (when present) is the radiation coefficient.
+                    if (it.ReadFloats(v, 3)) {
+                        p.flags |= CEdgeProperty::Convection;
+                        p.ambient = p.radiationAmbient = v[0];
+                        p.alpha = v[1];
+                        p.beta = v[2];
+                    } else if (it.ReadFloats(v, 2)) {
+                        p.flags |= CEdgeProperty::Convection;
+                        p.ambient = p.radiationAmbient = v[0];
+                        p.alpha = v[1];
+                    }
+                    break;
                 case kTagConvection:
                     if (it.ReadFloats(v, 2)) {
                         p.flags |= CEdgeProperty::Convection;
                         p.ambient = v[0];
                         p.alpha = v[1];
+                    }
+                    break;
+                case kTagRadiation:
+                    if (ProblemType() == ProblemHeatTransfer && it.ReadFloats(v, 2)) {
+                        p.flags |= CEdgeProperty::Convection;
+                        p.radiationAmbient = v[0];
+                        p.beta = v[1];
                     }
                     break;
                 case kTagEdgeEqual:
@@ -399,7 +436,7 @@ void CScalarSolver::PrescribedVertexValues()
         if (!v.fixed)
             continue;
         if (v.property && (v.property->flags & CVertexProperty::Prescribed)) {
-            v.w = v.property->value;
+            v.w = v.u = v.property->value;
             continue;
         }
         // The average of the prescribed edges that leave it.
@@ -414,7 +451,7 @@ void CScalarSolver::PrescribedVertexValues()
                 s = s->next;
             } while (s != v.side);
         }
-        v.w = count > 0 ? sum / count : 0.0;
+        v.w = v.u = count > 0 ? sum / count : 0.0;
     }
 }
 
@@ -422,7 +459,8 @@ void CScalarSolver::CheckBoundaryConditions()
 {
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         const CSolverEdge& edge = m_edges[i];
-        if ((edge.flags & CSolverEdge::Convection) && edge.property && edge.property->alpha > 0.0f)
+        if ((edge.flags & CSolverEdge::Convection) && edge.property &&
+            (edge.property->alpha > 0.0f || edge.property->beta > 0.0f))
             return;
     }
     for (std::int32_t i = 0; i < m_nVertices; ++i)

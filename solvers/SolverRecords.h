@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "foundation/ItemPool.h"
+#include "foundation/SplineCurve.h"
 #include "solvers/Elimination.h"
 
 // --- node records of every value kind ---
@@ -77,11 +78,19 @@ using CHalf = THalf<CRealValues>;
 // --- property records, one per label that blocks, edges or vertices use ---
 
 struct CBlockProperty {
-    enum : std::uint8_t { Material = 1, Source = 2, Coercive = 4, Polar = 0x10 };
+    // MaterialCurve and SourceCurve: the value is a curve of the solution
+    // (magnetostatics: H over B; heat transfer: lambda(T), q(T)); the curve
+    // then stands for k1, k2 or the source.
+    enum : std::uint8_t { Material = 1, Source = 2, Coercive = 4, Polar = 0x10, MaterialCurve = 0x20, SourceCurve = 0x40 };
     std::uint8_t flags = 0;
     float k1 = 0, k2 = 0;          // material values along the material axes
     float source = 0;
     float c1 = 0, c2 = 0;          // coercive force along the material axes
+    CSplineCurve materialCurve;
+    CSplineCurve sourceCurve;
+
+    bool HasMaterialCurve() const { return (flags & MaterialCurve) != 0; }
+    bool HasSourceCurve() const { return (flags & SourceCurve) != 0; }
 };
 
 struct CEdgeProperty {
@@ -89,8 +98,12 @@ struct CEdgeProperty {
     std::uint8_t flags = 0;
     float u0 = 0, a = 0, b = 0;    // prescribed value U0 + a x + b y
     float surfaceSource = 0;
-    float ambient = 0;             // ambient temperature (K)
+    float ambient = 0;             // ambient temperature of convection (K)
     float alpha = 0;               // heat-transfer coefficient
+    // Radiation (the Convection flag covers both): ambient temperature (K)
+    // and coefficient, the emissivity times the Stefan-Boltzmann constant.
+    float radiationAmbient = 0;
+    float beta = 0;
 };
 
 struct CVertexProperty {

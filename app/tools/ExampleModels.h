@@ -29,6 +29,18 @@
 //                 (stress, plane stress): one quarter of a 40 cm square,
 //                 10 MPa on its far edge.  At the side of the hole the stress
 //                 is three times the tension (Kirsch).
+//   sleeve.pbm    a round copper wire (radius 5 mm, 2000 A) in an iron sleeve
+//                 (radii 1 cm and 2 cm) in air, A = 0 at a radius of 5 cm
+//                 (magnetostatics, nonlinear): the iron's B-H curve is given
+//                 by points.  H = I / (2 pi r) in the sleeve, so B there is
+//                 the curve's B at that H.
+//   fin.pbm       an aluminium fin 5 cm long and 4 mm thick held at 600 K at
+//                 its root, convecting (10 W/K m^2) and radiating (emissivity
+//                 0.8) to 300 K surroundings (heat transfer, nonlinear).
+//
+// SleeveProblem builds the sleeve with any B-H curve; the solver tests and
+// the benchmark use the curve H = h1 B + h3 B^3 (one cubic piece, exact):
+// sleevecubic.pbm, made only when asked for by name.
 //
 // A spacing factor scales every mesh spacing: 0.5 gives about four times the
 // nodes.  Failures throw the program's errors (fw::TextError and the
@@ -48,6 +60,9 @@
 #include "data/DataDoc.h"
 #include "data/LabelKind.h"
 #include "data/LabelList.h"
+#include "data/MaterialCurve.h"
+#include "data/PropertyStream.h"
+#include "data/PropertyTags.h"
 #include "data/ScalarProps.h"
 #include "data/StressProps.h"
 #include "model/MeshBuilder.h"
@@ -344,6 +359,129 @@ inline void SphereCapacitor(const std::string& dir, double f)
     SaveProblem(dir, "axicoil", ProblemElectrostatics, ClassAxisymmetric, data);
 }
 
+// The wire in the sleeve: geometry (metres), current (amperes).
+struct SleeveGeometry {
+    double a = 0.005, r1 = 0.01, r2 = 0.02, r = 0.05;
+    double current = 2000;
+};
+
+// The cubic H = h1 B + h3 B^3 as a curve item payload of one piece (the
+// spline form of a curve holds it exactly: every argument beyond the first
+// point takes the last piece's cubic).
+inline std::vector<std::uint8_t> CubicCurvePayload(float h1, float h3)
+{
+    std::vector<std::uint8_t> out(kCurveHeaderBytes + kCurvePointBytes, 0);
+    StoreU16(out.data(), 1);
+    const float view[4] = {0, 0, 2, h1 * 2 + h3 * 8};
+    for (int i = 0; i < 4; ++i)
+        StoreF32(out.data() + 2 + 4 * i, view[i]);
+    const float point[5] = {0, 0, h1, 0, h3};
+    for (int i = 0; i < 5; ++i)
+        StoreF32(out.data() + kCurveHeaderBytes + 4 * i, point[i]);
+    return out;
+}
+
+// The iron's points: flux density (T) against field strength (A/m).
+inline CMaterialCurve IronCurve()
+{
+    CMaterialCurve c;
+    const double points[][2] = {{0, 0},       {0.5, 120},    {1.0, 220},     {1.3, 420},    {1.5, 1000},
+                                {1.6, 2200},  {1.7, 4800},   {1.8, 10000},   {2.0, 30000},  {2.2, 100000}};
+    for (const auto& p : points)
+        c.SetPoint(p[0], p[1]);
+    return c;
+}
+
+// `name`.pbm: the sleeve; `cubic` false for the iron's points, else the
+// curve H = h1 B + h3 B^3.
+inline void SleeveProblem(const std::string& dir, const std::string& name, double f, const SleeveGeometry& g,
+                          bool cubic, float h1 = 0, float h3 = 0)
+{
+    ModelBuilder m;
+    m.Circle(0, 0, g.r);
+    m.Circle(0, 0, g.r2);
+    m.Circle(0, 0, g.r1);
+    m.Circle(0, 0, g.a);
+    m.Spacing(0.002 * f);
+    m.SpacingOnCircle(0, 0, g.a, 0.0005 * f);
+    m.SpacingOnCircle(0, 0, g.r1, 0.0007 * f);
+    m.SpacingOnCircle(0, 0, g.r2, 0.001 * f);
+    const int copper = m.Label("Copper"), iron = m.Label("Iron"), air = m.Label("Air"), far = m.Label("Far");
+    m.LabelBlock(0, 0, copper);
+    m.LabelBlock(0.5 * (g.a + g.r1), 0, air);
+    m.LabelBlock(0.5 * (g.r1 + g.r2), 0, iron);
+    m.LabelBlock(0.5 * (g.r2 + g.r), 0, air);
+    m.LabelCircle(0, 0, g.r, far);
+    m.MeshAndSave((std::filesystem::absolute(dir) / (name + ".mod")).string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemMagnetostatics);
+    CBlockPropsMS cu;
+    cu.nux = cu.nuy = static_cast<float>(1 / kMu0);
+    cu.J = static_cast<float>(g.current / (kPi * g.a * g.a));
+    PackBlockPropsMS(NewLabel(data, LabelBlock, "Copper"), cu);
+    CBlockPropsMS vacuum;
+    vacuum.nux = vacuum.nuy = static_cast<float>(1 / kMu0);
+    PackBlockPropsMS(NewLabel(data, LabelBlock, "Air"), vacuum);
+    CLabelItem& ironLabel = NewLabel(data, LabelBlock, "Iron");
+    if (cubic) {
+        const std::vector<std::uint8_t> payload = CubicCurvePayload(h1, h3);
+        ironLabel.AppendPropertyItem(payload.data(), kCodeCurveItem | kTagMaterial, payload.size());
+    } else {
+        CBlockPropsMS steel;
+        steel.nonlinear = 1;
+        steel.curve = IronCurve();
+        PackBlockPropsMS(ironLabel, steel);
+    }
+    Edge(data, "Far", CEdgeProps::Value, 0);
+    SaveProblem(dir, name, ProblemMagnetostatics, ClassPlaneParallel, data, FlagNonlinear);
+}
+
+inline void Sleeve(const std::string& dir, double f) { SleeveProblem(dir, "sleeve", f, SleeveGeometry{}, false); }
+
+// The benchmark's and the tests' curve: h1 = 1 / (1000 mu0), h3 = 5000.
+constexpr float kSleeveH1 = static_cast<float>(1 / (1000 * kMu0));
+constexpr float kSleeveH3 = 5000;
+inline void SleeveCubic(const std::string& dir, double f)
+{
+    SleeveProblem(dir, "sleevecubic", f, SleeveGeometry{}, true, kSleeveH1, kSleeveH3);
+}
+
+inline void Fin(const std::string& dir, double f)
+{
+    const double length = 0.05, thickness = 0.004;
+    ModelBuilder m;
+    m.Line(0, 0, length, 0);
+    m.Line(length, 0, length, thickness);
+    m.Line(length, thickness, 0, thickness);
+    m.Line(0, thickness, 0, 0);
+    m.Spacing(0.0005 * f);
+    const int aluminium = m.Label("Aluminium"), root = m.Label("Root"), surface = m.Label("Surface");
+    m.LabelBlock(0.5 * length, 0.5 * thickness, aluminium);
+    m.LabelEdge(0, 0.5 * thickness, root);
+    m.LabelEdge(0.5 * length, 0, surface);
+    m.LabelEdge(length, 0.5 * thickness, surface);
+    m.LabelEdge(0.5 * length, thickness, surface);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "fin.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemHeatTransfer);
+    CBlockPropsHT al;
+    al.lx = al.ly = 200;
+    PackBlockPropsHT(NewLabel(data, LabelBlock, "Aluminium"), al);
+    CEdgePropsHT base;
+    base.mode = CEdgePropsHT::Temperature;
+    base.T0 = 600;
+    PackEdgePropsHT(NewLabel(data, LabelEdge, "Root"), base);
+    CEdgePropsHT s;
+    s.mode = CEdgePropsHT::Flux;
+    s.flags = CEdgePropsHT::HasConvection | CEdgePropsHT::HasRadiation;
+    s.Tc = 300;
+    s.alpha = 10;
+    s.Tr = 300;
+    s.betaK = static_cast<float>(0.8 * 5.6703e-8);
+    PackEdgePropsHT(NewLabel(data, LabelEdge, "Surface"), s);
+    SaveProblem(dir, "fin", ProblemHeatTransfer, ClassPlaneParallel, data, FlagNonlinear);
+}
+
 // Steel for the stress examples.
 constexpr float kSteelE = 2.0e11f;
 constexpr float kSteelNu = 0.3f;
@@ -426,7 +564,7 @@ inline void HolePlate(const std::string& dir, double f)
 // The names of the examples, in the order MakeAll builds them.
 inline const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate"};
+    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate", "sleeve", "fin"};
     return names;
 }
 
@@ -448,6 +586,12 @@ inline void Make(const std::string& name, const std::string& dir, double factor)
         Cylinder(dir, factor);
     else if (name == "holeplate")
         HolePlate(dir, factor);
+    else if (name == "sleeve")
+        Sleeve(dir, factor);
+    else if (name == "fin")
+        Fin(dir, factor);
+    else if (name == "sleevecubic")  // not one of Names(): the benchmark's variant
+        SleeveCubic(dir, factor);
     else
         throw fw::TextError("no example named " + name);
 }

@@ -1,7 +1,8 @@
 // vmakeexamples OUTDIR [H-FACTOR [NAME]]: writes the example problems of the program
 // (ExampleModels.h: a coaxial capacitor, a wire in air, a composite wall, a
 // resistor, an axisymmetric spherical capacitor, a thick cylinder under
-// pressure and a plate with a hole in tension) with their model, data and
+// pressure, a plate with a hole in tension, a wire in an iron sleeve with a
+// B-H curve and a convecting and radiating fin) with their model, data and
 // problem files to OUTDIR.  H-FACTOR (default 1) scales every mesh spacing;
 // NAME writes that example only.
 //

@@ -28,6 +28,11 @@ inline constexpr int IDS_STAGE_LOADING_MODEL = 3063;
 inline constexpr int IDS_CALCULATING_DERIVATIVES = 3064;
 inline constexpr int IDS_DERIVATIVES_PROGRESS = 3065;     // %d%c: percent and '%'
 inline constexpr int IDS_PREPARING_IMPORTED_DATA = 3066;
+// The nonlinear solver's outer (Newton) loop.
+inline constexpr int IDS_NEWTON_NO_CONVERGENCE = 3068;
+inline constexpr int IDS_NEWTON_PASS = 3069;              // %d
+inline constexpr int IDS_INNER_ITERATION = 3070;          // %d
+inline constexpr int IDS_INNER_ITERATION_ESTIMATED = 3071;  // %d of %d
 
 // A pivot of the elimination is zero or not a finite number.
 inline constexpr int IDS_SINGULAR_SYSTEM = 39600;
@@ -38,3 +43,5 @@ inline constexpr int IDS_ITERATION_NOT_FINITE = 39311;
 // The interface iteration's residual has not fallen a tenth below its lowest
 // value in %d iterations.
 inline constexpr int IDS_ITERATION_STAGNATED = 39312;
+// A Newton pass's residual or correction measure is not a finite number.
+inline constexpr int IDS_NEWTON_NOT_FINITE = 39313;

@@ -27,6 +27,7 @@
 #include "shell/ProblemFile.h"
 #include "shell/ProblemFiles.h"
 #include "solvers/ResultsFile.h"
+#include "solvers/NonlinearSolver.h"
 #include "solvers/ScalarDerivatives.h"
 #include "solvers/WorkerPool.h"
 #include "support/TestUi.h"
@@ -285,7 +286,12 @@ std::vector<std::uint8_t> SolveWith(CStageInput input, int workers, const std::s
 {
     input.workers = workers;
     fw::ScriptedProgress progress;
-    {
+    // A problem with curves or radiation is solved by the nonlinear stage.
+    if (input.solve.m_nFlags & FlagNonlinear) {
+        CNonlinearSolver stage(input, progress);
+        if (stage.Run() != 0)
+            return {};
+    } else {
         CScalarSolver stage(input, progress);
         if (stage.Run() != 0)
             return {};
