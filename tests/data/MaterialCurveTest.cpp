@@ -335,6 +335,7 @@ TEST(MaterialCurve, CurveTooLongForAnItemIsRefused)
 TEST(MaterialCurve, EditRunsTheInstalledEditorAndWithoutOneLeavesTheCurve)
 {
     CMaterialCurve c = Curve({{0, 1}, {1, 2}});
+    c.m_bModified = false;
     CCurveAxis x{"T", "K", 1, 0.0, "block"};
     CCurveAxis y{"{gl}", "W/K/m", 2, 2.0, {}};
     CMaterialCurve::SetEditor({});
