@@ -26,10 +26,13 @@
 #include "data/LabelKind.h"
 #include "data/LabelSheetRules.h"
 #include "data/ScalarProps.h"
+#include "data/ui/DataTreeView.h"
 #include "data/ui/LabelPropSheet.h"
 #include "data/ui/LabelSheets.h"
+#include "platform/core/Application.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/Ui.h"
+#include "resources/CommandIds.h"
 #include "resources/ids/DialogsLabelSheets.h"
 #include "shell/ProblemTypes.h"
 #include "support/TempDir.h"
@@ -448,6 +451,41 @@ TEST_F(LabelSheetTest, ANewLabelIsKeptOnlyWhenTheSheetIsConfirmed)
     EXPECT_TRUE(m_doc->IsModified());
 }
 
+TEST_F(LabelSheetTest, TheLabelTreeOpensTheSheetAndStoresWhatWasTyped)
+{
+    fw::Application app;
+    Doc(HT);
+    m_doc->SetPathName(m_dir / "tree.dht", false);
+    Label(LabelEdge, "outside");
+    CDataTreeView view;
+    m_doc->AddView(&view);
+    view.resize(320, 480);
+    view.show();
+    view.OnInitialUpdate();
+    QTreeWidgetItem* item = view.FindLabelItem("outside", LabelEdge, 0);
+    ASSERT_NE(item, nullptr);
+    view.setCurrentItem(item);
+    QTimer::singleShot(0, [] {
+        auto* sheet = dynamic_cast<fw::PropertySheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        Activate(*sheet);
+        fw::PropertyPage& p = *sheet->GetActivePage();
+        Click(Item(p, IDC_HT_CONVECTION));
+        Paste("25");
+        Type(p, IDC_HT_CONV_T0, "290");
+        Ok(*sheet);
+    });
+    ASSERT_TRUE(view.ExecuteCommand(ID_ITEM_PROPERTIES));
+    CEdgePropsHT e;
+    UnpackEdgePropsHT(*m_doc->GetLabelList(LabelEdge).FindLabel("outside"), e);
+    EXPECT_EQ(e.mode, CEdgePropsHT::Flux);
+    EXPECT_EQ(e.flags, CEdgePropsHT::HasConvection);
+    EXPECT_EQ(e.alpha, 25.0f);
+    EXPECT_EQ(e.Tc, 290.0f);
+    EXPECT_TRUE(m_doc->IsModified());
+    m_doc->RemoveView(&view);
+}
+
 // --- validation -------------------------------------------------------------------
 
 struct Validation {
@@ -830,6 +868,11 @@ TEST_F(LabelSheetTest, EverySheetReadsWell)
                     if (!c.widget->isHidden()) {
                         EXPECT_TRUE(pageRect.contains(c.widget->geometry())) << c.id;
                     }
+                if (dir) {
+                    const std::string name = std::string(dir) + "/label-sheet-" + std::to_string(row.type) + "-" +
+                                             std::to_string(row.kind) + "-" + std::to_string(modelClass) + ".png";
+                    s.grab().toImage().save(QString::fromStdString(name));
+                }
                 // Tab moves through the controls in window order.
                 std::vector<int> tabOrder;
                 for (const fw::ControlHost::ControlInfo& c : p.Controls())
@@ -841,11 +884,6 @@ TEST_F(LabelSheetTest, EverySheetReadsWell)
                     p.NextDlgCtrl();
                     Pump();
                     EXPECT_EQ(p.FocusedId(), tabOrder[1]);
-                }
-                if (dir) {
-                    const std::string name = std::string(dir) + "/label-sheet-" + std::to_string(row.type) + "-" +
-                                             std::to_string(row.kind) + "-" + std::to_string(modelClass) + ".png";
-                    s.grab().toImage().save(QString::fromStdString(name));
                 }
                 Cancel(s);
             });
