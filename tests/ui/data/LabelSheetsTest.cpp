@@ -572,6 +572,52 @@ TEST_F(LabelSheetTest, InvalidValuesAreReportedOnOkWhateverTookTheFocus)
     }
 }
 
+TEST_F(LabelSheetTest, WhatAnOptionBoxDoesWithAnInvalidField)
+{
+    Doc(ES);
+    CLabelItem& label = Label(LabelEdge);
+    PackEdgeProps(label, {CEdgeProps::Value, 1, 0, 0, 0});
+    fw::TestUi().Clear();
+    const int result = Run(label, 0, 0, [](fw::PropertySheet& s, fw::PropertyPage& p) {
+        Type(p, IDC_EDGE_U0, "x");
+        // Another option's box reports the field and brings the focus back.
+        p.GotoDlgCtrl(Item(p, IDC_OPTION2));
+        Pump();
+        EXPECT_EQ(fw::TestUi().Texts(), std::vector<std::string>{"Please enter a number"});
+        EXPECT_TRUE(Item(p, IDC_EDGE_U0)->hasFocus());
+        // Its own box drops the invalid state; clearing the option greys
+        // the field, and OK then leaves it behind.
+        Click(Item(p, IDC_OPTION1));
+        EXPECT_FALSE(Checked(p, IDC_OPTION1));
+        EXPECT_FALSE(Enabled(p, IDC_EDGE_U0));
+        Ok(s);
+        EXPECT_FALSE(s.isVisible());
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(fw::TestUi().Texts().size(), 1u);
+    EXPECT_EQ(label.GetStreamSize(), 0u) << "no condition";
+}
+
+TEST_F(LabelSheetTest, ClearingAnisotropicAfterAZeroTakesTheFirstValue)
+{
+    Doc(ES);
+    CLabelItem& label = Label(LabelBlock);
+    PackBlockPropsES(label, {0, 2e-11f, 3e-11f, 0});
+    const int result = Run(label, 0, 0, [](fw::PropertySheet& s, fw::PropertyPage& p) {
+        Type(p, IDC_MATERIAL_Y, "0");
+        Click(Item(p, IDC_ANISOTROPIC));  // the focus drops the warning, the click links
+        EXPECT_FALSE(Checked(p, IDC_ANISOTROPIC));
+        EXPECT_EQ(Text(p, IDC_MATERIAL_Y), Text(p, IDC_MATERIAL_X));
+        Ok(s);
+        EXPECT_FALSE(s.isVisible());
+    });
+    EXPECT_EQ(result, 1);
+    CBlockPropsES b;
+    UnpackBlockPropsES(label, b);
+    EXPECT_EQ(b.ex, 2e-11f);
+    EXPECT_EQ(b.ey, 2e-11f);
+}
+
 // --- option scheme ----------------------------------------------------------------
 
 TEST_F(LabelSheetTest, CheckingTemperatureClearsTheFluxKindsAndDisablesTheirFields)
@@ -689,6 +735,27 @@ TEST_F(LabelSheetTest, NoneDisablesTheMaterialAndWritesNothing)
     EXPECT_FALSE(m_doc->IsModified());
 }
 
+TEST_F(LabelSheetTest, AHeatBlockWithoutConductivityHasNothingElseToSet)
+{
+    Doc(HT);
+    CLabelItem& label = Label(LabelBlock);
+    Run(label, 0, 0, [](fw::PropertySheet& s, fw::PropertyPage& p) {
+        EXPECT_EQ(Text(p, IDC_MATERIAL_X), "None");
+        EXPECT_TRUE(Enabled(p, IDC_HT_NONLINEAR));
+        for (int id : {IDC_ANISOTROPIC, IDC_HT_SOURCE, IDC_HT_SOURCE_OF_T, IDC_CARTESIAN, IDC_POLAR})
+            EXPECT_FALSE(Enabled(p, id)) << id;
+        Type(p, IDC_MATERIAL_X, "0.5");
+        for (int id : {IDC_ANISOTROPIC, IDC_HT_SOURCE, IDC_HT_SOURCE_OF_T, IDC_POLAR})
+            EXPECT_TRUE(Enabled(p, id)) << id;
+        Type(p, IDC_HT_SOURCE, "100");
+        Type(p, IDC_MATERIAL_X, "none");
+        EXPECT_FALSE(Enabled(p, IDC_HT_SOURCE));
+        Ok(s);
+    });
+    EXPECT_EQ(label.GetStreamSize(), 0u);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
 TEST_F(LabelSheetTest, RelativeAndAbsoluteShowTheSamePermittivity)
 {
     Doc(ES);
@@ -772,7 +839,8 @@ TEST_F(LabelSheetTest, CurvePointsAreStoredAsTheLabelsCurve)
     Doc(HT);
     CLabelItem& label = Label(LabelBlock);
     CBlockPropsHT b;
-    b.lx = b.ly = 2;
+    b.lx = 2;
+    b.ly = 3;  // anisotropic until the curve takes over
     b.q = 10;
     PackBlockPropsHT(label, b);
     CurveEditorScript editor({{300, 2}, {400, 2.5}, {500, 3.5}});
@@ -782,6 +850,7 @@ TEST_F(LabelSheetTest, CurvePointsAreStoredAsTheLabelsCurve)
         EXPECT_TRUE(Item(p, IDC_HT_LAMBDA_CURVE)->isVisible());
         EXPECT_FALSE(Item(p, IDC_MATERIAL_X)->isVisible());
         EXPECT_FALSE(Enabled(p, IDC_ANISOTROPIC));
+        EXPECT_FALSE(Checked(p, IDC_ANISOTROPIC));
         Click(Item(p, IDC_HT_SOURCE_OF_T));
         EXPECT_EQ(editor.ordinate.name, "q");
         EXPECT_EQ(editor.ordinate.signRule, 0);
