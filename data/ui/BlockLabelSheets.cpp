@@ -14,12 +14,6 @@ namespace {
 
 const double s_dEps0 = VacuumPermittivity();
 
-// Material fields refuse negative values, and zero along an anisotropic axis.
-int MaterialRange(float value, int anisotropic, int warning)
-{
-    return value < 0 || (value == 0 && anisotropic) ? warning : 0;
-}
-
 float Relative(float eps) { return static_cast<float>(eps / s_dEps0); }
 
 }  // namespace
@@ -30,18 +24,50 @@ void EnableMaterialControls(fw::ControlHost& page, int lastFieldId, bool enable)
 }
 
 // ---------------------------------------------------------------------------
+// The material scheme
+
+CMaterialPage::CMaterialPage(int templateId, float* values, int warning, int enableAfterId)
+    : CLabelPage(templateId), m_group(IDC_MATERIAL_X, IDC_MATERIAL_Y, values, 1), m_bAnisotropic(!m_group.m_bLinked),
+      m_nEnableAfterId(enableAfterId)
+{
+    for (int i = 0; i < 2; ++i)
+        AddFloatField(IDC_MATERIAL_X + i, m_group.GetEdit(i), [this, warning](float v) {
+            return v < 0 || (v == 0 && m_bAnisotropic) ? warning : 0;
+        });
+    OnNotify(fw::Notify::ButtonSetFocus, IDC_ANISOTROPIC, [this] { OnAnisotropicSetFocus(); });
+}
+
+void CMaterialPage::OnMaterialChange(int id)
+{
+    MarkTyped(id);
+    if (m_group.m_bLinked) {
+        MarkTyped(IDC_MATERIAL_X);
+        MarkTyped(IDC_MATERIAL_Y);
+    }
+    if (!CheckField(IDC_MATERIAL_X + m_group.m_nFocused)) {
+        m_nInvalidId = id;
+        return;
+    }
+    EnableMaterialControls(*this, m_nEnableAfterId, m_group.Value(m_group.m_nFocused) != 0);
+}
+
+void CMaterialPage::OnAnisotropicSetFocus()
+{
+    if (m_bInvalid && m_bAnisotropic && m_nInvalidId == IDC_MATERIAL_Y) {
+        m_bInvalid = 0;
+        return;
+    }
+    OnButtonSetFocus(IDC_ANISOTROPIC);
+}
+
+// ---------------------------------------------------------------------------
 // Electrostatics
 
 CBlockLabelPageES::CBlockLabelPageES(CBlockLabelSheetES& sheet)
-    : CLabelPage(IDD_BLOCK_ES), m_groupEps(IDC_MATERIAL_X, IDC_MATERIAL_Y, sheet.m_shown, 1),
-      m_editCharge(&sheet.m_props.rho, 0), m_pAxes(&sheet.m_props.axes), m_bAnisotropic(!m_groupEps.m_bLinked),
-      m_sheet(sheet)
+    : CMaterialPage(IDD_BLOCK_ES, sheet.m_shown, IDS_EPS_POSITIVE, IDC_MATERIAL_Y), m_groupEps(m_group),
+      m_editCharge(&sheet.m_props.rho, 0), m_pAxes(&sheet.m_props.axes), m_sheet(sheet)
 {
-    for (int i = 0; i < 2; ++i)
-        AddFloatField(IDC_MATERIAL_X + i, m_groupEps.GetEdit(i),
-                      [this](float v) { return MaterialRange(v, m_bAnisotropic, IDS_EPS_POSITIVE); });
     AddFloatField(IDC_CHARGE, m_editCharge);
-    OnNotify(fw::Notify::ButtonSetFocus, IDC_ANISOTROPIC, [this] { OnAnisotropicSetFocus(); });
     OnNotify(fw::Notify::EditChange, IDC_CHARGE, [this] { OnChargeChange(); });
     OnNotifyRange(fw::Notify::EditChange, IDC_MATERIAL_X, IDC_MATERIAL_Y, [this](int id) { OnPermittivityChange(id); });
 }
@@ -81,34 +107,10 @@ void CBlockLabelPageES::DoDataExchange(fw::DataExchange& dx)
     }
 }
 
-void CBlockLabelPageES::OnPermittivityChange(int id)
-{
-    MarkTyped(id);
-    if (m_groupEps.m_bLinked) {
-        MarkTyped(IDC_MATERIAL_X);
-        MarkTyped(IDC_MATERIAL_Y);
-    }
-    const int focused = IDC_MATERIAL_X + m_groupEps.m_nFocused;
-    if (!CheckField(focused)) {
-        m_nInvalidId = id;
-        return;
-    }
-    EnableMaterialControls(*this, IDC_MATERIAL_Y, m_groupEps.Value(m_groupEps.m_nFocused) != 0);
-}
-
 void CBlockLabelPageES::OnChargeChange()
 {
     MarkTyped(IDC_CHARGE);
     CheckField(IDC_CHARGE);
-}
-
-void CBlockLabelPageES::OnAnisotropicSetFocus()
-{
-    if (m_bInvalid && m_bAnisotropic && m_nInvalidId == IDC_MATERIAL_Y) {
-        m_bInvalid = 0;
-        return;
-    }
-    OnButtonSetFocus(IDC_ANISOTROPIC);
 }
 
 CBlockLabelSheetES::CBlockLabelSheetES(const CLabelItem& label, const CBlockPropsES& old, int modelClass)
@@ -153,13 +155,9 @@ int EditBlockLabelES(CDataDoc& doc, CLabelItem& label, int modelClass)
 // Current flow
 
 CBlockLabelPageCF::CBlockLabelPageCF(CBlockLabelSheetCF& sheet)
-    : CLabelPage(IDD_BLOCK_CF), m_groupRho(IDC_MATERIAL_X, IDC_MATERIAL_Y, sheet.m_shown, 1),
-      m_pAxes(&sheet.m_props.axes), m_bAnisotropic(!m_groupRho.m_bLinked), m_sheet(sheet)
+    : CMaterialPage(IDD_BLOCK_CF, sheet.m_shown, IDS_RHO_POSITIVE, IDC_MATERIAL_Y), m_groupRho(m_group),
+      m_pAxes(&sheet.m_props.axes), m_sheet(sheet)
 {
-    for (int i = 0; i < 2; ++i)
-        AddFloatField(IDC_MATERIAL_X + i, m_groupRho.GetEdit(i),
-                      [this](float v) { return MaterialRange(v, m_bAnisotropic, IDS_RHO_POSITIVE); });
-    OnNotify(fw::Notify::ButtonSetFocus, IDC_ANISOTROPIC, [this] { OnAnisotropicSetFocus(); });
     OnNotifyRange(fw::Notify::EditChange, IDC_MATERIAL_X, IDC_MATERIAL_Y, [this](int id) { OnResistivityChange(id); });
 }
 
@@ -188,30 +186,6 @@ void CBlockLabelPageCF::DoDataExchange(fw::DataExchange& dx)
         if (relink)
             MarkTyped(IDC_MATERIAL_Y);
     }
-}
-
-void CBlockLabelPageCF::OnResistivityChange(int id)
-{
-    MarkTyped(id);
-    if (m_groupRho.m_bLinked) {
-        MarkTyped(IDC_MATERIAL_X);
-        MarkTyped(IDC_MATERIAL_Y);
-    }
-    const int focused = IDC_MATERIAL_X + m_groupRho.m_nFocused;
-    if (!CheckField(focused)) {
-        m_nInvalidId = id;
-        return;
-    }
-    EnableMaterialControls(*this, IDC_MATERIAL_Y, m_groupRho.Value(m_groupRho.m_nFocused) != 0);
-}
-
-void CBlockLabelPageCF::OnAnisotropicSetFocus()
-{
-    if (m_bInvalid && m_bAnisotropic && m_nInvalidId == IDC_MATERIAL_Y) {
-        m_bInvalid = 0;
-        return;
-    }
-    OnButtonSetFocus(IDC_ANISOTROPIC);
 }
 
 namespace {

@@ -18,22 +18,43 @@
 // Enables the material's controls (everything after `lastFieldId`) or greys them.
 void EnableMaterialControls(fw::ControlHost& page, int lastFieldId, bool enable);
 
+// The material scheme of a block page: the two fields 1022 and 1023 over
+// `values` (linked when equal), Anisotropic, and the controls after
+// `enableAfterId` that a material with a zero first value does not have.
+class CMaterialPage : public CLabelPage {
+public:
+    // `warning`: the string id for a negative value, or a zero one along an
+    // anisotropic axis.
+    CMaterialPage(int templateId, float* values, int warning, int enableAfterId);
+
+    // A typed change of either field: checks the field that has the focus
+    // and enables or greys the material's controls by its value.
+    void OnMaterialChange(int id);
+    // The focus reached Anisotropic: an invalid second axis is let go (it
+    // is about to be linked to the first); otherwise the base reports.
+    void OnAnisotropicSetFocus();
+
+    CFloatEditGroup m_group;
+    int m_bAnisotropic;
+
+private:
+    int m_nEnableAfterId;
+};
+
 class CBlockLabelSheetES;
 
-class CBlockLabelPageES : public CLabelPage {
+class CBlockLabelPageES : public CMaterialPage {
 public:
     explicit CBlockLabelPageES(CBlockLabelSheetES& sheet);
     bool OnInitDialog() override;
     void DoDataExchange(fw::DataExchange& dx) override;
-    void OnPermittivityChange(int id);
+    void OnPermittivityChange(int id) { OnMaterialChange(id); }
     void OnChargeChange();
-    void OnAnisotropicSetFocus();
 
-    CFloatEditGroup m_groupEps;  // over the sheet's shown values
+    CFloatEditGroup& m_groupEps;  // over the sheet's shown values
     CFloatEdit m_editCharge;
     int* m_pAxes;
     int m_nAbsolute = 0;  // 0 Relative, 1 Absolute
-    int m_bAnisotropic;
 
 private:
     CBlockLabelSheetES& m_sheet;
@@ -55,17 +76,15 @@ public:
 
 class CBlockLabelSheetCF;
 
-class CBlockLabelPageCF : public CLabelPage {
+class CBlockLabelPageCF : public CMaterialPage {
 public:
     explicit CBlockLabelPageCF(CBlockLabelSheetCF& sheet);
     bool OnInitDialog() override;
     void DoDataExchange(fw::DataExchange& dx) override;
-    void OnResistivityChange(int id);
-    void OnAnisotropicSetFocus();
+    void OnResistivityChange(int id) { OnMaterialChange(id); }
 
-    CFloatEditGroup m_groupRho;
+    CFloatEditGroup& m_groupRho;
     int* m_pAxes;
-    int m_bAnisotropic;
 
 private:
     CBlockLabelSheetCF& m_sheet;

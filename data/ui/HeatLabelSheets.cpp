@@ -7,7 +7,6 @@
 #include "data/DataDoc.h"
 #include "data/LabelList.h"
 #include "data/LabelSheetRules.h"
-#include "data/ui/BlockLabelSheets.h"
 #include "foundation/NumericHelpers.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
@@ -126,16 +125,11 @@ int EditEdgeLabelHT(CDataDoc& doc, CLabelItem& label, int modelClass, int unit)
 // Blocks
 
 CBlockLabelPageHT::CBlockLabelPageHT(CBlockLabelSheetHT& sheet)
-    : CLabelPage(IDD_BLOCK_HT), m_groupLambda(IDC_MATERIAL_X, IDC_MATERIAL_Y, sheet.m_lambda, 1),
+    : CMaterialPage(IDD_BLOCK_HT, sheet.m_lambda, IDS_LAMBDA_POSITIVE, IDC_HT_NONLINEAR), m_groupLambda(m_group),
       m_editSource(&sheet.m_props.q, 0), m_pAxes(&sheet.m_props.axes), m_pNonlinear(&sheet.m_props.nonlinear),
-      m_pSourceOfT(&sheet.m_props.sourceCurve), m_bAnisotropic(!m_groupLambda.m_bLinked), m_sheet(sheet)
+      m_pSourceOfT(&sheet.m_props.sourceCurve), m_sheet(sheet)
 {
-    for (int i = 0; i < 2; ++i)
-        AddFloatField(IDC_MATERIAL_X + i, m_groupLambda.GetEdit(i), [this](float v) {
-            return v < 0 || (v == 0 && m_bAnisotropic) ? IDS_LAMBDA_POSITIVE : 0;
-        });
     AddFloatField(IDC_HT_SOURCE, m_editSource);
-    OnNotify(fw::Notify::ButtonSetFocus, IDC_ANISOTROPIC, [this] { OnAnisotropicSetFocus(); });
     OnNotify(fw::Notify::EditChange, IDC_HT_SOURCE, [this] { OnSourceChange(); });
     OnNotifyRange(fw::Notify::EditChange, IDC_MATERIAL_X, IDC_MATERIAL_Y, [this](int id) { OnConductivityChange(id); });
     for (int id : {IDC_HT_NONLINEAR, IDC_HT_SOURCE_OF_T})
@@ -205,26 +199,11 @@ void CBlockLabelPageHT::DoDataExchange(fw::DataExchange& dx)
 
 void CBlockLabelPageHT::OnConductivityChange(int id)
 {
-    if (*m_pNonlinear)
-        return;
-    const int focused = IDC_MATERIAL_X + m_groupLambda.m_nFocused;
-    if (!CheckField(focused)) {
-        m_nInvalidId = id;
-        return;
-    }
-    EnableMaterialControls(*this, IDC_HT_NONLINEAR, m_groupLambda.Value(m_groupLambda.m_nFocused) != 0);
+    if (!*m_pNonlinear)
+        OnMaterialChange(id);
 }
 
 void CBlockLabelPageHT::OnSourceChange() { CheckField(IDC_HT_SOURCE); }
-
-void CBlockLabelPageHT::OnAnisotropicSetFocus()
-{
-    if (m_bInvalid && m_bAnisotropic && m_nInvalidId == IDC_MATERIAL_Y) {
-        m_bInvalid = 0;
-        return;
-    }
-    OnButtonSetFocus(IDC_ANISOTROPIC);
-}
 
 void CBlockLabelPageHT::OnCurveOptionClicked(int id)
 {

@@ -15,6 +15,7 @@
 // (CMaterialCurve::Edit); Cancel after an edit asks before they are dropped.
 #pragma once
 
+#include "data/ui/BlockLabelSheets.h"
 #include "data/ui/LabelPropSheet.h"
 
 class CEdgeLabelSheetHT;
@@ -64,7 +65,7 @@ public:
 
 class CBlockLabelSheetHT;
 
-class CBlockLabelPageHT : public CLabelPage {
+class CBlockLabelPageHT : public CMaterialPage {
 public:
     explicit CBlockLabelPageHT(CBlockLabelSheetHT& sheet);
     bool OnInitDialog() override;
@@ -74,18 +75,16 @@ public:
 
     void OnConductivityChange(int id);
     void OnSourceChange();
-    void OnAnisotropicSetFocus();
     void OnCurveOptionClicked(int id);
     void OnEditCurve(int id);
     void OnCurveButtonSetFocus(int id);
     void OnCurveButtonKillFocus();
 
-    CFloatEditGroup m_groupLambda;
+    CFloatEditGroup& m_groupLambda;
     CFloatEdit m_editSource;
     int* m_pAxes;
     int* m_pNonlinear;
     int* m_pSourceOfT;
-    int m_bAnisotropic;
 
 private:
     // Makes `id` (a curve button, or the sheet's OK) the button Enter presses.
