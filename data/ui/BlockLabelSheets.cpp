@@ -142,13 +142,9 @@ int EditBlockLabelES(CDataDoc& doc, CLabelItem& label, int modelClass)
     CBlockPropsES old;
     UnpackBlockPropsES(label, old);
     CBlockLabelSheetES sheet(label, old, modelClass);
-    if (sheet.DoModal() != fw::IdOk)
-        return 0;
-    if (BlockPropsESChanged(sheet.m_props, old)) {
-        PackBlockPropsES(label, sheet.m_props);
-        doc.SetModifiedFlag(1);
-    }
-    return 1;
+    const int result = sheet.DoModal();
+    return FinishLabelEdit(doc, result, result == fw::IdOk && BlockPropsESChanged(sheet.m_props, old),
+                           [&] { PackBlockPropsES(label, sheet.m_props); });
 }
 
 // ---------------------------------------------------------------------------
@@ -225,11 +221,7 @@ int EditBlockLabelCF(CDataDoc& doc, CLabelItem& label, int modelClass)
     CBlockPropsCF old;
     UnpackBlockPropsCF(label, old);
     CBlockLabelSheetCF sheet(label, old, modelClass);
-    if (sheet.DoModal() != fw::IdOk)
-        return 0;
-    if (BlockPropsCFChanged(sheet.m_props, old)) {
-        PackBlockPropsCF(label, sheet.m_props);
-        doc.SetModifiedFlag(1);
-    }
-    return 1;
+    const int result = sheet.DoModal();
+    return FinishLabelEdit(doc, result, result == fw::IdOk && BlockPropsCFChanged(sheet.m_props, old),
+                           [&] { PackBlockPropsCF(label, sheet.m_props); });
 }

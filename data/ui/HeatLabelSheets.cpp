@@ -112,13 +112,9 @@ int EditEdgeLabelHT(CDataDoc& doc, CLabelItem& label, int modelClass, int unit)
     CEdgePropsHT old;
     UnpackEdgePropsHT(label, old);
     CEdgeLabelSheetHT sheet(label, old, modelClass, unit);
-    if (sheet.DoModal() != fw::IdOk)
-        return 0;
-    if (EdgePropsHTChanged(sheet.m_props, old)) {
-        PackEdgePropsHT(label, sheet.m_props);
-        doc.SetModifiedFlag(1);
-    }
-    return 1;
+    const int result = sheet.DoModal();
+    return FinishLabelEdit(doc, result, result == fw::IdOk && EdgePropsHTChanged(sheet.m_props, old),
+                           [&] { PackEdgePropsHT(label, sheet.m_props); });
 }
 
 // ---------------------------------------------------------------------------
@@ -317,15 +313,13 @@ int EditBlockLabelHT(CDataDoc& doc, CLabelItem& label, int modelClass)
     CBlockPropsHT old;
     UnpackBlockPropsHT(label, old);
     CBlockLabelSheetHT sheet(label, old, modelClass);
-    if (sheet.DoModal() != fw::IdOk)
-        return 0;
-    if (CompareBlockPropsHT(sheet.m_props, old)) {
+    const int result = sheet.DoModal();
+    // The old record's curves were edited in place; it takes the scalars.
+    return FinishLabelEdit(doc, result, result == fw::IdOk && CompareBlockPropsHT(sheet.m_props, old), [&] {
         const CMaterialCurve lambdaCurve = old.lambdaCurve, qCurve = old.qCurve;
         old = ScalarsOf(sheet.m_props);
         old.lambdaCurve = lambdaCurve;
         old.qCurve = qCurve;
         PackBlockPropsHT(label, old);
-        doc.SetModifiedFlag(1);
-    }
-    return 1;
+    });
 }

@@ -283,19 +283,26 @@ VertexPageKind EdgePageOf(int problemType)
 
 }  // namespace
 
+int FinishLabelEdit(CDataDoc& doc, int sheetResult, bool changed, const std::function<void()>& pack)
+{
+    if (sheetResult != fw::IdOk)
+        return 0;
+    if (changed) {
+        pack();
+        doc.SetModifiedFlag(1);
+    }
+    return 1;
+}
+
 int EditVertexLabel(CDataDoc& doc, CLabelItem& label, int problemType, int modelClass)
 {
     CVertexProps old;
     UnpackVertexProps(label, old);
     VertexPageKind kind = VertexPageOf(problemType);
     CVertexLabelSheet sheet(label, old, kind.templateId, modelClass, std::move(kind.captionIds));
-    if (sheet.DoModal() != fw::IdOk)
-        return 0;
-    if (VertexPropsChanged(sheet.m_props, old)) {
-        PackVertexProps(label, sheet.m_props);
-        doc.SetModifiedFlag(1);
-    }
-    return 1;
+    const int result = sheet.DoModal();
+    return FinishLabelEdit(doc, result, result == fw::IdOk && VertexPropsChanged(sheet.m_props, old),
+                           [&] { PackVertexProps(label, sheet.m_props); });
 }
 
 int EditEdgeLabel(CDataDoc& doc, CLabelItem& label, int problemType, int modelClass, int unit)
@@ -304,11 +311,7 @@ int EditEdgeLabel(CDataDoc& doc, CLabelItem& label, int problemType, int modelCl
     UnpackEdgeProps(label, old);
     VertexPageKind kind = EdgePageOf(problemType);
     CEdgeLabelSheet sheet(label, old, kind.templateId, modelClass, unit, std::move(kind.captionIds));
-    if (sheet.DoModal() != fw::IdOk)
-        return 0;
-    if (EdgePropsChanged(sheet.m_props, old)) {
-        PackEdgeProps(label, sheet.m_props);
-        doc.SetModifiedFlag(1);
-    }
-    return 1;
+    const int result = sheet.DoModal();
+    return FinishLabelEdit(doc, result, result == fw::IdOk && EdgePropsChanged(sheet.m_props, old),
+                           [&] { PackEdgeProps(label, sheet.m_props); });
 }

@@ -23,6 +23,7 @@
 // them; interface thread only.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,6 +188,11 @@ public:
     double m_dUnitLength;  // metres per model unit
     std::vector<int> m_captionIds;
 };
+
+// The end of every label operation: after OK, `pack` writes the edited
+// record into the label and the document is marked modified when `changed`;
+// answers 1 after OK and 0 after Cancel (nothing is written).
+int FinishLabelEdit(CDataDoc& doc, int sheetResult, bool changed, const std::function<void()>& pack);
 
 // The label operations: 1 on OK, 0 on Cancel.  `problemType` picks the page
 // (0 electrostatics, 1 magnetostatics, 2 heat transfer, 5 current flow).
