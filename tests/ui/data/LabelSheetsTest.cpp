@@ -910,8 +910,16 @@ TEST_F(LabelSheetTest, EverySheetReadsWell)
             Doc(row.type);
             CLabelItem& label = Label(row.kind, "sixteen-chars-ab");
             if (row.kind == LabelBlock && row.type == HT) {
+                // Constants in one class, curves (their buttons shown) in the other.
                 CBlockPropsHT b;
                 b.lx = b.ly = 1.5f;
+                if (modelClass == ClassAxisymmetric) {
+                    b.nonlinear = b.sourceCurve = 1;
+                    b.lambdaCurve.SetPoint(300, 1.5);
+                    b.lambdaCurve.SetPoint(600, 2.5);
+                    b.qCurve.SetPoint(300, 10);
+                    b.qCurve.SetPoint(600, 20);
+                }
                 PackBlockPropsHT(label, b);
             } else if (row.kind == LabelBlock && row.type == ES) {
                 PackBlockPropsES(label, {1, 2e-11f, 3e-11f, 1e-5f});
