@@ -851,6 +851,15 @@ TEST_F(LabelSheetTest, CurvePointsAreStoredAsTheLabelsCurve)
         EXPECT_FALSE(Item(p, IDC_MATERIAL_X)->isVisible());
         EXPECT_FALSE(Enabled(p, IDC_ANISOTROPIC));
         EXPECT_FALSE(Checked(p, IDC_ANISOTROPIC));
+        // The focused curve button is the one Enter presses; leaving it gives OK back.
+        auto* ok = static_cast<QPushButton*>(s.GetDlgItem(fw::IdOk));
+        p.GotoDlgCtrl(Item(p, IDC_HT_LAMBDA_CURVE));
+        Pump();
+        EXPECT_TRUE(static_cast<QPushButton*>(Item(p, IDC_HT_LAMBDA_CURVE))->isDefault());
+        EXPECT_FALSE(ok->isDefault());
+        p.GotoDlgCtrl(Item(p, IDC_HT_NONLINEAR));
+        Pump();
+        EXPECT_TRUE(ok->isDefault());
         Click(Item(p, IDC_HT_SOURCE_OF_T));
         EXPECT_EQ(editor.ordinate.name, "q");
         EXPECT_EQ(editor.ordinate.signRule, 0);
