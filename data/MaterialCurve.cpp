@@ -2,11 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "data/LabelList.h"
 #include "data/PropertyStream.h"
 #include "foundation/NumericHelpers.h"
 #include "platform/core/Errors.h"
+
+namespace {
+// The editor the interface installed; empty in engine-only programs.
+CMaterialCurve::Editor& InstalledEditor()
+{
+    static CMaterialCurve::Editor editor;
+    return editor;
+}
+}  // namespace
+
+void CMaterialCurve::SetEditor(Editor editor)
+{
+    InstalledEditor() = std::move(editor);
+}
+
+bool CMaterialCurve::Edit(const CCurveAxis& abscissa, const CCurveAxis& ordinate, double offset, bool swapped)
+{
+    const Editor& editor = InstalledEditor();
+    if (!editor)
+        return false;
+    return editor(*this, abscissa, ordinate, offset, swapped);
+}
 
 int CMaterialCurve::SetPoint(double x, double value)
 {

@@ -20,7 +20,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 class CLabelItem;
@@ -32,6 +34,19 @@ struct CCurvePoint {
     float c1 = 0;
     float c2 = 0;
     float c3 = 0;
+};
+
+// One axis of a curve as the curve editor shows it; the caller of
+// CMaterialCurve::Edit passes two, the abscissa (the curve's x) first.
+struct CCurveAxis {
+    std::string name;  // quantity symbol, caption markup allowed ("B", "{gl}")
+    std::string unit;  // unit text ("T", "W/K/m")
+    // 0 any value, 1 values must be non-negative, 2 values must be positive.
+    int signRule = 0;
+    // The axis extent the editor shows when the curve gives none.
+    double defaultExtent = 0;
+    // In the abscissa entry only: the name of the label whose curve is edited.
+    std::string labelName;
 };
 
 class CMaterialCurve {
@@ -88,6 +103,19 @@ public:
 
     // The weighted spline through the points (c1, c2, c3 of every point).
     void ComputeSpline();
+
+    // The curve editor: changes `curve` in place and answers whether the
+    // user closed it normally.  The interface installs it at start-up (this
+    // class stays free of any toolkit); tests install a scripted one.
+    // `offset` is added to every value the user enters and subtracted from
+    // every value shown (swapped mode only: the coercive force of a magnet).
+    // Swapped mode shows the ordinate quantity horizontally.
+    using Editor = std::function<bool(CMaterialCurve& curve, const CCurveAxis& abscissa,
+                                      const CCurveAxis& ordinate, double offset, bool swapped)>;
+    static void SetEditor(Editor editor);
+    // Runs the installed editor on this curve; with none installed the curve
+    // stays as it is and the answer is false.
+    bool Edit(const CCurveAxis& abscissa, const CCurveAxis& ordinate, double offset, bool swapped);
 
     // The value that stands for the curve when it has no points (the label
     // property records set it).

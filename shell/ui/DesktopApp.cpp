@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "data/ui/DataTreeView.h"
+#include "data/ui/LabelSheets.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
@@ -78,6 +79,7 @@ CDesktopApp::CDesktopApp()
     // The screen's pen-and-brush sets take the desktop's colours.
     InstallQtDisplaySource();
     RegisterDataViewKinds();
+    RegisterScalarLabelSheets();
 }
 
 CDesktopApp::~CDesktopApp()

@@ -331,3 +331,33 @@ TEST(MaterialCurve, CurveTooLongForAnItemIsRefused)
     EXPECT_THROW(c.Pack(*label, kCodeCurveItem), fw::TextError);
     EXPECT_EQ(label->GetStreamSize(), 0u);
 }
+
+TEST(MaterialCurve, EditRunsTheInstalledEditorAndWithoutOneLeavesTheCurve)
+{
+    CMaterialCurve c = Curve({{0, 1}, {1, 2}});
+    c.m_bModified = false;
+    CCurveAxis x{"T", "K", 1, 0.0, "block"};
+    CCurveAxis y{"{gl}", "W/K/m", 2, 2.0, {}};
+    CMaterialCurve::SetEditor({});
+    EXPECT_FALSE(c.Edit(x, y, 0, false));
+    EXPECT_EQ(c.GetCount(), 2);
+    EXPECT_FALSE(c.m_bModified);
+
+    std::string seenLabel;
+    int seenRule = -1;
+    CMaterialCurve::SetEditor([&](CMaterialCurve& curve, const CCurveAxis& a, const CCurveAxis& o, double offset,
+                                  bool swapped) {
+        seenLabel = a.labelName;
+        seenRule = o.signRule;
+        EXPECT_EQ(offset, 0);
+        EXPECT_FALSE(swapped);
+        curve.SetPoint(2, 3);
+        return true;
+    });
+    EXPECT_TRUE(c.Edit(x, y, 0, false));
+    CMaterialCurve::SetEditor({});
+    EXPECT_EQ(seenLabel, "block");
+    EXPECT_EQ(seenRule, 2);
+    EXPECT_EQ(c.GetCount(), 3);
+    EXPECT_TRUE(c.m_bModified);
+}

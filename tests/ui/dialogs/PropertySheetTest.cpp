@@ -302,3 +302,37 @@ TEST_F(WizardTest, AnInvalidFieldStopsNextAndFinish)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PropertySheetChecks, LeavingAPageChecksItsEnabledFieldsAgain)
+{
+    NumberPage page{9104, "General"};
+    page.AddFieldCheck(1004, [&page] {
+        return page.m_fValue < 0 ? std::string("Value must be non-negative") : std::string();
+    });
+    fw::PropertySheet sheet("Sheet");
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.CreateSheetWindow());
+    ASSERT_TRUE(Activate(sheet));
+    page.GotoDlgCtrl(page.Edit());
+    Pump();
+    Retype("-3");
+    ASSERT_EQ(page.m_bInvalid, 0) << "the page itself has no range rule";
+    page.GotoDlgCtrl(page.GetDlgItem(1028));
+    Pump();
+
+    sheet.PressButton(fw::IdOk);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(page.m_nInvalidId, 1004);
+    EXPECT_TRUE(page.Edit()->hasFocus());
+    EXPECT_EQ(fw::TestUi().Texts(), std::vector<std::string>{"Value must be non-negative"});
+
+    // A disabled field is not looked at.
+    page.m_bInvalid = 0;
+    page.Edit()->setEnabled(false);
+    sheet.PressButton(fw::IdOk);
+    EXPECT_EQ(sheet.GetModalResult(), fw::IdOk);
+}
+
+}  // namespace

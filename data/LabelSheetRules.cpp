@@ -1,0 +1,100 @@
+#include "data/LabelSheetRules.h"
+
+double VacuumPermittivity()
+{
+    static const double eps0 = [] {
+        const double c = 299792458.0;
+        return 1e7 / (c * c * 12.566370614359172);
+    }();
+    return eps0;
+}
+
+void InvertPair(double x, float& a, float& b)
+{
+    if (a != 0)
+        a = static_cast<float>(x / static_cast<double>(a));
+    if (b != 0)
+        b = static_cast<float>(x / static_cast<double>(b));
+}
+
+int OptionMode(const int* checks, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (checks[i])
+            return i + 1;
+    return 0;
+}
+
+void EdgeModeHT(const int checks[5], int& mode, int& flags)
+{
+    flags = (checks[1] ? CEdgePropsHT::HasFlux : 0) | (checks[2] ? CEdgePropsHT::HasConvection : 0) |
+            (checks[3] ? CEdgePropsHT::HasRadiation : 0);
+    if (checks[0])
+        mode = CEdgePropsHT::Temperature;
+    else if (checks[4])
+        mode = CEdgePropsHT::Equal;
+    else if (flags)
+        mode = CEdgePropsHT::Flux;
+    else
+        mode = CEdgePropsHT::None;
+}
+
+int VertexPropsChanged(const CVertexProps& e, const CVertexProps& o)
+{
+    if (e.mode != o.mode)
+        return 1;
+    if (e.mode == CVertexProps::Value)
+        return e.value != o.value;
+    if (e.mode == CVertexProps::Source)
+        return e.source != o.source;
+    return 0;
+}
+
+int EdgePropsChanged(const CEdgeProps& e, const CEdgeProps& o)
+{
+    if (e.mode != o.mode)
+        return 1;
+    if (e.mode == CEdgeProps::Value)
+        return e.U0 != o.U0 || e.a != o.a || e.b != o.b;
+    if (e.mode == CEdgeProps::Source)
+        return e.surface != o.surface;
+    return 0;
+}
+
+int EdgePropsHTChanged(const CEdgePropsHT& e, const CEdgePropsHT& o)
+{
+    if (e.mode != o.mode)
+        return 1;
+    if (e.mode == CEdgePropsHT::Temperature)
+        return e.T0 != o.T0 || e.a != o.a || e.b != o.b;
+    if (e.mode != CEdgePropsHT::Flux)
+        return 0;
+    const int mask = CEdgePropsHT::HasFlux | CEdgePropsHT::HasConvection | CEdgePropsHT::HasRadiation;
+    if ((e.flags & mask) != (o.flags & mask))
+        return 1;
+    if ((e.flags & CEdgePropsHT::HasFlux) && e.qs != o.qs)
+        return 1;
+    if ((e.flags & CEdgePropsHT::HasConvection) && (e.Tc != o.Tc || e.alpha != o.alpha))
+        return 1;
+    if ((e.flags & CEdgePropsHT::HasRadiation) && (e.Tr != o.Tr || e.betaK != o.betaK))
+        return 1;
+    return 0;
+}
+
+int BlockPropsESChanged(const CBlockPropsES& e, const CBlockPropsES& o)
+{
+    if (e.ex == 0 && o.ex == 0)
+        return 0;
+    if (e.axes != o.axes)
+        return 1;
+    return e.ex != o.ex || e.ey != o.ey || e.rho != o.rho;
+}
+
+int BlockPropsCFChanged(const CBlockPropsCF& e, const CBlockPropsCF& o)
+{
+    if (e.sx == 0 && o.sx == 0)
+        return 0;
+    if (e.axes != o.axes)
+        return 1;
+    return e.sx != o.sx || e.sy != o.sy;
+}

@@ -1,0 +1,54 @@
+// What the label property sheets compute without showing anything: the
+// constants they convert with, the conversion of a shown value back to its
+// stored float, the modes that their option check boxes stand for, and the
+// change rules that decide whether a label is written back.
+//
+// Stored values are SI floats (ScalarProps.h); the sheets show some of them
+// converted: coefficients per model unit instead of per metre, permittivity
+// relative to eps0, resistivity instead of conductivity, the emissivity
+// instead of emissivity times the Stefan-Boltzmann constant.  Converting a
+// float there and back moves many values by one float step (sigma = 7 S/m,
+// eps_r = 2.9, a = 1000 K/m in feet), so a value the user did not type keeps
+// its stored float bit for bit (StoredFromShown).
+#pragma once
+
+#include "data/ScalarProps.h"
+
+// eps0 = 1e7 / (c^2 4 pi), computed once (F/m).
+double VacuumPermittivity();
+// The Stefan-Boltzmann constant as heat-transfer edges store it with the
+// emissivity (W/m^2 K^4).
+inline constexpr double kStefanBoltzmann = 5.6703e-8;
+
+// The stored float of a field that shows `stored` converted: `stored` itself
+// when the user did not type into the field, or typed back exactly the float
+// it showed at opening (`shownAtOpen`, in the same conversion); otherwise
+// `back(shownNow)` rounded to float.
+template <class Back>
+float StoredFromShown(float stored, float shownAtOpen, float shownNow, bool typed, Back back)
+{
+    if (!typed || shownNow == shownAtOpen)
+        return stored;
+    return static_cast<float>(back(static_cast<double>(shownNow)));
+}
+
+// (x / a, x / b) as floats; a zero stays zero (a block without material has
+// no conductivity to invert).
+void InvertPair(double x, float& a, float& b);
+
+// The mode of an option page: 1 + the index of the first checked option, 0
+// when none is checked.
+int OptionMode(const int* checks, int count);
+// Heat-transfer edges: the mode and the flags from the five check boxes
+// (Temperature, Heat Flux, Convection, Radiation, Equal Temperature).
+void EdgeModeHT(const int checks[5], int& mode, int& flags);
+
+// Change rules: non-zero when the edited record differs from the old one in
+// what its mode uses (floats compared exactly).
+int VertexPropsChanged(const CVertexProps& edited, const CVertexProps& old);
+int EdgePropsChanged(const CEdgeProps& edited, const CEdgeProps& old);
+int EdgePropsHTChanged(const CEdgePropsHT& edited, const CEdgePropsHT& old);
+// Blocks without a material (a zero first value) in both records are
+// unchanged, whatever else differs.
+int BlockPropsESChanged(const CBlockPropsES& edited, const CBlockPropsES& old);
+int BlockPropsCFChanged(const CBlockPropsCF& edited, const CBlockPropsCF& old);

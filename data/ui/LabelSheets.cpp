@@ -1,0 +1,32 @@
+#include "data/ui/LabelSheets.h"
+
+#include "data/DataDoc.h"
+#include "data/LabelKind.h"
+#include "data/ui/BlockLabelSheets.h"
+#include "data/ui/HeatLabelSheets.h"
+#include "data/ui/LabelPropSheet.h"
+#include "shell/ProblemTypes.h"
+
+void RegisterScalarLabelSheets()
+{
+    for (int type : {ProblemElectrostatics, ProblemMagnetostatics, ProblemHeatTransfer, ProblemCurrentFlow}) {
+        CDataDoc::SetLabelSheet(type, LabelVertex, [type](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
+            return EditVertexLabel(doc, label, type, modelClass);
+        });
+        if (type != ProblemHeatTransfer)
+            CDataDoc::SetLabelSheet(type, LabelEdge, [type](CDataDoc& doc, CLabelItem& label, int modelClass, int unit) {
+                return EditEdgeLabel(doc, label, type, modelClass, unit);
+            });
+    }
+    CDataDoc::SetLabelSheet(ProblemHeatTransfer, LabelEdge, EditEdgeLabelHT);
+    CDataDoc::SetLabelSheet(ProblemElectrostatics, LabelBlock,
+                            [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
+                                return EditBlockLabelES(doc, label, modelClass);
+                            });
+    CDataDoc::SetLabelSheet(ProblemCurrentFlow, LabelBlock, [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
+        return EditBlockLabelCF(doc, label, modelClass);
+    });
+    CDataDoc::SetLabelSheet(ProblemHeatTransfer, LabelBlock, [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
+        return EditBlockLabelHT(doc, label, modelClass);
+    });
+}
