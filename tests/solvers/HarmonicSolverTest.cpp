@@ -83,9 +83,9 @@ void AddSlab(TestData& data, double sigma)
     for (const char* name : {"L0", "L1"})
         data.Add(LabelBlock, name, {{kTagMaterial, {1, 1}}, {kTagConductivity, {static_cast<float>(sigma)}}});
 }
-TestModel NamedSquares(int n, const std::map<int, std::string>& edges)
+TestModel NamedSquares(int n, const std::map<int, std::string>& edges, float y0 = 0.0f)
 {
-    TestModel m = TwoSquares(n);
+    TestModel m = TwoSquares(n, y0);
     m.labels[0].name = "L0";
     m.labels[1].name = "L1";
     return WithEdgeLabels(m, edges);
@@ -175,45 +175,96 @@ TEST(HarmonicSolver, FluxDensityOfTheSlabAndTheFinalLayout)
 // At frequency 0 the stage solves magnetostatics with complex sources: with
 // the phase 0 it equals the magnetostatic stage's solution of the same data
 // (solved there by substructuring and iteration, here directly), with the
-// phase 90 degrees the same values become purely imaginary.
+// phase 90 degrees the same values become purely imaginary; plane and
+// axisymmetric (the unknown r A).
 TEST(HarmonicSolver, FrequencyZeroEqualsTheMagnetostaticSolve)
 {
-    const std::map<int, std::string> edges{{5, "Left"}, {2, "Right"}};
-    TestModel m = NamedSquares(6, edges);
-    TestData ms(ProblemMagnetostatics);
-    ms.Add(LabelBlock, "L0", {{kTagMaterial, {2, 1}}, {kTagSource, {3}}});
-    ms.Add(LabelBlock, "L1", {{kTagMaterial, {1, 5}}});
-    // (A constant prescribed value: the harmonic stage evaluates the edge
-    // formula in single precision, the magnetostatic one in double.)
-    ms.Add(LabelEdge, "Left", {{kTagEdgeValue, {1, 0, 0}}});
-    ms.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0}}});
-    StageHarness scalar(m, ms, ProblemMagnetostatics);
-    scalar.Input().solve.m_nPrecision = PrecisionHigh;
-    scalar.Reset();
-    ASSERT_EQ(scalar.Run(), 0);
-    const std::vector<double> u = ReadSolutionBody(scalar.ResultsPath());
-    double scale = 0;
-    for (double v : u)
-        scale = std::max(scale, std::abs(v));
+    for (int modelClass : {0, 1}) {
+        SCOPED_TRACE(modelClass);
+        const std::map<int, std::string> edges{{5, "Left"}, {2, "Right"}};
+        TestModel m = NamedSquares(6, edges, modelClass == 1 ? 0.5f : 0.0f);
+        TestData ms(ProblemMagnetostatics);
+        ms.Add(LabelBlock, "L0", {{kTagMaterial, {2, 1}}, {kTagSource, {3}}});
+        ms.Add(LabelBlock, "L1", {{kTagMaterial, {1, 5}}});
+        // (A constant prescribed value: the harmonic stage evaluates the edge
+        // formula in single precision, the magnetostatic one in double.)
+        ms.Add(LabelEdge, "Left", {{kTagEdgeValue, {1, 0, 0}}});
+        ms.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0}}});
+        StageHarness scalar(m, ms, ProblemMagnetostatics, modelClass);
+        scalar.Input().solve.m_nPrecision = PrecisionHigh;
+        scalar.Reset();
+        ASSERT_EQ(scalar.Run(), 0);
+        const std::vector<double> u = ReadSolutionBody(scalar.ResultsPath());
+        double scale = 0;
+        for (double v : u)
+            scale = std::max(scale, std::abs(v));
 
-    for (float phase : {0.0f, 90.0f}) {
-        TestData he(ProblemHarmonic);
-        he.Add(LabelBlock, "L0", {{kTagMaterial, {2, 1}}, {kTagSource, {3, phase}}});
-        he.Add(LabelBlock, "L1", {{kTagMaterial, {1, 5}}});
-        he.Add(LabelEdge, "Left", {{kTagEdgeValue, {1, 0, 0, phase}}});
-        he.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0, 0}}});
-        HarmonicRun run(m, he, 0.0f);
+        for (float phase : {0.0f, 90.0f}) {
+            TestData he(ProblemHarmonic);
+            he.Add(LabelBlock, "L0", {{kTagMaterial, {2, 1}}, {kTagSource, {3, phase}}});
+            he.Add(LabelBlock, "L1", {{kTagMaterial, {1, 5}}});
+            he.Add(LabelEdge, "Left", {{kTagEdgeValue, {1, 0, 0, phase}}});
+            he.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0, 0}}});
+            HarmonicRun run(m, he, 0.0f, modelClass);
+            ASSERT_EQ(run.Solve(), 0);
+            const std::vector<Complex>& a = run.stage->Values();
+            ASSERT_EQ(a.size(), u.size());
+            for (std::size_t i = 0; i < u.size(); ++i) {
+                const Complex expected = phase == 0.0f ? Complex(u[i], 0) : Complex(0, u[i]);
+                EXPECT_NEAR(std::abs(a[i] - expected) / scale, 0.0, 1e-9) << i;
+                // A phase of 90 degrees gives exactly zero real parts.
+                if (phase == 90.0f)
+                    EXPECT_EQ(a[i].real(), 0.0);
+                else
+                    EXPECT_EQ(a[i].imag(), 0.0);
+            }
+        }
+    }
+}
+
+// The area measure of a conductor with a given total current: its area in a
+// plane problem, and the integral of dA/r in an axisymmetric one when it
+// conducts (its source density goes as 1/r, so that it carries I; also at
+// frequency 0, where it is no eddy conductor); an axisymmetric current
+// density without conductivity is uniform and takes the area.  At a nonzero
+// frequency the source and eddy currents of the eddy conductor add up to I.
+TEST(HarmonicSolver, ConductorAreaMeasuresAndTotalCurrent)
+{
+    struct Case {
+        const char* what;
+        int modelClass;
+        float frequency;
+        float sigma;
+        double area;  // the block [0, 1] x [0.5, 1.5]
+    };
+    const Case cases[] = {
+        {"plane", 0, 0.0f, 5.0f, 1.0},
+        {"axisymmetric without conductivity", 1, 0.0f, 0.0f, 1.0},
+        {"axisymmetric conductor at frequency 0", 1, 0.0f, 5.0f, std::log(3.0)},
+        {"axisymmetric eddy conductor", 1, 0.3f, 5.0f, std::log(3.0)},
+        {"plane eddy conductor", 0, 0.3f, 5.0f, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestData data(ProblemHarmonic);
+        std::vector<TestData::Item> conductor{{kTagMaterial, {1, 1}}, {kTagTotalCurrent, {2, 30}}};
+        if (c.sigma != 0.0f)
+            conductor.push_back({kTagConductivity, {c.sigma}});
+        data.Add(LabelBlock, "L0", conductor);
+        data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+        data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
+        HarmonicRun run(NamedSquares(12, {{2, "Ground"}}, 0.5f), data, c.frequency, c.modelClass);
         ASSERT_EQ(run.Solve(), 0);
-        const std::vector<Complex>& a = run.stage->Values();
-        ASSERT_EQ(a.size(), u.size());
-        for (std::size_t i = 0; i < u.size(); ++i) {
-            const Complex expected = phase == 0.0f ? Complex(u[i], 0) : Complex(0, u[i]);
-            EXPECT_NEAR(std::abs(a[i] - expected) / scale, 0.0, 1e-9) << i;
-            // A phase of 90 degrees gives exactly zero real parts.
-            if (phase == 90.0f)
-                EXPECT_EQ(a[i].real(), 0.0);
-            else
-                EXPECT_EQ(a[i].imag(), 0.0);
+        const CHarmonicBlockProperty& p = run.stage->BlockProperties()[0];
+        EXPECT_NEAR(p.area / c.area, 1.0, 0.005);
+        const bool eddy = (p.flags & CHarmonicBlockProperty::EddyConductor) != 0;
+        EXPECT_EQ(eddy, c.frequency != 0.0f);
+        const Complex current = 2.0 * Complex(std::cos(kPi / 6), std::sin(kPi / 6));
+        if (eddy) {
+            EXPECT_NEAR(std::abs(p.source + p.eddy - current), 0.0, 1e-6);
+            EXPECT_GT(std::abs(p.eddy), 0.01);
+        } else {
+            EXPECT_NEAR(std::abs(p.source - current), 0.0, 1e-6);
         }
     }
 }
