@@ -82,8 +82,6 @@ CHarmonicSolver::CHarmonicSolver(CStageInput input, fw::Progress& progress)
 {
     m_mesh->SetOptions(0);
     m_omega = static_cast<float>(static_cast<double>(Settings().m_fFrequency) * 2.0 * kPi);
-    InitList(m_ring);
-    InitList(m_eliminated);
 }
 
 CHarmonicSolver::~CHarmonicSolver() = default;
@@ -737,45 +735,29 @@ void CHarmonicSolver::EdgeConditions()
 
 void CHarmonicSolver::Factorize()
 {
-    const std::size_t n = static_cast<std::size_t>(m_nUnknowns);
-    m_nodes = std::make_unique<CHarmonicNode[]>(n);
-    InitList(m_ring);
-    InitList(m_eliminated);
-    for (std::size_t i = 0; i < n; ++i) {
-        CHarmonicNode& node = m_nodes[i];
-        node = CHarmonicNode{};
-        node.diagonal = m_diagonal[i];
-        AppendToList(m_ring, &node);
-    }
-    std::sort(m_triplets.begin(), m_triplets.end(),
-              [](const Triplet& a, const Triplet& b) { return a.i != b.i ? a.i < b.i : a.j < b.j; });
-    for (std::size_t k = 0; k < m_triplets.size();) {
-        const Triplet& first = m_triplets[k];
-        CPhasor a = first.a;
-        std::size_t l = k + 1;
-        for (; l < m_triplets.size() && m_triplets[l].i == first.i && m_triplets[l].j == first.j; ++l)
-            a += m_triplets[l].a;
-        if (!IsZero(a))
-            ::AddCoupling(m_couplings, &m_nodes[first.i], &m_nodes[first.j], a);
-        k = l;
-    }
+    // The position of every unknown (of the first node of a zero-flux group).
+    std::vector<CPointF> at(static_cast<std::size_t>(m_nUnknowns));
+    for (std::size_t p = m_unknown.size(); p-- > 0;)
+        if (m_unknown[p] >= 0)
+            at[static_cast<std::size_t>(m_unknown[p])] = m_at[p];
+    std::vector<CHarmonicFactor::Entry> entries;
+    entries.reserve(m_triplets.size());
+    for (const Triplet& t : m_triplets)
+        entries.push_back({t.i, t.j, t.a});
     std::vector<Triplet>().swap(m_triplets);
+    m_factor.Factorize(static_cast<std::size_t>(m_nUnknowns), m_diagonal, entries, at);
     std::vector<CPhasor>().swap(m_diagonal);
-    EliminateMinimumDegree(m_ring, m_eliminated, m_couplings, m_factors);
-    m_couplings.Reset();
-    m_couplings.Compact();
 }
 
 void CHarmonicSolver::SolveField(const std::vector<CPhasor>& rhs, bool withFixed)
 {
-    for (std::size_t i = 0; i < rhs.size(); ++i)
-        m_nodes[i].w = rhs[i];
-    SolveWithFactor(m_eliminated, m_factors);
+    std::vector<CPhasor> x = rhs;
+    m_factor.Solve(x);
     m_value.resize(m_unknown.size());
     for (std::size_t p = 0; p < m_unknown.size(); ++p) {
         const std::int32_t u = m_unknown[p];
         if (u >= 0) {
-            const CPhasor& w = m_nodes[static_cast<std::size_t>(u)].w;
+            const CPhasor& w = x[static_cast<std::size_t>(u)];
             if (!std::isfinite(w.real()) || !std::isfinite(w.imag()))
                 throw fw::IdError(IDS_SINGULAR_SYSTEM);
             m_value[p] = w;

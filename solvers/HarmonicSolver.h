@@ -16,10 +16,10 @@
 // assembles one complex symmetric (not Hermitian) system over the unknowns of
 // the whole active region.  Fixed nodes (prescribed edges and vertices, the
 // axis) are moved to the right-hand side; the nodes of a zero-normal-flux
-// group share one unknown.  The system is factorised once by the
-// minimum-degree elimination with complex values (Elimination.h,
-// CComplexValues), so every field solution after that is one forward and
-// backward substitution.
+// group share one unknown.  The system is factorised once in nested-
+// dissection order with the complex products of the elimination
+// (HarmonicFactor.h, CComplexValues), so every field solution after that is
+// one forward and backward substitution.
 //
 // Conductors with a given total current I0 (tag 60): with a conductivity at a
 // nonzero frequency (eddy conductors) the current divides into a source part
@@ -40,7 +40,8 @@
 
 #include "foundation/Geometry.h"
 #include "foundation/ItemPool.h"
-#include "solvers/Elimination.h"
+#include "solvers/EliminationValues.h"
+#include "solvers/HarmonicFactor.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/SolverRecords.h"
 #include "solvers/StageFrame.h"
@@ -51,9 +52,6 @@ class ArchiveReader;
 
 // A complex amplitude (real part first), as the elimination holds it.
 using CPhasor = std::complex<double>;
-using CHarmonicNode = TSolverNode<CComplexValues>;
-using CHarmonicCoupling = TCouplingEntry<CComplexValues>;
-using CHarmonicFactor = TFactorEntry<CComplexValues>;
 
 // A value with its phase in degrees as a complex amplitude (exact at
 // multiples of 90 degrees).
@@ -193,10 +191,7 @@ private:
     // Per block property with a total current: the weights of its nodes.
     std::vector<std::vector<ConductorWeight>> m_weights;
 
-    std::unique_ptr<CHarmonicNode[]> m_nodes;
-    CHarmonicNode m_ring{}, m_eliminated{};
-    CItemPool m_couplings{sizeof(CHarmonicCoupling)};
-    CItemPool m_factors{sizeof(CHarmonicFactor)};
+    CHarmonicFactor m_factor;
 
     std::vector<CPhasor> m_value;
     int m_nOuterSteps = 0;
