@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "foundation/FileSignature.h"
+#include "foundation/NumericHelpers.h"
 #include "model/ModelFileFormat.h"
 #include "resources/ids/StringsSolvers.h"
 #include "solvers/ActiveSectors.h"
@@ -368,6 +369,313 @@ void CHarmonicDerivatives::SharedNodeGradients()
     }
 }
 
+// --- corrections at interfaces and at the border of the active region ---
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Two values agree when they differ by at most 5 % of their sizes.
+bool Agree(double a, double b) { return std::abs(a - b) <= 0.05 * (std::abs(a) + std::abs(b)); }
+
+// Normal flux density and tangential field of one part (0 real, 1
+// imaginary) of a record, in the frame (n, m).
+struct Frame {
+    CPointD n, m;
+    double Bn(const CHarmonicDerivatives::Record& b, int part) const
+    {
+        return n.x * b[static_cast<std::size_t>(2 * part)] + n.y * b[static_cast<std::size_t>(2 * part + 1)];
+    }
+    double Ht(const CHarmonicDerivatives::Record& b, int part) const
+    {
+        return m.x * b[static_cast<std::size_t>(2 * part)] + m.y * b[static_cast<std::size_t>(2 * part + 1)];
+    }
+    // The record back from (Bn, Ht) of both parts; unchanged when the frame
+    // is degenerate.
+    void Set(CHarmonicDerivatives::Record& b, const double bn[2], const double ht[2]) const
+    {
+        const double det = n.x * m.y - n.y * m.x;
+        if (det == 0.0 || !std::isfinite(det))
+            return;
+        for (int part = 0; part < 2; ++part) {
+            b[static_cast<std::size_t>(2 * part)] = (m.y * bn[part] - n.y * ht[part]) / det;
+            b[static_cast<std::size_t>(2 * part + 1)] = (n.x * ht[part] - m.x * bn[part]) / det;
+        }
+    }
+};
+
+CPhasor Phasor(double value, double phase) { return PhaseToComplex(value, phase); }
+double Part(const CPhasor& z, int part) { return part == 0 ? z.real() : z.imag(); }
+
+}  // namespace
+
+const CHarmonicEdgeProperty* CHarmonicDerivatives::EdgePropertyOf(std::size_t edge) const
+{
+    const int index = m_solver->EdgePropertyOf(edge);
+    return index >= 0 ? &m_solver->EdgeProperties()[static_cast<std::size_t>(index)] : nullptr;
+}
+
+bool CHarmonicDerivatives::TangentOf(const CSolverBlock* block, double x, double y, const CPointD& t, CPointD& m) const
+{
+    if (!block)
+        return false;
+    const int index = m_solver->BlockPropertyOf(static_cast<std::size_t>(block - m_solver->Mesh().Blocks().data()));
+    if (index < 0)
+        return false;
+    const CHarmonicBlockProperty& p = m_solver->BlockProperties()[static_cast<std::size_t>(index)];
+    double nxx = p.nu1, nyy = p.nu2, nxy = 0;
+    const double r2 = x * x + y * y;
+    if ((p.flags & CHarmonicBlockProperty::Polar) && p.nu1 != p.nu2 && r2 > 0) {
+        const double c2 = x * x / r2, s2 = y * y / r2, cs = x * y / r2;
+        nxx = p.nu1 * c2 + p.nu2 * s2;
+        nyy = p.nu1 * s2 + p.nu2 * c2;
+        nxy = (static_cast<double>(p.nu1) - p.nu2) * cs;
+    }
+    m = {nxx * t.x + nxy * t.y, nxy * t.x + nyy * t.y};
+    return true;
+}
+
+CPointD CHarmonicDerivatives::SideDirection(const CHalfSide* s) const
+{
+    // Towards the next node of the edge's chain: the other end vertex of a
+    // straight edge, and along the chord of an arc's first segment.
+    const CSolverEdge& edge = *s->edge;
+    const CSolverVertex* from = Origin(s);
+    CPointF to{s->end->x, s->end->y};
+    if (edge.innerCount > 0) {
+        const CEdgeNode& next = s->side == 0 ? edge.nodes[0] : edge.nodes[edge.innerCount - 1];
+        to = {next.x, next.y};
+    }
+    const CPointD d{static_cast<double>(to.x) - from->x, static_cast<double>(to.y) - from->y};
+    const double l = std::hypot(d.x, d.y);
+    return l > 0 ? CPointD{d.x / l, d.y / l} : CPointD{0, 0};
+}
+
+void CHarmonicDerivatives::EdgeInterfaceCorrection(std::size_t e)
+{
+    const CSolverEdge& edge = m_solver->Mesh().Edges()[e];
+    const bool jump = (m_edgeClass[e] & kEdgeJump) != 0;
+    const bool inactiveSide = !IsActive(edge.side[0].block) || !IsActive(edge.side[1].block);
+    if (!(edge.flags & CSolverEdge::Active) || (!jump && !inactiveSide))
+        return;
+    const CHarmonicEdgeProperty* p = EdgePropertyOf(e);
+    const bool prescribed = p && (p->flags & CHarmonicEdgeProperty::Prescribed);
+    const bool zeroFlux = p && (p->flags & CHarmonicEdgeProperty::ZeroFlux);
+    const CPhasor k = p && (p->flags & CHarmonicEdgeProperty::TangentialField) ? Phasor(p->ht, p->htPhase) : CPhasor{};
+    const std::int32_t n = edge.innerCount;
+    const CSolverVertex* start = edge.StartVertex();
+    const CSolverVertex* end = edge.EndVertex();
+    const bool axisymmetric = IsAxisymmetric();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const CEdgeNode& node = edge.nodes[i];
+        // The normal: the chord through the neighbours turned by -90 degrees
+        // (across a straight edge, the edge's own direction).
+        const CPointF prev = i == 0 ? CPointF{start->x, start->y} : CPointF{edge.nodes[i - 1].x, edge.nodes[i - 1].y};
+        const CPointF next = i == n - 1 ? CPointF{end->x, end->y} : CPointF{edge.nodes[i + 1].x, edge.nodes[i + 1].y};
+        const double dx = static_cast<double>(next.x) - prev.x, dy = static_cast<double>(next.y) - prev.y;
+        const double l = std::hypot(dx, dy);
+        if (l == 0)
+            continue;
+        Frame f[2];
+        f[0].n = f[1].n = {dy / l, -dx / l};
+        const CPointD t{-f[0].n.y, f[0].n.x};
+        const bool has0 = TangentOf(edge.side[0].block, node.x, node.y, t, f[0].m);
+        const bool has1 = TangentOf(edge.side[1].block, node.x, node.y, t, f[1].m);
+        if (!has0)
+            f[0].m = has1 ? f[1].m : t;
+        if (!has1)
+            f[1].m = f[0].m;
+        NodeData& data = m_nodes[e][static_cast<std::size_t>(i)];
+        double bn[2][2], ht[2][2];
+        for (int s = 0; s < 2; ++s)
+            for (int part = 0; part < 2; ++part) {
+                bn[s][part] = f[s].Bn(data.record[s], part);
+                ht[s][part] = f[s].Ht(data.record[s], part);
+            }
+        const CPhasor linear = prescribed ? Phasor(static_cast<double>(p->b) * f[0].n.x - static_cast<double>(p->a) * f[0].n.y, p->phase)
+                                          : CPhasor{};
+        for (int part = 0; part < 2; ++part) {
+            const double kp = Part(k, part);
+            if (jump) {
+                if (prescribed) {
+                    bn[0][part] = bn[1][part] = Part(linear, part);
+                } else if (zeroFlux) {
+                    bn[0][part] = bn[1][part] = 0;
+                } else {
+                    if (Agree(bn[0][part], bn[1][part]))
+                        bn[0][part] = bn[1][part] = (bn[0][part] + bn[1][part]) / 2;
+                    if (Agree(ht[0][part] + kp, ht[1][part]) && Agree(ht[0][part], ht[1][part] - kp)) {
+                        const double mean = (ht[0][part] + ht[1][part]) / 2;
+                        ht[0][part] = mean - kp / 2;
+                        ht[1][part] = mean + kp / 2;
+                    }
+                }
+            } else if (prescribed) {
+                const double v = axisymmetric && node.y == 0.0f ? 0.0 : Part(linear, part);
+                bn[0][part] = bn[1][part] = v;
+            } else if (zeroFlux) {
+                bn[0][part] = bn[1][part] = 0;
+            } else {
+                const double v = IsActive(edge.side[0].block) ? -kp : kp;
+                ht[0][part] = ht[1][part] = v;
+            }
+        }
+        for (int s = 0; s < 2; ++s)
+            f[s].Set(data.record[s], bn[s], ht[s]);
+    }
+}
+
+void CHarmonicDerivatives::VertexInterfaceCorrection(std::size_t i)
+{
+    CSolverVertex& v = m_solver->Mesh().Vertices()[i];
+    const std::uint8_t cls = m_vertexClass[i];
+    const bool several = (cls & kSeveralJumpSectors) != 0, border = (cls & kTouchesInactive) != 0;
+    if (!(v.vflags & CSolverVertex::Active) || (!several && !border))
+        return;
+    const int vp = m_solver->VertexPropertyOf(i);
+    if (vp >= 0 && (m_solver->VertexProperties()[static_cast<std::size_t>(vp)].flags & CHarmonicVertexProperty::PointCurrent))
+        return;
+    std::vector<CHalfSide*> ring;
+    const std::vector<CRingSide> sides = RingOf(v, ring);
+    const bool onAxis = IsAxisymmetric() && v.y == 0.0f;
+    if (onAxis)
+        for (CHalfSide* s : ring) {
+            Side(s).record[1] = 0;
+            Side(s).record[3] = 0;
+        }
+    if (several && border)
+        return;
+    const CSolverEdge* edges = m_solver->Mesh().Edges().data();
+    auto edgeOf = [&](const CHalfSide* s) { return static_cast<std::size_t>(s->edge - edges); };
+    auto surfaceCurrent = [&](const CHalfSide* s) {
+        const CHarmonicEdgeProperty* p = EdgePropertyOf(edgeOf(s));
+        return p && (p->flags & CHarmonicEdgeProperty::TangentialField) ? Phasor(p->ht, p->htPhase) : CPhasor{};
+    };
+    auto has = [&](const CHalfSide* s, std::uint16_t flag) {
+        const CHarmonicEdgeProperty* p = EdgePropertyOf(edgeOf(s));
+        return p && (p->flags & flag);
+    };
+    auto linear = [&](const CHalfSide* s, const CPointD& n) {
+        const CHarmonicEdgeProperty* p = EdgePropertyOf(edgeOf(s));
+        return Phasor(static_cast<double>(p->b) * n.x - static_cast<double>(p->a) * n.y, p->phase);
+    };
+    const std::size_t count = ring.size();
+
+    if (several) {
+        // Two interface edges nearly in line through the vertex.
+        std::vector<std::size_t> jumps;
+        for (std::size_t k = 0; k < count; ++k)
+            if (sides[k].edgeClass & kEdgeJump)
+                jumps.push_back(k);
+        if (jumps.size() < 2)
+            return;
+        double smallest = 2 * kPi;
+        for (std::size_t k = 0; k < jumps.size(); ++k) {
+            const CPointD p = SideDirection(ring[jumps[k]]);
+            const CPointD q = SideDirection(ring[jumps[(k + 1) % jumps.size()]]);
+            smallest = std::min(smallest, AngleOf(q.x * p.x + q.y * p.y, q.x * p.y - q.y * p.x));
+        }
+        if (smallest <= 0.75 * kPi)
+            return;
+        CHalfSide* s1 = ring[jumps[0]];
+        CHalfSide* s2 = ring[jumps[1]];
+        const CPointD d1 = SideDirection(s1), d2 = SideDirection(s2);
+        const double l = std::hypot(d2.y - d1.y, d1.x - d2.x);
+        if (l == 0)
+            return;
+        Frame f[2];
+        f[0].n = f[1].n = {(d2.y - d1.y) / l, (d1.x - d2.x) / l};
+        const CPointD t{-f[0].n.y, f[0].n.x};
+        if (!TangentOf(s2->block, v.x, v.y, t, f[0].m))
+            f[0].m = t;
+        if (!TangentOf(s1->block, v.x, v.y, t, f[1].m))
+            f[1].m = t;
+        Record rec[2] = {Side(s2).record, Side(s1).record};
+        const CPhasor k = (surfaceCurrent(s1) + surfaceCurrent(s2)) / 2.0;
+        double bn[2][2], ht[2][2];
+        for (int s = 0; s < 2; ++s)
+            for (int part = 0; part < 2; ++part) {
+                bn[s][part] = f[s].Bn(rec[s], part);
+                ht[s][part] = f[s].Ht(rec[s], part);
+            }
+        for (int part = 0; part < 2; ++part) {
+            const double kp = Part(k, part);
+            if (onAxis) {
+                bn[0][part] = bn[1][part] = 0;
+            } else if (has(s1, CHarmonicEdgeProperty::Prescribed) && has(s2, CHarmonicEdgeProperty::Prescribed)) {
+                bn[0][part] = bn[1][part] = (Part(linear(s1, f[0].n), part) + Part(linear(s2, f[0].n), part)) / 2;
+            } else if (has(s1, CHarmonicEdgeProperty::ZeroFlux) && has(s2, CHarmonicEdgeProperty::ZeroFlux)) {
+                bn[0][part] = bn[1][part] = 0;
+            } else {
+                if (Agree(bn[0][part], bn[1][part]))
+                    bn[0][part] = bn[1][part] = (bn[0][part] + bn[1][part]) / 2;
+                if (Agree(ht[0][part] + kp, ht[1][part]) && Agree(ht[0][part], ht[1][part] - kp)) {
+                    const double mean = (ht[0][part] + ht[1][part]) / 2;
+                    ht[0][part] = mean - kp / 2;
+                    ht[1][part] = mean + kp / 2;
+                }
+            }
+        }
+        for (int s = 0; s < 2; ++s)
+            f[s].Set(rec[s], bn[s], ht[s]);
+        // The sides after s1 up to s2 take the side-0 record, the others the side-1 one.
+        for (std::size_t k2 = jumps[0] + 1;; ++k2) {
+            Side(ring[k2 % count]).record = rec[0];
+            if (k2 % count == jumps[1])
+                break;
+        }
+        for (std::size_t k2 = jumps[1] + 1;; ++k2) {
+            Side(ring[k2 % count]).record = rec[1];
+            if (k2 % count == jumps[0])
+                break;
+        }
+        return;
+    }
+
+    // On the border of the active region.
+    CHalfSide* a = nullptr;
+    CHalfSide* b = nullptr;
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool here = sides[k].activeBlock, after = sides[(k + 1) % count].activeBlock;
+        if (!a && here && !after)
+            a = ring[k];
+        if (!b && !here && after)
+            b = ring[k];
+    }
+    if (!a || !b)
+        return;
+    const CPointD da = SideDirection(a), db = SideDirection(b);
+    const double angle = AngleOf(db.x * da.x + db.y * da.y, db.x * da.y - db.y * da.x);
+    if (angle <= 0.75 * kPi || angle >= 1.25 * kPi)
+        return;
+    const double l = std::hypot(da.y - db.y, db.x - da.x);
+    if (l == 0)
+        return;
+    Frame f;
+    f.n = {(da.y - db.y) / l, (db.x - da.x) / l};
+    const CPointD t{-f.n.y, f.n.x};
+    if (!TangentOf(a->block, v.x, v.y, t, f.m))
+        f.m = t;
+    Record rec = Side(v.side).record;
+    const CPhasor k = surfaceCurrent(a) + surfaceCurrent(b);
+    double bn[2], ht[2];
+    for (int part = 0; part < 2; ++part) {
+        bn[part] = f.Bn(rec, part);
+        ht[part] = f.Ht(rec, part);
+        if (onAxis)
+            bn[part] = 0;
+        else if (has(a, CHarmonicEdgeProperty::Prescribed) && has(b, CHarmonicEdgeProperty::Prescribed))
+            bn[part] = (Part(linear(a, f.n), part) + Part(linear(b, f.n), part)) / 2;
+        else if (has(a, CHarmonicEdgeProperty::ZeroFlux) && has(b, CHarmonicEdgeProperty::ZeroFlux))
+            bn[part] = 0;
+        else
+            ht[part] = -Part(k, part) / 2;
+    }
+    f.Set(rec, bn, ht);
+    for (CHalfSide* s : ring)
+        Side(s).record = rec;
+}
+
 // --- writing ---
 
 void CHarmonicDerivatives::WriteDerivatives()
@@ -393,6 +701,7 @@ void CHarmonicDerivatives::WriteDerivatives()
         CSolverVertex& v = vertices[i];
         if (!(v.vflags & CSolverVertex::Active))
             continue;
+        VertexInterfaceCorrection(i);
         value(m_vertexBody[i], v.y);
         if (!(m_vertexClass[i] & kSeveralSectors)) {
             record(Side(v.side).record);
@@ -406,6 +715,7 @@ void CHarmonicDerivatives::WriteDerivatives()
         const CSolverEdge& edge = edges[e];
         if (!(edge.flags & CSolverEdge::Active))
             continue;
+        EdgeInterfaceCorrection(e);
         for (std::int32_t k = 0; k < edge.innerCount; ++k) {
             const NodeData& node = m_nodes[e][static_cast<std::size_t>(k)];
             value(m_edgeBody[e] + k, edge.nodes[k].y);

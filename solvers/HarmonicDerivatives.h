@@ -58,6 +58,16 @@ private:
     Sums LeastSquaresRingSums(const CSolverNode& node, const CSolverBlock& block, std::int32_t firstInterior) const;
     void BlockGradients(CSolverBlock& block, std::int32_t firstInterior);
     void SharedNodeGradients();
+    // The one-sided records corrected with the interface and boundary
+    // conditions (before writing).
+    void EdgeInterfaceCorrection(std::size_t edge);
+    void VertexInterfaceCorrection(std::size_t vertex);
+    // m = nu t for the block on a side at (x, y); null block: none.
+    bool TangentOf(const CSolverBlock* block, double x, double y, const CPointD& t, CPointD& m) const;
+    // The properties of an edge's label (null for none).
+    const CHarmonicEdgeProperty* EdgePropertyOf(std::size_t edge) const;
+    // The unit direction in which a side leaves its vertex.
+    CPointD SideDirection(const CHalfSide* s) const;
     void WriteDerivatives();
     SideData& Side(const CHalfSide* s);
     bool IsActive(const CSolverBlock* b) const { return b && (b->flags & CSolverBlock::Active); }

@@ -157,7 +157,8 @@ TEST(HarmonicSolver, FluxDensityOfTheSlabAndTheFinalLayout)
     const std::vector<std::uint8_t> bytes = ReadAllBytes(run.ResultsPath());
     ASSERT_EQ(bytes.size(), 44 + 24 * nodes);
     fw::ArchiveReader body(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()), "body");
-    double worst = 0, scale = 0;
+    double worst = 0, worstBorder = 0, scale = 0;
+    const std::size_t vertices = run.stage->Mesh().Vertices().size();
     for (std::size_t i = 0; i < nodes; ++i) {
         float f[6];
         for (float& v : f)
@@ -168,8 +169,19 @@ TEST(HarmonicSolver, FluxDensityOfTheSlabAndTheFinalLayout)
         scale = std::max(scale, std::abs(exact));
         if (p.x > 0.05f && p.x < 1.95f && p.y > 0.05f && p.y < 0.95f)
             worst = std::max(worst, std::abs(Complex(f[3], f[5]) - exact));
+        // The inner nodes of the free border edges y = 0 and y = 1 have no
+        // tangential field after the correction (B1 = dA/dy = 0), and keep
+        // their one-sided normal flux density; those of the face x = 0
+        // (A prescribed constant) have no normal flux density (B1 = 0 again).
+        const bool edgeNode = i >= vertices && (p.y == 0.0f || p.y == 1.0f || p.x == 0.0f);
+        if (edgeNode) {
+            EXPECT_NEAR(f[2], 0.0f, 1e-6f) << p.x << " " << p.y;
+            EXPECT_NEAR(f[4], 0.0f, 1e-6f) << p.x << " " << p.y;
+            worstBorder = std::max(worstBorder, std::abs(Complex(f[3], f[5]) - exact));
+        }
     }
     EXPECT_LT(worst / scale, 0.05);
+    EXPECT_LT(worstBorder / scale, 0.1);
 }
 
 // At frequency 0 the stage solves magnetostatics with complex sources: with
@@ -282,7 +294,9 @@ TEST(HarmonicSolver, LossOfAPlateInATangentialField)
     // The natural condition nu dA/dn = Ht: H_y = H0 on both faces.
     data.Add(LabelEdge, "In", {{kTagEdgeSource, {static_cast<float>(h0), 0}}});
     data.Add(LabelEdge, "Out", {{kTagEdgeSource, {static_cast<float>(-h0), 0}}});
-    HarmonicRun run(NamedSquares(24, {{5, "In"}, {2, "Out"}}), data, 1.0f);
+    TestModel m = NamedSquares(24, {{5, "In"}, {2, "Out"}});
+    m.blocks[1].label = 0;
+    HarmonicRun run(m, data, 1.0f);
     ASSERT_EQ(run.Solve(), 0);
     const auto line = BottomLine(*run.stage);
     double loss = 0;  // the integral of |omega sigma A|^2 / (2 sigma) over x
@@ -293,6 +307,28 @@ TEST(HarmonicSolver, LossOfAPlateInATangentialField)
     const double u = 2.0 / delta;
     const double exact = h0 * h0 / (sigma * delta) * (std::sinh(u) - std::sin(u)) / (std::cosh(u) + std::cos(u));
     EXPECT_NEAR(loss / exact, 1.0, 0.02);
+
+    // The derivative stage: at the inner nodes of both faces the tangential
+    // field is the given one after the correction, B2 = mu0 H_y = H0 (mu = 1).
+    // (One label on both blocks: one record per node.)
+    ASSERT_EQ(run.Derivatives(), 0);
+    const std::vector<std::uint8_t> bytes = ReadAllBytes(run.ResultsPath());
+    ASSERT_EQ(bytes.size(), 44 + 24 * run.stage->Values().size());
+    fw::ArchiveReader body(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()), "body");
+    const std::size_t vertices = run.stage->Mesh().Vertices().size();
+    int faceNodes = 0;
+    for (std::size_t i = 0; i < run.stage->Values().size(); ++i) {
+        const CPointF p = run.stage->Positions()[i];
+        float f[6];
+        for (float& v : f)
+            v = body.F32();
+        if (i >= vertices && (p.x == 0.0f || p.x == 2.0f) && p.y > 0.0f && p.y < 1.0f) {
+            EXPECT_NEAR(f[3], h0, 1e-5) << p.x << " " << p.y;
+            EXPECT_NEAR(f[5], 0.0, 1e-5) << p.x << " " << p.y;
+            ++faceNodes;
+        }
+    }
+    EXPECT_EQ(faceNodes, 2 * 23);
 }
 
 // Two conductors with a given total current and no conductivity: each
