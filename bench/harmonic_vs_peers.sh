@@ -34,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Spacing factors of our example and uniform sizes of the peer's meshes for
 # about 10k, 100k and 1M nodes (area 7.85e-3 m^2).
-factors=${VELLUMET_BENCH_FACTORS:-"0.55 0.17 0.055"}
+factors=${VELLUMET_BENCH_FACTORS:-"0.43 0.137 0.043"}
 sizes=${VELLUMET_BENCH_SIZES:-"9.5e-4 3e-4 9.5e-5"}
 
 printf '%-9s %9s %9s %9s %11s\n' tool nodes seconds 'peak MB' relerr

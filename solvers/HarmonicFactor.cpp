@@ -13,14 +13,19 @@ using Complex = CHarmonicFactor::Complex;
 
 // Parts of at most this many nodes are ordered as they come.
 constexpr std::size_t kLeafNodes = 32;
+// Levels of the dissection whose halves are factorised at once.
+constexpr int kParallelLevels = 3;
 
 class Dissection {
 public:
+    using Range = CHarmonicFactor::Range;
     Dissection(const std::vector<std::size_t>& start, const std::vector<std::uint32_t>& adjacent,
-               const std::vector<CPointF>& at)
-        : m_start(start), m_adjacent(adjacent), m_at(at), m_mark(at.size(), 0)
+               const std::vector<CPointF>& at, std::vector<std::vector<Range>>* phases)
+        : m_start(start), m_adjacent(adjacent), m_at(at), m_mark(at.size(), 0), m_phases(phases)
     {
         m_order.reserve(at.size());
+        if (m_phases)
+            m_phases->assign(kParallelLevels + 1, {});
     }
 
     std::vector<std::uint32_t> Run()
@@ -28,17 +33,50 @@ public:
         std::vector<std::uint32_t> all(m_at.size());
         for (std::uint32_t i = 0; i < all.size(); ++i)
             all[i] = i;
-        Split(all);
+        Split(all, 0);
         return std::move(m_order);
     }
 
 private:
-    void Split(std::vector<std::uint32_t>& nodes)
+    // Splits `nodes` at dissection level `depth` (levels from kParallelLevels
+    // on are recorded as whole subtrees).
+    void Split(std::vector<std::uint32_t>& nodes, int depth)
+    {
+        const std::size_t begin = m_order.size();
+        if (depth == kParallelLevels || nodes.size() <= kLeafNodes) {
+            SplitWhole(nodes);
+            if (m_phases && m_order.size() > begin)
+                (*m_phases)[0].push_back({begin, m_order.size()});
+            return;
+        }
+        std::vector<std::uint32_t> left, right, separator;
+        Halves(nodes, left, right, separator);
+        Split(left, depth + 1);
+        Split(right, depth + 1);
+        const std::size_t from = m_order.size();
+        m_order.insert(m_order.end(), separator.begin(), separator.end());
+        if (m_phases && m_order.size() > from)
+            (*m_phases)[static_cast<std::size_t>(kParallelLevels - depth)].push_back({from, m_order.size()});
+    }
+
+    void SplitWhole(std::vector<std::uint32_t>& nodes)
     {
         if (nodes.size() <= kLeafNodes) {
             m_order.insert(m_order.end(), nodes.begin(), nodes.end());
             return;
         }
+        std::vector<std::uint32_t> left, right, separator;
+        Halves(nodes, left, right, separator);
+        SplitWhole(left);
+        SplitWhole(right);
+        m_order.insert(m_order.end(), separator.begin(), separator.end());
+    }
+
+    // The halves of `nodes` (emptied) at the median of the longer side, and
+    // the nodes of the second half that touch the first.
+    void Halves(std::vector<std::uint32_t>& nodes, std::vector<std::uint32_t>& left, std::vector<std::uint32_t>& right,
+                std::vector<std::uint32_t>& separator)
+    {
         float x0 = m_at[nodes[0]].x, x1 = x0, y0 = m_at[nodes[0]].y, y1 = y0;
         for (std::uint32_t n : nodes) {
             x0 = std::min(x0, m_at[n].x);
@@ -55,10 +93,9 @@ private:
                              return pa != pb ? pa < pb : a < b;
                          });
         const std::uint64_t id = ++m_nextId;
-        std::vector<std::uint32_t> left(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(half));
+        left.assign(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(half));
         for (std::uint32_t n : left)
             m_mark[n] = id;
-        std::vector<std::uint32_t> right, separator;
         for (std::size_t k = half; k < nodes.size(); ++k) {
             const std::uint32_t n = nodes[k];
             bool touches = false;
@@ -67,9 +104,6 @@ private:
             (touches ? separator : right).push_back(n);
         }
         std::vector<std::uint32_t>().swap(nodes);
-        Split(left);
-        Split(right);
-        m_order.insert(m_order.end(), separator.begin(), separator.end());
     }
 
     const std::vector<std::size_t>& m_start;
@@ -78,6 +112,7 @@ private:
     std::vector<std::uint64_t> m_mark;
     std::uint64_t m_nextId = 0;
     std::vector<std::uint32_t> m_order;
+    std::vector<std::vector<Range>>* m_phases;
 };
 
 bool Usable(const Complex& d) { return CComplexValues::IsUsablePivot(d); }
@@ -86,13 +121,14 @@ bool Usable(const Complex& d) { return CComplexValues::IsUsablePivot(d); }
 
 std::vector<std::uint32_t> CHarmonicFactor::NestedDissection(const std::vector<std::size_t>& start,
                                                              const std::vector<std::uint32_t>& adjacent,
-                                                             const std::vector<CPointF>& at)
+                                                             const std::vector<CPointF>& at,
+                                                             std::vector<std::vector<Range>>* phases)
 {
-    return Dissection(start, adjacent, at).Run();
+    return Dissection(start, adjacent, at, phases).Run();
 }
 
 void CHarmonicFactor::Factorize(std::size_t n, const std::vector<Complex>& diagonal, std::vector<Entry>& couplings,
-                                const std::vector<CPointF>& at)
+                                const std::vector<CPointF>& at, const ParallelFor& parallel)
 {
     // The adjacency of the unknowns, for the ordering.
     std::vector<std::size_t> start(n + 1, 0);
@@ -110,7 +146,8 @@ void CHarmonicFactor::Factorize(std::size_t n, const std::vector<Complex>& diago
             adjacent[fill[e.j]++] = e.i;
         }
     }
-    m_perm = NestedDissection(start, adjacent, at);
+    std::vector<std::vector<Range>> phases;
+    m_perm = NestedDissection(start, adjacent, at, &phases);
     std::vector<std::size_t>().swap(start);
     std::vector<std::uint32_t>().swap(adjacent);
     std::vector<std::uint32_t> inverse(n);
@@ -157,42 +194,54 @@ void CHarmonicFactor::Factorize(std::size_t n, const std::vector<Complex>& diago
     m_d.assign(n, Complex{});
 
     // Numeric, row by row: row k of L from the solve of the rows before it.
+    // Row k reads and writes only the columns of its own subtree of the
+    // elimination tree, so the ranges of one phase may run at once; each
+    // has its own pattern array.
     std::vector<Complex> y(n);
-    std::vector<std::uint32_t> pattern(n);
     std::fill(lnz.begin(), lnz.end(), 0);
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t top = n;
-        flag[k] = static_cast<std::uint32_t>(k);
-        y[k] = diagonal[m_perm[k]];
-        for (std::size_t p = ap[k]; p < ap[k + 1]; ++p) {
-            std::size_t i = ai[p];
-            y[i] += ax[p];
-            std::size_t length = 0;
-            for (; flag[i] != k; i = static_cast<std::size_t>(parent[i])) {
-                pattern[length++] = static_cast<std::uint32_t>(i);
-                flag[i] = static_cast<std::uint32_t>(k);
+    auto rows = [&](std::size_t first, std::size_t last) {
+        std::vector<std::uint32_t> pattern(n);
+        for (std::size_t k = first; k < last; ++k) {
+            std::size_t top = n;
+            flag[k] = static_cast<std::uint32_t>(k);
+            y[k] = diagonal[m_perm[k]];
+            for (std::size_t p = ap[k]; p < ap[k + 1]; ++p) {
+                std::size_t i = ai[p];
+                y[i] += ax[p];
+                std::size_t length = 0;
+                for (; flag[i] != k; i = static_cast<std::size_t>(parent[i])) {
+                    pattern[length++] = static_cast<std::uint32_t>(i);
+                    flag[i] = static_cast<std::uint32_t>(k);
+                }
+                while (length > 0)
+                    pattern[--top] = pattern[--length];
             }
-            while (length > 0)
-                pattern[--top] = pattern[--length];
+            Complex d = y[k];
+            y[k] = Complex{};
+            for (; top < n; ++top) {
+                const std::size_t i = pattern[top];
+                const Complex yi = y[i];
+                y[i] = Complex{};
+                const std::size_t end = m_lp[i] + lnz[i];
+                for (std::size_t p = m_lp[i]; p < end; ++p)
+                    y[m_li[p]] -= CComplexValues::Mul(m_lx[p], yi);
+                const Complex l = CComplexValues::Mul(yi, m_d[i]);  // m_d holds reciprocal pivots
+                d -= CComplexValues::Mul(l, yi);
+                m_li[end] = static_cast<std::uint32_t>(k);
+                m_lx[end] = l;
+                ++lnz[i];
+            }
+            if (!Usable(d))
+                throw fw::IdError(IDS_SINGULAR_SYSTEM);
+            m_d[k] = CComplexValues::Reciprocal(d);
         }
-        Complex d = y[k];
-        y[k] = Complex{};
-        for (; top < n; ++top) {
-            const std::size_t i = pattern[top];
-            const Complex yi = y[i];
-            y[i] = Complex{};
-            const std::size_t end = m_lp[i] + lnz[i];
-            for (std::size_t p = m_lp[i]; p < end; ++p)
-                y[m_li[p]] -= CComplexValues::Mul(m_lx[p], yi);
-            const Complex l = CComplexValues::Mul(yi, m_d[i]);  // m_d holds reciprocal pivots
-            d -= CComplexValues::Mul(l, yi);
-            m_li[end] = static_cast<std::uint32_t>(k);
-            m_lx[end] = l;
-            ++lnz[i];
-        }
-        if (!Usable(d))
-            throw fw::IdError(IDS_SINGULAR_SYSTEM);
-        m_d[k] = CComplexValues::Reciprocal(d);
+    };
+    for (const std::vector<Range>& phase : phases) {
+        if (parallel && phase.size() > 1)
+            parallel(phase.size(), [&](std::size_t i) { rows(phase[i].begin, phase[i].end); });
+        else
+            for (const Range& r : phase)
+                rows(r.begin, r.end);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/Geometry.h"
@@ -32,12 +33,18 @@ public:
         Complex a;
     };
 
+    // Runs body(i) for i in 0 .. count - 1, in any order and at once
+    // (rethrowing a failure); null runs them in turn.
+    using ParallelFor = std::function<void(std::size_t count, const std::function<void(std::size_t)>& body)>;
+
     // Factorises the matrix of n unknowns with the given diagonal and
     // couplings (repeated pairs are summed); `at` gives each unknown's
-    // position for the ordering.  Throws fw::IdError(IDS_SINGULAR_SYSTEM) on
-    // a zero or non-finite pivot.
+    // position for the ordering.  The rows of the two halves of a dissection
+    // depend on their own half only, so the parts below the first levels are
+    // factorised through `parallel`; the result is the same bits either way.
+    // Throws fw::IdError(IDS_SINGULAR_SYSTEM) on a zero or non-finite pivot.
     void Factorize(std::size_t n, const std::vector<Complex>& diagonal, std::vector<Entry>& couplings,
-                   const std::vector<CPointF>& at);
+                   const std::vector<CPointF>& at, const ParallelFor& parallel = {});
     // Overwrites x with the solution of A y = x.
     void Solve(std::vector<Complex>& x) const;
     // Entries of L below the diagonal.
@@ -46,9 +53,16 @@ public:
     // The nested-dissection order of the nodes of a graph (CSR adjacency
     // `start`, `adjacent`) at positions `at`: order[k] is the node eliminated
     // k-th.
+    // `phases`, when given, receives the ranges of new positions that may
+    // be factorised at once: phase 0 the subtrees below the first levels,
+    // then the separators of those levels from the deepest up.
+    struct Range {
+        std::size_t begin, end;
+    };
     static std::vector<std::uint32_t> NestedDissection(const std::vector<std::size_t>& start,
                                                        const std::vector<std::uint32_t>& adjacent,
-                                                       const std::vector<CPointF>& at);
+                                                       const std::vector<CPointF>& at,
+                                                       std::vector<std::vector<Range>>* phases = nullptr);
 
 private:
     std::vector<std::uint32_t> m_perm;   // new -> old

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <optional>
 
@@ -745,7 +746,13 @@ void CHarmonicSolver::Factorize()
     for (const Triplet& t : m_triplets)
         entries.push_back({t.i, t.j, t.a});
     std::vector<Triplet>().swap(m_triplets);
-    m_factor.Factorize(static_cast<std::size_t>(m_nUnknowns), m_diagonal, entries, at);
+    // The independent parts of the factor on the stage's workers.
+    auto parallel = [&](std::size_t count, const std::function<void(std::size_t)>& body) {
+        CWorkerPool::Loop loop;
+        loop.work = [&](std::size_t i, int) { body(i); };
+        RunLoop(count, std::move(loop));
+    };
+    m_factor.Factorize(static_cast<std::size_t>(m_nUnknowns), m_diagonal, entries, at, parallel);
     std::vector<CPhasor>().swap(m_diagonal);
 }
 

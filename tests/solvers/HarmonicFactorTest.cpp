@@ -7,6 +7,7 @@
 #include <complex>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "solvers/Elimination.h"
 #include "solvers/HarmonicFactor.h"
@@ -164,4 +165,28 @@ TEST(HarmonicFactor, NestedDissectionIsAPermutationWithSeparatorsLast)
     for (std::size_t k = g.n - 31; k < g.n; ++k)
         xs.insert(g.at[order[k]].x);
     EXPECT_LE(xs.size(), 2u);
+}
+
+// The parts of one phase factorised on threads at once give the same bits as
+// in turn.
+TEST(HarmonicFactor, ThreadsGiveTheSameBits)
+{
+    GridSystem g = Grid(70, 61, 11u, 2.0);
+    std::vector<Complex> b(g.n, Complex(1, -2));
+    GridSystem copy1 = g, copy2 = g;
+    CHarmonicFactor alone, together;
+    alone.Factorize(g.n, g.diagonal, copy1.entries, g.at);
+    together.Factorize(g.n, g.diagonal, copy2.entries, g.at,
+                       [](std::size_t count, const std::function<void(std::size_t)>& body) {
+                           std::vector<std::thread> threads;
+                           for (std::size_t i = 0; i < count; ++i)
+                               threads.emplace_back([&body, i] { body(i); });
+                           for (std::thread& t : threads)
+                               t.join();
+                       });
+    std::vector<Complex> x1 = b, x2 = b;
+    alone.Solve(x1);
+    together.Solve(x2);
+    EXPECT_EQ(x1, x2);
+    EXPECT_EQ(alone.FactorEntries(), together.FactorEntries());
 }
