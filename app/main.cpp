@@ -18,6 +18,7 @@
 #include "shell/MainApp.h"
 #include "shell/SolveControl.h"
 #include "postproc/core/ResultsTemplates.h"
+#include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressDerivatives.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     // The solver stages, before anything can be solved.
     RegisterScalarSolverStages();
+    RegisterHarmonicSolverStages();
     RegisterStressSolverStages();
     // The postprocessor families, before start-up registers their templates.
     AddResultsFamilies();

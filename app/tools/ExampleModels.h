@@ -25,6 +25,14 @@
 //                 bore, one quarter with symmetry edges (x = 0: ux = 0; y = 0:
 //                 uy = 0).  Lame: u_r = (1 + nu) p a^2 ((1 - 2 nu) r + b^2/r)
 //                 / (E (b^2 - a^2)), hoop stress p (b^2 + a^2)/(b^2 - a^2) at a.
+//   acwire.pbm    round copper wire of radius 5 mm in air carrying a total
+//                 current of 100 A at 50 Hz (time-harmonic), A = 0 on a
+//                 circle of radius 5 cm.  J(r) = I k J0(k r)/(2 pi a J1(k a)),
+//                 k = (1 - j)/delta; R_ac/R_dc = Re[(k a/2) J0(k a)/J1(k a)].
+//   acplate.pbm   a 10 mm thick steel-free aluminium plate in a tangential AC
+//                 field of 1000 A/m at 50 Hz on both faces (time-harmonic);
+//                 loss per face height (H0^2/(sigma delta)) (sinh u - sin u)
+//                 / (cosh u + cos u), u = thickness/delta.
 //   holeplate.pbm steel plate with a round hole of radius 1 cm in tension
 //                 (stress, plane stress): one quarter of a 40 cm square,
 //                 10 MPa on its far edge.  At the side of the hole the stress
@@ -63,6 +71,7 @@
 #include "data/MaterialCurve.h"
 #include "data/PropertyStream.h"
 #include "data/PropertyTags.h"
+#include "data/HarmonicProps.h"
 #include "data/ScalarProps.h"
 #include "data/StressProps.h"
 #include "model/MeshBuilder.h"
@@ -177,6 +186,7 @@ inline std::string Ext(int type)
     case 1: return ".dms";
     case 2: return ".dht";
     case 4: return ".dsa";
+    case 6: return ".dhe";
     default: return ".dcf";
     }
 }
@@ -561,10 +571,77 @@ inline void HolePlate(const std::string& dir, double f)
     SaveProblem(dir, "holeplate", ProblemStress, ClassPlaneParallel, data);
 }
 
+// The time-harmonic examples.
+constexpr double kCopperSigma = 5.8e7;
+constexpr double kAcWireRadius = 0.005;
+constexpr double kAcWireCurrent = 100;
+
+inline void AcWire(const std::string& dir, double f)
+{
+    const double a = kAcWireRadius, r = 0.05;
+    ModelBuilder m;
+    m.Circle(0, 0, r);
+    m.Circle(0, 0, a);
+    m.Spacing(0.005 * f);
+    m.SpacingOnCircle(0, 0, a, 0.0005 * f);
+    const int copper = m.Label("Copper"), air = m.Label("Air"), far = m.Label("Far");
+    m.LabelBlock(0, 0, copper);
+    m.LabelBlock(0.5 * (a + r), 0, air);
+    m.LabelCircle(0, 0, r, far);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "acwire.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemHarmonic);
+    CBlockPropsHE cu;
+    cu.nux = cu.nuy = static_cast<float>(1 / kMu0);
+    cu.sigma = static_cast<float>(kCopperSigma);
+    cu.totalCurrent = 1;
+    cu.source = static_cast<float>(kAcWireCurrent);
+    PackBlockPropsHE(NewLabel(data, LabelBlock, "Copper"), cu);
+    CBlockPropsHE vacuum;
+    vacuum.nux = vacuum.nuy = static_cast<float>(1 / kMu0);
+    PackBlockPropsHE(NewLabel(data, LabelBlock, "Air"), vacuum);
+    CEdgePropsHE zero;
+    zero.mode = CEdgePropsHE::Potential;
+    PackEdgePropsHE(NewLabel(data, LabelEdge, "Far"), zero);
+    SaveProblem(dir, "acwire", ProblemHarmonic, ClassPlaneParallel, data);
+}
+
+inline void AcPlate(const std::string& dir, double f)
+{
+    // A strip of the plate, 10 mm thick (x) and 20 mm high (y).
+    const double t = 0.01, h = 0.02;
+    ModelBuilder m;
+    m.Line(0, 0, t, 0);
+    m.Line(t, 0, t, h);
+    m.Line(t, h, 0, h);
+    m.Line(0, h, 0, 0);
+    m.Spacing(0.0005 * f);
+    const int plate = m.Label("Aluminium"), in = m.Label("Left face"), out = m.Label("Right face");
+    m.LabelBlock(0.5 * t, 0.5 * h, plate);
+    m.LabelEdge(0, 0.5 * h, in);
+    m.LabelEdge(t, 0.5 * h, out);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "acplate.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemHarmonic);
+    CBlockPropsHE al;
+    al.nux = al.nuy = static_cast<float>(1 / kMu0);
+    al.sigma = 3.5e7f;
+    PackBlockPropsHE(NewLabel(data, LabelBlock, "Aluminium"), al);
+    // nu dA/dn = Ht: the field along y is 1000 A/m on both faces.
+    CEdgePropsHE left;
+    left.mode = CEdgePropsHE::Field;
+    left.Ht = 1000;
+    PackEdgePropsHE(NewLabel(data, LabelEdge, "Left face"), left);
+    CEdgePropsHE right = left;
+    right.Ht = -1000;
+    PackEdgePropsHE(NewLabel(data, LabelEdge, "Right face"), right);
+    SaveProblem(dir, "acplate", ProblemHarmonic, ClassPlaneParallel, data);
+}
+
 // The names of the examples, in the order MakeAll builds them.
 inline const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate", "sleeve", "fin"};
+    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate", "sleeve", "fin", "acwire", "acplate"};
     return names;
 }
 
@@ -592,6 +669,10 @@ inline void Make(const std::string& name, const std::string& dir, double factor)
         Fin(dir, factor);
     else if (name == "sleevecubic")  // not one of Names(): the benchmark's variant
         SleeveCubic(dir, factor);
+    else if (name == "acwire")
+        AcWire(dir, factor);
+    else if (name == "acplate")
+        AcPlate(dir, factor);
     else
         throw fw::TextError("no example named " + name);
 }

@@ -24,6 +24,9 @@ inline constexpr int IDS_ITERATIONS_IN_PROGRESS = 3055;
 inline constexpr int IDS_ITERATION = 3056;                // %d
 inline constexpr int IDS_ITERATION_ESTIMATED = 3057;      // %d of %d
 inline constexpr int IDS_SAVING_SOLUTION = 3058;
+inline constexpr int IDS_RECALCULATING_SOURCES = 3059;
+inline constexpr int IDS_ITERATION_OUTER = 3061;           // %d of %d, inner %d
+inline constexpr int IDS_ITERATION_OUTER_ESTIMATED = 3062; // %d of %d, inner %d of %d
 inline constexpr int IDS_STAGE_LOADING_MODEL = 3063;
 inline constexpr int IDS_CALCULATING_DERIVATIVES = 3064;
 inline constexpr int IDS_DERIVATIVES_PROGRESS = 3065;     // %d%c: percent and '%'
@@ -45,3 +48,11 @@ inline constexpr int IDS_ITERATION_NOT_FINITE = 39311;
 inline constexpr int IDS_ITERATION_STAGNATED = 39312;
 // A Newton pass's residual or correction measure is not a finite number.
 inline constexpr int IDS_NEWTON_NOT_FINITE = 39313;
+
+// The outer iteration over the conductors with a given total current reached
+// its cap (%d: the cap), or its recurrence broke down twice.
+inline constexpr int IDS_CONDUCTORS_NO_CONVERGENCE = 39360;
+inline constexpr int IDS_CONDUCTORS_BREAKDOWN = 39361;
+// A conductor with a given total current and a conductivity has no active
+// block (%s: its label's name).
+inline constexpr int IDS_CONDUCTOR_WITHOUT_AREA = 39362;

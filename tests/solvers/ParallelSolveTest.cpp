@@ -382,8 +382,8 @@ TEST(ParallelSolve, EveryExampleGivesTheSameResultsFileWithAnyNumberOfWorkers)
         CProblemSettings settings;
         ReadProblemFile(ar, pbm, settings);
         // The scalar stages run their block loops on the workers; the stress
-        // examples are solved by their own stages.
-        if (settings.m_nType == ProblemStress)
+        // and time-harmonic examples are solved by their own stages.
+        if (settings.m_nType == ProblemStress || settings.m_nType == ProblemHarmonic)
             continue;
         CDataDoc data(settings.m_nType);
         data.SetAutoDelete(false);

@@ -1,0 +1,88 @@
+// HarmonicSolveBench PROBLEM.pbm: solves the round copper wire with a given
+// total current made by vmakeexamples (acwire.pbm: radius 5 mm, 100 A at
+// 50 Hz, A = 0 at 5 cm) with the time-harmonic stage and prints one line
+//   nodes N outer K ratio R exact X relerr E poolMB P
+// with the resistance ratio R_ac/R_dc of the solution, Re(Js S)/I (the
+// source current density times the conductor's area over the total current:
+// the voltage per metre over R_dc I), the ratio of the round wire,
+// Re[(k a/2) J0(k a)/J1(k a)] with k = (1 - j)/delta, their relative
+// difference, and the item pools' memory after the solve.
+// bench/harmonic_vs_peers.sh times `vellumet -solve` separately and uses
+// this for the error column.
+//
+// Exit status 0 when the solve succeeded, 1 otherwise.
+#include <clocale>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "data/DataDoc.h"
+#include "foundation/ItemPool.h"
+#include "platform/core/Archive.h"
+#include "platform/core/ConsoleUi.h"
+#include "platform/core/Progress.h"
+#include "shell/ProblemFile.h"
+#include "solvers/HarmonicSolver.h"
+
+namespace {
+
+std::complex<double> BesselJ(int order, std::complex<double> z)
+{
+    std::complex<double> term = order == 0 ? std::complex<double>(1) : z / 2.0;
+    std::complex<double> sum = term;
+    for (int m = 1; m < 200; ++m) {
+        term *= -(z * z / 4.0) / (static_cast<double>(m) * (m + order));
+        sum += term;
+    }
+    return sum;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: HarmonicSolveBench acwire.pbm\n");
+        return 2;
+    }
+    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
+    const std::string pbm = argv[1];
+    int status = 1;
+    fw::RunReportingErrors([&] {
+        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
+        CProblemSettings settings;
+        ReadProblemFile(ar, pbm, settings);
+        CDataDoc data(settings.m_nType);
+        data.SetAutoDelete(false);
+        if (!data.OnOpenDocument(settings.m_szDataPath))
+            return;
+        CStageInput input;
+        static_cast<CProblemSettings&>(input.solve) = settings;
+        input.solve.m_szPathName = pbm;
+        input.solve.m_pData = data.TakeSnapshot();
+        fw::ScriptedProgress progress;
+        CHarmonicSolver stage(input, progress);
+        if (stage.Run() != 0)
+            return;
+        const double poolBytes = static_cast<double>(CItemPool::CountSlabs().slabs) * CItemPool::kSlabBytes;
+        for (const CHarmonicBlockProperty& p : stage.BlockProperties()) {
+            if (!(p.flags & CHarmonicBlockProperty::EddyConductor))
+                continue;
+            const double total = std::abs(p.source + p.eddy);
+            const double ratio = p.source.real() / total;
+            const double mu0 = 4e-7 * 3.14159265358979323846;
+            const double delta = std::sqrt(2 / (static_cast<double>(stage.Omega()) * mu0 * p.sigma));
+            const double a = std::sqrt(p.area / 3.14159265358979323846);
+            const std::complex<double> ka = std::complex<double>(1, -1) / delta * 0.005;
+            const double exact = (ka / 2.0 * BesselJ(0, ka) / BesselJ(1, ka)).real();
+            std::printf("nodes %zu outer %d ratio %.8g exact %.8g relerr %.3g poolMB %.1f meshedRadius %.6g\n",
+                        stage.Values().size(), stage.OuterSteps(), ratio, exact, ratio / exact - 1,
+                        poolBytes / 1048576.0, a);
+            status = 0;
+        }
+    });
+    return status;
+}

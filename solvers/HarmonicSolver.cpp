@@ -1,0 +1,988 @@
+// The time-harmonic solver stage: labels and checks, the complex element
+// equations, the factorisation, the outer iteration over conductors with a
+// given total current, and the intermediate results body.
+#include "solvers/HarmonicSolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <optional>
+
+#include "data/LabelKind.h"
+#include "data/LabelList.h"
+#include "data/PropertyStream.h"
+#include "data/PropertyTags.h"
+#include "foundation/NumericHelpers.h"
+#include "model/ModelFile.h"
+#include "model/ModelFileFormat.h"
+#include "platform/core/Archive.h"
+#include "platform/core/PrintableText.h"
+#include "resources/ids/StringsSolvers.h"
+#include "shell/ProblemDoc.h"
+#include "solvers/ModelReading.h"
+#include "solvers/ResultsFile.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kOneOverTwoPi = 0.15915494309189535;
+constexpr double kOneTwentyFourth = 0.041666666666666664;
+
+// Targets of the outer iteration by precision level (draft, normal, high).
+constexpr double kOuterTarget[3] = {1e-7, 1e-14, 1e-22};
+
+CPhasor Mul(const CPhasor& a, const CPhasor& b) { return CComplexValues::Mul(a, b); }
+// a / b as a conj(b) / |b|^2.
+CPhasor Div(const CPhasor& a, const CPhasor& b)
+{
+    const double n = b.real() * b.real() + b.imag() * b.imag();
+    return {(a.real() * b.real() + a.imag() * b.imag()) / n, (a.imag() * b.real() - a.real() * b.imag()) / n};
+}
+bool IsZero(const CPhasor& z) { return z.real() == 0.0 && z.imag() == 0.0; }
+double Norm2(const CPhasor& z) { return z.real() * z.real() + z.imag() * z.imag(); }
+
+// The triangle (A, B, H) of a mesh edge (A, B): twice its area and the
+// stiffness weight of the edge, for reluctivities kx, ky acting on the
+// gradient (rotated into the radial frame of polar material axes).
+struct Triangle {
+    double cross = 0;
+    double weight = 0;
+};
+Triangle MakeTriangle(const CSolverNode& a, const CSolverNode& b, const CSolverNode& h, double kx, double ky,
+                      bool rotate)
+{
+    CPointF e1{a.x - h.x, a.y - h.y};
+    CPointF e2{b.x - h.x, b.y - h.y};
+    if (rotate) {
+        const CPointF d{a.x + b.x + h.x, a.y + b.y + h.y};
+        e1 = RotateVector(e1, d, 1);
+        e2 = RotateVector(e2, d, 1);
+    }
+    Triangle t;
+    t.cross = static_cast<double>(e1.x) * e2.y - static_cast<double>(e1.y) * e2.x;
+    t.weight = (ky * e1.x * e2.x + kx * e1.y * e2.y) / (2 * t.cross);
+    return t;
+}
+
+double MeanRadiusFactor(const CSolverNode& a, const CSolverNode& b)
+{
+    const double rm = (static_cast<double>(a.y) + b.y) / 2;
+    return rm == 0.0 ? 0.0 : 1.0 / rm;
+}
+
+}  // namespace
+
+CPhasor PhaseToComplex(double value, double phaseDegrees)
+{
+    return {value * CosDeg(phaseDegrees), value * SinDeg(phaseDegrees)};
+}
+
+CHarmonicSolver::CHarmonicSolver(CStageInput input, fw::Progress& progress)
+    : CSolverStage(input, progress), m_mesh(std::make_unique<CScalarSolver>(std::move(input), progress))
+{
+    m_mesh->SetOptions(0);
+    m_omega = static_cast<float>(static_cast<double>(Settings().m_fFrequency) * 2.0 * kPi);
+}
+
+CHarmonicSolver::~CHarmonicSolver() = default;
+
+int CHarmonicSolver::Run()
+{
+    if (!OpenResultsFile(CreateResults))
+        return -1;
+    return RunReportingFailures([&] {
+        fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
+        ShowStatus(IDS_STAGE_LOADING_MODEL);
+        LoadMesh(model);
+        ResolveLabels();
+        CheckBlockMeshes();
+        CheckLabelling();
+        m_labels.clear();
+        PrescribedVertexValues();
+        CheckBoundaryConditions();
+        BuildAndFactorize(model);
+        SolveConductors();
+        WriteResults();
+    });
+}
+
+// --- mesh and labels ---
+
+void CHarmonicSolver::LoadMesh(fw::ArchiveReader& model)
+{
+    m_mesh->LoadMesh(model);
+    // The label table once more, for the names and usage of the labels.
+    fw::ArchiveReader again = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
+    CModelFileRecords records;
+    records.Read(again);
+    m_labels = MeshLabelsOf(records);
+    for (const CSolverBlock& b : m_mesh->Blocks())
+        if (b.label >= 0)
+            m_labels[static_cast<std::size_t>(b.label)].usage |= CMeshLabel::Block;
+    for (const CSolverEdge& e : m_mesh->Edges())
+        if (e.label >= 0)
+            m_labels[static_cast<std::size_t>(e.label)].usage |= CMeshLabel::Edge;
+    for (const CSolverVertex& v : m_mesh->Vertices())
+        if (v.label >= 0)
+            m_labels[static_cast<std::size_t>(v.label)].usage |= CMeshLabel::Vertex;
+}
+
+void CHarmonicSolver::ResolveLabels()
+{
+    m_blockProperties.clear();
+    m_edgeProperties.clear();
+    m_vertexProperties.clear();
+    auto find = [&](const CMeshLabel& label, int kind, int unresolvedId) -> const CLabelItem& {
+        const CLabelItem* item = FindLabelIn(Settings().m_pData.get(), Settings().m_pLibrary.get(), kind, label.name);
+        if (!item)
+            throw fw::TextError(fw::LoadString(unresolvedId) + fw::PrintableText(label.name));
+        return *item;
+    };
+    float v[4];
+    for (CMeshLabel& label : m_labels) {
+        if (label.usage & CMeshLabel::Block) {
+            const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
+            label.blockProperty = static_cast<int>(m_blockProperties.size());
+            CHarmonicBlockProperty& p = m_blockProperties.emplace_back();
+            p.name = label.name;
+            for (PackedListIterator it(item); it; it.Next()) {
+                if (it.IsCurve())
+                    continue;
+                switch (it.Tag()) {
+                case kTagMaterial:
+                case kTagMaterialPolar:
+                    if (it.ReadFloats(v, 2)) {
+                        p.flags |= CHarmonicBlockProperty::Material;
+                        if (it.Tag() == kTagMaterialPolar)
+                            p.flags |= CHarmonicBlockProperty::Polar;
+                        p.nu1 = v[0];
+                        p.nu2 = v[1];
+                    }
+                    break;
+                case kTagSource:
+                    if (it.ReadFloats(v, 2)) {
+                        p.flags |= CHarmonicBlockProperty::Source;
+                        p.source = PhaseToComplex(v[0], v[1]);
+                    }
+                    break;
+                case kTagConductivity:
+                    if (it.ReadFloats(v, 1))
+                        p.sigma = v[0];
+                    break;
+                case kTagTotalCurrent:
+                    if (it.ReadFloats(v, 2)) {
+                        p.flags |= CHarmonicBlockProperty::Source | CHarmonicBlockProperty::TotalCurrent;
+                        p.source = PhaseToComplex(v[0], v[1]);
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        if (label.usage & CMeshLabel::Edge) {
+            const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);
+            label.edgeProperty = static_cast<int>(m_edgeProperties.size());
+            CHarmonicEdgeProperty& p = m_edgeProperties.emplace_back();
+            for (PackedListIterator it(item); it; it.Next()) {
+                if (it.IsCurve())
+                    continue;
+                switch (it.Tag()) {
+                case kTagEdgeValue:
+                    if (it.ReadFloats(v, 4)) {
+                        p.flags |= CHarmonicEdgeProperty::Prescribed;
+                        p.a0 = v[0];
+                        p.a = v[1];
+                        p.b = v[2];
+                        p.phase = v[3];
+                    }
+                    break;
+                case kTagEdgeSource:
+                    if (it.ReadFloats(v, 2)) {
+                        p.flags |= CHarmonicEdgeProperty::TangentialField;
+                        p.ht = v[0];
+                        p.htPhase = v[1];
+                    }
+                    break;
+                case kTagEdgeEqual:
+                    p.flags |= CHarmonicEdgeProperty::ZeroFlux;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        if (label.usage & CMeshLabel::Vertex) {
+            const CLabelItem& item = find(label, LabelVertex, IDS_UNRESOLVED_VERTEX_LABEL);
+            label.vertexProperty = static_cast<int>(m_vertexProperties.size());
+            CHarmonicVertexProperty& p = m_vertexProperties.emplace_back();
+            for (PackedListIterator it(item); it; it.Next()) {
+                if (it.IsCurve())
+                    continue;
+                if (it.Tag() == kTagVertexValue && it.ReadFloats(v, 2)) {
+                    p.flags |= CHarmonicVertexProperty::Prescribed;
+                    p.a0 = v[0];
+                    p.phase = v[1];
+                } else if (it.Tag() == kTagVertexSource && it.ReadFloats(v, 2)) {
+                    p.flags |= CHarmonicVertexProperty::PointCurrent;
+                    p.current = v[0];
+                    p.currentPhase = v[1];
+                }
+            }
+        }
+    }
+    for (CHarmonicBlockProperty& p : m_blockProperties) {
+        const bool eddy = (p.flags & CHarmonicBlockProperty::TotalCurrent) && p.sigma != 0.0f && m_omega != 0.0f;
+        if (eddy)
+            p.flags |= CHarmonicBlockProperty::EddyConductor;
+        else
+            p.flags &= static_cast<std::uint16_t>(~CHarmonicBlockProperty::EddyConductor);
+    }
+}
+
+void CHarmonicSolver::CheckBlockMeshes()
+{
+    const bool axisymmetric = IsAxisymmetric();
+    std::span<CSolverBlock> blocks = m_mesh->Blocks();
+    std::span<CSolverEdge> edges = m_mesh->Edges();
+    std::span<CSolverVertex> vertices = m_mesh->Vertices();
+    m_blockProperty.assign(blocks.size(), -1);
+    m_edgeProperty.assign(edges.size(), -1);
+    m_vertexProperty.assign(vertices.size(), -1);
+
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        CSolverBlock& block = blocks[i];
+        block.flags = 0;
+        if (block.label < 0)
+            continue;
+        const CMeshLabel& label = m_labels[static_cast<std::size_t>(block.label)];
+        m_blockProperty[i] = label.blockProperty;
+        // The record's flags have the block's bit values; material makes it active.
+        block.flags = m_blockProperties[static_cast<std::size_t>(label.blockProperty)].flags & 0x73;
+        if ((block.flags & CSolverBlock::Active) && block.meshEdgeCount == 0)
+            Fail(IDS_BLOCK_HAS_NO_MESH, fw::PrintableText(label.name));
+    }
+
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        CSolverEdge& edge = edges[i];
+        edge.flags &= CSolverEdge::Straight;
+        if (IsActive(edge.side[0].block) || IsActive(edge.side[1].block))
+            edge.flags |= CSolverEdge::Active;
+        if (edge.label >= 0) {
+            const int index = m_labels[static_cast<std::size_t>(edge.label)].edgeProperty;
+            m_edgeProperty[i] = index;
+            const std::uint16_t p = m_edgeProperties[static_cast<std::size_t>(index)].flags;
+            if (p & CHarmonicEdgeProperty::Prescribed)
+                edge.flags |= CSolverEdge::Prescribed;
+            if (p & CHarmonicEdgeProperty::TangentialField)
+                edge.flags |= EdgeTangentialField;
+            if (p & CHarmonicEdgeProperty::ZeroFlux)
+                edge.flags |= EdgeZeroFlux;
+        }
+        // The axis of an axisymmetric problem holds r A = 0.
+        if (axisymmetric && (edge.flags & CSolverEdge::Straight) && edge.StartVertex()->y == 0.0f &&
+            edge.EndVertex()->y == 0.0f) {
+            edge.flags &= static_cast<std::uint16_t>(~(EdgeTangentialField | EdgeZeroFlux));
+            edge.flags |= CSolverEdge::Prescribed;
+        }
+    }
+
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        CSolverVertex& v = vertices[i];
+        v.vflags = 0;
+        v.fixed = 0;
+        if (CHalfSide* s = v.side) {
+            do {
+                if (s->edge->flags & CSolverEdge::Active) {
+                    v.vflags |= CSolverVertex::Active;
+                    v.side = s;
+                    break;
+                }
+                s = s->next;
+            } while (s != v.side);
+        }
+        if (v.label >= 0) {
+            const int index = m_labels[static_cast<std::size_t>(v.label)].vertexProperty;
+            m_vertexProperty[i] = index;
+            const int p = m_vertexProperties[static_cast<std::size_t>(index)].flags;
+            if (p & CHarmonicVertexProperty::PointCurrent)
+                v.vflags |= CSolverVertex::PointSource;
+            if (p & CHarmonicVertexProperty::Prescribed)
+                v.fixed = 1;
+        }
+        if (axisymmetric && v.y == 0.0f) {
+            v.vflags &= static_cast<std::uint16_t>(~CSolverVertex::PointSource);
+            v.fixed = 1;
+        }
+    }
+
+    for (CSolverEdge& edge : edges) {
+        if ((edge.flags & CSolverEdge::Active) && (edge.flags & CSolverEdge::Prescribed)) {
+            edge.StartVertex()->fixed = 1;
+            edge.EndVertex()->fixed = 1;
+        } else if ((edge.flags & EdgeZeroFlux) && !(edge.flags & CSolverEdge::Prescribed)) {
+            for (CSolverVertex* v : {edge.StartVertex(), edge.EndVertex()})
+                v->vflags |= CSolverVertex::GroupMember | CSolverVertex::Representative;
+        }
+    }
+}
+
+void CHarmonicSolver::CheckLabelling()
+{
+    std::span<CSolverBlock> blocks = m_mesh->Blocks();
+    std::span<CSolverEdge> edges = m_mesh->Edges();
+    std::span<CSolverVertex> vertices = m_mesh->Vertices();
+    if (std::none_of(blocks.begin(), blocks.end(), [&](const CSolverBlock& b) { return IsActive(&b); }))
+        throw fw::IdError(IDS_NO_LABELLED_BLOCK);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        CSolverEdge& edge = edges[i];
+        if (edge.flags & CSolverEdge::Active)
+            continue;
+        edge.flags &= static_cast<std::uint16_t>(~(CSolverEdge::Prescribed | EdgeTangentialField));
+        m_edgeProperty[i] = -1;
+    }
+    const bool axisymmetric = IsAxisymmetric();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        CSolverVertex& v = vertices[i];
+        if (!(v.vflags & CSolverVertex::Active)) {
+            v.fixed = 0;
+            v.vflags &= static_cast<std::uint16_t>(~CSolverVertex::PointSource);
+            m_vertexProperty[i] = -1;
+        }
+        if (v.fixed && (v.vflags & CSolverVertex::GroupMember))
+            throw fw::IdError(IDS_CONTACT_MS);
+        // A conductor driven by a voltage or a total current must not touch
+        // the axis, where its source density would grow without bound.
+        if (axisymmetric && v.y == 0.0f && v.side) {
+            CHalfSide* s = v.side;
+            std::int32_t steps = 0;
+            do {
+                if (++steps > 2 * static_cast<std::int32_t>(edges.size()))
+                    throw fw::IdError(IDS_INTERNAL_ERROR);
+                if (const CSolverBlock* b = s->block) {
+                    const int index = m_blockProperty[static_cast<std::size_t>(b - blocks.data())];
+                    if (index >= 0) {
+                        const CHarmonicBlockProperty& p = m_blockProperties[static_cast<std::size_t>(index)];
+                        if ((p.flags & CHarmonicBlockProperty::Source) && p.sigma != 0.0f)
+                            Fail(IDS_CURRENT_AT_AXIS);
+                    }
+                }
+                s = s->next;
+            } while (s != v.side);
+        }
+    }
+}
+
+CPhasor CHarmonicSolver::EdgeValue(std::size_t edge, float x, float y) const
+{
+    const int index = m_edgeProperty[edge];
+    if (index < 0)
+        return {};
+    const CHarmonicEdgeProperty& p = m_edgeProperties[static_cast<std::size_t>(index)];
+    if (!(p.flags & CHarmonicEdgeProperty::Prescribed))
+        return {};
+    // Single precision, as the values are stored.
+    const float v = IsAxisymmetric() ? p.a0 + y * (p.a * x + p.b * y / 2) : p.a0 + p.a * x + p.b * y;
+    return PhaseToComplex(v, p.phase);
+}
+
+void CHarmonicSolver::PrescribedVertexValues()
+{
+    std::span<CSolverVertex> vertices = m_mesh->Vertices();
+    std::span<CSolverEdge> edges = m_mesh->Edges();
+    m_vertexValue.assign(vertices.size(), CPhasor{});
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        CSolverVertex& v = vertices[i];
+        if (!v.fixed)
+            continue;
+        const int index = m_vertexProperty[i];
+        if (index >= 0 && (m_vertexProperties[static_cast<std::size_t>(index)].flags & CHarmonicVertexProperty::Prescribed)) {
+            const CHarmonicVertexProperty& p = m_vertexProperties[static_cast<std::size_t>(index)];
+            m_vertexValue[i] = PhaseToComplex(p.a0, p.phase);
+            continue;
+        }
+        CPhasor sum{};
+        int count = 0;
+        if (CHalfSide* s = v.side) {
+            do {
+                if (s->edge->flags & CSolverEdge::Prescribed) {
+                    sum += EdgeValue(static_cast<std::size_t>(s->edge - edges.data()), v.x, v.y);
+                    ++count;
+                }
+                s = s->next;
+            } while (s != v.side);
+        }
+        m_vertexValue[i] = count > 0 ? sum / static_cast<double>(count) : CPhasor{};
+    }
+}
+
+void CHarmonicSolver::CheckBoundaryConditions()
+{
+    if (m_omega != 0.0f)
+        for (std::size_t i = 0; i < m_mesh->Blocks().size(); ++i) {
+            const int index = m_blockProperty[i];
+            if (IsActive(&m_mesh->Blocks()[i]) && index >= 0 &&
+                m_blockProperties[static_cast<std::size_t>(index)].sigma != 0.0f)
+                return;
+        }
+    for (const CSolverVertex& v : m_mesh->Vertices())
+        if (v.fixed)
+            return;
+    throw fw::IdError(IDS_NOT_ENOUGH_CONDITIONS);
+}
+
+// --- assembly ---
+
+void CHarmonicSolver::AddDiagonal(std::int32_t p, const CPhasor& d)
+{
+    const std::int32_t u = m_unknown[static_cast<std::size_t>(p)];
+    if (u >= 0)
+        m_diagonal[static_cast<std::size_t>(u)] += d;
+}
+
+void CHarmonicSolver::AddLoad(std::int32_t p, const CPhasor& f)
+{
+    const std::int32_t u = m_unknown[static_cast<std::size_t>(p)];
+    if (u >= 0)
+        m_rhs[static_cast<std::size_t>(u)] += f;
+}
+
+void CHarmonicSolver::AddCoupling(std::int32_t p, std::int32_t q, const CPhasor& a)
+{
+    const std::int32_t up = m_unknown[static_cast<std::size_t>(p)];
+    const std::int32_t uq = m_unknown[static_cast<std::size_t>(q)];
+    if (up < 0 && uq < 0)
+        return;
+    if (up < 0) {
+        m_rhs[static_cast<std::size_t>(uq)] -= Mul(a, m_fixedValue[static_cast<std::size_t>(p)]);
+    } else if (uq < 0) {
+        m_rhs[static_cast<std::size_t>(up)] -= Mul(a, m_fixedValue[static_cast<std::size_t>(q)]);
+    } else if (up == uq) {
+        m_diagonal[static_cast<std::size_t>(up)] += 2.0 * a;  // both ends in one zero-flux group
+    } else {
+        m_triplets.push_back({static_cast<std::uint32_t>(std::min(up, uq)), static_cast<std::uint32_t>(std::max(up, uq)), a});
+    }
+}
+
+void CHarmonicSolver::BuildAndFactorize(fw::ArchiveReader& model)
+{
+    CScalarSolver& mesh = *m_mesh;
+    std::span<CSolverVertex> vertices = mesh.Vertices();
+    std::span<CSolverEdge> edges = mesh.Edges();
+    std::span<CSolverBlock> blocks = mesh.Blocks();
+
+    // Body numbers of the vertices and edge nodes.  The mesh reader's w of a
+    // vertex or edge node carries its body number, so that a block's
+    // boundary records (copies of place, fixed flag and w) name their nodes.
+    mesh.ReadEdgeNodes(model);
+    m_at.clear();
+    m_fixedValue.clear();
+    std::vector<char> fixed;
+    m_vertexBody.assign(vertices.size(), -1);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        CSolverVertex& v = vertices[i];
+        if (!(v.vflags & CSolverVertex::Active))
+            continue;
+        m_vertexBody[i] = static_cast<std::int32_t>(m_at.size());
+        v.w = static_cast<double>(m_at.size());
+        m_at.push_back({v.x, v.y});
+        fixed.push_back(v.fixed ? 1 : 0);
+        m_fixedValue.push_back(v.fixed ? m_vertexValue[i] : CPhasor{});
+    }
+    m_edgeBody.assign(edges.size(), -1);
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        CSolverEdge& edge = edges[e];
+        if (!(edge.flags & CSolverEdge::Active))
+            continue;
+        m_edgeBody[e] = static_cast<std::int32_t>(m_at.size());
+        const bool prescribed = (edge.flags & CSolverEdge::Prescribed) != 0;
+        for (std::int32_t k = 0; k < edge.innerCount; ++k) {
+            CEdgeNode& node = edge.nodes[k];
+            node.w = static_cast<double>(m_at.size());
+            m_at.push_back({node.x, node.y});
+            fixed.push_back(prescribed ? 1 : 0);
+            m_fixedValue.push_back(prescribed ? EdgeValue(e, node.x, node.y) : CPhasor{});
+        }
+    }
+    const std::size_t interfaceNodes = m_at.size();
+    std::int64_t interiorTotal = 0;
+    for (const CSolverBlock& b : blocks)
+        if (IsActive(&b))
+            interiorTotal += b.interiorCount;
+    const std::size_t bodyNodes = interfaceNodes + static_cast<std::size_t>(interiorTotal);
+    fixed.resize(bodyNodes, 0);
+    m_fixedValue.resize(bodyNodes);
+    m_at.resize(bodyNodes);
+
+    // Zero-normal-flux groups share one unknown.
+    std::vector<std::int32_t> parent(bodyNodes);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](std::int32_t p) {
+        while (parent[static_cast<std::size_t>(p)] != p) {
+            parent[static_cast<std::size_t>(p)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(p)])];
+            p = parent[static_cast<std::size_t>(p)];
+        }
+        return p;
+    };
+    auto join = [&](std::int32_t p, std::int32_t q) {
+        p = root(p);
+        q = root(q);
+        if (p != q)
+            parent[static_cast<std::size_t>(std::max(p, q))] = std::min(p, q);
+    };
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const CSolverEdge& edge = edges[e];
+        const std::uint16_t wanted = CSolverEdge::Active | EdgeZeroFlux;
+        if ((edge.flags & wanted) != wanted || (edge.flags & CSolverEdge::Prescribed))
+            continue;
+        const std::int32_t start = m_vertexBody[static_cast<std::size_t>(edge.StartVertex() - vertices.data())];
+        const std::int32_t end = m_vertexBody[static_cast<std::size_t>(edge.EndVertex() - vertices.data())];
+        join(start, end);
+        for (std::int32_t k = 0; k < edge.innerCount; ++k)
+            join(start, m_edgeBody[e] + k);
+    }
+    m_unknown.assign(bodyNodes, -1);
+    m_nUnknowns = 0;
+    for (std::size_t p = 0; p < bodyNodes; ++p) {
+        if (fixed[p])
+            continue;
+        const std::int32_t r = root(static_cast<std::int32_t>(p));
+        if (m_unknown[static_cast<std::size_t>(r)] < 0)
+            m_unknown[static_cast<std::size_t>(r)] = m_nUnknowns++;
+        m_unknown[p] = m_unknown[static_cast<std::size_t>(r)];
+    }
+    m_diagonal.assign(static_cast<std::size_t>(m_nUnknowns), CPhasor{});
+    m_rhs.assign(static_cast<std::size_t>(m_nUnknowns), CPhasor{});
+    m_triplets.clear();
+    m_weights.assign(m_blockProperties.size(), {});
+    for (CHarmonicBlockProperty& p : m_blockProperties)
+        p.area = 0;
+
+    // The blocks in file order; each is assembled and its mesh let go.
+    SetProgress(0);
+    std::int32_t nextInterior = static_cast<std::int32_t>(interfaceNodes);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        CSolverBlock& block = blocks[i];
+        if (IsActive(&block)) {
+            CheckAbort();
+            mesh.ReadBlock(block, model);
+            for (std::int32_t k = 0; k < block.interiorCount; ++k)
+                m_at[static_cast<std::size_t>(nextInterior + k)] = {block.interior[k].x, block.interior[k].y};
+            AssembleBlock(block, nextInterior);
+            nextInterior += block.interiorCount;
+            block.couplings.Reset();
+            block.couplings.Compact();
+            std::vector<CCouplingEntry*>().swap(block.entries);
+            block.boundary.reset();
+        } else {
+            const std::uint64_t bytes = kModelMeshEdgeBytes * static_cast<std::uint64_t>(block.meshEdgeCount) +
+                                        kModelInnerNodeBytes * static_cast<std::uint64_t>(block.interiorCount);
+            NeedModelRecords(model, 1, bytes);
+            model.Skip(static_cast<std::size_t>(bytes));
+        }
+        const std::size_t done = i + 1;
+        ShowStatus(IDS_BUILDING_PROGRESS, static_cast<int>(100 * done / blocks.size()), '%');
+        SetProgress(static_cast<int>(std::lround(100.0 * static_cast<double>(done) / static_cast<double>(blocks.size()))));
+    }
+
+    // A conductor with a given total current needs an area to carry it.
+    for (std::size_t k = 0; k < m_blockProperties.size(); ++k) {
+        CHarmonicBlockProperty& p = m_blockProperties[k];
+        if (!(p.flags & CHarmonicBlockProperty::TotalCurrent))
+            continue;
+        if (p.area == 0.0) {
+            if (p.flags & CHarmonicBlockProperty::EddyConductor)
+                Fail(IDS_CONDUCTOR_WITHOUT_AREA, fw::PrintableText(p.name));
+            continue;  // no active block: nothing carries it
+        }
+        // Not an eddy conductor: a fixed source density I / S.
+        if (!(p.flags & CHarmonicBlockProperty::EddyConductor)) {
+            const CPhasor density = p.source / p.area;
+            for (const ConductorWeight& w : m_weights[k])
+                AddLoad(w.node, w.weight * density);
+        }
+    }
+
+    EdgeConditions();
+    CheckAbort();
+    ShowStatus(IDS_BUILDING_MACRO_LEVEL);
+    Factorize();
+}
+
+void CHarmonicSolver::AssembleBlock(CSolverBlock& block, std::int32_t firstInterior)
+{
+    std::span<CSolverBlock> blocks = m_mesh->Blocks();
+    const std::size_t propertyIndex = static_cast<std::size_t>(m_blockProperty[static_cast<std::size_t>(&block - blocks.data())]);
+    const CHarmonicBlockProperty& p = m_blockProperties[propertyIndex];
+    CHarmonicBlockProperty& conductor = m_blockProperties[propertyIndex];
+    const bool axisymmetric = IsAxisymmetric();
+    // The stored reluctivities act on the gradient with their axes exchanged.
+    const double kx = p.nu2, ky = p.nu1;
+    const bool rotate = (p.flags & CHarmonicBlockProperty::Polar) && p.nu1 != p.nu2;
+    const double sigma = p.sigma;
+    const double eddyFactor = sigma * static_cast<double>(m_omega) * kOneTwentyFourth;
+    const bool totalCurrent = (p.flags & CHarmonicBlockProperty::TotalCurrent) != 0;
+    const bool eddyConductor = (p.flags & CHarmonicBlockProperty::EddyConductor) != 0;
+
+    // The source density of a tag-20 source; tag-60 sources go through the
+    // conductor weights.
+    CPhasor js{};
+    if ((p.flags & CHarmonicBlockProperty::Source) && !totalCurrent) {
+        if (sigma == 0.0)
+            js = p.source;
+        else
+            js = axisymmetric ? p.source * (sigma * kOneOverTwoPi) : p.source * sigma;
+    }
+    const bool radialLoad = axisymmetric && sigma != 0.0;
+    std::vector<ConductorWeight>& weights = m_weights[propertyIndex];
+
+    auto bodyOf = [&](const CSolverNode* node) -> std::int32_t {
+        if (CScalarSolver::IsInteriorOf(block, node))
+            return firstInterior + static_cast<std::int32_t>(node - block.interior);
+        return static_cast<std::int32_t>(node->w);
+    };
+
+    const std::size_t boundary = static_cast<std::size_t>(block.boundaryCount);
+    const std::vector<CCouplingEntry*>& entries = block.entries;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const CCouplingEntry& entry = *entries[index];
+        const CSolverNode& a = *entry.half[1].other;
+        const CSolverNode& b = *entry.half[0].other;
+        const CSolverNode& h = *entry.half[1].next->other;
+        const std::int32_t pa = bodyOf(&a), pb = bodyOf(&b);
+        const Triangle t1 = MakeTriangle(a, b, h, kx, ky, rotate);
+        double cross = t1.cross;
+        double w = t1.weight;
+        if (index >= boundary) {
+            const CSolverNode& h2 = *entry.half[0].next->other;
+            const Triangle t2 = MakeTriangle(b, a, h2, kx, ky, rotate);
+            cross += t2.cross;
+            w += t2.weight;
+        }
+        const double rFactor = axisymmetric ? MeanRadiusFactor(a, b) : 1.0;
+        w *= rFactor;
+        const double e = eddyFactor * cross * rFactor;
+        const CPhasor diagonal{w, e};
+        AddDiagonal(pa, diagonal);
+        AddDiagonal(pb, diagonal);
+        AddCoupling(pa, pb, CPhasor{-w, e});
+
+        const double q = cross / 12;
+        if (js.real() != 0.0 || js.imag() != 0.0) {
+            const CPhasor load = js * (radialLoad ? q * rFactor : q);
+            AddLoad(pa, load);
+            AddLoad(pb, load);
+        }
+        if (totalCurrent) {
+            // Eddy conductors and (axisymmetric) conducting ones weigh by 1/r:
+            // their source density is proportional to 1/r.
+            if (axisymmetric && (eddyConductor || sigma != 0.0)) {
+                const double wa = q / a.y, wb = q / b.y;
+                if (eddyConductor) {
+                    weights.push_back({pa, wa});
+                    weights.push_back({pb, wb});
+                } else {
+                    weights.push_back({pa, q * rFactor});
+                    weights.push_back({pb, q * rFactor});
+                }
+                conductor.area += wa + wb;
+            } else {
+                weights.push_back({pa, q});
+                weights.push_back({pb, q});
+                conductor.area += 2 * q;
+            }
+        }
+    }
+}
+
+void CHarmonicSolver::EdgeConditions()
+{
+    std::span<CSolverVertex> vertices = m_mesh->Vertices();
+    std::span<CSolverEdge> edges = m_mesh->Edges();
+    // Tangential field: L/2 Ht on both nodes of every segment of the chain.
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const CSolverEdge& edge = edges[e];
+        if (!(edge.flags & CSolverEdge::Active) || !(edge.flags & EdgeTangentialField) || m_edgeProperty[e] < 0)
+            continue;
+        const CHarmonicEdgeProperty& p = m_edgeProperties[static_cast<std::size_t>(m_edgeProperty[e])];
+        const CPhasor ht{static_cast<float>(p.ht * static_cast<float>(CosDeg(p.htPhase))),
+                          static_cast<float>(p.ht * static_cast<float>(SinDeg(p.htPhase)))};
+        const std::int32_t n = edge.innerCount;
+        auto body = [&](std::int32_t i) {
+            if (i == 0)
+                return m_vertexBody[static_cast<std::size_t>(edge.StartVertex() - vertices.data())];
+            if (i == n + 1)
+                return m_vertexBody[static_cast<std::size_t>(edge.EndVertex() - vertices.data())];
+            return m_edgeBody[e] + i - 1;
+        };
+        for (std::int32_t i = 0; i <= n; ++i) {
+            const CPointF& a = m_at[static_cast<std::size_t>(body(i))];
+            const CPointF& b = m_at[static_cast<std::size_t>(body(i + 1))];
+            const double length = std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+            AddLoad(body(i), ht * (length / 2));
+            AddLoad(body(i + 1), ht * (length / 2));
+        }
+    }
+    // Point currents.
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const CSolverVertex& v = vertices[i];
+        if ((v.vflags & CSolverVertex::Active) && (v.vflags & CSolverVertex::PointSource) && m_vertexProperty[i] >= 0) {
+            const CHarmonicVertexProperty& p = m_vertexProperties[static_cast<std::size_t>(m_vertexProperty[i])];
+            AddLoad(m_vertexBody[i], PhaseToComplex(p.current, p.currentPhase));
+        }
+    }
+}
+
+void CHarmonicSolver::Factorize()
+{
+    // The position of every unknown (of the first node of a zero-flux group).
+    std::vector<CPointF> at(static_cast<std::size_t>(m_nUnknowns));
+    for (std::size_t p = m_unknown.size(); p-- > 0;)
+        if (m_unknown[p] >= 0)
+            at[static_cast<std::size_t>(m_unknown[p])] = m_at[p];
+    std::vector<CHarmonicFactor::Entry> entries;
+    entries.reserve(m_triplets.size());
+    for (const Triplet& t : m_triplets)
+        entries.push_back({t.i, t.j, t.a});
+    std::vector<Triplet>().swap(m_triplets);
+    // The independent parts of the factor on the stage's workers.
+    auto parallel = [&](std::size_t count, const std::function<void(std::size_t)>& body) {
+        CWorkerPool::Loop loop;
+        loop.work = [&](std::size_t i, int) { body(i); };
+        RunLoop(count, std::move(loop));
+    };
+    m_factor.Factorize(static_cast<std::size_t>(m_nUnknowns), m_diagonal, entries, at, parallel);
+    std::vector<CPhasor>().swap(m_diagonal);
+}
+
+void CHarmonicSolver::SolveField(const std::vector<CPhasor>& rhs, bool withFixed)
+{
+    std::vector<CPhasor> x = rhs;
+    m_factor.Solve(x);
+    m_value.resize(m_unknown.size());
+    for (std::size_t p = 0; p < m_unknown.size(); ++p) {
+        const std::int32_t u = m_unknown[p];
+        if (u >= 0) {
+            const CPhasor& w = x[static_cast<std::size_t>(u)];
+            if (!std::isfinite(w.real()) || !std::isfinite(w.imag()))
+                throw fw::IdError(IDS_SINGULAR_SYSTEM);
+            m_value[p] = w;
+        } else {
+            m_value[p] = withFixed ? m_fixedValue[p] : CPhasor{};
+        }
+    }
+}
+
+// --- conductors with a given total current ---
+
+std::vector<CPhasor> CHarmonicSolver::ConductorSources(bool withOwn) const
+{
+    std::vector<CPhasor> rhs = withOwn ? m_rhs : std::vector<CPhasor>(m_rhs.size());
+    for (std::size_t k = 0; k < m_blockProperties.size(); ++k) {
+        const CHarmonicBlockProperty& p = m_blockProperties[k];
+        if (!(p.flags & CHarmonicBlockProperty::EddyConductor))
+            continue;
+        const CPhasor density = p.search / p.area;
+        for (const ConductorWeight& w : m_weights[k]) {
+            const std::int32_t u = m_unknown[static_cast<std::size_t>(w.node)];
+            if (u >= 0)
+                rhs[static_cast<std::size_t>(u)] += w.weight * density;
+        }
+    }
+    return rhs;
+}
+
+void CHarmonicSolver::ConductorIntegrals()
+{
+    for (std::size_t k = 0; k < m_blockProperties.size(); ++k) {
+        CHarmonicBlockProperty& p = m_blockProperties[k];
+        if (!(p.flags & CHarmonicBlockProperty::EddyConductor))
+            continue;
+        CPhasor e{};
+        for (const ConductorWeight& w : m_weights[k])
+            e += w.weight * m_value[static_cast<std::size_t>(w.node)];
+        // -j omega sigma E, in single-precision omega and sigma.
+        const double ws = static_cast<double>(m_omega) * static_cast<double>(p.sigma);
+        p.eddy = {ws * e.imag(), -ws * e.real()};
+    }
+}
+
+void CHarmonicSolver::Iterate(int step, int estimate)
+{
+    SetProgress(static_cast<int>(100.0 * (step - 1) / estimate + 0.5));
+    CheckAbort();
+    if (estimate == 1)
+        ShowStatus(IDS_ITERATION, 1);
+    else
+        ShowStatus(IDS_ITERATION_OUTER, step, estimate, 1);
+    m_nOuterSteps = step;
+    SetProgress(static_cast<int>(100.0 * step / estimate + 0.5));
+    ShowStatus(IDS_RECALCULATING_SOURCES);
+}
+
+void CHarmonicSolver::SolveConductors()
+{
+    std::vector<CHarmonicBlockProperty*> eddy;
+    for (CHarmonicBlockProperty& p : m_blockProperties)
+        if (p.flags & CHarmonicBlockProperty::EddyConductor) {
+            p.previousSource = p.search = p.previousSearch = p.eddy = CPhasor{};
+            eddy.push_back(&p);
+        }
+    int estimate = eddy.empty() ? 1 : static_cast<int>(eddy.size()) + 3;
+    int step = 1;
+    // The bilinear form <a, b> = sum a_k b_k / (sigma_k S_k), unconjugated.
+    auto form = [&](auto get) {
+        CPhasor sum{};
+        for (CHarmonicBlockProperty* p : eddy)
+            sum += Mul(get(*p), get(*p)) / (static_cast<double>(p->sigma) * p->area);
+        return sum;
+    };
+    auto searchNorm = [&] {
+        double s = 0;
+        for (CHarmonicBlockProperty* p : eddy)
+            s += Norm2(p->search);
+        return s;
+    };
+
+    // 1. The problem's own sources.
+    Iterate(step, estimate);
+    SolveField(m_rhs, true);
+    ConductorIntegrals();
+    // The current still missing: the start of the recurrence on
+    // (1 + K) x = r0, K the eddy response to source currents.
+    std::vector<CPhasor> r0;
+    for (CHarmonicBlockProperty* p : eddy) {
+        p->source -= p->eddy;
+        p->search = p->source;
+        r0.push_back(p->source);
+    }
+    if (searchNorm() == 0.0)
+        return;
+
+    // The response of the eddy currents to the sources S (the problem's own
+    // sources and prescribed values left out: the response is linear).
+    auto response = [&] {
+        ++step;
+        if (step >= estimate)
+            estimate = step + 1;
+        Iterate(step, estimate);
+        SolveField(ConductorSources(false), false);
+        ConductorIntegrals();
+    };
+    const double target = kOuterTarget[std::clamp(Settings().m_nPrecision, 0, 2)];
+    double n0 = 0;
+    CPhasor t{}, tPrevious{}, qPrevious{};
+    // (Re)starts the recurrence at the current iterate R: S = R + K R - r0.
+    auto start = [&](bool first) {
+        for (CHarmonicBlockProperty* p : eddy)
+            p->search = p->source;
+        response();
+        std::size_t k = 0;
+        for (CHarmonicBlockProperty* p : eddy) {
+            p->search = first ? p->eddy : p->source + p->eddy - r0[k];
+            p->previousSource = CPhasor{};
+            p->previousSearch = CPhasor{};
+            ++k;
+        }
+        if (first)
+            n0 = searchNorm();
+        t = form([](const CHarmonicBlockProperty& p) { return p.search; });
+        tPrevious = t;
+        qPrevious = CPhasor{};
+    };
+    start(true);
+    bool restarted = false;
+    // S is the negative residual; when it is 0 R solves the system.
+    double s2 = searchNorm();
+    while (n0 > 0 && s2 / n0 > target) {
+        if (step >= kMaxOuterSteps)
+            Fail(IDS_CONDUCTORS_NO_CONVERGENCE, kMaxOuterSteps);
+        response();
+        CPhasor q{};
+        for (CHarmonicBlockProperty* p : eddy)
+            q += Mul(p->search, p->eddy) / (static_cast<double>(p->sigma) * p->area);
+        const bool broken = IsZero(t) || IsZero(tPrevious);
+        const CPhasor beta = broken ? CPhasor{} : Div(Mul(qPrevious, t), tPrevious);
+        const CPhasor g = broken ? CPhasor{} : Div(q, t) + 1.0 - beta;
+        if (broken || IsZero(g) || !std::isfinite(g.real()) || !std::isfinite(g.imag())) {
+            // A breakdown of the unconjugated recurrence: one restart from R.
+            if (restarted)
+                Fail(IDS_CONDUCTORS_BREAKDOWN);
+            restarted = true;
+            start(false);
+            s2 = searchNorm();
+            continue;
+        }
+        qPrevious = g;
+        tPrevious = t;
+        t = CPhasor{};
+        s2 = 0;
+        for (CHarmonicBlockProperty* p : eddy) {
+            const CPhasor u = p->source - p->previousSource;
+            const CPhasor v = p->search - Mul(beta, u);
+            const CPhasor oldR = p->source;
+            p->source = p->source - Div(v, g);
+            p->previousSource = oldR;
+            const CPhasor y = p->search - p->previousSearch;
+            const CPhasor z = p->eddy + p->search - Mul(beta, y);
+            const CPhasor oldS = p->search;
+            p->search = p->search - Div(z, g);
+            p->previousSearch = oldS;
+            t += Mul(p->search, p->search) / (static_cast<double>(p->sigma) * p->area);
+            s2 += Norm2(p->search);
+        }
+        if (!std::isfinite(s2))
+            Fail(IDS_CONDUCTORS_BREAKDOWN);
+    }
+
+    // The final solution: the problem's own sources and the final source currents.
+    for (CHarmonicBlockProperty* p : eddy)
+        p->search = p->source;
+    ++step;
+    if (step >= estimate)
+        estimate = step;
+    Iterate(step, estimate);
+    SolveField(ConductorSources(true), true);
+    ConductorIntegrals();
+}
+
+// --- results ---
+
+void CHarmonicSolver::WriteResults()
+{
+    ShowStatus(IDS_SAVING_SOLUTION);
+    fw::ArchiveWriter out;
+    WriteResultsHeader(out, Settings().m_tStart);
+    // Conductor entries: the source current over the area measure.
+    for (const CHarmonicBlockProperty& p : m_blockProperties) {
+        if (!(p.flags & CHarmonicBlockProperty::TotalCurrent))
+            continue;
+        const CPhasor density = p.area != 0.0 ? p.source / p.area : CPhasor{};
+        out.F32(static_cast<float>(density.real()));
+        out.F32(static_cast<float>(density.imag()));
+    }
+    for (const CPhasor& v : m_value) {
+        out.F64(v.real());
+        out.F64(v.imag());
+    }
+    fw::BinaryFile& file = *ResultsFile();
+    file.Seek(0);
+    file.Write(out.Data().data(), out.Data().size());
+    file.Flush();
+}
+
+int SolveHarmonic(CProblemDoc& problem, fw::Progress& progress)
+{
+    std::optional<CStageInput> input;
+    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
+        return -1;
+    CHarmonicSolver stage(std::move(*input), progress);
+    return stage.Run();
+}
+
+void RegisterHarmonicSolverStages()
+{
+    SetSolverStage(kStageSolveHarmonic, SolveHarmonic);
+    SetSolverStage(kStageCalcHarmonicDerivatives, CalcHarmonicDerivatives);
+}

@@ -1,0 +1,465 @@
+// The time-harmonic stages against solutions known in closed form: the
+// magnetostatic limit at frequency 0, the skin effect in a slab driven at
+// its face, the eddy-current loss of a plate in a tangential AC field, a
+// round wire carrying a given total current; and the layout of the bodies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+
+#include "FinalBody.h"
+#include "StageHarness.h"
+#include "TestModel.h"
+#include "app/tools/ExampleModels.h"
+#include "data/LabelKind.h"
+#include "data/PropertyTags.h"
+#include "platform/core/Archive.h"
+#include "platform/core/ScriptedUi.h"
+#include "shell/ProblemFile.h"
+#include "shell/ProblemFiles.h"
+#include "solvers/HarmonicDerivatives.h"
+#include "solvers/HarmonicSolver.h"
+
+using namespace solvertest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+using Complex = CPhasor;
+
+// Runs the harmonic stages on a test model.
+struct HarmonicRun {
+    HarmonicRun(const TestModel& model, const TestData& data, float frequency, int modelClass = 0)
+    {
+        const std::string modelPath = dir.File("m.mod");
+        WriteBytes(modelPath, model.Write());
+        input.solve.m_nType = ProblemHarmonic;
+        input.solve.m_nClass = modelClass;
+        input.solve.m_fFrequency = frequency;
+        input.solve.m_nPrecision = PrecisionHigh;
+        input.solve.m_szModelPath = modelPath;
+        input.solve.m_szPathName = dir.File("p.pbm");
+        input.solve.m_pData = data.DataSnapshot();
+        input.solve.m_pLibrary = data.LibrarySnapshot();
+        input.solve.m_tStart = 7;
+        input.checkModelFile = false;
+    }
+    // The solver stage (kept for its records); 0 on success.
+    int Solve()
+    {
+        stage = std::make_unique<CHarmonicSolver>(input, progress);
+        return stage->Run();
+    }
+    int Derivatives()
+    {
+        CHarmonicDerivatives d(input, progress);
+        return d.Run();
+    }
+    std::string ResultsPath() const { return dir.File("p.res"); }
+
+    TempDir dir;
+    CStageInput input;
+    fw::ScriptedProgress progress;
+    std::unique_ptr<CHarmonicSolver> stage;
+};
+
+// The nodes on the line y = 0 in order of x: (x, value).
+std::vector<std::pair<double, Complex>> BottomLine(const CHarmonicSolver& s)
+{
+    std::vector<std::pair<double, Complex>> line;
+    for (std::size_t i = 0; i < s.Positions().size(); ++i)
+        if (s.Positions()[i].y == 0.0f)
+            line.push_back({s.Positions()[i].x, s.Values()[i]});
+    std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return line;
+}
+
+// Two blocks [0, 1] x [0, 1] and [1, 2] x [0, 1] of one conducting
+// material (mu = 1), n cells per unit.
+void AddSlab(TestData& data, double sigma)
+{
+    for (const char* name : {"L0", "L1"})
+        data.Add(LabelBlock, name, {{kTagMaterial, {1, 1}}, {kTagConductivity, {static_cast<float>(sigma)}}});
+}
+TestModel NamedSquares(int n, const std::map<int, std::string>& edges, float y0 = 0.0f)
+{
+    TestModel m = TwoSquares(n, y0);
+    m.labels[0].name = "L0";
+    m.labels[1].name = "L1";
+    return WithEdgeLabels(m, edges);
+}
+
+// Complex Bessel functions J0 and J1 by their power series (|z| of a few).
+Complex BesselJ(int order, Complex z)
+{
+    Complex term = order == 0 ? Complex(1) : z / 2.0;
+    Complex sum = term;
+    for (int m = 1; m < 80; ++m) {
+        term *= -(z * z / 4.0) / (static_cast<double>(m) * (m + order));
+        sum += term;
+    }
+    return sum;
+}
+
+}  // namespace
+
+// A slab 0 <= x <= 2 with A = A0 on its face x = 0 and its far face free:
+// A = A0 cosh(k (d - x)) / cosh(k d), k = (1 + j)/delta.  First-order
+// triangles: about 1 % of A0 at h = delta/4, four times less at delta/8.
+TEST(HarmonicSolver, SkinEffectInASlabDrivenAtItsFace)
+{
+    const double delta = 0.4, d = 2.0, a0 = 1.0;
+    const float f = 1.0f;
+    const double omega = static_cast<float>(2 * kPi);
+    const double sigma = 2 / (omega * delta * delta);
+    const Complex k = Complex(1, 1) / delta;
+    double errors[2] = {};
+    for (int pass = 0; pass < 2; ++pass) {
+        const int n = pass == 0 ? 10 : 20;  // h = delta/4, delta/8
+        TestData data(ProblemHarmonic);
+        AddSlab(data, sigma);
+        data.Add(LabelEdge, "Face", {{kTagEdgeValue, {static_cast<float>(a0), 0, 0, 0}}});
+        HarmonicRun run(NamedSquares(n, {{5, "Face"}}), data, f);
+        ASSERT_EQ(run.Solve(), 0);
+        double worst = 0;
+        for (const auto& [x, a] : BottomLine(*run.stage)) {
+            const Complex exact = a0 * std::cosh(k * (d - x)) / std::cosh(k * d);
+            worst = std::max(worst, std::abs(a - exact));
+        }
+        errors[pass] = worst / a0;
+    }
+    EXPECT_LT(errors[0], 0.015);
+    EXPECT_LT(errors[1], errors[0] / 3);
+}
+
+// The derivative stage: one material, no conductor: 24 bytes per node after
+// the header; B2 = -dA/dx of the skin-effect solution inside the slab.
+TEST(HarmonicSolver, FluxDensityOfTheSlabAndTheFinalLayout)
+{
+    const double delta = 0.4, d = 2.0;
+    const double omega = static_cast<float>(2 * kPi);
+    const double sigma = 2 / (omega * delta * delta);
+    const Complex k = Complex(1, 1) / delta;
+    TestData data(ProblemHarmonic);
+    data.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}, {kTagConductivity, {static_cast<float>(sigma)}}});
+    data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}, {kTagConductivity, {static_cast<float>(sigma)}}});
+    data.Add(LabelEdge, "Face", {{kTagEdgeValue, {1, 0, 0, 0}}});
+    // One label on both blocks: one material, no interface.
+    TestModel m = NamedSquares(20, {{5, "Face"}});
+    m.blocks[1].label = 0;
+    HarmonicRun run(m, data, 1.0f);
+    ASSERT_EQ(run.Solve(), 0);
+    const std::size_t nodes = run.stage->Values().size();
+    EXPECT_EQ(ReadAllBytes(run.ResultsPath()).size(), 44 + 16 * nodes);
+    ASSERT_EQ(run.Derivatives(), 0);
+    const std::vector<std::uint8_t> bytes = ReadAllBytes(run.ResultsPath());
+    ASSERT_EQ(bytes.size(), 44 + 24 * nodes);
+    fw::ArchiveReader body(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()), "body");
+    double worst = 0, worstBorder = 0, scale = 0;
+    const std::size_t vertices = run.stage->Mesh().Vertices().size();
+    for (std::size_t i = 0; i < nodes; ++i) {
+        float f[6];
+        for (float& v : f)
+            v = body.F32();
+        const CPointF p = run.stage->Positions()[i];
+        EXPECT_FLOAT_EQ(f[0], static_cast<float>(run.stage->Values()[i].real()));
+        const Complex exact = k * std::sinh(k * (d - p.x)) / std::cosh(k * d);  // -dA/dx
+        scale = std::max(scale, std::abs(exact));
+        if (p.x > 0.05f && p.x < 1.95f && p.y > 0.05f && p.y < 0.95f)
+            worst = std::max(worst, std::abs(Complex(f[3], f[5]) - exact));
+        // The inner nodes of the free border edges y = 0 and y = 1 have no
+        // tangential field after the correction (B1 = dA/dy = 0), and keep
+        // their one-sided normal flux density; those of the face x = 0
+        // (A prescribed constant) have no normal flux density (B1 = 0 again).
+        const bool edgeNode = i >= vertices && (p.y == 0.0f || p.y == 1.0f || p.x == 0.0f);
+        if (edgeNode) {
+            EXPECT_NEAR(f[2], 0.0f, 1e-6f) << p.x << " " << p.y;
+            EXPECT_NEAR(f[4], 0.0f, 1e-6f) << p.x << " " << p.y;
+            worstBorder = std::max(worstBorder, std::abs(Complex(f[3], f[5]) - exact));
+        }
+    }
+    EXPECT_LT(worst / scale, 0.05);
+    EXPECT_LT(worstBorder / scale, 0.1);
+}
+
+// At frequency 0 the stage solves magnetostatics with complex sources: with
+// the phase 0 it equals the magnetostatic stage's solution of the same data
+// (solved there by substructuring and iteration, here directly), with the
+// phase 90 degrees the same values become purely imaginary; plane and
+// axisymmetric (the unknown r A).
+TEST(HarmonicSolver, FrequencyZeroEqualsTheMagnetostaticSolve)
+{
+    for (int modelClass : {0, 1}) {
+        SCOPED_TRACE(modelClass);
+        const std::map<int, std::string> edges{{5, "Left"}, {2, "Right"}};
+        TestModel m = NamedSquares(6, edges, modelClass == 1 ? 0.5f : 0.0f);
+        TestData ms(ProblemMagnetostatics);
+        ms.Add(LabelBlock, "L0", {{kTagMaterial, {2, 1}}, {kTagSource, {3}}});
+        ms.Add(LabelBlock, "L1", {{kTagMaterial, {1, 5}}});
+        // (A constant prescribed value: the harmonic stage evaluates the edge
+        // formula in single precision, the magnetostatic one in double.)
+        ms.Add(LabelEdge, "Left", {{kTagEdgeValue, {1, 0, 0}}});
+        ms.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0}}});
+        StageHarness scalar(m, ms, ProblemMagnetostatics, modelClass);
+        scalar.Input().solve.m_nPrecision = PrecisionHigh;
+        scalar.Reset();
+        ASSERT_EQ(scalar.Run(), 0);
+        const std::vector<double> u = ReadSolutionBody(scalar.ResultsPath());
+        double scale = 0;
+        for (double v : u)
+            scale = std::max(scale, std::abs(v));
+
+        for (float phase : {0.0f, 90.0f}) {
+            TestData he(ProblemHarmonic);
+            he.Add(LabelBlock, "L0", {{kTagMaterial, {2, 1}}, {kTagSource, {3, phase}}});
+            he.Add(LabelBlock, "L1", {{kTagMaterial, {1, 5}}});
+            he.Add(LabelEdge, "Left", {{kTagEdgeValue, {1, 0, 0, phase}}});
+            he.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0, 0}}});
+            HarmonicRun run(m, he, 0.0f, modelClass);
+            ASSERT_EQ(run.Solve(), 0);
+            const std::vector<Complex>& a = run.stage->Values();
+            ASSERT_EQ(a.size(), u.size());
+            for (std::size_t i = 0; i < u.size(); ++i) {
+                const Complex expected = phase == 0.0f ? Complex(u[i], 0) : Complex(0, u[i]);
+                EXPECT_NEAR(std::abs(a[i] - expected) / scale, 0.0, 1e-9) << i;
+                // A phase of 90 degrees gives exactly zero real parts.
+                if (phase == 90.0f)
+                    EXPECT_EQ(a[i].real(), 0.0);
+                else
+                    EXPECT_EQ(a[i].imag(), 0.0);
+            }
+        }
+    }
+}
+
+// The area measure of a conductor with a given total current: its area in a
+// plane problem, and the integral of dA/r in an axisymmetric one when it
+// conducts (its source density goes as 1/r, so that it carries I; also at
+// frequency 0, where it is no eddy conductor); an axisymmetric current
+// density without conductivity is uniform and takes the area.  At a nonzero
+// frequency the source and eddy currents of the eddy conductor add up to I.
+TEST(HarmonicSolver, ConductorAreaMeasuresAndTotalCurrent)
+{
+    struct Case {
+        const char* what;
+        int modelClass;
+        float frequency;
+        float sigma;
+        double area;  // the block [0, 1] x [0.5, 1.5]
+    };
+    const Case cases[] = {
+        {"plane", 0, 0.0f, 5.0f, 1.0},
+        {"axisymmetric without conductivity", 1, 0.0f, 0.0f, 1.0},
+        {"axisymmetric conductor at frequency 0", 1, 0.0f, 5.0f, std::log(3.0)},
+        {"axisymmetric eddy conductor", 1, 0.3f, 5.0f, std::log(3.0)},
+        {"plane eddy conductor", 0, 0.3f, 5.0f, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestData data(ProblemHarmonic);
+        std::vector<TestData::Item> conductor{{kTagMaterial, {1, 1}}, {kTagTotalCurrent, {2, 30}}};
+        if (c.sigma != 0.0f)
+            conductor.push_back({kTagConductivity, {c.sigma}});
+        data.Add(LabelBlock, "L0", conductor);
+        data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+        data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
+        HarmonicRun run(NamedSquares(12, {{2, "Ground"}}, 0.5f), data, c.frequency, c.modelClass);
+        ASSERT_EQ(run.Solve(), 0);
+        const CHarmonicBlockProperty& p = run.stage->BlockProperties()[0];
+        EXPECT_NEAR(p.area / c.area, 1.0, 0.005);
+        const bool eddy = (p.flags & CHarmonicBlockProperty::EddyConductor) != 0;
+        EXPECT_EQ(eddy, c.frequency != 0.0f);
+        const Complex current = 2.0 * Complex(std::cos(kPi / 6), std::sin(kPi / 6));
+        if (eddy) {
+            EXPECT_NEAR(std::abs(p.source + p.eddy - current), 0.0, 1e-6);
+            EXPECT_GT(std::abs(p.eddy), 0.01);
+        } else {
+            EXPECT_NEAR(std::abs(p.source - current), 0.0, 1e-6);
+        }
+    }
+}
+
+// A plate 2d thick in a tangential field H0 on both faces (no other
+// anchoring: the eddy currents fix the potential): the loss per unit face
+// height is (H0^2/(sigma delta)) (sinh u - sin u)/(cosh u + cos u), u = 2d/delta.
+TEST(HarmonicSolver, LossOfAPlateInATangentialField)
+{
+    const double delta = 0.5, h0 = 1.0;
+    const double omega = static_cast<float>(2 * kPi);
+    const double sigma = 2 / (omega * delta * delta);
+    TestData data(ProblemHarmonic);
+    AddSlab(data, sigma);
+    // The natural condition nu dA/dn = Ht: H_y = H0 on both faces.
+    data.Add(LabelEdge, "In", {{kTagEdgeSource, {static_cast<float>(h0), 0}}});
+    data.Add(LabelEdge, "Out", {{kTagEdgeSource, {static_cast<float>(-h0), 0}}});
+    TestModel m = NamedSquares(24, {{5, "In"}, {2, "Out"}});
+    m.blocks[1].label = 0;
+    HarmonicRun run(m, data, 1.0f);
+    ASSERT_EQ(run.Solve(), 0);
+    const auto line = BottomLine(*run.stage);
+    double loss = 0;  // the integral of |omega sigma A|^2 / (2 sigma) over x
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const double dx = line[i].first - line[i - 1].first;
+        loss += dx * (std::norm(line[i].second) + std::norm(line[i - 1].second)) / 2 * omega * omega * sigma / 2;
+    }
+    const double u = 2.0 / delta;
+    const double exact = h0 * h0 / (sigma * delta) * (std::sinh(u) - std::sin(u)) / (std::cosh(u) + std::cos(u));
+    EXPECT_NEAR(loss / exact, 1.0, 0.02);
+
+    // The derivative stage: at the inner nodes of both faces the tangential
+    // field is the given one after the correction, B2 = mu0 H_y = H0 (mu = 1).
+    // (One label on both blocks: one record per node.)
+    ASSERT_EQ(run.Derivatives(), 0);
+    const std::vector<std::uint8_t> bytes = ReadAllBytes(run.ResultsPath());
+    ASSERT_EQ(bytes.size(), 44 + 24 * run.stage->Values().size());
+    fw::ArchiveReader body(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()), "body");
+    const std::size_t vertices = run.stage->Mesh().Vertices().size();
+    int faceNodes = 0;
+    for (std::size_t i = 0; i < run.stage->Values().size(); ++i) {
+        const CPointF p = run.stage->Positions()[i];
+        float f[6];
+        for (float& v : f)
+            v = body.F32();
+        if (i >= vertices && (p.x == 0.0f || p.x == 2.0f) && p.y > 0.0f && p.y < 1.0f) {
+            EXPECT_NEAR(f[3], h0, 1e-5) << p.x << " " << p.y;
+            EXPECT_NEAR(f[5], 0.0, 1e-5) << p.x << " " << p.y;
+            ++faceNodes;
+        }
+    }
+    EXPECT_EQ(faceNodes, 2 * 23);
+}
+
+// Two conductors with a given total current and no conductivity: each
+// carries I/S as a fixed source density; the conductor entries lie at 44
+// and 52 and the first node record at 60, in both bodies.
+TEST(HarmonicSolver, ConductorEntriesPrecedeTheNodes)
+{
+    TestData data(ProblemHarmonic);
+    data.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}, {kTagTotalCurrent, {3, 0}}});
+    data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}, {kTagTotalCurrent, {5, 90}}});
+    data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
+    HarmonicRun run(NamedSquares(4, {{5, "Ground"}, {2, "Ground"}}), data, 50.0f);
+    ASSERT_EQ(run.Solve(), 0);
+    const std::size_t nodes = run.stage->Values().size();
+    std::vector<std::uint8_t> bytes = ReadAllBytes(run.ResultsPath());
+    ASSERT_EQ(bytes.size(), 60 + 16 * nodes);
+    fw::ArchiveReader ar(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()), "res");
+    // Unit squares: the densities are the currents.
+    EXPECT_NEAR(ar.F32(), 3.0f, 1e-5f);
+    EXPECT_EQ(ar.F32(), 0.0f);
+    EXPECT_EQ(ar.F32(), 0.0f);
+    EXPECT_NEAR(ar.F32(), 5.0f, 1e-5f);
+    EXPECT_DOUBLE_EQ(ar.F64(), run.stage->Values()[0].real());
+    ASSERT_EQ(run.Derivatives(), 0);
+    bytes = ReadAllBytes(run.ResultsPath());
+    fw::ArchiveReader final(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()), "res");
+    EXPECT_NEAR(final.F32(), 3.0f, 1e-5f);
+    final.F32();
+    final.F32();
+    EXPECT_NEAR(final.F32(), 5.0f, 1e-5f);
+    EXPECT_EQ(final.F32(), static_cast<float>(run.stage->Values()[0].real()));
+}
+
+// The checks of the stage, with their messages; a refused problem leaves no
+// results file.
+TEST(HarmonicSolver, RefusesWhatCannotBeSolved)
+{
+    using Items = std::vector<TestData::Item>;
+    const Items plain{{kTagMaterial, {1, 1}}};
+    const Items conducting{{kTagMaterial, {1, 1}}, {kTagConductivity, {5}}};
+    struct Case {
+        const char* what;
+        float frequency;
+        int modelClass;
+        Items left, right;
+        std::map<int, std::string> edges;  // edge -> "Ground" or "Free"
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"no anchoring at frequency 0", 0.0f, 0, conducting, conducting, {}, fw::LoadString(IDS_NOT_ENOUGH_CONDITIONS)},
+        {"no conductivity and no fixed value", 50.0f, 0, plain, plain, {}, fw::LoadString(IDS_NOT_ENOUGH_CONDITIONS)},
+        {"zero flux meets a prescribed edge", 50.0f, 0, plain, plain, {{5, "Ground"}, {0, "Free"}},
+         fw::LoadString(IDS_CONTACT_MS)},
+        {"a voltage-driven conductor at the axis", 50.0f, 1,
+         {{kTagMaterial, {1, 1}}, {kTagConductivity, {5}}, {kTagSource, {1, 0}}}, plain, {{2, "Ground"}},
+         fw::LoadString(IDS_CURRENT_AT_AXIS)},
+        {"an eddy conductor without material", 50.0f, 0, {{kTagConductivity, {5}}, {kTagTotalCurrent, {1, 0}}},
+         conducting, {{2, "Ground"}}, fw::FormatIdPrintf(IDS_CONDUCTOR_WITHOUT_AREA, "L0")},
+    };
+    for (const Case& c : cases) {
+        fw::ScriptedUi& ui = fw::InstallScriptedUi();
+        TestData data(ProblemHarmonic);
+        data.Add(LabelBlock, "L0", c.left);
+        data.Add(LabelBlock, "L1", c.right);
+        data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
+        data.Add(LabelEdge, "Free", {{kTagEdgeEqual, {}}});
+        HarmonicRun run(NamedSquares(3, c.edges), data, c.frequency, c.modelClass);
+        EXPECT_EQ(run.Solve(), -1) << c.what;
+        run.stage.reset();  // a failed stage removes its results file when it ends
+        ASSERT_EQ(ui.Messages().size(), 1u) << c.what;
+        EXPECT_EQ(ui.Messages()[0].text, c.expected) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(run.ResultsPath())) << c.what;
+    }
+}
+
+// The same conductor without conductivity is a current-density source and
+// may touch the axis; a problem anchored only by its eddy currents solves.
+TEST(HarmonicSolver, AcceptsCurrentDensityAtTheAxisAndEddyAnchoring)
+{
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    TestData data(ProblemHarmonic);
+    data.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}, {kTagSource, {1, 0}}});
+    data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}, {kTagConductivity, {5}}});
+    HarmonicRun run(NamedSquares(3, {}), data, 50.0f, 1);
+    EXPECT_EQ(run.Solve(), 0);
+    EXPECT_EQ(run.Derivatives(), 0);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+// A round copper wire of radius a with a total current I at a frequency
+// where a/delta is about 2.4: the source current density times the area
+// plus the eddy current is I, and the resistance ratio Re(Js S / I) is
+// Re[(k a / 2) J0(k a) / J1(k a)], k = (1 - j)/delta.
+TEST(HarmonicSolver, RoundWireWithAGivenTotalCurrent)
+{
+    TempDir dir;
+    const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
+    vmexamples::Make("acwire", folder, 0.5);
+    const std::string pbm = dir.File("acwire.pbm");
+    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
+    CProblemSettings settings;
+    ReadProblemFile(ar, pbm, settings);
+    CDataDoc data(settings.m_nType);
+    data.SetAutoDelete(false);
+    ASSERT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
+    CStageInput input;
+    static_cast<CProblemSettings&>(input.solve) = settings;
+    input.solve.m_szPathName = pbm;
+    input.solve.m_tStart = 2;
+    input.solve.m_fFrequency = 1000.0f;
+    input.solve.m_pData = data.TakeSnapshot();
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    fw::ScriptedProgress progress;
+    CHarmonicSolver stage(input, progress);
+    ASSERT_EQ(stage.Run(), 0);
+    for (const auto& shown : ui.Messages())
+        ADD_FAILURE() << shown.text;
+    const CHarmonicBlockProperty* copper = nullptr;
+    for (const CHarmonicBlockProperty& p : stage.BlockProperties())
+        if (p.flags & CHarmonicBlockProperty::EddyConductor)
+            copper = &p;
+    ASSERT_NE(copper, nullptr);
+    const Complex current = copper->source + copper->eddy;
+    EXPECT_NEAR(std::abs(current - Complex(vmexamples::kAcWireCurrent, 0)) / vmexamples::kAcWireCurrent, 0.0, 1e-6);
+
+    const double delta = std::sqrt(2 / (static_cast<double>(stage.Omega()) * vmexamples::kMu0 * vmexamples::kCopperSigma));
+    const Complex ka = Complex(1, -1) / delta * vmexamples::kAcWireRadius;
+    const double ratio = (ka / 2.0 * BesselJ(0, ka) / BesselJ(1, ka)).real();
+    const double computed = copper->source.real() / vmexamples::kAcWireCurrent;
+    EXPECT_GT(ratio, 1.3);
+    EXPECT_NEAR(computed / ratio, 1.0, 0.01);
+    CHarmonicDerivatives derivatives(input, progress);
+    EXPECT_EQ(derivatives.Run(), 0);
+}
