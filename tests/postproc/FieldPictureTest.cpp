@@ -578,3 +578,32 @@ TEST(FieldPicture, AxisymmetricFieldLinesAreStraightInTheSquaredRadius)
         }
     }
 }
+
+TEST(FieldPicture, StressCrossesOfAUniaxialStressSpanTheStressAlongItsAxis)
+{
+    // A strain that is a pure tension S along x for the material (E 2e11, nu 0.3).
+    const double e = 2e11, nu = 0.3, stress = 2e8;
+    Results probe = Strained(Square(2), 0.0f, 0.0f);
+    const bool planeStrain = probe.doc->m_bPlaneStrain != 0;
+    const double exx = planeStrain ? (1 - nu * nu) * stress / e : stress / e;
+    const double eyy = planeStrain ? -nu * (1 + nu) * stress / e : -nu * stress / e;
+    Results r = Strained(Square(4), static_cast<float>(exx), static_cast<float>(eyy));
+    TestView view(CRect2f(-0.2f, -0.2f, 1.2f, 1.2f), 1000.0);
+    view.picture.tensorKind = 0;
+    view.picture.settings.cellSize = 0.1f;
+    view.picture.settings.tensorScale = {3e-9f, 1.0f};  // arms of S * 3e-10 / 2 = 0.03
+    r.doc->DrawTensors(view);
+    const fw::Pen tension = g_pCurrentDrawStyles->GetPen(CDrawStyles::kPenFieldTension);
+    int pulls = 0;
+    for (const Segment& s : view.surface.lines) {
+        const CPointD a = view.World(s.a), b = view.World(s.b);
+        if (Length(a, b) <= 0.0015)
+            continue;  // the zero stress across (a rounding of either sign): arrows of no length
+        EXPECT_EQ(s.pen, tension);
+        ++pulls;
+        // The shaft of an arrow 0.03 long: 30 pixels less 14 pen widths.
+        EXPECT_NEAR(std::fabs(b.x - a.x), 0.03 - 0.014, 0.002);
+        EXPECT_NEAR(a.y, b.y, 0.002);
+    }
+    EXPECT_EQ(pulls, 200);
+}
