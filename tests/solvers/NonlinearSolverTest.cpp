@@ -4,6 +4,7 @@
 // heat as a block source, and the outer loop's rules on scripted measures.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
+#include "resources/ids/StringsShell.h"
 #include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemFile.h"
 #include "shell/ProblemDocuments.h"
@@ -573,4 +575,76 @@ TEST(NonlinearSolver, AnOldConvectionItemWithARadiationCoefficientMakesTheProble
         if (a.at[i].x == 2.0f) {
             EXPECT_LT(a.u[i], convectionOnly - 50);
         }
+}
+
+namespace {
+
+// Presses Cancel at the first poll once the upper line shows `outer` and the
+// lower line an inner iteration.
+class CancelInInnerIteration : public fw::Progress {
+public:
+    explicit CancelInInnerIteration(std::string outer)
+        : Progress([] {
+              static std::atomic<std::int64_t> now{0};
+              return now += 1000;
+          }),
+          m_outer(std::move(outer)),
+          m_inner(fw::FormatIdPrintf(IDS_INNER_ITERATION, 1))
+    {
+    }
+    bool Pressed() const { return m_pressed; }
+
+protected:
+    void OnChanged() override
+    {
+        const State& s = GetState();
+        // Any inner iteration line of that pass ("...: 1", "...: 3 of 9 (estimated)").
+        const std::string prefix = m_inner.substr(0, m_inner.size() - 1);
+        if (s.lines[UpperLine] == m_outer && s.lines[LowerLine].rfind(prefix, 0) == 0)
+            m_armed = true;
+    }
+    void OnPoll() override
+    {
+        if (m_armed && !m_pressed) {
+            m_pressed = true;
+            RequestCancel();
+        }
+    }
+
+private:
+    std::string m_outer, m_inner;
+    bool m_armed = false, m_pressed = false;
+};
+
+}  // namespace
+
+TEST(NonlinearSolver, CancelDuringAnInnerIterationEndsWithoutMessageOrResults)
+{
+    const TestModel model = Slab(6, "Cold", "Cold");
+    TestData data(ProblemHeatTransfer);
+    for (const char* name : {"Left", "Right"})
+        AddCurveItem(*data.Add(LabelBlock, name, {{kTagSource, {5e4f}}}), kTagMaterial, 1.0f, 0.01f);
+    data.Add(LabelEdge, "Cold", {{kTagEdgeValue, {300, 0, 0}}});
+    TempDir dir;
+    WriteBytes(dir.File("m.mod"), model.Write());
+    CStageInput input;
+    input.checkModelFile = false;
+    input.solve.m_nType = ProblemHeatTransfer;
+    input.solve.m_nPrecision = 1;
+    input.solve.m_szModelPath = dir.File("m.mod");
+    input.solve.m_szPathName = dir.File("p.pbm");
+    input.solve.m_pData = data.DataSnapshot();
+    input.solve.m_pLibrary = data.LibrarySnapshot();
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    ui.PushAnswer(fw::AnswerYes);
+    CancelInInnerIteration progress(fw::FormatIdPrintf(IDS_NEWTON_PASS, 2));
+    {
+        CNonlinearSolver stage(input, progress);
+        EXPECT_EQ(stage.Run(), -1);
+        EXPECT_TRUE(progress.Pressed());
+        EXPECT_EQ(stage.Passes(), 2);
+    }
+    // Only the question; the stage says nothing more and leaves no file.
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{fw::LoadString(IDS_ABORT_SOLVING)});
+    EXPECT_FALSE(FileExists(ResultsPathOf(input.solve.m_szPathName)));
 }
