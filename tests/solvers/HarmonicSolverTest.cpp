@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -61,7 +62,8 @@ struct HarmonicRun {
 
     TempDir dir;
     CStageInput input;
-    fw::ScriptedProgress progress;
+    std::int64_t now = 0;
+    fw::ScriptedProgress progress{[this] { return now += 300; }};  // every status text shows
     std::unique_ptr<CHarmonicSolver> stage;
 };
 
@@ -462,4 +464,55 @@ TEST(HarmonicSolver, RoundWireWithAGivenTotalCurrent)
     EXPECT_NEAR(computed / ratio, 1.0, 0.01);
     CHarmonicDerivatives derivatives(input, progress);
     EXPECT_EQ(derivatives.Run(), 0);
+}
+
+// The status texts of the outer iteration: without an eddy conductor one
+// plain "Iteration: 1"; with one, outer steps 1, 2, ... of an estimate that
+// starts at 4 and stays above the step until the last, each step closed by
+// "Recalculating sources", and "Saving solution" at the end.
+TEST(HarmonicSolver, OuterIterationTexts)
+{
+    for (bool eddy : {false, true}) {
+        SCOPED_TRACE(eddy);
+        TestData data(ProblemHarmonic);
+        std::vector<TestData::Item> conductor{{kTagMaterial, {1, 1}}, {kTagTotalCurrent, {1, 0}}};
+        if (eddy)
+            conductor.push_back({kTagConductivity, {5}});
+        data.Add(LabelBlock, "L0", conductor);
+        data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+        data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
+        HarmonicRun run(NamedSquares(4, {{2, "Ground"}}), data, 1.0f);
+        ASSERT_EQ(run.Solve(), 0);
+        const std::vector<std::string> texts = run.progress.TextsOf(fw::Progress::StatusLine);
+        const std::string recalculating = fw::LoadString(IDS_RECALCULATING_SOURCES);
+        const std::string saving = fw::LoadString(IDS_SAVING_SOLUTION);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), saving);
+        int expected = 1, estimate = 0, steps = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            int a = 0, b = 0, inner = 0;
+            if (std::sscanf(texts[i].c_str(), "Iteration: outer: %d of %d, inner: %d", &a, &b, &inner) == 3) {
+                EXPECT_TRUE(eddy);
+                EXPECT_EQ(a, expected++);
+                if (a == 1) {
+                    EXPECT_EQ(b, 4);
+                }
+                EXPECT_GE(b, estimate);
+                estimate = b;
+                ASSERT_LT(i + 2, texts.size());
+                EXPECT_EQ(texts[i + 1], recalculating);
+                if (texts[i + 2] != saving) {
+                    EXPECT_LT(a, b);
+                }
+                ++steps;
+            } else if (texts[i] == "Iteration: 1") {
+                EXPECT_FALSE(eddy);
+                ++steps;
+            }
+        }
+        if (eddy)
+            EXPECT_GE(steps, 3);
+        else
+            EXPECT_EQ(steps, 1);
+    }
 }
