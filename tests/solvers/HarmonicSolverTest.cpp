@@ -105,7 +105,47 @@ Complex BesselJ(int order, Complex z)
     return sum;
 }
 
+// Modified Bessel functions I0 and I1 by their power series.
+Complex BesselI(int order, Complex z)
+{
+    Complex term = order == 0 ? Complex(1) : z / 2.0;
+    Complex sum = term;
+    for (int m = 1; m < 120; ++m) {
+        term *= (z * z / 4.0) / (static_cast<double>(m) * (m + order));
+        sum += term;
+    }
+    return sum;
+}
+
 }  // namespace
+
+// Axisymmetric: a long conducting cylinder of radius a = 1 (0 <= z <= 2, the
+// axis y = 0, its ends free) in an axial field H0 at its surface:
+// H_z = H0 I0(k r)/I0(k a), and the stored flux function
+// r A = mu H0 r I1(k r)/(k I0(k a)), k = (1 + j)/delta, delta = a/4.
+TEST(HarmonicSolver, AxisymmetricCylinderInAnAxialField)
+{
+    const double delta = 0.25, h0 = 1.0;
+    const double omega = static_cast<float>(2 * kPi);
+    const double sigma = 2 / (omega * delta * delta);
+    const Complex k = Complex(1, 1) / delta;
+    TestData data(ProblemHarmonic);
+    AddSlab(data, sigma);
+    data.Add(LabelEdge, "Surface", {{kTagEdgeSource, {static_cast<float>(h0), 0}}});
+    TestModel m = NamedSquares(24, {{3, "Surface"}, {4, "Surface"}});
+    m.blocks[1].label = 0;
+    HarmonicRun run(m, data, 1.0f, 1);
+    ASSERT_EQ(run.Solve(), 0);
+    double worst = 0, scale = 0;
+    for (std::size_t i = 0; i < run.stage->Values().size(); ++i) {
+        const double r = run.stage->Positions()[i].y;
+        const Complex exact = h0 * r * BesselI(1, k * r) / (k * BesselI(0, k));
+        scale = std::max(scale, std::abs(exact));
+        worst = std::max(worst, std::abs(run.stage->Values()[i] - exact));
+    }
+    EXPECT_LT(worst / scale, 0.01);
+    EXPECT_GT(scale, 0.0);
+}
 
 // A slab 0 <= x <= 2 with A = A0 on its face x = 0 and its far face free:
 // A = A0 cosh(k (d - x)) / cosh(k d), k = (1 + j)/delta.  First-order
