@@ -776,9 +776,9 @@ void CHarmonicSolver::SolveField(const std::vector<CPhasor>& rhs, bool withFixed
 
 // --- conductors with a given total current ---
 
-std::vector<CPhasor> CHarmonicSolver::ConductorSources(bool withOwn) const
+std::vector<CPhasor> CHarmonicSolver::SetConductorSources(int mode) const
 {
-    std::vector<CPhasor> rhs = withOwn ? m_rhs : std::vector<CPhasor>(m_rhs.size());
+    std::vector<CPhasor> rhs = mode != 0 ? m_rhs : std::vector<CPhasor>(m_rhs.size());
     for (std::size_t k = 0; k < m_blockProperties.size(); ++k) {
         const CHarmonicBlockProperty& p = m_blockProperties[k];
         if (!(p.flags & CHarmonicBlockProperty::EddyConductor))
@@ -867,7 +867,7 @@ void CHarmonicSolver::SolveConductors()
         if (step >= estimate)
             estimate = step + 1;
         Iterate(step, estimate);
-        SolveField(ConductorSources(false), false);
+        SolveField(SetConductorSources(0), false);
         ConductorIntegrals();
     };
     const double target = kOuterTarget[std::clamp(Settings().m_nPrecision, 0, 2)];
@@ -943,7 +943,7 @@ void CHarmonicSolver::SolveConductors()
     if (step >= estimate)
         estimate = step;
     Iterate(step, estimate);
-    SolveField(ConductorSources(true), true);
+    SolveField(SetConductorSources(1), true);
     ConductorIntegrals();
 }
 

@@ -158,9 +158,11 @@ private:
     // One field solution with `rhs` (per unknown): the body values, with the
     // fixed nodes at their values (`withFixed`) or at 0.
     void SolveField(const std::vector<CPhasor>& rhs, bool withFixed);
-    // Right-hand sides: the problem's own (`withOwn`) plus the conductors'
-    // search vectors as sources.
-    std::vector<CPhasor> ConductorSources(bool withOwn) const;
+    // The right-hand sides of a field solution: mode 0 none of the
+    // problem's own (the response to the conductors alone), modes -1 and 1
+    // the problem's own (kept from the build, never overwritten); then the
+    // conductors' search vectors S as sources, S / area per unit weight.
+    std::vector<CPhasor> SetConductorSources(int mode) const;
     void ConductorIntegrals();
     void Iterate(int step, int estimate);
 

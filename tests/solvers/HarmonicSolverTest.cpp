@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -61,7 +62,8 @@ struct HarmonicRun {
 
     TempDir dir;
     CStageInput input;
-    fw::ScriptedProgress progress;
+    std::int64_t now = 0;
+    fw::ScriptedProgress progress{[this] { return now += 300; }};  // every status text shows
     std::unique_ptr<CHarmonicSolver> stage;
 };
 
@@ -103,7 +105,47 @@ Complex BesselJ(int order, Complex z)
     return sum;
 }
 
+// Modified Bessel functions I0 and I1 by their power series.
+Complex BesselI(int order, Complex z)
+{
+    Complex term = order == 0 ? Complex(1) : z / 2.0;
+    Complex sum = term;
+    for (int m = 1; m < 120; ++m) {
+        term *= (z * z / 4.0) / (static_cast<double>(m) * (m + order));
+        sum += term;
+    }
+    return sum;
+}
+
 }  // namespace
+
+// Axisymmetric: a long conducting cylinder of radius a = 1 (0 <= z <= 2, the
+// axis y = 0, its ends free) in an axial field H0 at its surface:
+// H_z = H0 I0(k r)/I0(k a), and the stored flux function
+// r A = mu H0 r I1(k r)/(k I0(k a)), k = (1 + j)/delta, delta = a/4.
+TEST(HarmonicSolver, AxisymmetricCylinderInAnAxialField)
+{
+    const double delta = 0.25, h0 = 1.0;
+    const double omega = static_cast<float>(2 * kPi);
+    const double sigma = 2 / (omega * delta * delta);
+    const Complex k = Complex(1, 1) / delta;
+    TestData data(ProblemHarmonic);
+    AddSlab(data, sigma);
+    data.Add(LabelEdge, "Surface", {{kTagEdgeSource, {static_cast<float>(h0), 0}}});
+    TestModel m = NamedSquares(24, {{3, "Surface"}, {4, "Surface"}});
+    m.blocks[1].label = 0;
+    HarmonicRun run(m, data, 1.0f, 1);
+    ASSERT_EQ(run.Solve(), 0);
+    double worst = 0, scale = 0;
+    for (std::size_t i = 0; i < run.stage->Values().size(); ++i) {
+        const double r = run.stage->Positions()[i].y;
+        const Complex exact = h0 * r * BesselI(1, k * r) / (k * BesselI(0, k));
+        scale = std::max(scale, std::abs(exact));
+        worst = std::max(worst, std::abs(run.stage->Values()[i] - exact));
+    }
+    EXPECT_LT(worst / scale, 0.01);
+    EXPECT_GT(scale, 0.0);
+}
 
 // A slab 0 <= x <= 2 with A = A0 on its face x = 0 and its far face free:
 // A = A0 cosh(k (d - x)) / cosh(k d), k = (1 + j)/delta.  First-order
@@ -462,4 +504,55 @@ TEST(HarmonicSolver, RoundWireWithAGivenTotalCurrent)
     EXPECT_NEAR(computed / ratio, 1.0, 0.01);
     CHarmonicDerivatives derivatives(input, progress);
     EXPECT_EQ(derivatives.Run(), 0);
+}
+
+// The status texts of the outer iteration: without an eddy conductor one
+// plain "Iteration: 1"; with one, outer steps 1, 2, ... of an estimate that
+// starts at 4 and stays above the step until the last, each step closed by
+// "Recalculating sources", and "Saving solution" at the end.
+TEST(HarmonicSolver, OuterIterationTexts)
+{
+    for (bool eddy : {false, true}) {
+        SCOPED_TRACE(eddy);
+        TestData data(ProblemHarmonic);
+        std::vector<TestData::Item> conductor{{kTagMaterial, {1, 1}}, {kTagTotalCurrent, {1, 0}}};
+        if (eddy)
+            conductor.push_back({kTagConductivity, {5}});
+        data.Add(LabelBlock, "L0", conductor);
+        data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+        data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
+        HarmonicRun run(NamedSquares(4, {{2, "Ground"}}), data, 1.0f);
+        ASSERT_EQ(run.Solve(), 0);
+        const std::vector<std::string> texts = run.progress.TextsOf(fw::Progress::StatusLine);
+        const std::string recalculating = fw::LoadString(IDS_RECALCULATING_SOURCES);
+        const std::string saving = fw::LoadString(IDS_SAVING_SOLUTION);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), saving);
+        int expected = 1, estimate = 0, steps = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            int a = 0, b = 0, inner = 0;
+            if (std::sscanf(texts[i].c_str(), "Iteration: outer: %d of %d, inner: %d", &a, &b, &inner) == 3) {
+                EXPECT_TRUE(eddy);
+                EXPECT_EQ(a, expected++);
+                if (a == 1) {
+                    EXPECT_EQ(b, 4);
+                }
+                EXPECT_GE(b, estimate);
+                estimate = b;
+                ASSERT_LT(i + 2, texts.size());
+                EXPECT_EQ(texts[i + 1], recalculating);
+                if (texts[i + 2] != saving) {
+                    EXPECT_LT(a, b);
+                }
+                ++steps;
+            } else if (texts[i] == "Iteration: 1") {
+                EXPECT_FALSE(eddy);
+                ++steps;
+            }
+        }
+        if (eddy)
+            EXPECT_GE(steps, 3);
+        else
+            EXPECT_EQ(steps, 1);
+    }
 }
