@@ -25,7 +25,7 @@ float F(double v)
     return static_cast<float>(v);
 }
 
-std::string Header(const CCurveEditAxis& axis)
+std::string Header(const CCurveAxis& axis)
 {
     return axis.name + " (" + axis.unit + ")";
 }
@@ -59,7 +59,7 @@ bool HasTurningPointInside(const CCurvePoint& p, double h)
 // ---------------------------------------------------------------------------
 // Rules
 
-CCurveRange CurveAutoRange(const CMaterialCurve& curve, const CCurveEditAxis axes[2], double offset, bool swapped)
+CCurveRange CurveAutoRange(const CMaterialCurve& curve, const CCurveAxis axes[2], double offset, bool swapped)
 {
     const int n = curve.GetCount();
     if (swapped) {
@@ -122,7 +122,7 @@ int CheckSwappedCurve(const CMaterialCurve& curve)
     return -1;
 }
 
-int CheckNormalCurve(const CMaterialCurve& curve, const CCurveEditAxis axes[2], int* messageId)
+int CheckNormalCurve(const CMaterialCurve& curve, const CCurveAxis axes[2], int* messageId)
 {
     const int n = curve.GetCount();
     const int rule = axes[1].signRule;
@@ -157,7 +157,7 @@ CCurveGraph::CCurveGraph(const char* xName, const char* xUnit, const char* yName
 {
 }
 
-void CCurveGraph::Attach(CMaterialCurve* curve, const CCurveEditAxis* axes, double offset, bool swapped)
+void CCurveGraph::Attach(CMaterialCurve* curve, const CCurveAxis* axes, double offset, bool swapped)
 {
     m_pCurve = curve;
     m_pAxes = axes;
@@ -324,16 +324,16 @@ bool CCurveFieldEdit::IsBlank() const
 
 namespace {
 
-std::array<std::string, 4> GraphTexts(const CCurveEditAxis axes[2], bool swapped)
+std::array<std::string, 4> GraphTexts(const CCurveAxis axes[2], bool swapped)
 {
-    const CCurveEditAxis& across = swapped ? axes[1] : axes[0];
-    const CCurveEditAxis& upward = swapped ? axes[0] : axes[1];
+    const CCurveAxis& across = swapped ? axes[1] : axes[0];
+    const CCurveAxis& upward = swapped ? axes[0] : axes[1];
     return {across.name + " ", "(" + across.unit + ")", upward.name + " ", "(" + upward.unit + ")"};
 }
 
 }  // namespace
 
-CCurveEditDlg::CCurveEditDlg(CMaterialCurve& curve, const CCurveEditAxis axes[2], double offset, bool swapped,
+CCurveEditDlg::CCurveEditDlg(CMaterialCurve& curve, const CCurveAxis axes[2], double offset, bool swapped,
                              QWidget* parent)
     : CValidatingDialog(IDD_CURVE_EDIT, parent),
       m_curve(curve),
@@ -367,8 +367,8 @@ bool CCurveEditDlg::OnInitDialog()
     m_editY.SubclassDlgItem(IDC_CURVE_Y, *this);
     m_graph.SubclassDlgItem(IDC_CURVE_GRAPH, *this);
     // Captions before the base makes markup controls of those with braces.
-    const CCurveEditAxis& first = m_bSwapped ? m_axes[0] : m_axes[1];
-    const CCurveEditAxis& second = m_bSwapped ? m_axes[1] : m_axes[0];
+    const CCurveAxis& first = m_bSwapped ? m_axes[0] : m_axes[1];
+    const CCurveAxis& second = m_bSwapped ? m_axes[1] : m_axes[0];
     SetDlgItemText(IDC_CURVE_CAPTION, first.name + "(" + second.name + ") " + fw::LoadString(IDS_CURVE_FOR_LABEL) +
                                           m_axes[0].labelName);
     SetDlgItemText(IDC_CURVE_X_HEADER, Header(m_axes[0]));
@@ -672,7 +672,7 @@ bool CCurveEditDlg::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------------------
 
-bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis axes[2], double offset, bool swapped,
+bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveAxis axes[2], double offset, bool swapped,
                              QWidget* parent)
 {
     const bool wasModified = curve.m_bModified;
@@ -684,10 +684,10 @@ bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis axes[2]
     return changed;
 }
 
-bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis& abscissa, const CCurveEditAxis& ordinate,
+bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveAxis& abscissa, const CCurveAxis& ordinate,
                              double offset, bool swapped, QWidget* parent)
 {
-    const CCurveEditAxis axes[2] = {abscissa, ordinate};
+    const CCurveAxis axes[2] = {abscissa, ordinate};
     return EditMaterialCurveDialog(curve, axes, offset, swapped, parent);
 }
 

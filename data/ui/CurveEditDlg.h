@@ -3,7 +3,7 @@
 // interpolated curve with zoom.  The magnetostatic block page edits the B(H)
 // curve with it, the heat-transfer block page lambda(T) and q(T):
 //
-//   CCurveEditAxis axes[2] = {{"B", "T", 1, 0.0, "iron"}, {"H", "A/m", 1, 2.0}};
+//   CCurveAxis axes[2] = {{"B", "T", 1, 0.0, "iron"}, {"H", "A/m", 1, 2.0}};
 //   EditMaterialCurveDialog(curve, axes, hc, true);   // swapped: H across, B up
 //
 // The dialog changes the curve in place and always ends through Close,
@@ -31,24 +31,15 @@
 #include "foundation/ui/GraphCtrl.h"
 #include "foundation/ui/ValidatingDialog.h"
 
-// One axis of a curve: the abscissa first, then the ordinate.
-struct CCurveEditAxis {
-    std::string name;          // quantity symbol, markup allowed ("B", "H", "T")
-    std::string unit;          // "T", "A/m", "K"
-    int signRule = 0;          // 0 any value, 1 non-negative, 2 positive
-    double defaultExtent = 0;  // extent of the axis when the curve gives none
-    std::string labelName;     // abscissa entry only: the label whose curve this is
-};
-
 // The view range of the graph (horizontal first, as shown): x1, y1, x2, y2.
 using CCurveRange = std::array<float, 4>;
 
 // The automatic view range: 10 percent margins, the origin always inside.
-CCurveRange CurveAutoRange(const CMaterialCurve& curve, const CCurveEditAxis axes[2], double offset, bool swapped);
+CCurveRange CurveAutoRange(const CMaterialCurve& curve, const CCurveAxis axes[2], double offset, bool swapped);
 // The closing checks: the index of the point to select when the curve fails
 // (and the string to ask), or -1 when it passes.
 int CheckSwappedCurve(const CMaterialCurve& curve);
-int CheckNormalCurve(const CMaterialCurve& curve, const CCurveEditAxis axes[2], int* messageId = nullptr);
+int CheckNormalCurve(const CMaterialCurve& curve, const CCurveAxis axes[2], int* messageId = nullptr);
 // The reluctivity of vacuum, 1 / mu0: the nominal value of a B(H) curve
 // whose origin point has no slope.
 inline constexpr double kVacuumReluctivity = 1.0 / 1.2566370614359173e-6;
@@ -59,7 +50,7 @@ class CCurveGraph : public CGraphCtrl {
 public:
     CCurveGraph(const char* xName, const char* xUnit, const char* yName, const char* yUnit);
 
-    void Attach(CMaterialCurve* curve, const CCurveEditAxis* axes, double offset, bool swapped);
+    void Attach(CMaterialCurve* curve, const CCurveAxis* axes, double offset, bool swapped);
     // The automatic range unless zoomed (stored in the curve), then the
     // curve's view range to the graph, redrawn at once.
     void RefreshRange();
@@ -81,7 +72,7 @@ protected:
 private:
     void DrawMarker(fw::DrawSurface& dc, int i);
     CMaterialCurve* m_pCurve = nullptr;
-    const CCurveEditAxis* m_pAxes = nullptr;
+    const CCurveAxis* m_pAxes = nullptr;
     double m_dValueOffset = 0;  // the coercive force of a swapped curve
     bool m_bSwapped = false;
     int m_nHighlight = -1;
@@ -98,7 +89,7 @@ public:
 
 class CCurveEditDlg : public CValidatingDialog {
 public:
-    CCurveEditDlg(CMaterialCurve& curve, const CCurveEditAxis axes[2], double offset, bool swapped,
+    CCurveEditDlg(CMaterialCurve& curve, const CCurveAxis axes[2], double offset, bool swapped,
                   QWidget* parent = nullptr);
     ~CCurveEditDlg() override;
 
@@ -136,7 +127,7 @@ private:
     void SetOriginSlope(float c1);
 
     CMaterialCurve& m_curve;
-    CCurveEditAxis m_axes[2];
+    CCurveAxis m_axes[2];
     double m_dOffset;
     bool m_bSwapped;
     int m_nSelected = -2;
@@ -150,19 +141,10 @@ private:
 
 // Runs the editor on `curve` modally; true when the curve was changed.  The
 // curve's modified flag stays set when it was set before.
-bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis axes[2], double offset, bool swapped,
+bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveAxis axes[2], double offset, bool swapped,
                              QWidget* parent = nullptr);
-bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveEditAxis& abscissa, const CCurveEditAxis& ordinate,
+bool EditMaterialCurveDialog(CMaterialCurve& curve, const CCurveAxis& abscissa, const CCurveAxis& ordinate,
                              double offset, bool swapped, QWidget* parent = nullptr);
-// An axis description of the same fields (name, unit, signRule,
-// defaultExtent, labelName) as the editor's, for installing the dialog as
-// the curves' editor.
-template <class Axis>
-CCurveEditAxis ToCurveEditAxis(const Axis& a)
-{
-    return CCurveEditAxis{a.name, a.unit, a.signRule, a.defaultExtent, a.labelName};
-}
-
 // The delegate that draws the point list: both numbers right-aligned, the
 // first at the middle of the line, the second at its right end.
 class CCurvePointDelegate : public QStyledItemDelegate {

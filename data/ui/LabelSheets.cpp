@@ -2,13 +2,19 @@
 
 #include "data/DataDoc.h"
 #include "data/LabelKind.h"
+#include "data/MaterialCurve.h"
 #include "data/ui/BlockLabelSheets.h"
+#include "data/ui/CurveEditDlg.h"
 #include "data/ui/HeatLabelSheets.h"
 #include "data/ui/LabelPropSheet.h"
 #include "shell/ProblemTypes.h"
 
 void RegisterScalarLabelSheets()
 {
+    CMaterialCurve::SetEditor([](CMaterialCurve& curve, const CCurveAxis& abscissa, const CCurveAxis& ordinate,
+                                 double offset, bool swapped) {
+        return EditMaterialCurveDialog(curve, abscissa, ordinate, offset, swapped);
+    });
     for (int type : {ProblemElectrostatics, ProblemMagnetostatics, ProblemHeatTransfer, ProblemCurrentFlow}) {
         CDataDoc::SetLabelSheet(type, LabelVertex, [type](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
             return EditVertexLabel(doc, label, type, modelClass);

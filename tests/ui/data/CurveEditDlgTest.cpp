@@ -30,8 +30,8 @@ namespace {
 
 using dialogtest::Pump;
 
-const CCurveEditAxis kBH[2] = {{"B", "T", 1, 0.0, "iron"}, {"H", "A/m", 1, 2.0, ""}};
-const CCurveEditAxis kLambda[2] = {{"T", "K", 1, 400.0, "wall"}, {"{gl}", "W/(m K)", 2, 1.0, ""}};
+const CCurveAxis kBH[2] = {{"B", "T", 1, 0.0, "iron"}, {"H", "A/m", 1, 2.0, ""}};
+const CCurveAxis kLambda[2] = {{"T", "K", 1, 400.0, "wall"}, {"{gl}", "W/(m K)", 2, 1.0, ""}};
 
 CMaterialCurve Curve(std::initializer_list<std::pair<double, double>> points)
 {
@@ -77,7 +77,7 @@ protected:
     void SetUp() override { ui = &fw::InstallScriptedUi(); }
 
     // The dialog on `curve`, made and shown without running modally.
-    std::unique_ptr<CCurveEditDlg> Open(CMaterialCurve& curve, const CCurveEditAxis* axes, double offset, bool swapped)
+    std::unique_ptr<CCurveEditDlg> Open(CMaterialCurve& curve, const CCurveAxis* axes, double offset, bool swapped)
     {
         auto dlg = std::make_unique<CCurveEditDlg>(curve, axes, offset, swapped);
         EXPECT_TRUE(dlg->CreateDialogWindow());
@@ -100,7 +100,7 @@ TEST_F(CurveEditTest, AutomaticRangesHoldTheCurveAndTheOrigin)
     // Normal mode without points: the default extents, from 0 for a signed rule.
     CMaterialCurve empty;
     EXPECT_EQ(CurveAutoRange(empty, kLambda, 0, false), (CCurveRange{0, 0, 400, 1}));
-    CCurveEditAxis anySign[2] = {kLambda[0], kLambda[1]};
+    CCurveAxis anySign[2] = {kLambda[0], kLambda[1]};
     anySign[0].signRule = 0;
     anySign[1].signRule = 0;
     EXPECT_EQ(CurveAutoRange(empty, anySign, 0, false), (CCurveRange{-400, -1, 400, 1}));
@@ -159,7 +159,7 @@ TEST_F(CurveEditTest, ClosingChecksFindTheirFaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CCurveEditAxis axes[2] = {c.swapped ? kBH[0] : kLambda[0], c.swapped ? kBH[1] : kLambda[1]};
+        CCurveAxis axes[2] = {c.swapped ? kBH[0] : kLambda[0], c.swapped ? kBH[1] : kLambda[1]};
         axes[1].signRule = c.ordinateRule;
         int message = 0;
         const int fault = c.swapped ? CheckSwappedCurve(c.curve) : CheckNormalCurve(c.curve, axes, &message);
@@ -261,7 +261,7 @@ TEST_F(CurveEditTest, ThePaintedCurveFollowsItsPieces)
     const struct {
         const char* what;
         CMaterialCurve curve;
-        const CCurveEditAxis* axes;
+        const CCurveAxis* axes;
         bool swapped;
     } cases[] = {
         {"lambda(T)", Curve({{100, 0.4}, {250, 0.9}, {300, 0.7}, {500, 0.3}}), kLambda, false},
@@ -378,16 +378,7 @@ TEST_F(CurveEditTest, KeysOfTheListAndTheXField)
 
 TEST_F(CurveEditTest, TheModalEditorTellsWhetherTheCurveChanged)
 {
-    // An axis record of another kind with the same fields.
-    struct OtherAxis {
-        std::string name, unit;
-        int signRule;
-        double defaultExtent;
-        std::string labelName;
-    } const other{"T", "K", 1, 400.0, "wall"};
-    const CCurveEditAxis abscissa = ToCurveEditAxis(other);
-    EXPECT_EQ(abscissa.labelName, "wall");
-    EXPECT_EQ(abscissa.defaultExtent, 400.0);
+    const CCurveAxis abscissa = kLambda[0];
     CMaterialCurve curve = Curve({{100, 0.4}, {250, 0.9}});
     // Add a point from inside the modal loop, then close.
     QTimer::singleShot(0, [&] {
