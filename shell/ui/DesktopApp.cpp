@@ -29,6 +29,8 @@
 #include "shell/ui/AboutDlg.h"
 #include "shell/ui/BatchSolveDlg.h"
 #include "shell/ui/ChildFrame.h"
+#include "shell/ui/DockingBar.h"
+#include "shell/ui/ProblemTreeView.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SplashWnd.h"
 #include "shell/ui/SystemColors.h"
@@ -45,6 +47,20 @@ void RegisterIfMissing(const std::string& kind, fw::FrameFactory factory)
 {
     if (!fw::FindFrameKind(kind))
         fw::RegisterFrameKind(kind, std::move(factory));
+}
+
+// The bar that takes new problem windows: the main frame's left bar (a
+// plain main window gets one of its own).
+CDockingBar* LeftDockingBar(fw::QtMainWindow* main)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(main); frame && frame->LeftBar())
+        return frame->LeftBar();
+    for (CDockingBar* bar : main->findChildren<CDockingBar*>())
+        if (bar->GetDlgCtrlID() == AFX_IDW_DOCKBAR_LEFT_BAR)
+            return bar;
+    auto* bar = new CDockingBar(main, AFX_IDW_DOCKBAR_LEFT_BAR, Qt::LeftDockWidgetArea);
+    bar->SetDestroyWhenEmpty(false);
+    return bar;
 }
 
 }  // namespace
@@ -69,7 +85,7 @@ void RegisterShellFrameKinds(fw::QtMainWindow* main)
         return fw::CreateFrameWithView<CChildFrame>(main, t, d);
     });
     RegisterIfMissing("CDockingFrame", [main](fw::DocTemplate& t, fw::Document* d, fw::Frame*) {
-        return fw::CreateFrameWithView<fw::QtDockingFrame>(main, t, d);
+        return CDockingDocTemplate::CreateFrame(main, LeftDockingBar(main), t, d);
     });
 }
 
@@ -78,6 +94,7 @@ CDesktopApp::CDesktopApp()
     // The screen's pen-and-brush sets take the desktop's colours.
     InstallQtDisplaySource();
     RegisterDataViewKinds();
+    RegisterProblemViewKinds();
 }
 
 CDesktopApp::~CDesktopApp()
