@@ -30,6 +30,7 @@
 #include "shell/ui/BatchSolveDlg.h"
 #include "shell/ui/ChildFrame.h"
 #include "shell/ui/DockingBar.h"
+#include "shell/ui/ProblemSheet.h"
 #include "shell/ui/ProblemTreeView.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SplashWnd.h"
@@ -95,6 +96,7 @@ CDesktopApp::CDesktopApp()
     InstallQtDisplaySource();
     RegisterDataViewKinds();
     RegisterProblemViewKinds();
+    InstallProblemSheets();
 }
 
 CDesktopApp::~CDesktopApp()
