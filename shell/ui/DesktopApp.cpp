@@ -104,6 +104,8 @@ CDesktopApp::~CDesktopApp()
     // Documents close before their windows go; then the frame kinds that
     // point at the main window are dropped.
     CloseAllDocuments();
+    CProblemDoc::SetNewProblemWizard({});
+    CProblemDoc::SetProblemPropertiesSheet({});
     for (const char* kind : {"CChildFrame", "CModelFrame", "CDockingFrame"})
         fw::UnregisterFrameKind(kind);
     if (auto* ui = dynamic_cast<fw::QtUi*>(&fw::GetUi())) {
