@@ -318,8 +318,15 @@ void CDockingBar::RemoveFrame(CDockingFrame* frame)
     }
     m_frames.erase(std::find(m_frames.begin(), m_frames.end(), frame));
     frame->m_pBar = nullptr;
-    if (m_pCurrent == frame)
-        SetCurrent(m_frames.empty() ? nullptr : m_frames.front());
+    if (m_pCurrent == frame) {
+        // The first expanded frame takes over.
+        SetCurrent(nullptr);
+        for (CDockingFrame* other : m_frames)
+            if (other->IsExpanded()) {
+                SetCurrent(other);
+                break;
+            }
+    }
     if (m_nExpanded == 0 && !m_frames.empty()) {
         SetCurrent(m_frames.front());
         ExpandFrame(m_frames.front(), false);
