@@ -258,9 +258,10 @@ bool CProblemGeneralPage::OnSetActive()
     }
     if (GetSheet() && GetSheet()->IsWizard() && m_strMadeDataPath.empty())
         m_strMadeDataPath = m_pCopy->m_szDataPath;
-    // The type's file kinds and groups are shown again.
-    m_nShownType = -2;
-    return CValidatingPage::OnSetActive();
+    const bool ok = CValidatingPage::OnSetActive();
+    // The chosen type's file kinds and groups.
+    ApplyType(m_nTypePos >= 0 ? TypeAtPosition(m_nTypePos) : m_pCopy->m_nType);
+    return ok;
 }
 
 void CProblemGeneralPage::DoDataExchange(fw::DataExchange& dx)
