@@ -168,6 +168,7 @@ CDockingBar::CDockingBar(fw::QtMainWindow* host, int id, Qt::DockWidgetArea area
     m_nCaptionHeight = std::max(14, fm.height() + 2);
     m_nButtonWidth = m_nCaptionHeight;
     host->addDockWidget(area, this);
+    host->installEventFilter(this);
     hide();
     connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) { OnTopLevelChanged(floating); });
     connect(this, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea where) {
@@ -393,11 +394,23 @@ int CDockingBar::CalcDefaultSize(const QWidget* host) const
     return std::max(1, std::min(quarter, letters));
 }
 
+bool CDockingBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pHost && event->type() == QEvent::Resize && !m_bSized && !m_frames.empty() && !isFloating()) {
+        const int width = CalcDefaultSize(m_pHost);
+        if (width != m_nDockedWidth) {
+            m_nDockedWidth = width;
+            ApplyDockedWidth();
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
 void CDockingBar::ApplyDockedWidth()
 {
     if (isFloating())
         return;
-    if (m_nDockedWidth <= 0)
+    if (m_nDockedWidth <= 0 || !m_bSized)
         m_nDockedWidth = CalcDefaultSize(m_pHost);
     // The bar keeps its width against the host's separator; only its own
     // sizing edge changes it.
@@ -566,8 +579,10 @@ void CDockingBar::EndTracking(bool apply)
     m_pClient->releaseMouse();
     if (m_pTrackLine)
         m_pTrackLine->hide();
-    if (apply)
+    if (apply) {
         m_nDockedWidth = m_nTrackWidth;
+        m_bSized = true;
+    }
     FocusCurrentPane();
     ApplyDockedWidth();
     RecalcLayout();

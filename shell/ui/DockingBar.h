@@ -125,6 +125,10 @@ public:
     int CaptionHeight() const { return m_nCaptionHeight; }
     int ButtonWidth() const { return m_nButtonWidth; }
 
+protected:
+    // While nobody sized the bar, its default width follows the host's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class BarClient;
     friend class BarClient;
@@ -153,6 +157,7 @@ private:
     bool m_bTracking = false;
     int m_nFloatWidth = 0, m_nFloatHeight = 0;
     int m_nDockedWidth = 0;
+    bool m_bSized = false;  // the docked width came from the sizing edge
     QRect m_rectEdge;
     QMargins m_insets;
     QWidget* m_pClient = nullptr;
