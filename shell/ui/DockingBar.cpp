@@ -15,11 +15,21 @@
 #include <algorithm>
 
 #include "platform/core/Document.h"
+#include "platform/core/StringTable.h"
 #include "platform/core/View.h"
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/ViewFactory.h"
 
 namespace {
+
+// The tool tip of a caption button's command: the part after the newline of
+// its prompt ("Closes the active document\nClose").
+QString ButtonTip(int id)
+{
+    const std::string prompt = fw::LoadString(id);
+    const std::size_t nl = prompt.find('\n');
+    return QString::fromStdString(nl == std::string::npos ? prompt : prompt.substr(nl + 1));
+}
 
 // The pixels of the sizing edge beyond the frame border.
 int FrameBorder(const QWidget* w) { return std::max(2, w->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth)); }
@@ -359,14 +369,16 @@ void CDockingBar::RemoveFrame(CDockingFrame* frame)
 
 bool CDockingBar::CloseAllFrames()
 {
-    const std::vector<CDockingFrame*> frames = m_frames;
-    for (CDockingFrame* frame : frames) {
+    // Frame by frame: the frames before a refusal are closed already.
+    const std::vector<QPointer<CDockingFrame>> frames(m_frames.begin(), m_frames.end());
+    for (const QPointer<CDockingFrame>& frame : frames) {
+        if (!frame)
+            continue;
         fw::Document* doc = frame->GetActiveDocument();
         if (doc && !doc->CanCloseFrame(frame))
             return false;
-    }
-    for (CDockingFrame* frame : frames)
         frame->DestroyFrame();
+    }
     RecalcHostLayout();
     return true;
 }
@@ -596,7 +608,7 @@ CDockingFrame::CDockingFrame(fw::QtMainWindow* main, int menuId) : fw::QtDocking
     // A new frame starts collapsed.
     m_pCloseButton = new CCaptionButton(this, ID_DOCK_CLOSE, 'r', main);
     m_pExpandButton = new CCaptionButton(this, ID_DOCK_EXPAND, 't', main);
-    m_pCloseButton->setToolTip(QStringLiteral("Close"));
+    m_pCloseButton->setToolTip(ButtonTip(ID_DOCK_CLOSE));
     m_pCloseButton->hide();
     m_pExpandButton->hide();
     SetExpandButton(1);
@@ -614,10 +626,10 @@ void CDockingFrame::SetExpandButton(int state)
 {
     if (state == 0) {
         m_pExpandButton->SetCommand(ID_DOCK_COLLAPSE, 'u');
-        m_pExpandButton->setToolTip(QStringLiteral("Collapse"));
+        m_pExpandButton->setToolTip(ButtonTip(ID_DOCK_COLLAPSE));
     } else {
         m_pExpandButton->SetCommand(ID_DOCK_EXPAND, 't');
-        m_pExpandButton->setToolTip(QStringLiteral("Expand"));
+        m_pExpandButton->setToolTip(ButtonTip(ID_DOCK_EXPAND));
     }
     if (m_pBar)
         m_pExpandButton->setEnabled(m_pBar->QueryCommand(m_pExpandButton->Id()).enabled);

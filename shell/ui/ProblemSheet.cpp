@@ -56,15 +56,14 @@ std::string FilterOf(fw::DocTemplate* tmpl, const std::string& extension)
     return "(*" + extension + ")";
 }
 
-// An open document of `tmpl` with `path` (the name compared ignoring case)
-// comes forward; else the template opens the file visibly.
+// An open document of `tmpl` with `path` (compared exactly) comes forward;
+// else the template opens the file visibly.
 void OpenOrActivate(fw::DocTemplate* tmpl, const std::string& path)
 {
     if (!tmpl || path.empty())
         return;
-    const QString wanted = QString::fromStdString(path);
     for (fw::Document* doc : tmpl->GetDocuments()) {
-        if (QString::fromStdString(doc->GetPathName()).compare(wanted, Qt::CaseInsensitive) != 0)
+        if (doc->GetPathName() != path)
             continue;
         const std::vector<fw::View*> views = doc->GetViews();
         if (!views.empty())

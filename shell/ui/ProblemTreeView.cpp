@@ -391,11 +391,10 @@ void CProblemTreeView::OnEditFile(int id)
     fw::DocTemplate* tmpl = isLink ? ProblemTemplate() : ModelTemplate();
     if (!tmpl)
         return;
-    // An open document of the file comes forward (the name compared
-    // ignoring case, as the file was asked for).
-    const QString wanted = Qs(path);
+    // An open document of the file comes forward (paths compare exactly:
+    // file names are case-sensitive here).
     for (fw::Document* doc : tmpl->GetDocuments()) {
-        if (Qs(doc->GetPathName()).compare(wanted, Qt::CaseInsensitive) != 0)
+        if (doc->GetPathName() != path)
             continue;
         const std::vector<fw::View*> views = doc->GetViews();
         if (!views.empty())

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Document.h"
+#include "platform/core/View.h"
 #include "platform/qt/QtMainWindow.h"
 #include "shell/ui/DockingBar.h"
 
@@ -30,6 +32,21 @@ void Pump()
         QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// A view that is its own widget, and a document that may refuse to close.
+class PlainView : public QWidget, public fw::View {};
+
+class AskingDoc : public fw::Document {
+public:
+    AskingDoc() { SetAutoDelete(false); }
+    bool CanCloseFrame(fw::Frame*) override
+    {
+        ++asked;
+        return allow;
+    }
+    bool allow = true;
+    int asked = 0;
+};
 
 fw::ViewParts MakeParts()
 {
@@ -263,4 +280,36 @@ TEST_F(DockingBarTest, LinkingAPairUnlinksThePreviousPartner)
     EXPECT_EQ(third->Partner(), bar);
     EXPECT_EQ(bar->LinkPair(nullptr), third);
     EXPECT_EQ(third->Partner(), nullptr);
+}
+
+TEST_F(DockingBarTest, CloseAllFramesStopsAtTheFirstDocumentThatRefuses)
+{
+    AskingDoc docs[3];
+    docs[1].allow = false;
+    std::vector<QPointer<CDockingFrame>> frames;
+    for (AskingDoc& doc : docs) {
+        auto* frame = new CDockingFrame(main.get(), 129);
+        auto* view = new PlainView;
+        doc.AddView(view);
+        frame->SetView(fw::ViewParts{view, view});
+        bar->AddFrame(frame);
+        frames.insert(frames.begin(), frame);  // the bar's order: last added on top
+    }
+    // The caption buttons say what they do.
+    EXPECT_EQ(frames[0]->CloseButton()->toolTip(), "Close");
+    EXPECT_EQ(frames[0]->ExpandButton()->toolTip(), "Collapse");
+
+    EXPECT_FALSE(bar->CloseAllFrames());
+    Pump();
+    // The top frame (docs[2]) went; docs[1] refused; docs[0] was not asked.
+    EXPECT_TRUE(frames[0].isNull());
+    EXPECT_FALSE(frames[1].isNull());
+    EXPECT_FALSE(frames[2].isNull());
+    EXPECT_EQ(docs[0].asked, 0);
+    EXPECT_EQ(bar->Frames().size(), 2u);
+    docs[1].allow = true;
+    EXPECT_TRUE(bar->CloseAllFrames());
+    Pump();
+    EXPECT_TRUE(bar->IsEmpty());
+    EXPECT_TRUE(bar->isHidden());
 }

@@ -104,6 +104,12 @@ TEST_F(ProblemSheetTest, TheWizardNamesEveryFileAfterTheProblemAndFinishes)
     // (a heat-transfer problem cannot read electrostatic data).
     ChooseType(general, 4);
     EXPECT_EQ(general.GetDlgItemText(1009), "motor.dht");
+    // A name the user typed stays as it is.
+    general.SetDlgItemText(1009, "mine.dht");
+    ChooseType(general, 0);
+    EXPECT_EQ(general.GetDlgItemText(1009), "mine.dht");
+    general.SetDlgItemText(1009, "motor.dht");
+    ChooseType(general, 4);
     sheet->PressButton(fw::IdWizNext);
     CProblemCoordinatesPage& coords = sheet->CoordinatesPage();
     ASSERT_EQ(sheet->GetActivePage(), &coords);
@@ -397,4 +403,18 @@ TEST_F(ProblemSheetTest, OkThenSaveWritesWhatThePagesSay)
     EXPECT_EQ(read.m_szModelPath, dir / "m.mod");
     EXPECT_EQ(read.m_szDataPath, dir / "d.des");
     problem->OnCloseDocument();
+}
+
+TEST_F(ProblemSheetTest, AHeatDynamicsProblemShowsNoTypeAndKeepsItsOwn)
+{
+    CProblemDoc copy;
+    copy.m_nType = 3;
+    copy.SetPathName(dir / "old.pbm", false);
+    CProblemSheet sheet(copy, false);
+    ASSERT_TRUE(sheet.CreateSheetWindow());
+    dialogtest::Activate(sheet);
+    EXPECT_EQ(sheet.GeneralPage().GetCurSel(1000), -1);
+    sheet.PressButton(fw::IdOk);
+    ASSERT_EQ(sheet.GetModalResult(), fw::IdOk);
+    EXPECT_EQ(copy.m_nType, 3);
 }
