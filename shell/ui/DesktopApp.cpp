@@ -57,9 +57,9 @@ CDockingBar* LeftDockingBar(fw::QtMainWindow* main)
     if (auto* frame = dynamic_cast<CMainFrame*>(main); frame && frame->LeftBar())
         return frame->LeftBar();
     for (CDockingBar* bar : main->findChildren<CDockingBar*>())
-        if (bar->GetDlgCtrlID() == AFX_IDW_DOCKBAR_LEFT_BAR)
+        if (bar->GetDlgCtrlID() == ID_LEFT_DOCKING_BAR)
             return bar;
-    auto* bar = new CDockingBar(main, AFX_IDW_DOCKBAR_LEFT_BAR, Qt::LeftDockWidgetArea);
+    auto* bar = new CDockingBar(main, ID_LEFT_DOCKING_BAR, Qt::LeftDockWidgetArea);
     bar->SetDestroyWhenEmpty(false);
     return bar;
 }

@@ -34,8 +34,8 @@ inline constexpr int ID_DOCK_CLOSE = 20001;
 inline constexpr int ID_DOCK_COLLAPSE = 20002;
 inline constexpr int ID_DOCK_EXPAND = 20003;
 // The control ids of the main frame's two bars.
-inline constexpr int AFX_IDW_DOCKBAR_LEFT_BAR = 59424;
-inline constexpr int AFX_IDW_DOCKBAR_RIGHT_BAR = 59425;
+inline constexpr int ID_LEFT_DOCKING_BAR = 59424;
+inline constexpr int ID_RIGHT_DOCKING_BAR = 59425;
 
 // The caption button of a docking frame: a glyph ('r' close, 't' expand,
 // 'u' collapse) on a small push button.

@@ -116,8 +116,8 @@ bool CMainFrame::OnCreate()
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
-    m_wndLeftBar = new CDockingBar(this, AFX_IDW_DOCKBAR_LEFT_BAR, Qt::LeftDockWidgetArea);
-    m_wndRightBar = new CDockingBar(this, AFX_IDW_DOCKBAR_RIGHT_BAR, Qt::RightDockWidgetArea);
+    m_wndLeftBar = new CDockingBar(this, ID_LEFT_DOCKING_BAR, Qt::LeftDockWidgetArea);
+    m_wndRightBar = new CDockingBar(this, ID_RIGHT_DOCKING_BAR, Qt::RightDockWidgetArea);
     m_wndLeftBar->SetDestroyWhenEmpty(false);
     m_wndRightBar->SetDestroyWhenEmpty(false);
     m_wndLeftBar->LinkPair(m_wndRightBar);

@@ -62,7 +62,7 @@ protected:
         main = std::make_unique<fw::QtMainWindow>(128);
         main->resize(1000, 700);
         main->show();
-        bar = new CDockingBar(main.get(), AFX_IDW_DOCKBAR_LEFT_BAR, Qt::LeftDockWidgetArea);
+        bar = new CDockingBar(main.get(), ID_LEFT_DOCKING_BAR, Qt::LeftDockWidgetArea);
         bar->SetDestroyWhenEmpty(false);
         Pump();
     }
@@ -271,7 +271,7 @@ TEST_F(DockingBarTest, AFloatingBarLeftEmptyDocksBackOnItsSide)
 
 TEST_F(DockingBarTest, LinkingAPairUnlinksThePreviousPartner)
 {
-    auto* right = new CDockingBar(main.get(), AFX_IDW_DOCKBAR_RIGHT_BAR, Qt::RightDockWidgetArea);
+    auto* right = new CDockingBar(main.get(), ID_RIGHT_DOCKING_BAR, Qt::RightDockWidgetArea);
     auto* third = new CDockingBar(main.get(), 59426, Qt::RightDockWidgetArea);
     EXPECT_EQ(bar->LinkPair(right), nullptr);
     EXPECT_EQ(right->Partner(), bar);
