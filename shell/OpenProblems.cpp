@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/core/Document.h"
+
 namespace {
 
 constinit std::atomic<IOpenProblems*> g_openProblems{nullptr};
@@ -16,4 +18,10 @@ void SetOpenProblems(IOpenProblems* problems)
 IOpenProblems* OpenProblems()
 {
     return g_openProblems.load(std::memory_order_acquire);
+}
+
+void SelectLabelInTreeViews(fw::Document* problem, int kind, const char* name)
+{
+    if (problem && name && kind >= 0 && kind <= 2)
+        problem->UpdateAllViews(nullptr, kHintSelectLabel + kind, name);
 }

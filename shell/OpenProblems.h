@@ -55,3 +55,14 @@ protected:
 void SetOpenProblems(IOpenProblems* problems);
 // The installed implementation; null when none is.
 IOpenProblems* OpenProblems();
+
+// The view hint that moves the selection of a problem's tree to a label:
+// hint kHintSelectLabel + kind (0 block, 1 edge, 2 vertex), object the name
+// (const char*).  The tree selects the item as the program, so nothing is
+// selected in the model in return.
+inline constexpr long kHintSelectLabel = 0x5E10;
+// Selects the item of the label in every view of `problem` (a tree finds it
+// under the data document's branch, else under the library data document's).
+// The model document calls it for each problem that holds it
+// (ProblemsOfModel) when the user selects objects.  Null is ignored.
+void SelectLabelInTreeViews(fw::Document* problem, int kind, const char* name);

@@ -10,6 +10,7 @@
 #include "platform/core/DocTemplate.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/Ui.h"
+#include "resources/ids/CommandsShell.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/OpenProblems.h"
 #include "shell/TemplateSlots.h"
@@ -91,6 +92,12 @@ CProblemDoc::NewProblemWizard& Wizard()
 {
     static CProblemDoc::NewProblemWizard wizard;
     return wizard;
+}
+
+CProblemDoc::ProblemPropertiesSheet& PropertiesSheet()
+{
+    static CProblemDoc::ProblemPropertiesSheet sheet;
+    return sheet;
 }
 
 // The current C time as the files store it (unsigned 32-bit seconds).
@@ -260,6 +267,45 @@ bool CProblemDoc::OnNewDocument()
     SetModifiedFlag(1);
     UpdateProblemFlags();
     return true;
+}
+
+void CProblemDoc::SetProblemPropertiesSheet(ProblemPropertiesSheet sheet)
+{
+    PropertiesSheet() = std::move(sheet);
+}
+
+void CProblemDoc::OnProblemProperties()
+{
+    const ProblemPropertiesSheet& sheet = PropertiesSheet();
+    if (!sheet)
+        return;
+    // 1.
+    const int oldFlags = m_nFlags;
+    const int oldUnit = m_nUnit;
+    CProblemDoc copy(*this);
+    if (!sheet(copy))
+        return;
+    // 2.  The change is measured on what CopySettings really took.
+    if (CompareSettings(copy) != 0) {
+        const CProblemSettings before = *this;
+        CopySettings(copy);
+        const int change = CompareProblemSettings(before, *this);
+        if (change != 0) {
+            SetModifiedFlag(change);
+            UpdateProblemFlags();
+            UpdateAllViews(nullptr);
+        }
+    }
+    // 3.  The model and results windows follow the display settings.
+    std::vector<int> commands;
+    if ((oldFlags ^ m_nFlags) & FlagPolar)
+        commands.push_back((m_nFlags & FlagPolar) ? ID_VIEW_POLAR : ID_VIEW_CARTESIAN);
+    if (oldUnit != m_nUnit)
+        commands.push_back(ID_VIEW_UNIT_FIRST + m_nUnit);
+    for (int id : commands)
+        for (fw::Document* doc : {m_pModelDoc, m_pResultsDoc})
+            if (doc)
+                doc->ExecuteCommand(id);
 }
 
 bool CProblemDoc::OnOpenDocument(const std::string& path)

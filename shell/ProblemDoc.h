@@ -161,6 +161,20 @@ public:
     using NewProblemWizard = std::function<bool(CProblemDoc& copy)>;
     static void SetNewProblemWizard(NewProblemWizard wizard);
 
+    // Problem Properties (33002 on the problem tree's items): the sheet edits
+    // a copy; on OK a copy that differs is brought back (CopySettings), the
+    // problem is marked modified by how much its settings changed - compared
+    // before and after, so a path kept at a cancelled save question counts
+    // as unchanged - (2 renews the time stamp), its flags are recomputed and
+    // its views refreshed.  A changed polar flag sends 40002 (polar) or
+    // 40001 (Cartesian), a changed unit 40011 + unit, to the open model and
+    // then the open results document.  Nothing without an installed sheet.
+    void OnProblemProperties();
+    // The Problem Properties sheet of the user interface: edits `copy` (its
+    // flags included) and answers true on OK.
+    using ProblemPropertiesSheet = std::function<bool(CProblemDoc& copy)>;
+    static void SetProblemPropertiesSheet(ProblemPropertiesSheet sheet);
+
     // --- run-time state (not stored) ---
     std::mutex m_SolveLock;            // held by the solving thread for a whole solve
     std::atomic<int> m_bSolving{0};    // non-zero while a solve runs; cleared to ask it to stop

@@ -111,16 +111,12 @@ void QtChildFrame::closeEvent(QCloseEvent* event)
 
 // --- QtDockingFrame ---------------------------------------------------------
 
-QtDockingFrame::QtDockingFrame(QtMainWindow* main, int menuId, Qt::DockWidgetArea area)
-    : QDockWidget(main), m_main(main), m_menuId(menuId)
+QtDockingFrame::QtDockingFrame(QtMainWindow* main, int menuId) : QFrame(main), m_main(main), m_menuId(menuId)
 {
     setObjectName(QStringLiteral("DockingFrame"));
     // A click anywhere in the frame (also on a view that takes no focus of
     // its own) gives it the focus, and with it the commands and its menu.
     setFocusPolicy(Qt::ClickFocus);
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    main->addDockWidget(area, this);
     hide();
 }
 
@@ -129,31 +125,37 @@ QtDockingFrame::~QtDockingFrame() { m_view.Destroy(); }
 void QtDockingFrame::SetView(ViewParts view)
 {
     m_view.Attach(view, this);
-    setWidget(view.widget);
-    // A press in the view activates the frame also when the view takes no
-    // focus (and when it accepts the press, so the frame never sees it).
     if (view.widget) {
+        view.widget->setParent(this);
+        view.widget->setGeometry(rect());
+        view.widget->show();
+        // A press in the view activates the frame also when the view takes
+        // no focus (and when it accepts the press, so the frame never sees it).
         view.widget->installEventFilter(this);
         for (QWidget* part : view.widget->findChildren<QWidget*>())
             part->installEventFilter(this);
+        setFocusProxy(view.widget);
     }
-    // A side bar wide enough for a tree of names; the user may drag it.
-    constexpr int kInitialWidth = 240;  // pixels
-    m_main->resizeDocks({this}, {kInitialWidth}, Qt::Horizontal);
     OnUpdateFrameTitle();
+}
+
+void QtDockingFrame::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (QWidget* w = m_view.Widget())
+        w->setGeometry(contentsRect());
 }
 
 bool QtDockingFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && !m_destroying && m_main->GetActiveDockingFrame() != this)
-        OnFrameActivated();
-    return QDockWidget::eventFilter(watched, event);
+        OnViewPressed();
+    return QFrame::eventFilter(watched, event);
 }
 
 void QtDockingFrame::ActivateFrame()
 {
     show();
-    raise();
     OnFrameActivated();
     if (QWidget* w = m_view.Widget())
         w->setFocus();
@@ -181,12 +183,11 @@ void QtDockingFrame::DestroyFrame()
     if (m_destroying)
         return;
     m_destroying = true;
+    OnFrameDestroying();
     if (m_main->GetActiveDockingFrame() == this)
         m_main->SetActiveDockingFrame(nullptr);
-    setWidget(nullptr);
     m_view.Destroy();
     hide();
-    m_main->removeDockWidget(this);
     deleteLater();
     m_main->RefreshMenuForActiveFrame();
 }

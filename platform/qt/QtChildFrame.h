@@ -3,7 +3,8 @@
 // QtChildFrame is an MDI child window that holds one view (the widget built
 // for its template's view kind) and shows its template's menu while it is
 // active.  QtDockingFrame holds the view of a document shown at the side of
-// the main window (the problem window); while it has the focus it is the main
+// the main window (the problem window): a plain widget that a side bar of
+// the program places and sizes; while it has the focus it is the main
 // frame's active docking frame, commands go to it first and child frames
 // refuse them.
 //
@@ -11,7 +12,7 @@
 // window itself once control is back in the event loop.
 #pragma once
 
-#include <QDockWidget>
+#include <QFrame>
 #include <QMdiSubWindow>
 
 #include "platform/core/DocTemplate.h"
@@ -77,18 +78,25 @@ private:
     bool m_destroying = false;
 };
 
-class QtDockingFrame : public QDockWidget, public Frame {
+class QtDockingFrame : public QFrame, public Frame {
     Q_OBJECT
 
 public:
-    QtDockingFrame(QtMainWindow* main, int menuId, Qt::DockWidgetArea area = Qt::LeftDockWidgetArea);
+    // A hidden child of the main window until a side bar takes it.
+    QtDockingFrame(QtMainWindow* main, int menuId);
     ~QtDockingFrame() override;
 
     void SetView(ViewParts view);
     int MenuId() const { return m_menuId; }
+    QtMainWindow* MainWindow() const { return m_main; }
+    // The view's widget (null when the frame has none).
+    QWidget* widget() const { return m_view.Widget(); }
+    // The title of the frame's document (empty without one).
+    QString DocumentTitle() const { return m_view.DocumentTitle(); }
 
     View* GetActiveView() const override { return m_view.GetView(); }
     bool IsFrameVisible() const override { return !isHidden(); }
+    // Shows the frame and activates it (a side bar's frame lets its bar do it).
     void ActivateFrame() override;
     void DestroyFrame() override;
     void OnUpdateFrameTitle() override;
@@ -98,7 +106,12 @@ public:
     virtual void OnFrameActivated();
 
 protected:
+    // Before the views go: a side bar takes the frame out here.
+    virtual void OnFrameDestroying() {}
+    // A press in the view while the frame is not the active docking frame.
+    virtual void OnViewPressed() { OnFrameActivated(); }
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // A mouse press in the view activates the frame.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

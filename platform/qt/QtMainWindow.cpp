@@ -494,7 +494,13 @@ void QtMainWindow::OnSubWindowActivated(QMdiSubWindow* window)
 
 void QtMainWindow::OnFocusChanged(QWidget*, QWidget* now)
 {
-    if (m_closing || !now || now->window() != this)
+    if (m_closing || !now)
+        return;
+    // Ours also when it lies in a side bar that floats in its own window.
+    bool ours = false;
+    for (QWidget* w = now; w && !ours; w = w->parentWidget())
+        ours = w == this;
+    if (!ours)
         return;
     for (QWidget* w = now; w && w != this; w = w->parentWidget()) {
         if (auto* dock = qobject_cast<QtDockingFrame*>(w)) {

@@ -54,3 +54,18 @@ inline constexpr int IDS_BATCH_DATA_FILE = 39257;         // "%1 is a property d
 inline constexpr int IDS_BATCH_RESULTS_FILE = 39258;      // "%1 is a results file, not a problem..."
 inline constexpr int IDS_BATCH_SOLVED_LINE = 39259;       // "%1 solved in %2 s"
 inline constexpr int IDS_BATCH_SUMMARY = 39260;           // "%1 solved, %2 failed"
+
+// --- Problem window: side bars, problem tree, Problem Properties and the wizard ---
+inline constexpr int IDS_PROBLEM_PROPERTIES = 1002;     // "Problem Properties"
+inline constexpr int IDS_CREATE_NEW_PROBLEM = 1009;     // "Create New Problem"
+inline constexpr int IDS_CREATE_IN = 1011;              // "Create &in:"
+inline constexpr int IDS_CREATE_BUTTON = 1012;          // "C&reate"
+inline constexpr int IDS_REPLACE_QUESTION = 1013;       // "%1 already exists.\nDo you want to replace it?"
+inline constexpr int IDS_PROBLEM_NO_LINKS = 3015;       // "No links"
+inline constexpr int IDS_PROBLEM_NO_FILE = 3016;        // "<none>"
+inline constexpr int IDS_PROBLEM_TREE_LINES = 3031;     // "Geometry: \nData: \nLibrary Data: \nLinks"
+inline constexpr int IDS_PROBLEM_TITLE_DASH = 3032;     // " - "
+inline constexpr int IDS_PROBLEM_TITLE_NONLINEAR = 3033; // "nonlinear "
+inline constexpr int IDS_PROBLEM_TITLE_SUFFIX = 3034;   // " problem"
+inline constexpr int IDS_FREQUENCY_NEGATIVE = 4000;     // "Frequency must be positive"
+inline constexpr int IDS_ADD_UPDATE = 31910;            // "&Add\n&Update"

@@ -30,6 +30,9 @@
 #include "shell/ui/AboutDlg.h"
 #include "shell/ui/BatchSolveDlg.h"
 #include "shell/ui/ChildFrame.h"
+#include "shell/ui/DockingBar.h"
+#include "shell/ui/ProblemSheet.h"
+#include "shell/ui/ProblemTreeView.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SplashWnd.h"
 #include "shell/ui/SystemColors.h"
@@ -46,6 +49,20 @@ void RegisterIfMissing(const std::string& kind, fw::FrameFactory factory)
 {
     if (!fw::FindFrameKind(kind))
         fw::RegisterFrameKind(kind, std::move(factory));
+}
+
+// The bar that takes new problem windows: the main frame's left bar (a
+// plain main window gets one of its own).
+CDockingBar* LeftDockingBar(fw::QtMainWindow* main)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(main); frame && frame->LeftBar())
+        return frame->LeftBar();
+    for (CDockingBar* bar : main->findChildren<CDockingBar*>())
+        if (bar->GetDlgCtrlID() == ID_LEFT_DOCKING_BAR)
+            return bar;
+    auto* bar = new CDockingBar(main, ID_LEFT_DOCKING_BAR, Qt::LeftDockWidgetArea);
+    bar->SetDestroyWhenEmpty(false);
+    return bar;
 }
 
 }  // namespace
@@ -70,7 +87,7 @@ void RegisterShellFrameKinds(fw::QtMainWindow* main)
         return fw::CreateFrameWithView<CChildFrame>(main, t, d);
     });
     RegisterIfMissing("CDockingFrame", [main](fw::DocTemplate& t, fw::Document* d, fw::Frame*) {
-        return fw::CreateFrameWithView<fw::QtDockingFrame>(main, t, d);
+        return CDockingDocTemplate::CreateFrame(main, LeftDockingBar(main), t, d);
     });
 }
 
@@ -80,6 +97,8 @@ CDesktopApp::CDesktopApp()
     InstallQtDisplaySource();
     RegisterDataViewKinds();
     RegisterScalarLabelSheets();
+    RegisterProblemViewKinds();
+    InstallProblemSheets();
 }
 
 CDesktopApp::~CDesktopApp()
@@ -87,6 +106,8 @@ CDesktopApp::~CDesktopApp()
     // Documents close before their windows go; then the frame kinds that
     // point at the main window are dropped.
     CloseAllDocuments();
+    CProblemDoc::SetNewProblemWizard({});
+    CProblemDoc::SetProblemPropertiesSheet({});
     for (const char* kind : {"CChildFrame", "CModelFrame", "CDockingFrame"})
         fw::UnregisterFrameKind(kind);
     if (auto* ui = dynamic_cast<fw::QtUi*>(&fw::GetUi())) {

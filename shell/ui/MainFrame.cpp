@@ -23,6 +23,7 @@
 #include "resources/CommandIds.h"
 #include "resources/StringIds.h"
 #include "shell/ui/AngleToolBar.h"
+#include "shell/ui/DockingBar.h"
 
 namespace {
 
@@ -108,6 +109,19 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreate()
 {
+    // The side bars of the problem windows, kept when their last window
+    // closes, and linked to each other.
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    m_wndLeftBar = new CDockingBar(this, ID_LEFT_DOCKING_BAR, Qt::LeftDockWidgetArea);
+    m_wndRightBar = new CDockingBar(this, ID_RIGHT_DOCKING_BAR, Qt::RightDockWidgetArea);
+    m_wndLeftBar->SetDestroyWhenEmpty(false);
+    m_wndRightBar->SetDestroyWhenEmpty(false);
+    m_wndLeftBar->LinkPair(m_wndRightBar);
+
     // The main toolbar.
     m_wndToolBar = CreateToolBarFromResource(IDR_MAINFRAME, QStringLiteral("Standard"), ID_VIEW_TOOLBAR);
     if (!m_wndToolBar)
@@ -137,13 +151,6 @@ bool CMainFrame::OnCreate()
         RegisterCommandWidget(ID_POST_CONTOUR_ANGLE, m_wndPostBar->AngleBox());
     }
 
-    // The side bars of the problem windows (docking frames) may use both sides.
-    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
-    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
-    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
-    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
-
     LoadBarState();
     return true;
 }
@@ -156,6 +163,13 @@ void CMainFrame::LoadBarState()
     const std::string state = profile->GetString(kBarState, "State");
     if (!state.empty())
         restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    // A side bar shows exactly while it holds problem windows, whatever the
+    // saved state says.
+    for (CDockingBar* bar : {m_wndLeftBar, m_wndRightBar})
+        if (bar) {
+            bar->setVisible(!bar->IsEmpty());
+            bar->RecalcLayout();
+        }
 }
 
 void CMainFrame::SaveBarState()

@@ -1,8 +1,8 @@
 // CMainFrame: the program's main window.  The main toolbar, the model and
 // postprocessor toolbars with their angle boxes, the two-pane status bar and
-// the MDI area whose "maximized" preference new child windows follow.  The
-// side bars for the problem windows come with the docking frames; until then
-// problem windows dock in the main window's left area.
+// the MDI area whose "maximized" preference new child windows follow, and a
+// side bar at each edge (59424 left, 59425 right, linked to each other) that
+// holds the problem windows; a bar is shown exactly while it holds one.
 //
 // Closing writes the toolbar state and the section "Settings" ("AppPosition",
 // "AppMaximized", "Folder", "MDIMaximized"), also when the close is then
@@ -12,6 +12,7 @@
 #include "platform/qt/QtMainWindow.h"
 
 class CAngleToolBar;
+class CDockingBar;
 class QToolBar;
 
 inline constexpr int IDR_MAINFRAME = 128;
@@ -31,6 +32,8 @@ public:
     QToolBar* MainToolBar() const { return m_wndToolBar; }
     CAngleToolBar* ModelToolBar() const { return m_wndModelBar; }
     CAngleToolBar* PostToolBar() const { return m_wndPostBar; }
+    CDockingBar* LeftBar() const { return m_wndLeftBar; }
+    CDockingBar* RightBar() const { return m_wndRightBar; }
 
     // The MDI area's "maximized" preference (profile "MDIMaximized").
     bool IsMDIMaximized() const { return m_bMDIMaximized != 0; }
@@ -56,6 +59,8 @@ private:
     void HideOwnedBar(int visibilityId);
     bool ActiveChildMaximized() const;
 
+    CDockingBar* m_wndRightBar = nullptr;
+    CDockingBar* m_wndLeftBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     CAngleToolBar* m_wndModelBar = nullptr;
     CAngleToolBar* m_wndPostBar = nullptr;
