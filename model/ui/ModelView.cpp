@@ -564,9 +564,9 @@ bool CModelView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
         OnInsertKey(enter);
         return true;
     }
-    // Select mode; the key states count, as at a click.
-    const Qt::KeyboardModifiers held = QApplication::queryKeyboardModifiers() | modifiers;
-    if (!(held & (Qt::ShiftModifier | Qt::ControlModifier)) || (enter && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))))
+    // Select mode: Shift or Ctrl held adds to the selection, as at a click
+    // (the Shift key itself is held while it starts a band).
+    if (enter && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier)))
         doc->OnUnselectAll();
     if (enter) {
         const CPointF p = SnapToGrid(m_fineGrid, ClientToWorld(logical.x, logical.y), GetVisibleRect());
@@ -611,18 +611,19 @@ void CModelView::OnInsertKey(bool enter)
         return;
     const fw::Rect& r = band.m_rectTracked;
     const fw::Point a = LogicalFromClient(r.left, r.top), b = LogicalFromClient(r.right, r.bottom);
-    const CPointF wa = ClientToWorld(a.x, a.y), wb = ClientToWorld(b.x, b.y);
-    CPointF e = SnapToGrid(grid, wb, GetVisibleRect());
+    CPointF e = SnapToGrid(grid, ClientToWorld(b.x, b.y), GetVisibleRect());
     // The tracker moves in whole steps; where rounding the end to the grid
-    // takes it out of the tracked rectangle, it comes one step back.
-    const double lo[2] = {std::min(wa.x, wb.x), std::min(wa.y, wb.y)};
-    const double hi[2] = {std::max(wa.x, wb.x), std::max(wa.y, wb.y)};
+    // takes it out of the tracked rectangle (in pixels), it comes one step back.
+    const CPointI rounded = WorldToClient(e);
+    const int lo[2] = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    const int hi[2] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    const int at[2] = {rounded.x, rounded.y};
     const double step[2] = {grid.stepX, grid.stepY};
     float* coord[2] = {&e.x, &e.y};
     for (int k = 0; k < 2; ++k) {
-        if (*coord[k] > hi[k])
+        if (at[k] > hi[k])
             *coord[k] = static_cast<float>(*coord[k] - step[k]);
-        else if (*coord[k] < lo[k])
+        else if (at[k] < lo[k])
             *coord[k] = static_cast<float>(*coord[k] + step[k]);
     }
     const CPointI ed = WorldToClient(e);
