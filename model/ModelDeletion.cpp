@@ -402,6 +402,23 @@ void CModelDoc::SetSelectionSpacing(double spacing)
                 break;
             RemoveMesh(meshed->pBlock);
         }
+        // The edges at the vertex are drawn through its spacing: erased
+        // before the change and drawn again after it.
+        auto redrawEdges = [this, v](int mode) {
+            if (v->nFlags & VF_POINT)
+                return;
+            CEdgeSide* s = v->pSide;
+            int k = 0;
+            do {
+                if (++k > kMaxWalk)
+                    ThrowDamagedModel();
+                if (!(EdgeOf(s)->nFlags & EF_CUT))
+                    RedrawEdgeResolved(EdgeOf(s), mode);
+                s = s->pNext;
+            } while (s != v->pSide);
+        };
+        if (spacing != 0.0)
+            redrawEdges(2);
         if (user)
             RedrawVertex(v, 2);
         if (spacing != 0.0) {
@@ -411,6 +428,8 @@ void CModelDoc::SetSelectionSpacing(double spacing)
             v->nFlags &= ~VF_USERSPACING;
         }
         m_bSpacingDirty = true;
+        if (spacing != 0.0)
+            redrawEdges(0);
         RedrawVertex(v, 0);
         SetModifiedFlag();
     }
