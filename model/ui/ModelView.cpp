@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolBar>
 #include <QWindow>
 
@@ -111,6 +113,8 @@ QCursor ZoomCursor()
 CModelView::CModelView(QWidget* parent) : CFloatView(parent, kFitIsotropic, kZoomMargin, true, kScrollMargin)
 {
     viewport()->setMouseTracking(true);
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
     OnCommand(ID_MODEL_SELECT_MODE, [this] { OnInsert(ID_MODEL_SELECT_MODE); });
     OnCommand(ID_MODEL_INSERT_MODE, [this] { OnInsert(ID_MODEL_INSERT_MODE); });
     OnCommand(ID_MODEL_INSERT_KEY, [this] { OnInsert(ID_MODEL_INSERT_KEY); });
@@ -509,6 +513,29 @@ void CModelView::scrollContentsBy(int dx, int dy)
 {
     HideMarker();
     CFloatView::scrollContentsBy(dx, dy);
+}
+
+void CModelView::wheelEvent(QWheelEvent* event)
+{
+    HideMarker();
+    CFloatView::wheelEvent(event);
+}
+
+bool CModelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalScrollBar() || watched == verticalScrollBar()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            HideMarker();
+            break;
+        default:
+            break;
+        }
+    }
+    return CFloatView::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------

@@ -101,6 +101,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // The scroll bars: the marker goes before they move the picture.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The pointer is over this view's window (keys act only then).

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -527,6 +528,62 @@ TEST_F(ModelEditingTest, MeshCommandsInTheContextMenuFollowTheRegions)
         }
     }
     EXPECT_EQ(checked, 5);
+}
+
+TEST_F(ModelEditingTest, TheInsertMarkerFollowsThePointerAndLeavesThePictureAsItWas)
+{
+    Reset(true);
+    Line(1, 1, 5, 1);
+    doc->AddVertex(3, 3, kTol);
+    view->InvalidateAll();
+    view->UpdateNow();
+    const QImage before = view->BackingImage().copy();
+    const QRgb red = qRgb(255, 0, 0);
+    auto pixel = [&](float x, float y) {
+        const QPoint c = Client(x, y);
+        return view->BackingImage().pixel(c);
+    };
+    auto reds = [&] {
+        const QImage& image = view->BackingImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == red;
+        return n;
+    };
+    struct Step {
+        float x, y;      // the pointer
+        float mx, my;    // where the marker sits: a vertex near the pointer, else the grid node
+    };
+    const Step steps[] = {
+        {3.3f, 2.8f, 3, 3},   // the vertex is nearer than any other node
+        {5.2f, 5.1f, 5, 5},   // the node
+        {2.9f, 1.2f, 3, 1},   // the node on the edge (no vertex there)
+        {4.8f, 1.3f, 5, 1},   // the edge's end vertex
+    };
+    const int a = CViewMarker::HalfSize();
+    view->m_bSkipMarker = 0;  // the frame's resizing sets it: the first move after one draws nothing
+    for (const Step& step : steps) {
+        SendMouse(QEvent::MouseMove, Client(step.x, step.y), Qt::NoButton);
+        EXPECT_EQ(view->m_bMarkerShown, 1);
+        EXPECT_EQ(pixel(step.mx, step.my), red) << step.x << ", " << step.y;
+        // A filled diamond: (2a + 1) rows, 2a + 1 pixels across the middle.
+        EXPECT_EQ(reds(), (a + 1) * (a + 1) + a * a);
+    }
+    // Scrolling takes the marker away before the picture moves.
+    QWheelEvent wheel(QPointF(Client(4, 4)), Port()->mapToGlobal(QPointF(Client(4, 4))), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Port(), &wheel);
+    EXPECT_EQ(view->m_bMarkerShown, 0);
+    EXPECT_EQ(reds(), 0);
+    // Back where it was: shown again, then hidden: the picture is as before.
+    view->SetVisibleRect(CRect2f(-1, -1, -1 + (Port()->width() - 1) / 20.0f, -1 + (Port()->height() - 1) / 20.0f));
+    view->UpdateNow();
+    EXPECT_EQ(view->BackingImage(), before);
+    SendMouse(QEvent::MouseMove, Client(3.3f, 2.8f), Qt::NoButton);
+    EXPECT_EQ(reds(), (a + 1) * (a + 1) + a * a);
+    view->HideMarker();
+    EXPECT_EQ(view->BackingImage(), before);
 }
 
 }  // namespace
