@@ -392,6 +392,15 @@ TEST_F(ModelEditingTest, TheRightButtonSelectsUnlessTheItemIsSelectedAndOpensThe
         EXPECT_EQ(doc->m_nSelEdges, 3);
     }
     {
+        // Esc while the right button is down cancels: no menu, no change.
+        MenuAnswer answer(0);
+        QCoreApplication::postEvent(Port(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        SendMouse(QEvent::MouseButtonPress, Client(2, 2.02f), Qt::RightButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(answer.shown);
+        EXPECT_EQ(doc->m_nSelEdges, 3);  // as Select All left it
+    }
+    {
         MenuAnswer answer(0);
         view->m_bInsertMode = 1;
         Click(Client(9, 9), Qt::RightButton);
@@ -584,6 +593,25 @@ TEST_F(ModelEditingTest, TheInsertMarkerFollowsThePointerAndLeavesThePictureAsIt
     EXPECT_EQ(reds(), (a + 1) * (a + 1) + a * a);
     view->HideMarker();
     EXPECT_EQ(view->BackingImage(), before);
+}
+
+TEST_F(ModelEditingTest, ZoomModeZoomsIntoTheDraggedRectangle)
+{
+    Reset(false);
+    Line(0, 0, 8, 6);
+    view->m_bZoomMode = 1;
+    Drag(Client(1, 1), Client(5, 4));
+    const CRect2f r = view->GetVisibleRect();
+    // Equal scales: the rectangle fits, centred, in the window's shape.
+    EXPECT_LE(r.x0, 1.05f);
+    EXPECT_GE(r.x1, 4.95f);
+    EXPECT_LE(r.y0, 1.05f);
+    EXPECT_GE(r.y1, 3.95f);
+    EXPECT_LT(r.x1 - r.x0, 8.0f);
+    EXPECT_NEAR((r.x0 + r.x1) / 2, 3.0, 0.1);
+    EXPECT_NEAR((r.y0 + r.y1) / 2, 2.5, 0.1);
+    EXPECT_EQ(doc->m_nEdges, 1);
+    EXPECT_EQ(Selected(), 0);
 }
 
 }  // namespace
