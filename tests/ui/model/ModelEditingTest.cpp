@@ -7,6 +7,7 @@
 // menu are saved there as pictures.
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ui/PopupMenuWnd.h"
+#include "../../model/SelectionTestSupport.h"
 #include "model/ModelDoc.h"
+#include "model/ModelInvariants.h"
 #include "model/ui/ModelFrame.h"
 #include "model/ui/ModelView.h"
 #include "platform/core/ScriptedUi.h"
@@ -612,6 +615,63 @@ TEST_F(ModelEditingTest, ZoomModeZoomsIntoTheDraggedRectangle)
     EXPECT_NEAR((r.y0 + r.y1) / 2, 2.5, 0.1);
     EXPECT_EQ(doc->m_nEdges, 1);
     EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(ModelEditingTest, RandomEditingThroughTheViewKeepsTheModelSound)
+{
+    // Random drags, clicks and double clicks in both modes, with Select
+    // All, Unselect All, Delete Selection and labels now and then: after every step the
+    // model's structure holds and the selected counts match the flags.
+    std::mt19937 rng(24);
+    auto coord = [&rng] { return static_cast<float>(rng() % 13) * 0.5f; };
+    int deleted = 0;
+    for (int step = 0; step < 120; ++step) {
+        if (step % 40 == 0)
+            Reset(true);
+        const QPoint a = Client(coord(), coord()), b = Client(coord(), coord());
+        switch (rng() % 9) {
+        case 0:
+        case 1:
+        case 2:
+            view->m_bInsertMode = 1;
+            app->MainFrame()->ModelToolBar()->SetAngle(rng() % 3 == 0 ? static_cast<double>(rng() % 181) - 90 : 0);
+            Drag(a, b);
+            break;
+        case 3:
+            view->m_bInsertMode = 0;
+            Drag(a, b, Qt::LeftButton, rng() % 2 ? Qt::ControlModifier : Qt::NoModifier);
+            break;
+        case 4:
+            view->m_bInsertMode = 0;
+            Click(a, Qt::LeftButton, Qt::ControlModifier);
+            break;
+        case 5: {
+            view->m_bInsertMode = rng() % 2;
+            DoubleClick(a);
+            break;
+        }
+        case 6:
+            view->ExecuteCommand(rng() % 2 ? ID_MODEL_SELECT_ALL : ID_MODEL_UNSELECT_ALL);
+            break;
+        case 7: {
+            const int before = doc->m_nEdges + doc->m_nVertices;
+            ui->PushAnswer(rng() % 2 ? fw::AnswerYes : fw::AnswerNo);
+            view->ExecuteCommand(ID_EDIT_CLEAR);
+            deleted += before - (doc->m_nEdges + doc->m_nVertices);
+            break;
+        }
+        default: {
+            const char* names[] = {"", "a", "b"};
+            doc->SetSelectionLabels(names[rng() % 3], names[rng() % 3], names[rng() % 3]);
+            break;
+        }
+        }
+        ASSERT_EQ(CheckModelInvariants(*doc), "") << "step " << step;
+        ASSERT_EQ(modeltest::SelectionProblems(*doc), "") << "step " << step;
+        ASSERT_EQ(QWidget::mouseGrabber(), nullptr) << "step " << step;
+    }
+    EXPECT_GT(deleted, 0);
+    EXPECT_GT(doc->m_nEdges + doc->m_nVertices, 0);
 }
 
 }  // namespace
