@@ -6,10 +6,19 @@
 #include "model/ModelDoc.h"
 #include "model/SideRings.h"
 
+namespace {
+
+// RemoveMesh does something to the block (it is meshed or a part).
+bool RemovesMesh(const CModelBlock* b) { return b && (b->nFlags & (BF_MESHED | BF_PART)) != 0; }
+
+}  // namespace
+
 void CModelDoc::DeleteEdge(CModelEdge* e)
 {
     const bool cut = (e->nFlags & EF_CUT) != 0;
     if (!cut) {
+        if (m_bExtentsStale && (RemovesMesh(e->side[0].pBlock) || RemovesMesh(e->side[1].pBlock)))
+            FlushHeldExtents();  // the mesh's vertices go too: the count may fall below three
         // Removing a mesh can glue this edge to a neighbouring piece and free
         // one of the two; the tracked pointer follows the survivor.
         m_pTrackedEdge = e;
@@ -107,7 +116,7 @@ void CModelDoc::DeleteEdge(CModelEdge* e)
         RedrawEdge(e, 2);
     FreeEdge(e);
     SetModifiedFlag();
-    SetExtent(GetExtents());
+    RefreshExtents();
 }
 
 void CModelDoc::DeleteIsolatedVertex(CModelVertex* v)
@@ -121,7 +130,30 @@ void CModelDoc::DeleteIsolatedVertex(CModelVertex* v)
     RedrawVertex(v, 2);
     FreeVertex(v);
     SetModifiedFlag();
+    RefreshExtents();
+}
+
+void CModelDoc::RefreshExtents()
+{
+    // Three vertices or more lie apart, so their bounding rectangle is
+    // neither empty nor a point: the extents follow from the model alone.
+    if (m_nExtentsHold > 0 && m_nVertices >= 3) {
+        m_bExtentsStale = true;
+        return;
+    }
+    FlushHeldExtents();
+}
+
+void CModelDoc::FlushHeldExtents()
+{
+    m_bExtentsStale = false;
     SetExtent(GetExtents());
+}
+
+CModelDoc::CExtentsHold::~CExtentsHold()
+{
+    if (--m_doc.m_nExtentsHold == 0 && m_doc.m_bExtentsStale)
+        m_doc.FlushHeldExtents();
 }
 
 void CModelDoc::RemoveAuxVertex(CModelVertex* v)

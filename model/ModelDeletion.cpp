@@ -28,6 +28,19 @@ template <class T> T* FirstWhere(const CItemPool& pool, bool (*keep)(const T*))
     return nullptr;
 }
 
+// The first record at or after ordinal `from` in storage order that passes
+// `keep`; `from` is left at its ordinal (at the end when there is none).
+template <class T, class Keep> T* FirstFrom(const CItemPool& pool, int& from, Keep keep)
+{
+    const int end = pool.GetChunkCount() * pool.GetElementsPerChunk();
+    for (; from < end; ++from) {
+        void* p = pool.GetAt(from);
+        if (p && !CItemPool::IsFree(p) && keep(At<T>(p)))
+            return At<T>(p);
+    }
+    return nullptr;
+}
+
 bool IsMarkedEdge(const CModelEdge* e) { return (e->nFlags & EF_MARK) != 0; }
 bool IsMarkedVertex(const CModelVertex* v) { return (v->nFlags & VF_MOVEMARK) != 0; }
 
@@ -102,13 +115,10 @@ bool JoinedEdge(const CModelVertex* v, CModelEdge* joined, const CEdgeSide** s1O
 
 }  // namespace
 
-void CModelDoc::RefreshProblems(long hint, const void* object)
+void CModelDoc::RefreshProblems(const std::string& path, long hint, const void* object)
 {
-    IOpenProblems* problems = OpenProblems();
-    if (!problems)
-        return;
-    for (fw::Document* problem : problems->ProblemsOfModel(this))
-        problem->UpdateAllViews(nullptr, hint, object);
+    if (IOpenProblems* problems = OpenProblems())
+        problems->UpdateProblemsOfModel(this, path, hint, object);
 }
 
 int CanMergeAtVertex(const CModelVertex* v, double tol)
@@ -222,12 +232,19 @@ void CModelDoc::OnDeleteSelection()
             }
         }
         OnUnselectAll();
-        for (int n = 0, bound = m_nEdges; CModelEdge* e = FirstWhere<CModelEdge>(m_edges, IsMarkedEdge); ++n) {
+        // The first marked edge in storage order goes, again and again.  No
+        // deletion marks an edge, so the search goes on from where the last
+        // one was found instead of starting over; the extents are brought
+        // up to date once at the end.  Both keep the work linear.
+        CExtentsHold hold(*this);
+        int from = 0;
+        for (int n = 0, bound = m_nEdges; CModelEdge* e = FirstFrom<CModelEdge>(m_edges, from, IsMarkedEdge); ++n) {
             if (n > bound)
                 ThrowDamagedModel();
             DeleteEdge(e);
         }
-        for (int n = 0, bound = m_nVertices; CModelVertex* v = FirstWhere<CModelVertex>(m_vertices, [](const CModelVertex* v) {
+        from = 0;
+        for (int n = 0, bound = m_nVertices; CModelVertex* v = FirstFrom<CModelVertex>(m_vertices, from, [](const CModelVertex* v) {
                             return IsMarkedVertex(v) && (v->nFlags & VF_POINT) != 0;
                         });
              ++n) {
@@ -295,7 +312,7 @@ void CModelDoc::OnDeleteSelection()
     } else {
         return;
     }
-    RefreshProblems(0, nullptr);
+    RefreshProblems(GetPathName(), 0, nullptr);
 }
 
 // --- marks, spacing, labels ---
@@ -385,6 +402,23 @@ void CModelDoc::SetSelectionSpacing(double spacing)
                 break;
             RemoveMesh(meshed->pBlock);
         }
+        // The edges at the vertex are drawn through its spacing: erased
+        // before the change and drawn again after it.
+        auto redrawEdges = [this, v](int mode) {
+            if (v->nFlags & VF_POINT)
+                return;
+            CEdgeSide* s = v->pSide;
+            int k = 0;
+            do {
+                if (++k > kMaxWalk)
+                    ThrowDamagedModel();
+                if (!(EdgeOf(s)->nFlags & EF_CUT))
+                    RedrawEdgeResolved(EdgeOf(s), mode);
+                s = s->pNext;
+            } while (s != v->pSide);
+        };
+        if (spacing != 0.0)
+            redrawEdges(2);
         if (user)
             RedrawVertex(v, 2);
         if (spacing != 0.0) {
@@ -394,6 +428,8 @@ void CModelDoc::SetSelectionSpacing(double spacing)
             v->nFlags &= ~VF_USERSPACING;
         }
         m_bSpacingDirty = true;
+        if (spacing != 0.0)
+            redrawEdges(0);
         RedrawVertex(v, 0);
         SetModifiedFlag();
     }
@@ -464,7 +500,7 @@ void CModelDoc::SetSelectionLabels(const char* vertexName, const char* edgeName,
             if (!record)
                 return;
             const std::string labelName = record->szName;
-            RefreshProblems(kind, labelName.c_str());
+            RefreshProblems(std::string(), kind, labelName.c_str());
         };
         std::vector<int> done;
         for (int old : oldLabels) {

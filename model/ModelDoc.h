@@ -344,12 +344,34 @@ public:
     int m_nSelEdges = 0;
     int m_nSelBlocks = 0;
 
+    // The extents after a removal (DeleteEdge, DeleteIsolatedVertex).
+    // While a hold is on (CExtentsHold) and the model keeps at least three
+    // vertices, whose extents do not depend on the extents before, the
+    // recomputation waits until the hold ends: many removals cost one pass.
+    void RefreshExtents();
+    class CExtentsHold {
+    public:
+        explicit CExtentsHold(CModelDoc& doc) : m_doc(doc) { ++m_doc.m_nExtentsHold; }
+        ~CExtentsHold();
+        CExtentsHold(const CExtentsHold&) = delete;
+        CExtentsHold& operator=(const CExtentsHold&) = delete;
+
+    private:
+        CModelDoc& m_doc;
+    };
+
 private:
+    int m_nExtentsHold = 0;
+    bool m_bExtentsStale = false;
+    // Brings held extents up to date now (before an operation that reads
+    // them or that may leave fewer than three vertices).
+    void FlushHeldExtents();
     // Binds the display commands and the Edit commands' update handlers.
     void BindDisplayCommands();
-    // Tells the views of every open problem that holds this model (their
-    // label trees follow the model's labels).
-    void RefreshProblems(long hint, const void* object);
+    // Tells the views of every open problem that holds this model, or names
+    // `path` exactly as its model file, and the views of its data document
+    // (their label trees follow the model's labels).
+    void RefreshProblems(const std::string& path, long hint, const void* object);
     // Binds the mesh and selection commands (ModelSelection.cpp).
     void BindSelectionCommands();
     std::string m_savingPath;  // the file being written, inside OnSaveDocument

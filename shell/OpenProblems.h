@@ -35,6 +35,12 @@ public:
     virtual void DetachModel(const fw::Document* model) = 0;
     // The open problems that hold `model`, in the problem template's order.
     virtual std::vector<fw::Document*> ProblemsOfModel(const fw::Document* model) = 0;
+    // Tells, with the hint and object and no sender view, the views of every
+    // open problem that holds `model` or (when `path` is not empty) names
+    // exactly `path` as its model file, and the views of that problem's data
+    // document, so that the label trees follow a change of the model's labels.
+    virtual void UpdateProblemsOfModel(const fw::Document* model, const std::string& path, long hint,
+                                       const void* object) = 0;
     // Tells the views of every open problem that holds `data` as its data or
     // library data document.
     virtual void UpdateProblemsOfData(const fw::Document* data, fw::View* sender, long hint,

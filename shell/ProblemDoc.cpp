@@ -53,6 +53,14 @@ public:
         return out;
     }
 
+    void UpdateProblemsOfModel(const fw::Document* model, const std::string& path, long hint,
+                               const void* object) override
+    {
+        for (CProblemDoc* problem : GetOpenProblems())
+            if (problem->m_pModelDoc == model || (!path.empty() && problem->m_szModelPath == path))
+                problem->UpdateAllViewsWithData(nullptr, hint, object);
+    }
+
     void UpdateProblemsOfData(const fw::Document* data, fw::View* sender, long hint, const void* object) override
     {
         for (CProblemDoc* problem : GetOpenProblems())

@@ -45,12 +45,13 @@ void Fill(QMenu& menu, const std::vector<fw::MenuEntry>& entries, fw::CommandTar
 
 }  // namespace
 
-std::unique_ptr<QMenu> CPopupMenuWnd::BuildMenu(int resourceId, fw::CommandTarget* target, QWidget* parent)
+std::unique_ptr<QMenu> CPopupMenuWnd::BuildMenu(int resourceId, fw::CommandTarget* target, QWidget* parent,
+                                                int popup)
 {
     const fw::MenuResource* resource = fw::BuiltInResources().FindMenu(resourceId);
-    if (!resource || resource->popups.empty())
+    if (!resource || popup < 0 || static_cast<std::size_t>(popup) >= resource->popups.size())
         return nullptr;
-    const fw::MenuEntry& first = resource->popups.front();
+    const fw::MenuEntry& first = resource->popups[static_cast<std::size_t>(popup)];
     auto menu = std::make_unique<QMenu>(Qs(first.text), parent);
     Fill(*menu, first.children, target);
     return menu;

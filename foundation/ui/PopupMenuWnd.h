@@ -27,7 +27,9 @@ public:
     // (null when the resource has none).  Each action carries its command id
     // as data.  With `target`, every item with a non-zero id takes the state
     // that the target's route gives it; without one every item is enabled.
-    static std::unique_ptr<QMenu> BuildMenu(int resourceId, fw::CommandTarget* target, QWidget* parent = nullptr);
+    // `popup` chooses another popup of the resource than the first.
+    static std::unique_ptr<QMenu> BuildMenu(int resourceId, fw::CommandTarget* target, QWidget* parent = nullptr,
+                                            int popup = 0);
 
     // Shows `menu` at the global position and waits until it closes.  The
     // chosen item's command id, 0 when the menu was dismissed (Esc, a click

@@ -54,7 +54,7 @@ void CModelFrame::OnFrameActivated()
 void CModelFrame::OnFrameDeactivated()
 {
     if (CModelView* view = ModelView()) {
-        view->m_bMarkerShown = 0;
+        view->HideMarker();
         view->m_bInsertMode = 0;  // m_bSavedInsertMode keeps it
         view->UpdateCursor();
     }

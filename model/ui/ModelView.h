@@ -9,13 +9,20 @@
 // selection) are drawn at once into the view's backing image; the window's
 // own paint draws whatever an erase uncovered.
 //
-// Mouse editing (inserting, selecting, the cursor marker, dragging a zoom
-// rectangle) comes with the model editor; this view offers the seams: the
-// swallowed activating click (m_bSwallowClick) and OnLeftButtonDown.
+// Editing with the mouse and the keyboard: in select mode clicks and drags
+// select (Shift or Ctrl adds), a double click or Enter opens the
+// selection's properties; in insert mode a drag draws a new edge with the
+// model toolbar's arc angle, a double click or Enter adds a vertex, and
+// Shift with the arrow keys draws an edge from grid node to grid node; in
+// zoom mode a click or drag zooms in.  A right click selects what lies
+// there (or keeps the selection under it) and opens the context menu 171.
+// Cursor points snap to nearby vertices and the snap grid; insert mode
+// shows a diamond marker where a click would land.
 #pragma once
 
 #include "foundation/ui/FloatView.h"
 #include "model/ModelDrawing.h"
+#include "model/ui/ModelRubberBand.h"
 
 class CModelDoc;
 
@@ -62,12 +69,52 @@ public:
     // cursor (zoom), the arrow (select).
     void UpdateCursor();
 
+    // --- Editing (points are Qt client pixels) ------------------------------------
+    // A cursor point (logical pixels) as insert mode uses it: the snap
+    // grid's node, or a vertex near the point when it is nearer than the
+    // node, or a vertex within twice the pick distance of the node.
+    // *vertex: the vertex whose position is answered, else null.
+    CPointF SnapCursorPoint(fw::Point logical, CModelVertex** vertex = nullptr) const;
+    // The model toolbar's arc angle in radians; 0 without the toolbar.
+    double ArcAngle() const;
+    void OnMouseMove(Qt::KeyboardModifiers modifiers, const QPoint& client);
+    // A left press that reached the view (not swallowed).
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& client);
+    void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint& client);
+    void OnRButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& client);
+    // Enter, Shift, the arrows and the keypad's 2, 4, 6, 8 while the mouse
+    // is over the view; true when the key was used.
+    bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Puts back what the marker covers; the marker is hidden afterwards.
+    void HideMarker();
+    // Offers a command to the view and its document, then to the
+    // application's route (frames, main frame, application).
+    bool SendCommand(int id);
+
+    CViewMarker m_marker;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    // A left press that reached the view (not swallowed).  In zoom mode a
-    // click zooms in at the point.
-    virtual void OnLeftButtonDown(const QPoint& client);
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // The scroll bars: the marker goes before they move the picture.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The pointer is over this view's window (keys act only then).
+    bool PointerOverView() const;
+    // The key grid of the keyboard: the user grid while snapping to it,
+    // else the coarse grid.
+    const CViewGrid& KeyGrid() const;
+    void OnArrowKey(int dx, int dy, bool ctrl);
+    void OnInsertKey(bool enter);
+    // The context menu's popup for the mode, at a client point.
+    void ShowContextMenu(const QPoint& client);
 };
 
 // The program's zoom cursor: a magnifying glass with a plus.

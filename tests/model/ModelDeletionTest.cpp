@@ -10,6 +10,7 @@
 #include "ModelFileTestSupport.h"
 #include "SelectionTestSupport.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/View.h"
 #include "resources/CommandIds.h"
 #include "resources/ids/StringsModel.h"
 
@@ -330,6 +331,110 @@ TEST_F(DeletionTest, RandomSelectionsDeletionsAndLabelsKeepTheModelAndCountsSoun
     // The walk really deleted things.
     EXPECT_GT(removedEdges, 10);
     EXPECT_GT(removedVertices, 10);
+}
+
+// Records, as DeleteEdge and DeleteIsolatedVertex erase them, the storage
+// ordinals of the edges and vertices that the Delete command removes, and
+// checks at each edge that no marked edge comes before it.
+class DeletionOrderView : public fw::View {
+public:
+    explicit DeletionOrderView(CModelDoc& doc) : m_doc(doc) {}
+    void OnUpdate(fw::View*, long hint, const void* object) override
+    {
+        if (hint != CModelDoc::kHintRedrawItem)
+            return;
+        const auto* r = static_cast<const CModelRedrawRequest*>(object);
+        if (r->nMode != 2)
+            return;
+        if (r->kind == CModelRedrawRequest::Edge) {
+            const auto* e = static_cast<const CModelEdge*>(r->pItem);
+            if (!(e->nFlags & EF_MARK) || (e->nFlags & EF_CUT))
+                return;
+            const int ordinal = m_doc.m_edges.IndexOf(e);
+            for (auto* other : modeltest::Records<CModelEdge>(m_doc.m_edges))
+                if (other != e && (other->nFlags & EF_MARK) && m_doc.m_edges.IndexOf(other) < ordinal)
+                    ++outOfOrder;
+            edges.push_back(ordinal);
+        } else if (r->kind == CModelRedrawRequest::Vertex) {
+            const auto* v = static_cast<const CModelVertex*>(r->pItem);
+            if (v->nFlags & VF_MOVEMARK)
+                vertices.push_back(m_doc.m_vertices.IndexOf(v));
+        }
+    }
+    std::vector<int> edges, vertices;
+    int outOfOrder = 0;
+
+private:
+    CModelDoc& m_doc;
+};
+
+TEST_F(DeletionTest, ManyDeletionsTakeTheMarkedEdgesInStorageOrderAndEndAsOneAtATime)
+{
+    // Each model is drawn twice: the command deletes in one, and the other
+    // replays the same removals one by one, each followed by the extents
+    // of the model it leaves.  Both must end byte for byte alike.
+    struct Case {
+        const char* what;
+        bool mesh;
+        std::function<void(CModelDoc&)> select;
+    };
+    auto draw = [](DeletionTest& t, CModelDoc& d, bool mesh) {
+        auto line = [&d](float x0, float y0, float x1, float y1) {
+            d.AddEdge(d.AddVertex(x0, y0, kTol), d.AddVertex(x1, y1, kTol), 0.0, kTol);
+        };
+        for (int i = 0; i <= 6; ++i) {
+            line(static_cast<float>(i), 0, static_cast<float>(i), 6);
+            line(0, static_cast<float>(i), 6, static_cast<float>(i));
+        }
+        d.AddEdge(d.AddVertex(6, 0, kTol), d.AddVertex(6, 6, kTol), 1.0, kTol);       // an arc outside
+        d.AddEdge(d.AddVertex(2.25f, 2.25f, kTol), d.AddVertex(2.75f, 2.75f, kTol), 0.0, kTol);  // a loose edge
+        d.AddVertex(4.5f, 4.5f, kTol);                                                // a point
+        (void)t;
+        if (mesh)
+            BuildMesh(d, nullptr, false);
+    };
+    const Case cases[] = {
+        {"everything", false, [](CModelDoc& d) { d.OnSelectAll(); }},
+        {"everything, meshed", true, [](CModelDoc& d) { d.OnSelectAll(); }},
+        {"some regions and edges", false,
+         [](CModelDoc& d) {
+             d.SelectInRect(CRect2f(-0.5f, -0.5f, 3.5f, 2.5f), 0.01, 1);
+             d.SelectAtPoint(5, 5.5f, 0.01, 1);
+             d.SelectAtPoint(6.5f, 3, 0.01, 1);
+         }},
+        {"some regions, meshed", true, [](CModelDoc& d) { d.SelectInRect(CRect2f(1.5f, 1.5f, 5.5f, 6.5f), 0.01, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.DeleteContents();
+        doc.OnNewDocument();
+        draw(*this, doc, c.mesh);
+        c.select(doc);
+        ASSERT_GT(doc.m_nSelBlocks + doc.m_nSelEdges, 0);
+        DeletionOrderView recorder(doc);
+        doc.AddView(&recorder);
+        doc.OnDeleteSelection();
+        doc.RemoveView(&recorder);
+        EXPECT_EQ(recorder.outOfOrder, 0);
+        EXPECT_FALSE(recorder.edges.empty());
+        ASSERT_EQ(CheckModelInvariants(doc), "");
+
+        CModelDoc twin;
+        twin.SetAutoDelete(false);
+        twin.OnNewDocument();
+        draw(*this, twin, c.mesh);
+        c.select(twin);
+        twin.OnUnselectAll();
+        for (int ordinal : recorder.edges)
+            twin.DeleteEdge(static_cast<CModelEdge*>(twin.m_edges.GetAt(ordinal)));
+        for (int ordinal : recorder.vertices)
+            twin.DeleteIsolatedVertex(static_cast<CModelVertex*>(twin.m_vertices.GetAt(ordinal)));
+        EXPECT_EQ(doc.GetExtent(), twin.GetExtent());
+        EXPECT_EQ(doc.m_dTolerance, twin.m_dTolerance);
+        EXPECT_EQ(doc.m_nVertices, twin.m_nVertices);
+        EXPECT_EQ(doc.m_nEdges, twin.m_nEdges);
+        EXPECT_EQ(modelfiletest::SaveBytes(doc), modelfiletest::SaveBytes(twin));
+    }
 }
 
 }  // namespace

@@ -270,4 +270,59 @@ TEST_F(ProblemDocuments, CancelAtTheSaveQuestionKeepsTheOldDataDocument)
     EXPECT_EQ(ui.Messages().size(), 2u);
 }
 
+// Records the hints and label names a view is told.
+class HintView : public fw::View {
+public:
+    void OnUpdate(fw::View*, long hint, const void* object) override
+    {
+        seen.push_back(std::to_string(hint) + ":" + (object ? static_cast<const char*>(object) : "-"));
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(ProblemDocuments, ModelEditsReachItsProblemsAndTheirDataDocuments)
+{
+    WriteModel("m.mod", kBase);
+    WriteModel("M.mod", kBase);
+    WriteData("d.des", ProblemElectrostatics, kBase);
+    WriteProblem("p.pbm", {ProblemElectrostatics, kBase, "m.mod", "d.des"});
+    WriteProblem("q.pbm", {ProblemElectrostatics, kBase, "M.mod", "d.des"});  // another file on Linux
+    WriteProblem("r.pbm", {ProblemElectrostatics, kBase, "m.mod", ""});
+    CProblemDoc* p = Open("p.pbm");
+    CProblemDoc* q = Open("q.pbm");
+    CProblemDoc* r = Open("r.pbm");
+    ASSERT_TRUE(p && q && r);
+    CModelDoc model;
+    model.SetAutoDelete(false);
+    ASSERT_TRUE(model.OnNewDocument());
+    model.SetPathName(dir / "m.mod", false);
+    p->m_pModelDoc = &model;  // r names the file but does not hold the document
+    HintView pView, qView, rView, dataView;
+    p->AddView(&pView);
+    q->AddView(&qView);
+    r->AddView(&rView);
+    p->GetDataDoc(1)->AddView(&dataView);
+
+    const double tol = 1e-3;
+    CModelVertex* v[4] = {model.AddVertex(0, 0, tol), model.AddVertex(1, 0, tol), model.AddVertex(1, 1, tol),
+                          model.AddVertex(0, 1, tol)};
+    for (int i = 0; i < 4; ++i)
+        model.AddEdge(v[i], v[(i + 1) % 4], 0.0, tol);
+    model.SelectAtPoint(0.5f, 0.5f, 0.01, 1);
+    model.SetSelectionLabels(nullptr, nullptr, "iron");  // block label: hint 0, the name
+    model.SetSelectionLabels(nullptr, nullptr, "air");   // the old name, then the new
+    model.OnDeleteSelection();                           // hint 0, no name
+    const std::vector<std::string> expected = {"0:iron", "0:iron", "0:air", "0:-"};
+    EXPECT_EQ(pView.seen, expected);
+    EXPECT_EQ(dataView.seen, expected) << "the data document's label trees follow";
+    EXPECT_TRUE(qView.seen.empty());
+    // Deleting tells every problem that names the file; labels, those that hold the model.
+    EXPECT_EQ(rView.seen, std::vector<std::string>{"0:-"});
+    p->m_pModelDoc = nullptr;
+    p->GetDataDoc(1)->RemoveView(&dataView);
+    p->RemoveView(&pView);
+    q->RemoveView(&qView);
+    r->RemoveView(&rView);
+}
+
 }  // namespace

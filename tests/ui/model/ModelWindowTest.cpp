@@ -47,14 +47,18 @@ fw::CommandState Update(fw::CommandTarget& target, int id)
     return ui.State();
 }
 
+// A click: the release waits in the queue, where the view's tracker (which
+// runs inside the press) picks it up; a press that tracks nothing leaves it
+// to the next processing of events.
 void Press(QWidget* viewport, QPoint at)
 {
+    QCoreApplication::postEvent(viewport, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(at),
+                                                          viewport->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), viewport->mapToGlobal(QPointF(at)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &release);
+    QApplication::processEvents();
 }
 
 int CountColour(const QImage& image, QRgb colour)
