@@ -14,9 +14,15 @@
 
 namespace {
 
+// By default the selection reaches the problems' label trees.
+void SelectInProblemTrees(fw::Document* problem, const char* name, int kind)
+{
+    SelectLabelInTreeViews(problem, kind, name);
+}
+
 CModelDoc::LabelSelector& Selector()
 {
-    static CModelDoc::LabelSelector selector = nullptr;
+    static CModelDoc::LabelSelector selector = &SelectInProblemTrees;
     return selector;
 }
 

@@ -247,8 +247,9 @@ public:
     // Selects the label (kind 0 block, 1 edge, 2 vertex) in the trees of
     // every open problem whose model this is; nothing for index -1.
     void SelectLabelInProblemTrees(int label, int kind);
-    // How a problem's trees select a label by name (installed by the
-    // problem tree; without one nothing is selected).
+    // How a problem's trees select a label by name (by default the view
+    // hint of SelectLabelInTreeViews, shell/OpenProblems.h; null selects
+    // nothing).
     // `problem` is the problem document (a CProblemDoc) whose trees select.
     using LabelSelector = void (*)(fw::Document* problem, const char* name, int kind);
     static void SetLabelSelector(LabelSelector selector);
