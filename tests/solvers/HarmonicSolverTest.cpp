@@ -593,3 +593,24 @@ TEST(HarmonicSolver, ComplexGradientFromTheSums)
         EXPECT_EQ(d.SolveComplexGradient(line, 1.0, a), (CHarmonicDerivatives::Record{}));
     }
 }
+
+// An eddy conductor bordering a prescribed potential other than 0: the outer
+// steps that find its source current solve for the response to the
+// conductor's sources alone (the prescribed values count 0 there, or the
+// response would not be linear), and the final solution carries them again:
+// source plus eddy current is the given total current.
+TEST(HarmonicSolver, EddyConductorAtAPrescribedPotential)
+{
+    TestData data(ProblemHarmonic);
+    data.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}, {kTagConductivity, {3}}, {kTagTotalCurrent, {2, 45}}});
+    data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+    data.Add(LabelEdge, "Left", {{kTagEdgeValue, {0.7f, 0, 0.4f, 30}}});
+    data.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0, 0}}});
+    HarmonicRun run(NamedSquares(8, {{5, "Left"}, {2, "Right"}}), data, 0.5f);
+    ASSERT_EQ(run.Solve(), 0);
+    const CHarmonicBlockProperty& p = run.stage->BlockProperties()[0];
+    const Complex current = 2.0 * Complex(std::cos(kPi / 4), std::sin(kPi / 4));
+    EXPECT_GT(std::abs(p.eddy), 0.1);
+    EXPECT_NEAR(std::abs(p.source + p.eddy - current), 0.0, 1e-7);
+    EXPECT_GE(run.stage->OuterSteps(), 3);
+}
