@@ -29,7 +29,7 @@
 //                 current of 100 A at 50 Hz (time-harmonic), A = 0 on a
 //                 circle of radius 5 cm.  J(r) = I k J0(k r)/(2 pi a J1(k a)),
 //                 k = (1 - j)/delta; R_ac/R_dc = Re[(k a/2) J0(k a)/J1(k a)].
-//   acplate.pbm   a 10 mm thick steel-free aluminium plate in a tangential AC
+//   acplate.pbm   a 10 mm thick aluminium plate in a tangential AC
 //                 field of 1000 A/m at 50 Hz on both faces (time-harmonic);
 //                 loss per face height (H0^2/(sigma delta)) (sinh u - sin u)
 //                 / (cosh u + cos u), u = thickness/delta.

@@ -556,3 +556,61 @@ TEST(HarmonicSolver, OuterIterationTexts)
             EXPECT_EQ(steps, 1);
     }
 }
+
+// The complex gradient from least-squares sums: B1 = dA/dy, B2 = -dA/dx for
+// both parts; on the axis of an axisymmetric problem B1 is twice dA/dr, off
+// it A/r is added; a degenerate neighbourhood (det = 0) gives no field.
+TEST(HarmonicSolver, ComplexGradientFromTheSums)
+{
+    TestData data(ProblemHarmonic);
+    for (int modelClass : {0, 1}) {
+        HarmonicRun run(NamedSquares(2, {}), data, 1.0f, modelClass);
+        CHarmonicDerivatives d(run.input, run.progress);
+        // Neighbours (1, 0), (0, 1), (-1, 0) of a node at the origin (weights
+        // 1), A = (2 + 3j) x + (5 - j) y above the node's value.
+        CHarmonicDerivatives::Sums s{};
+        for (const auto& [dx, dy] : {std::pair{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}}) {
+            const Complex du = Complex(2, 3) * dx + Complex(5, -1) * dy;
+            s[0] += dx * dx;
+            s[1] += dy * dy;
+            s[2] += dx * dy;
+            s[3] += du.real() * dx;
+            s[4] += du.real() * dy;
+            s[5] += du.imag() * dx;
+            s[6] += du.imag() * dy;
+        }
+        const Complex a(0.5, 0.25);
+        const CHarmonicDerivatives::Record off = d.SolveComplexGradient(s, 2.0, a);
+        const CHarmonicDerivatives::Record axis = d.SolveComplexGradient(s, 0.0, a);
+        if (modelClass == 0) {
+            EXPECT_EQ(off, (CHarmonicDerivatives::Record{5, -2, -1, -3}));
+        } else {
+            EXPECT_EQ(off, (CHarmonicDerivatives::Record{5 + 0.25, -2, -1 + 0.125, -3}));
+            EXPECT_EQ(axis, (CHarmonicDerivatives::Record{10, -2, -2, -3}));
+        }
+        // All neighbours on the x axis.
+        CHarmonicDerivatives::Sums line{2, 0, 0, 1, 0, 1, 0};
+        EXPECT_EQ(d.SolveComplexGradient(line, 1.0, a), (CHarmonicDerivatives::Record{}));
+    }
+}
+
+// An eddy conductor bordering a prescribed potential other than 0: the outer
+// steps that find its source current solve for the response to the
+// conductor's sources alone (the prescribed values count 0 there, or the
+// response would not be linear), and the final solution carries them again:
+// source plus eddy current is the given total current.
+TEST(HarmonicSolver, EddyConductorAtAPrescribedPotential)
+{
+    TestData data(ProblemHarmonic);
+    data.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}, {kTagConductivity, {3}}, {kTagTotalCurrent, {2, 45}}});
+    data.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+    data.Add(LabelEdge, "Left", {{kTagEdgeValue, {0.7f, 0, 0.4f, 30}}});
+    data.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0, 0}}});
+    HarmonicRun run(NamedSquares(8, {{5, "Left"}, {2, "Right"}}), data, 0.5f);
+    ASSERT_EQ(run.Solve(), 0);
+    const CHarmonicBlockProperty& p = run.stage->BlockProperties()[0];
+    const Complex current = 2.0 * Complex(std::cos(kPi / 4), std::sin(kPi / 4));
+    EXPECT_GT(std::abs(p.eddy), 0.1);
+    EXPECT_NEAR(std::abs(p.source + p.eddy - current), 0.0, 1e-7);
+    EXPECT_GE(run.stage->OuterSteps(), 3);
+}
