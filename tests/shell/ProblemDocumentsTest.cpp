@@ -7,6 +7,7 @@
 
 #include "ProblemWorld.h"
 #include "model/ModelDoc.h"
+#include "shell/OpenProblems.h"
 #include "shell/ProblemDocuments.h"
 
 using namespace world;
@@ -313,7 +314,12 @@ TEST_F(ProblemDocuments, ModelEditsReachItsProblemsAndTheirDataDocuments)
     model.SetSelectionLabels(nullptr, nullptr, "air");   // the old name, then the new
     model.OnDeleteSelection();                           // hint 0, no name
     const std::vector<std::string> expected = {"0:iron", "0:iron", "0:air", "0:-"};
-    EXPECT_EQ(pView.seen, expected);
+    // The problem's own views are also told to select the block's new label
+    // in their trees (kHintSelectLabel + 0), after each relabelling.
+    const std::string select = std::to_string(kHintSelectLabel) + ":";
+    const std::vector<std::string> expectedProblem = {"0:iron", select + "iron", "0:iron", "0:air", select + "air",
+                                                      "0:-"};
+    EXPECT_EQ(pView.seen, expectedProblem);
     EXPECT_EQ(dataView.seen, expected) << "the data document's label trees follow";
     EXPECT_TRUE(qView.seen.empty());
     // Deleting tells every problem that names the file; labels, those that hold the model.
