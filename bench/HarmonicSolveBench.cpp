@@ -25,6 +25,7 @@
 #include "platform/core/Progress.h"
 #include "shell/ProblemFile.h"
 #include "solvers/HarmonicSolver.h"
+#include "solvers/StageFrame.h"
 
 namespace {
 
@@ -52,17 +53,9 @@ int main(int argc, char** argv)
     const std::string pbm = argv[1];
     int status = 1;
     fw::RunReportingErrors([&] {
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        if (!data.OnOpenDocument(settings.m_szDataPath))
-            return;
         CStageInput input;
-        static_cast<CProblemSettings&>(input.solve) = settings;
-        input.solve.m_szPathName = pbm;
-        input.solve.m_pData = data.TakeSnapshot();
+        if (!ReadStageInput(pbm, input))
+            return;
         fw::ScriptedProgress progress;
         CHarmonicSolver stage(input, progress);
         if (stage.Run() != 0)

@@ -29,6 +29,7 @@
 #include "solvers/NonlinearSolver.h"
 #include "solvers/ResultsFile.h"
 #include "solvers/ScalarDerivatives.h"
+#include "solvers/StageFrame.h"
 
 namespace {
 
@@ -58,17 +59,9 @@ int main(int argc, char** argv)
     const vmexamples::SleeveGeometry g;
     int status = 1;
     fw::RunReportingErrors([&] {
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        if (!data.OnOpenDocument(settings.m_szDataPath))
-            return;
         CStageInput input;
-        static_cast<CProblemSettings&>(input.solve) = settings;
-        input.solve.m_szPathName = pbm;
-        input.solve.m_pData = data.TakeSnapshot();
+        if (!ReadStageInput(pbm, input))
+            return;
         fw::ScriptedProgress progress;
         CNonlinearSolver stage(input, progress);
         if (stage.Run() != 0)

@@ -25,6 +25,7 @@
 #include "shell/ProblemFiles.h"
 #include "solvers/ResultsFile.h"
 #include "solvers/StressSolver.h"
+#include "solvers/StageFrame.h"
 
 int main(int argc, char** argv)
 {
@@ -37,17 +38,9 @@ int main(int argc, char** argv)
     const std::string pbm = argv[1];
     int status = 1;
     fw::RunReportingErrors([&] {
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        if (!data.OnOpenDocument(settings.m_szDataPath))
-            return;
         CStageInput input;
-        static_cast<CProblemSettings&>(input.solve) = settings;
-        input.solve.m_szPathName = pbm;
-        input.solve.m_pData = data.TakeSnapshot();
+        if (!ReadStageInput(pbm, input))
+            return;
         fw::ScriptedProgress progress;
         CStressSolver stage(input, progress);
         if (stage.Run() != 0)

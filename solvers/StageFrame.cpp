@@ -1,9 +1,28 @@
 #include "solvers/StageFrame.h"
 
+#include "data/DataDoc.h"
+#include "platform/core/Archive.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsModel.h"
 #include "shell/ProblemDoc.h"
 #include "shell/ProblemFiles.h"
+
+bool ReadStageInput(const std::string& pbm, CStageInput& input, const std::function<void(CDataDoc&)>& edit)
+{
+    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
+    CProblemSettings settings;
+    ReadProblemFile(ar, pbm, settings);
+    CDataDoc data(settings.m_nType);
+    data.SetAutoDelete(false);
+    if (!data.OnOpenDocument(settings.m_szDataPath))
+        return false;
+    if (edit)
+        edit(data);
+    static_cast<CProblemSettings&>(input.solve) = settings;
+    input.solve.m_szPathName = pbm;
+    input.solve.m_pData = data.TakeSnapshot();
+    return true;
+}
 
 CStageInput TakeStageInput(CProblemDoc& problem)
 {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@
 #include "shell/SolveProgress.h"
 #include "solvers/WorkerPool.h"
 
+class CDataDoc;
 class CProblemDoc;
 
 // What a stage reads of its problem: the solve's input (settings, paths,
@@ -52,6 +54,14 @@ struct CStageInput {
     // which hold no more than the stages read, go without it.
     bool checkModelFile = true;
 };
+
+// The input of a stage for the problem file `pbm` and the data file it
+// names, read from disk as the batch run and the tools read them, without a
+// problem document (benchmarks, tests).  `edit`, when given, may change the
+// data document before its labels are taken.  False (the message shown)
+// when the data file cannot be opened; a damaged problem file throws.
+bool ReadStageInput(const std::string& pbm, CStageInput& input,
+                    const std::function<void(CDataDoc&)>& edit = {});
 
 // The input of a stage of `problem`'s running solve.  A problem without a
 // solve input (the solving routine always sets one) is an internal error.

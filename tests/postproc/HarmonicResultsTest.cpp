@@ -12,6 +12,7 @@
 #include "shell/ProblemFiles.h"
 #include "solvers/HarmonicDerivatives.h"
 #include "solvers/HarmonicSolver.h"
+#include "solvers/StageFrame.h"
 
 using namespace postproctest;
 
@@ -26,17 +27,9 @@ TEST_F(HarmonicResults, TheExamplesOpenThroughViewResultsWithTheValuesTheStagesW
         SCOPED_TRACE(name);
         vmexamples::Make(name, Folder(), 1.0);
         const std::string pbm = Path(std::string(name) + ".pbm");
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        ASSERT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
         CStageInput input;
-        static_cast<CProblemSettings&>(input.solve) = settings;
-        input.solve.m_szPathName = pbm;
+        ASSERT_TRUE(ReadStageInput(pbm, input));
         input.solve.m_tStart = static_cast<std::uint32_t>(std::time(nullptr)) + 100;
-        input.solve.m_pData = data.TakeSnapshot();
         fw::ScriptedProgress progress;
         CHarmonicSolver stage(input, progress);
         ASSERT_EQ(stage.Run(), 0);

@@ -14,6 +14,7 @@
 #include "resources/CommandIds.h"
 #include "shell/ProblemFile.h"
 #include "solvers/ScalarDerivatives.h"
+#include "solvers/StageFrame.h"
 
 using namespace postproctest;
 
@@ -23,17 +24,9 @@ namespace {
 // Solves the problem file with the linear stage and the derivative stage.
 void SolveExample(const std::string& pbm)
 {
-    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-    CProblemSettings settings;
-    ReadProblemFile(ar, pbm, settings);
-    CDataDoc data(settings.m_nType);
-    data.SetAutoDelete(false);
-    ASSERT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
     CStageInput input;
-    static_cast<CProblemSettings&>(input.solve) = settings;
-    input.solve.m_szPathName = pbm;
+    ASSERT_TRUE(ReadStageInput(pbm, input));
     input.solve.m_tStart = static_cast<std::uint32_t>(std::time(nullptr)) + 100;
-    input.solve.m_pData = data.TakeSnapshot();
     fw::ScriptedProgress progress;
     CScalarSolver stage(input, progress);
     ASSERT_EQ(stage.Run(), 0) << pbm;

@@ -16,6 +16,7 @@
 #include "shell/ProblemFile.h"
 #include "shell/ProblemFiles.h"
 #include "solvers/FinalBody.h"
+#include "solvers/StageFrame.h"
 
 using namespace postproctest;
 
@@ -31,17 +32,9 @@ struct Solved {
 // the solving routine does; the results are newer than every file.
 Solved SolveProblemFile(const std::string& pbm)
 {
-    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-    CProblemSettings settings;
-    ReadProblemFile(ar, pbm, settings);
-    CDataDoc data(settings.m_nType);
-    data.SetAutoDelete(false);
-    EXPECT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
     CStageInput input;
-    static_cast<CProblemSettings&>(input.solve) = settings;
-    input.solve.m_szPathName = pbm;
+    EXPECT_TRUE(ReadStageInput(pbm, input));
     input.solve.m_tStart = static_cast<std::uint32_t>(std::time(nullptr)) + 100;
-    input.solve.m_pData = data.TakeSnapshot();
     fw::ScriptedProgress progress;
     Solved out;
     CScalarSolver stage(input, progress);

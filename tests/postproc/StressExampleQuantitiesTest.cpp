@@ -13,6 +13,7 @@
 #include "resources/CommandIds.h"
 #include "shell/ProblemFile.h"
 #include "solvers/StressDerivatives.h"
+#include "solvers/StageFrame.h"
 
 using namespace postproctest;
 
@@ -24,17 +25,9 @@ TEST_F(StressExampleQuantities, ThickCylinderFollowsLame)
     vmexamples::Make("cylinder", folder, 1.0);
     {
         const std::string pbm = Path("cylinder.pbm");
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        ASSERT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
         CStageInput input;
-        static_cast<CProblemSettings&>(input.solve) = settings;
-        input.solve.m_szPathName = pbm;
+        ASSERT_TRUE(ReadStageInput(pbm, input));
         input.solve.m_tStart = static_cast<std::uint32_t>(std::time(nullptr)) + 100;
-        input.solve.m_pData = data.TakeSnapshot();
         fw::ScriptedProgress progress;
         {
             CStressSolver stage(input, progress);

@@ -22,6 +22,7 @@
 #include "platform/core/ScriptedUi.h"
 #include "shell/ProblemFile.h"
 #include "shell/ProblemFiles.h"
+#include "solvers/StageFrame.h"
 
 using namespace solvertest;
 
@@ -45,17 +46,9 @@ Solved SolveExample(const std::string& name, double factor)
     vmexamples::Make(name, folder, factor);
     const std::string pbm = dir.File(name + ".pbm");
 
-    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-    CProblemSettings settings;
-    ReadProblemFile(ar, pbm, settings);
-    CDataDoc data(settings.m_nType);
-    data.SetAutoDelete(false);
-    EXPECT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
     CStageInput input;
-    static_cast<CProblemSettings&>(input.solve) = settings;
-    input.solve.m_szPathName = pbm;
+    EXPECT_TRUE(ReadStageInput(pbm, input));
     input.solve.m_tStart = 2;
-    input.solve.m_pData = data.TakeSnapshot();
 
     fw::ScriptedUi& ui = fw::InstallScriptedUi();
     fw::ScriptedProgress progress;

@@ -22,6 +22,7 @@
 #include "shell/ProblemFiles.h"
 #include "solvers/HarmonicDerivatives.h"
 #include "solvers/HarmonicSolver.h"
+#include "solvers/StageFrame.h"
 
 using namespace solvertest;
 
@@ -470,18 +471,10 @@ TEST(HarmonicSolver, RoundWireWithAGivenTotalCurrent)
     const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
     vmexamples::Make("acwire", folder, 0.5);
     const std::string pbm = dir.File("acwire.pbm");
-    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-    CProblemSettings settings;
-    ReadProblemFile(ar, pbm, settings);
-    CDataDoc data(settings.m_nType);
-    data.SetAutoDelete(false);
-    ASSERT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
     CStageInput input;
-    static_cast<CProblemSettings&>(input.solve) = settings;
-    input.solve.m_szPathName = pbm;
+    ASSERT_TRUE(ReadStageInput(pbm, input));
     input.solve.m_tStart = 2;
     input.solve.m_fFrequency = 1000.0f;
-    input.solve.m_pData = data.TakeSnapshot();
     fw::ScriptedUi& ui = fw::InstallScriptedUi();
     fw::ScriptedProgress progress;
     CHarmonicSolver stage(input, progress);

@@ -26,6 +26,7 @@
 #include "shell/ProblemDocuments.h"
 #include "shell/ProblemFiles.h"
 #include "solvers/NonlinearSolver.h"
+#include "solvers/StageFrame.h"
 
 using namespace solvertest;
 
@@ -405,18 +406,10 @@ SleeveRun SolveSleeve(double factor, int precision, const vmexamples::SleeveGeom
     const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
     vmexamples::SleeveProblem(folder, "sleeve", factor, g, true, h1, h3);
     const std::string pbm = dir.File("sleeve.pbm");
-    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-    CProblemSettings settings;
-    ReadProblemFile(ar, pbm, settings);
-    CDataDoc data(settings.m_nType);
-    data.SetAutoDelete(false);
-    EXPECT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
     CStageInput input;
-    static_cast<CProblemSettings&>(input.solve) = settings;
-    input.solve.m_szPathName = pbm;
+    EXPECT_TRUE(ReadStageInput(pbm, input));
     input.solve.m_tStart = 2;
     input.solve.m_nPrecision = precision;
-    input.solve.m_pData = data.TakeSnapshot();
 
     fw::ScriptedUi& ui = fw::InstallScriptedUi();
     fw::ScriptedProgress progress;

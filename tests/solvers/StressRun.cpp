@@ -9,6 +9,7 @@
 #include "platform/core/ScriptedUi.h"
 #include "shell/ProblemFile.h"
 #include "shell/ProblemFiles.h"
+#include "solvers/StageFrame.h"
 
 namespace solvertest {
 
@@ -111,19 +112,9 @@ StressRun SolveStressExample(const std::string& name, double factor, const std::
     const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
     vmexamples::Make(name, folder, factor);
     const std::string pbm = dir.File(name + ".pbm");
-    fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-    CProblemSettings settings;
-    ReadProblemFile(ar, pbm, settings);
-    CDataDoc data(settings.m_nType);
-    data.SetAutoDelete(false);
-    EXPECT_TRUE(data.OnOpenDocument(settings.m_szDataPath));
-    if (edit)
-        edit(data);
     CStageInput input;
-    static_cast<CProblemSettings&>(input.solve) = settings;
-    input.solve.m_szPathName = pbm;
+    EXPECT_TRUE(ReadStageInput(pbm, input, edit));
     input.solve.m_tStart = 2;
-    input.solve.m_pData = data.TakeSnapshot();
     return RunStages(input, true);
 }
 
