@@ -439,3 +439,46 @@ TEST_F(ModelDialogsTest, TheGridSettingsCommandAppliesOkAndIgnoresCancel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelDialogsTest, CaptionsFollowTheModelClassCoordinatesAndUnit)
+{
+    struct Case {
+        int modelClass;
+        bool polar;
+        int unit;
+        const char* first;
+        const char* second;
+        const char* firstUnit;
+        const char* secondUnit;
+    };
+    const Case cases[] = {
+        {0, false, 1, "&x ={}", "&y ={}", "(mm)", "(mm)"},
+        {0, true, 1, "&r ={}", "{gq} ={}", "(mm)", "(deg)"},
+        {1, false, 2, "&z ={}", "&r ={}", "(cm)", "(cm)"},
+        {1, true, 7, "{gr} ={}", "{gj} ={}", "({gm})", "(deg)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modelClass << " " << c.polar << " " << c.unit);
+        doc->m_nClass = c.modelClass;
+        doc->m_bPolar = c.polar;
+        doc->m_nUnit = c.unit;
+        auto dlg = Open<CAddVerticesDlg>();
+        EXPECT_EQ(Text(*dlg, IDC_ADDV_FIRST_NAME), c.first);
+        EXPECT_EQ(Text(*dlg, IDC_ADDV_SECOND_NAME), c.second);
+        EXPECT_EQ(Text(*dlg, IDC_ADDV_FIRST_UNIT), c.firstUnit);
+        EXPECT_EQ(Text(*dlg, IDC_ADDV_SECOND_UNIT), c.secondUnit);
+        auto grid = Open<CGridSettingsDlg>();
+        for (int id = IDC_GRID_UNIT_FIRST; id <= IDC_GRID_UNIT_LAST; ++id)
+            EXPECT_EQ(Text(*grid, id), c.firstUnit) << id;
+        if (c.unit == 7) {
+            if (const QString path = GrabPath("model-add-vertices-polar.png"); !path.isEmpty())
+                dlg->grab().save(path);
+            if (const QString path = GrabPath("model-grid-settings-micrometres.png"); !path.isEmpty())
+                grid->grab().save(path);
+        }
+    }
+}
+
+}  // namespace
