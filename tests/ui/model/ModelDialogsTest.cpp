@@ -3,7 +3,8 @@
 // and the two commands of the view running them modally.
 //
 // With VELLUMET_GRAB_DIR set, both dialogs are saved there as pictures
-// (model-add-vertices.png, model-grid-settings.png).
+// (model-add-vertices.png, model-add-vertices-polar.png,
+// model-grid-settings.png, model-grid-settings-micrometres.png).
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -438,9 +439,6 @@ TEST_F(ModelDialogsTest, TheGridSettingsCommandAppliesOkAndIgnoresCancel)
     EXPECT_EQ(view->m_pSnapGrid, &view->m_fineGrid);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(ModelDialogsTest, CaptionsFollowTheModelClassCoordinatesAndUnit)
 {
@@ -479,6 +477,25 @@ TEST_F(ModelDialogsTest, CaptionsFollowTheModelClassCoordinatesAndUnit)
                 grid->grab().save(path);
         }
     }
+}
+
+
+TEST_F(ModelDialogsTest, AHiddenGridKeepsItsOwnStepsForStepsOfZeroOrLess)
+{
+    // Show Grid off forgets the refused field and disables it; the grid
+    // keeps its step, so showing it again later snaps to a real grid.
+    view->m_userGrid.stepX = view->m_userGrid.stepY = 0.5;
+    auto dlg = Open<CGridSettingsDlg>();
+    TypeInto(*dlg, IDC_GRID_STEP_X, "0");
+    ClickItem(*dlg, IDC_GRID_SHOW);
+    EXPECT_FALSE(Checked(*dlg, IDC_GRID_SHOW));
+    EXPECT_EQ(dlg->m_bInvalid, 0);
+    ClickItem(*dlg, fw::IdOk);
+    ASSERT_FALSE(dlg->isVisible());
+    view->ApplyGridSettings(*dlg);
+    EXPECT_EQ(view->m_userGrid.stepX, 0.5);
+    EXPECT_EQ(view->m_userGrid.stepY, 0.5);
+    EXPECT_EQ(view->m_bShowGrid, 0);
 }
 
 }  // namespace
