@@ -30,6 +30,8 @@
 #include "platform/qt/MenuUpdate.h"
 #include "model/MeshSpacing.h"
 #include "model/ModelDoc.h"
+#include "model/ui/AddVerticesDlg.h"
+#include "model/ui/GridSettingsDlg.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/AngleToolBar.h"
 #include "shell/ui/MainFrame.h"
@@ -125,6 +127,8 @@ CModelView::CModelView(QWidget* parent) : CFloatView(parent, kFitIsotropic, kZoo
     OnUpdateRange(ID_MODEL_VIEW_MESH, ID_MODEL_VIEW_SPACING,
                   [this](fw::CommandUi& ui) { ui.SetCheck(IsViewFlagChecked(ui.Id()) ? 1 : 0); });
     OnCommandRange(ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_TO_FIT, [this](int id) { OnZoom(id); });
+    OnCommand(ID_MODEL_ADD_VERTICES, [this] { OnAddVertices(); });
+    OnCommand(ID_MODEL_GRID_SETTINGS, [this] { OnGridSettings(); });
     fw::CommandTarget::OnUpdate(ID_VIEW_ZOOM_IN, [this](fw::CommandUi& ui) { ui.SetCheck(m_bZoomMode ? 1 : 0); });
     // The postprocessor's Legend has nothing to do here.  Answering its
     // update keeps the main frame's fallback for it (which hides the
@@ -229,6 +233,39 @@ void CModelView::OnViewMesh(int id)
 {
     ToggleViewFlag(id);
     InvalidateAll();
+}
+
+void CModelView::OnAddVertices()
+{
+    HideMarker();
+    CAddVerticesDlg dlg(*this);
+    dlg.DoModal();
+}
+
+void CModelView::OnGridSettings()
+{
+    HideMarker();
+    CGridSettingsDlg dlg(*this);
+    if (dlg.DoModal() == fw::IdOk)
+        ApplyGridSettings(dlg);
+}
+
+bool CModelView::ApplyGridSettings(const CGridSettingsDlg& dlg)
+{
+    bool repaint = (dlg.m_bShowGrid != 0) != (m_bShowGrid != 0);
+    if (!repaint)
+        repaint = dlg.m_steps[0] != m_userGrid.stepX || dlg.m_steps[1] != m_userGrid.stepY ||
+                  dlg.m_origin[0] != m_userGrid.originX || dlg.m_origin[1] != m_userGrid.originY;
+    m_userGrid.stepX = dlg.m_steps[0];
+    m_userGrid.stepY = dlg.m_steps[1];
+    m_userGrid.originX = dlg.m_origin[0];
+    m_userGrid.originY = dlg.m_origin[1];
+    m_pSnapGrid = dlg.m_bShowGrid && dlg.m_bSnap ? &m_userGrid : &m_fineGrid;
+    m_bShowGrid = dlg.m_bShowGrid ? 1 : 0;
+    m_bScaleGridWithZoom = dlg.m_bScaleWithZoom ? 1 : 0;
+    if (repaint)
+        InvalidateAll();
+    return repaint;
 }
 
 void CModelView::OnZoom(int id)

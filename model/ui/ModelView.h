@@ -24,6 +24,7 @@
 #include "model/ModelDrawing.h"
 #include "model/ui/ModelRubberBand.h"
 
+class CGridSettingsDlg;
 class CModelDoc;
 
 class CModelView : public CFloatView, public CModelDrawView {
@@ -62,6 +63,17 @@ public:
     void OnViewMesh(int id);
     // Zoom In (32835), Zoom Out (32836), Zoom to Fit (32837).
     void OnZoom(int id);
+
+    // Edit/Add Vertices (32809): the Add Vertices dialog, modal; every Add
+    // changes the model while it runs.
+    void OnAddVertices();
+    // Edit/Grid Settings (32808): the Grid Settings dialog; OK applies it.
+    void OnGridSettings();
+    // A closed Grid Settings dialog's fields to the user grid, Show Grid,
+    // the snap grid (the user grid only while shown and snapped to, else
+    // the fine grid) and Scale with Zoom.  The whole view is repainted when
+    // Show Grid, a step or an origin changed; answers whether it was.
+    bool ApplyGridSettings(const CGridSettingsDlg& dlg);
 
     // The text of the coordinate pane for a point in model units.
     std::string ReadoutText(const CPointF& p) const;

@@ -524,17 +524,19 @@ TEST_F(ModelEditingTest, MeshCommandsInTheContextMenuFollowTheRegions)
     }
     // An item that nothing on the view's route handles is disabled
     // (Properties: its handler here is the application's, above the view);
-    // Copy Picture and Select All are the view's and the document's.
+    // Copy Picture, Select All and Grid Settings are the view's and the
+    // document's.
     std::unique_ptr<QMenu> menu = CPopupMenuWnd::BuildMenu(171, nullptr, nullptr, 0);
     fw::UpdateMenuItems(*view, *menu);
     int checked = 0;
     for (QAction* a : menu->actions()) {
         const int id = a->data().toInt();
-        if (id == ID_MODEL_PROPERTIES || id == ID_MODEL_GRID_SETTINGS) {
+        if (id == ID_MODEL_PROPERTIES) {
             EXPECT_FALSE(a->isEnabled()) << id;
             ++checked;
         }
-        if (id == ID_EDIT_COPY || id == ID_MODEL_SELECT_ALL || id == ID_MODEL_INSERT_MODE) {
+        if (id == ID_EDIT_COPY || id == ID_MODEL_SELECT_ALL || id == ID_MODEL_INSERT_MODE ||
+            id == ID_MODEL_GRID_SETTINGS) {
             EXPECT_TRUE(a->isEnabled()) << id;
             ++checked;
         }
