@@ -191,8 +191,8 @@ void CBlockLabelPageMS::OnEditCurve()
         GotoDlgCtrl(GetDlgItem(IDC_MS_NONLINEAR));
         SetDefault(fw::IdOk);
     }
-    EnableMaterialControls(*this, IDC_MS_NONLINEAR, HasMaterial());
-    EnableDlgItem(IDC_ANISOTROPIC, !*m_pNonlinear && m_groupMu.Value(0) != 0);
+    // The controls after Nonlinear, Anisotropic and the fields as they are now.
+    UpdateData(false);
 }
 
 void CBlockLabelPageMS::SetDefault(int id)
