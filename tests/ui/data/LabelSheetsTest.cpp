@@ -695,6 +695,8 @@ TEST_F(LabelSheetTest, CaptionsFollowTheModelClassAndTheAxes)
         {ES, LabelBlock, ClassPlaneParallel, 0, {{IDC_CAPTION_EPS_X, "{ge}{-&x} ="}, {IDC_CAPTION_EPS_Y, "{ge}{-&y} ="}}},
         {CF, LabelBlock, ClassPlaneParallel, IDC_POLAR, {{IDC_CAPTION_RHO_X, "{gr}{-&r} ="}, {IDC_CAPTION_RHO_Y, "{gr}{-{gq}} ="}}},
         {HT, LabelBlock, ClassAxisymmetric, 0, {{IDC_CAPTION_LAMBDA_X, "{gl}{-&z} ="}, {IDC_CAPTION_LAMBDA_Y, "{gl}{-&r} ="}}},
+        {MS, LabelBlock, ClassAxisymmetric, IDC_POLAR, {{IDC_CAPTION_MU_X, "{gm}{-&r} ="}, {IDC_CAPTION_MU_Y, "{gm}{-{gj}} ="}}},
+        {MS, LabelBlock, ClassPlaneParallel, IDC_POLAR, {{IDC_CAPTION_MU_X, "{gm}{-&r} ="}, {IDC_CAPTION_MU_Y, "{gm}{-{gq}} ="}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.type << "/" << row.kind << "/" << row.modelClass);
@@ -705,6 +707,11 @@ TEST_F(LabelSheetTest, CaptionsFollowTheModelClassAndTheAxes)
             PackBlockPropsES(label, {0, 1e-11f, 1e-11f, 0});
         if (row.type == CF && row.kind == LabelBlock)
             PackBlockPropsCF(label, {0, 1, 1});
+        if (row.type == MS && row.kind == LabelBlock) {
+            CBlockPropsMS b;
+            b.nux = b.nuy = 1e6f;
+            PackBlockPropsMS(label, b);
+        }
         Run(label, row.modelClass, 0, [&](fw::PropertySheet& s, fw::PropertyPage& p) {
             if (row.clickId)
                 Click(Item(p, row.clickId));
