@@ -52,6 +52,12 @@ int CMaterialCurve::SetPoint(double x, double value)
     return static_cast<int>(i);
 }
 
+void CMaterialCurve::SetSlope(int index, float c1)
+{
+    if (index >= 0 && index < GetCount())
+        m_points[static_cast<std::size_t>(index)].c1 = c1;
+}
+
 void CMaterialCurve::DeletePoint(int index)
 {
     if (index < 0 || index >= GetCount())

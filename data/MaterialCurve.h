@@ -103,6 +103,10 @@ public:
 
     // The weighted spline through the points (c1, c2, c3 of every point).
     void ComputeSpline();
+    // Sets the slope c1 of the point at `index` (nothing outside 0 .. count -
+    // 1): a single point has no spline to give it one, and its slope is the
+    // whole curve.  Recomputing the spline overwrites it.
+    void SetSlope(int index, float c1);
 
     // The curve editor: changes `curve` in place and answers whether the
     // user closed it normally.  The interface installs it at start-up (this

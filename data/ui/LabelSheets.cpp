@@ -7,6 +7,7 @@
 #include "data/ui/CurveEditDlg.h"
 #include "data/ui/HeatLabelSheets.h"
 #include "data/ui/LabelPropSheet.h"
+#include "data/ui/MagnetostaticLabelSheets.h"
 #include "shell/ProblemTypes.h"
 
 void RegisterScalarLabelSheets()
@@ -32,6 +33,10 @@ void RegisterScalarLabelSheets()
     CDataDoc::SetLabelSheet(ProblemCurrentFlow, LabelBlock, [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
         return EditBlockLabelCF(doc, label, modelClass);
     });
+    CDataDoc::SetLabelSheet(ProblemMagnetostatics, LabelBlock,
+                            [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
+                                return EditBlockLabelMS(doc, label, modelClass);
+                            });
     CDataDoc::SetLabelSheet(ProblemHeatTransfer, LabelBlock, [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
         return EditBlockLabelHT(doc, label, modelClass);
     });

@@ -6,6 +6,7 @@
 // Pages.
 inline constexpr int IDD_BLOCK_CF = 1002;
 inline constexpr int IDD_BLOCK_ES = 1003;
+inline constexpr int IDD_BLOCK_MS = 1016;
 inline constexpr int IDD_BLOCK_HT = 1018;
 inline constexpr int IDD_EDGE_ES = 1021;
 inline constexpr int IDD_VERTEX_ES = 1022;
@@ -51,6 +52,8 @@ inline constexpr int IDC_CAPTION_EPS_X = 31000;
 inline constexpr int IDC_CAPTION_EPS_Y = 31001;
 inline constexpr int IDC_CAPTION_RHO_X = 31005;
 inline constexpr int IDC_CAPTION_RHO_Y = 31006;
+inline constexpr int IDC_CAPTION_MU_X = 31010;
+inline constexpr int IDC_CAPTION_MU_Y = 31011;
 inline constexpr int IDC_CAPTION_LAMBDA_X = 31015;
 inline constexpr int IDC_CAPTION_LAMBDA_Y = 31016;
 // Block pages.
@@ -69,3 +72,8 @@ inline constexpr int IDC_HT_LAMBDA_CURVE = 1093;
 inline constexpr int IDC_HT_SOURCE_CURVE = 1095;
 inline constexpr int IDC_HT_LAMBDA_UNIT = 1087;
 inline constexpr int IDC_HT_SOURCE_UNIT = 1091;
+inline constexpr int IDC_MS_CURVE = 1086;
+inline constexpr int IDC_MS_NONLINEAR = 1078;
+inline constexpr int IDC_MS_CURRENT = 1080;
+inline constexpr int IDC_MS_HC_MAGNITUDE = 1082;
+inline constexpr int IDC_MS_HC_DIRECTION = 1083;

@@ -6,6 +6,7 @@
 inline constexpr int IDS_LABEL_SHEET_FIRST = 1003;
 
 inline constexpr int IDS_EPS_POSITIVE = 30000;      // "Electric permittivity must be positive"
+inline constexpr int IDS_MU_POSITIVE = 30006;       // "Magnetic permeability must be positive"
 inline constexpr int IDS_LAMBDA_POSITIVE = 30007;   // "Thermal conductivity must be positive"
 inline constexpr int IDS_RHO_POSITIVE = 30008;      // "Electric resistivity must be positive"
 inline constexpr int IDS_ALPHA_NEGATIVE = 30010;    // "Convective coefficient may not be negative"
@@ -19,3 +20,9 @@ inline constexpr int IDS_CURVE_LAMBDA_NAME = 826;
 inline constexpr int IDS_CURVE_LAMBDA_UNIT = 827;
 inline constexpr int IDS_CURVE_Q_NAME = 828;
 inline constexpr int IDS_CURVE_Q_UNIT = 829;
+
+// The magnetisation curve's axes in the curve editor.
+inline constexpr int IDS_CURVE_B_NAME = 820;
+inline constexpr int IDS_CURVE_B_UNIT = 821;
+inline constexpr int IDS_CURVE_H_NAME = 822;
+inline constexpr int IDS_CURVE_H_UNIT = 823;
