@@ -8,6 +8,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
 #include "shell/ProblemFile.h"
+#include "shell/ProblemTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -24,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CProblemSettings reread;
         fw::ArchiveReader ar2(again, "again.pbm");
         ReadProblemFile(ar2, "/fuzz/dir/fuzz.pbm", reread);
+        // The frequency is kept in the file for time-harmonic problems only:
+        // another type's frequency record is read but not written back.
+        if (settings.m_nType != ProblemHarmonic)
+            reread.m_fFrequency = settings.m_fFrequency;
         if (CompareProblemSettings(settings, reread) != 0)
             __builtin_trap();
     } catch (const fw::Exception&) {
