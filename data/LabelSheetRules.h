@@ -13,6 +13,7 @@
 #pragma once
 
 #include "data/ScalarProps.h"
+#include "data/StressProps.h"
 
 // eps0 = 1e7 / (c^2 4 pi), computed once (F/m).
 double VacuumPermittivity();
@@ -52,3 +53,13 @@ int EdgePropsHTChanged(const CEdgePropsHT& edited, const CEdgePropsHT& old);
 // unchanged, whatever else differs.
 int BlockPropsESChanged(const CBlockPropsES& edited, const CBlockPropsES& old);
 int BlockPropsCFChanged(const CBlockPropsCF& edited, const CBlockPropsCF& old);
+
+// Stress-analysis vertices and edges: a fixed (prescribed) direction uses its
+// displacement, a free one its support, offset and force; the pressure of an
+// edge counts unless both directions are prescribed.
+bool FloatTripleDiffers(const float a[3], const float b[3]);
+int VertexPropsSAChanged(const CVertexPropsSA& edited, const CVertexPropsSA& old);
+int EdgePropsSAChanged(const CEdgePropsSA& edited, const CEdgePropsSA& old);
+// The force along a fixed direction acts on nothing: it is stored as 0.
+void ClearFixedForces(CVertexPropsSA& props);
+void ClearFixedForces(CEdgePropsSA& props);
