@@ -1,5 +1,8 @@
 #include "data/LabelSheetRules.h"
 
+#include "data/PropertyTags.h"
+#include "foundation/NumericHelpers.h"
+
 double VacuumPermittivity()
 {
     static const double eps0 = [] {
@@ -149,3 +152,31 @@ void ClearFixedForces(CEdgePropsSA& props)
     if (props.fixedY)
         props.force[1] = 0;
 }
+
+bool BlockPropsSAAnisotropic(const CBlockPropsSA& p)
+{
+    auto same = [](float a, float b) { return EqualSignificant(a, b, 5); };
+    const float* e = p.elastic;
+    const float ex = e[kElasticEx], ey = e[kElasticEy], ez = e[kElasticEz];
+    if (ex != 0 && ey != 0 && ez != 0 && !same(ex, ey))
+        return true;
+    if (!same(ex, ez))
+        return true;
+    const float nu = e[kElasticNuXY];
+    if (!same(nu, e[kElasticNuXZ]) || !same(nu, e[kElasticNuYZ]))
+        return true;
+    if (!EqualSignificant(e[kElasticGXY], ShearModulusOf(ex, nu), 5))
+        return true;
+    const float* t = p.thermal;
+    if (t[kThermalAlphaX] != t[kThermalAlphaY] || t[kThermalAlphaY] != t[kThermalAlphaZ])
+        return true;
+    const float* a = p.allowable;
+    return a[kAllowTensionY] != a[kAllowTensionX] || a[kAllowShearNegative] != 0 ||
+           a[kAllowCompressionY] != a[kAllowCompressionX] || a[kAllowShearPositive] != 0;
+}
+
+double ShearModulusOf(double modulus, double poisson) { return modulus / (2 * (1 + poisson)); }
+
+double PoissonRatioOf(double modulus, double shear) { return modulus / (2 * shear) - 1; }
+
+bool IsValidPoissonRatio(double poisson) { return poisson >= 0 && poisson < 0.5; }

@@ -63,3 +63,16 @@ int EdgePropsSAChanged(const CEdgePropsSA& edited, const CEdgePropsSA& old);
 // The force along a fixed direction acts on nothing: it is stored as 0.
 void ClearFixedForces(CVertexPropsSA& props);
 void ClearFixedForces(CEdgePropsSA& props);
+
+// Stress-analysis blocks.  Whether the record needs its anisotropic form:
+// Ex, Ey and Ez all set and Ex differing from Ey, or Ex and Ez, the three
+// Poisson's ratios, or G and E / (2 (1 + nu xy)) differing (each to five
+// significant digits), or the expansion coefficients, the x and y allowable
+// stresses differing, or a shear allowable set (exact comparisons).
+bool BlockPropsSAAnisotropic(const CBlockPropsSA& props);
+// The isotropic coupling of Young's modulus, Poisson's ratio and the shear
+// modulus: G = E / (2 (1 + nu)), nu = E / (2 G) - 1.
+double ShearModulusOf(double modulus, double poisson);
+double PoissonRatioOf(double modulus, double shear);
+// 0 <= nu < 1/2.
+bool IsValidPoissonRatio(double poisson);

@@ -25,6 +25,7 @@
 #include "data/LabelKind.h"
 #include "data/LabelList.h"
 #include "data/LabelSheetRules.h"
+#include "data/PropertyTags.h"
 #include "data/StressProps.h"
 #include "data/ui/LabelSheets.h"
 #include "data/ui/StressLabelSheets.h"
@@ -485,6 +486,67 @@ TEST_F(StressLabelSheetTest, ChangeRulesLookOnlyAtWhatTheDirectionsUse)
     const float a[3] = {1, 2, 3}, b[3] = {1, 2, 3.0001f};
     EXPECT_FALSE(FloatTripleDiffers(a, a));
     EXPECT_TRUE(FloatTripleDiffers(a, b));
+}
+
+// --- block material rules ------------------------------------------------------------
+
+TEST(StressBlockRules, ElasticConstantsCoupleWhileIsotropic)
+{
+    const double e = 2e11;
+    EXPECT_DOUBLE_EQ(ShearModulusOf(e, 0.25), 8e10);
+    EXPECT_DOUBLE_EQ(PoissonRatioOf(e, 1e11), 0.0) << "G = E/2";
+    EXPECT_FALSE(IsValidPoissonRatio(PoissonRatioOf(e, 6e10))) << "G below E/3";
+    EXPECT_TRUE(IsValidPoissonRatio(PoissonRatioOf(e, e / 2.6)));
+    EXPECT_NEAR(PoissonRatioOf(e, e / 2.6), 0.3, 1e-12);
+    struct Row {
+        double nu;
+        bool valid;
+    };
+    for (const Row& row : {Row{0, true}, Row{0.4999, true}, Row{0.5, false}, Row{-0.01, false}})
+        EXPECT_EQ(IsValidPoissonRatio(row.nu), row.valid) << row.nu;
+}
+
+TEST(StressBlockRules, AnisotropyIsDecidedFromTheWholeRecord)
+{
+    auto steel = [] {
+        CBlockPropsSA b;
+        for (int i : {kElasticEx, kElasticEy, kElasticEz})
+            b.elastic[i] = 2e11f;
+        for (int i : {kElasticNuXY, kElasticNuXZ, kElasticNuYZ})
+            b.elastic[i] = 0.3f;
+        b.elastic[kElasticGXY] = static_cast<float>(2e11 / 2.6);
+        for (int i : {kThermalAlphaX, kThermalAlphaY, kThermalAlphaZ})
+            b.thermal[i] = 1.2e-5f;
+        b.allowable[kAllowTensionX] = b.allowable[kAllowTensionY] = 2.5e8f;
+        return b;
+    };
+    struct Row {
+        const char* name;
+        std::function<void(CBlockPropsSA&)> edit;
+        bool anisotropic;
+    };
+    const std::vector<Row> rows = {
+        {"isotropic steel", [](CBlockPropsSA&) {}, false},
+        {"no material", [](CBlockPropsSA& b) { b = CBlockPropsSA{}; }, false},
+        {"Ey differs", [](CBlockPropsSA& b) { b.elastic[kElasticEy] = 1e11f; }, true},
+        {"Ey differs in the sixth digit", [](CBlockPropsSA& b) { b.elastic[kElasticEy] = 2.000001e11f; }, false},
+        {"Ez differs", [](CBlockPropsSA& b) { b.elastic[kElasticEz] = 1e11f; }, true},
+        {"Ey zero but Ez differs", [](CBlockPropsSA& b) { b.elastic[kElasticEy] = 0; b.elastic[kElasticEz] = 1; }, true},
+        {"nu yz differs", [](CBlockPropsSA& b) { b.elastic[kElasticNuYZ] = 0.25f; }, true},
+        {"G not E/(2(1+nu))", [](CBlockPropsSA& b) { b.elastic[kElasticGXY] = 7e10f; }, true},
+        {"G off in the seventh digit", [](CBlockPropsSA& b) { b.elastic[kElasticGXY] *= 1.0000001f; }, false},
+        {"alpha z differs", [](CBlockPropsSA& b) { b.thermal[kThermalAlphaZ] = 1e-5f; }, true},
+        {"delta T is not a material value", [](CBlockPropsSA& b) { b.thermal[kThermalDeltaT] = 50; }, false},
+        {"tension y differs", [](CBlockPropsSA& b) { b.allowable[kAllowTensionY] = 1; }, true},
+        {"compression y differs", [](CBlockPropsSA& b) { b.allowable[kAllowCompressionY] = 1; }, true},
+        {"shear + set", [](CBlockPropsSA& b) { b.allowable[kAllowShearPositive] = 1e6f; }, true},
+        {"shear - set", [](CBlockPropsSA& b) { b.allowable[kAllowShearNegative] = 2e6f; }, true},
+    };
+    for (const Row& row : rows) {
+        CBlockPropsSA b = steel();
+        row.edit(b);
+        EXPECT_EQ(BlockPropsSAAnisotropic(b), row.anisotropic) << row.name;
+    }
 }
 
 // --- captions ---------------------------------------------------------------------
