@@ -593,6 +593,7 @@ TEST_F(StressLabelSheetTest, TextThatIsNotANumberIsReportedAndNotStored)
         int field;
         int escape;  // a direction box focused before OK, or 0
         bool dropped;  // the escape drops the invalid state and the field is greyed
+        bool fixedX = false;  // stored with the x direction fixed
     };
     const std::vector<Row> rows = {
         {"vertex force x", LabelVertex, IDC_SAV_FORCE_X, 0, false},
@@ -601,10 +602,24 @@ TEST_F(StressLabelSheetTest, TextThatIsNotANumberIsReportedAndNotStored)
         {"edge pressure", LabelEdge, IDC_SAE_P1, IDC_SA_DIR_X, false},
         {"edge force y, y box then clicked", LabelEdge, IDC_SAE_FORCE_Y, IDC_SA_DIR_Y, true},
         {"vertex force x, x box then clicked", LabelVertex, IDC_SAV_FORCE_X, IDC_SA_DIR_X, true},
+        {"fixed vertex displacement x, x box then clicked", LabelVertex, IDC_SAV_DISP_X, IDC_SA_DIR_X, true, true},
+        {"fixed vertex displacement x, y box focused", LabelVertex, IDC_SAV_DISP_X, IDC_SA_DIR_Y, false, true},
+        {"prescribed edge line x, x box then clicked", LabelEdge, IDC_SAE_DX_C, IDC_SA_DIR_X, true, true},
+        {"prescribed edge line x, y box focused", LabelEdge, IDC_SAE_DX_B, IDC_SA_DIR_Y, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CLabelItem& label = Label(row.kind);
+        if (row.fixedX && row.kind == LabelVertex) {
+            CVertexPropsSA v;
+            v.fixedX = 1;
+            PackVertexPropsSA(label, v);
+        } else if (row.fixedX) {
+            CEdgePropsSA e;
+            e.fixedX = 1;
+            PackEdgePropsSA(label, e);
+        }
+        const Bytes before(label.Stream().begin(), label.Stream().end());
         fw::TestUi().Clear();
         const int result = Run(label, 0, 0, [&](fw::PropertySheet& s, fw::PropertyPage& p) {
             Type(p, row.field, "1e");
@@ -629,7 +644,7 @@ TEST_F(StressLabelSheetTest, TextThatIsNotANumberIsReportedAndNotStored)
         });
         EXPECT_EQ(result, row.dropped ? 1 : 0);
         if (!row.dropped) {
-            EXPECT_EQ(label.GetStreamSize(), 0u);
+            EXPECT_EQ(Bytes(label.Stream().begin(), label.Stream().end()), before);
         }
     }
 }
