@@ -1,5 +1,8 @@
 #include "data/LabelSheetRules.h"
 
+#include "data/PropertyTags.h"
+#include "foundation/NumericHelpers.h"
+
 double VacuumPermittivity()
 {
     static const double eps0 = [] {
@@ -98,3 +101,82 @@ int BlockPropsCFChanged(const CBlockPropsCF& e, const CBlockPropsCF& o)
         return 1;
     return e.sx != o.sx || e.sy != o.sy;
 }
+
+bool FloatTripleDiffers(const float a[3], const float b[3])
+{
+    return a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+}
+
+int VertexPropsSAChanged(const CVertexPropsSA& e, const CVertexPropsSA& o)
+{
+    if (e.axes != o.axes || e.fixedX != o.fixedX || e.fixedY != o.fixedY)
+        return 1;
+    if (e.fixedX ? e.dx != o.dx : (e.kx != o.kx || e.d0x != o.d0x || e.fx != o.fx))
+        return 1;
+    if (e.fixedY ? e.dy != o.dy : (e.ky != o.ky || e.d0y != o.d0y || e.fy != o.fy))
+        return 1;
+    return 0;
+}
+
+int EdgePropsSAChanged(const CEdgePropsSA& e, const CEdgePropsSA& o)
+{
+    if (e.axes != o.axes || e.fixedX != o.fixedX || e.fixedY != o.fixedY)
+        return 1;
+    if (e.fixedX && FloatTripleDiffers(e.dispX, o.dispX))
+        return 1;
+    if (e.fixedY && FloatTripleDiffers(e.dispY, o.dispY))
+        return 1;
+    if (e.fixedX && e.fixedY)
+        return 0;
+    if (FloatTripleDiffers(e.pressure, o.pressure))
+        return 1;
+    if (!e.fixedX && e.force[0] != o.force[0])
+        return 1;
+    if (!e.fixedY && e.force[1] != o.force[1])
+        return 1;
+    return 0;
+}
+
+void ClearFixedForces(CVertexPropsSA& props)
+{
+    if (props.fixedX)
+        props.fx = 0;
+    if (props.fixedY)
+        props.fy = 0;
+}
+
+void ClearFixedForces(CEdgePropsSA& props)
+{
+    if (props.fixedX)
+        props.force[0] = 0;
+    if (props.fixedY)
+        props.force[1] = 0;
+}
+
+bool BlockPropsSAAnisotropic(const CBlockPropsSA& p)
+{
+    auto same = [](float a, float b) { return EqualSignificant(a, b, 5); };
+    const float* e = p.elastic;
+    const float ex = e[kElasticEx], ey = e[kElasticEy], ez = e[kElasticEz];
+    if (ex != 0 && ey != 0 && ez != 0 && !same(ex, ey))
+        return true;
+    if (!same(ex, ez))
+        return true;
+    const float nu = e[kElasticNuXY];
+    if (!same(nu, e[kElasticNuXZ]) || !same(nu, e[kElasticNuYZ]))
+        return true;
+    if (!EqualSignificant(e[kElasticGXY], ShearModulusOf(ex, nu), 5))
+        return true;
+    const float* t = p.thermal;
+    if (t[kThermalAlphaX] != t[kThermalAlphaY] || t[kThermalAlphaY] != t[kThermalAlphaZ])
+        return true;
+    const float* a = p.allowable;
+    return a[kAllowTensionY] != a[kAllowTensionX] || a[kAllowShearNegative] != 0 ||
+           a[kAllowCompressionY] != a[kAllowCompressionX] || a[kAllowShearPositive] != 0;
+}
+
+double ShearModulusOf(double modulus, double poisson) { return modulus / (2 * (1 + poisson)); }
+
+double PoissonRatioOf(double modulus, double shear) { return modulus / (2 * shear) - 1; }
+
+bool IsValidPoissonRatio(double poisson) { return poisson >= 0 && poisson < 0.5; }

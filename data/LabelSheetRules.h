@@ -13,6 +13,7 @@
 #pragma once
 
 #include "data/ScalarProps.h"
+#include "data/StressProps.h"
 
 // eps0 = 1e7 / (c^2 4 pi), computed once (F/m).
 double VacuumPermittivity();
@@ -52,3 +53,26 @@ int EdgePropsHTChanged(const CEdgePropsHT& edited, const CEdgePropsHT& old);
 // unchanged, whatever else differs.
 int BlockPropsESChanged(const CBlockPropsES& edited, const CBlockPropsES& old);
 int BlockPropsCFChanged(const CBlockPropsCF& edited, const CBlockPropsCF& old);
+
+// Stress-analysis vertices and edges: a fixed (prescribed) direction uses its
+// displacement, a free one its support, offset and force; the pressure of an
+// edge counts unless both directions are prescribed.
+bool FloatTripleDiffers(const float a[3], const float b[3]);
+int VertexPropsSAChanged(const CVertexPropsSA& edited, const CVertexPropsSA& old);
+int EdgePropsSAChanged(const CEdgePropsSA& edited, const CEdgePropsSA& old);
+// The force along a fixed direction acts on nothing: it is stored as 0.
+void ClearFixedForces(CVertexPropsSA& props);
+void ClearFixedForces(CEdgePropsSA& props);
+
+// Stress-analysis blocks.  Whether the record needs its anisotropic form:
+// Ex, Ey and Ez all set and Ex differing from Ey, or Ex and Ez, the three
+// Poisson's ratios, or G and E / (2 (1 + nu xy)) differing (each to five
+// significant digits), or the expansion coefficients, the x and y allowable
+// stresses differing, or a shear allowable set (exact comparisons).
+bool BlockPropsSAAnisotropic(const CBlockPropsSA& props);
+// The isotropic coupling of Young's modulus, Poisson's ratio and the shear
+// modulus: G = E / (2 (1 + nu)), nu = E / (2 G) - 1.
+double ShearModulusOf(double modulus, double poisson);
+double PoissonRatioOf(double modulus, double shear);
+// 0 <= nu < 1/2.
+bool IsValidPoissonRatio(double poisson);

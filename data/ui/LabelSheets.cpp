@@ -8,6 +8,7 @@
 #include "data/ui/HeatLabelSheets.h"
 #include "data/ui/LabelPropSheet.h"
 #include "data/ui/MagnetostaticLabelSheets.h"
+#include "data/ui/StressLabelSheets.h"
 #include "shell/ProblemTypes.h"
 
 void RegisterScalarLabelSheets()
@@ -26,6 +27,8 @@ void RegisterScalarLabelSheets()
             });
     }
     CDataDoc::SetLabelSheet(ProblemHeatTransfer, LabelEdge, EditEdgeLabelHT);
+    CDataDoc::SetLabelSheet(ProblemStress, LabelVertex, EditVertexLabelSA);
+    CDataDoc::SetLabelSheet(ProblemStress, LabelEdge, EditEdgeLabelSA);
     CDataDoc::SetLabelSheet(ProblemElectrostatics, LabelBlock,
                             [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
                                 return EditBlockLabelES(doc, label, modelClass);
