@@ -34,11 +34,7 @@ int CHarmonicDerivatives::Run()
         return -1;
     return RunReportingFailures([&] {
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
-        fw::BinaryFile& file = *ResultsFile();
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
-        file.Seek(0);
-        file.Read(bytes.data(), bytes.size());
-        fw::ArchiveReader results(std::move(bytes), ResultsPath());
+        fw::ArchiveReader results = ReadResultsBack();
         CHarmonicSolver& solver = *m_solver;
         solver.LoadMesh(model);
         solver.ResolveLabels();
@@ -733,9 +729,5 @@ void CHarmonicDerivatives::WriteDerivatives()
 
 int CalcHarmonicDerivatives(CProblemDoc& problem, fw::Progress& progress)
 {
-    std::optional<CStageInput> input;
-    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
-        return -1;
-    CHarmonicDerivatives stage(std::move(*input), progress);
-    return stage.Run();
+    return RunStageOf<CHarmonicDerivatives>(problem, progress);
 }

@@ -974,11 +974,7 @@ void CHarmonicSolver::WriteResults()
 
 int SolveHarmonic(CProblemDoc& problem, fw::Progress& progress)
 {
-    std::optional<CStageInput> input;
-    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
-        return -1;
-    CHarmonicSolver stage(std::move(*input), progress);
-    return stage.Run();
+    return RunStageOf<CHarmonicSolver>(problem, progress);
 }
 
 void RegisterHarmonicSolverStages()

@@ -289,9 +289,5 @@ void CNonlinearSolver::WriteResults()
 
 int SolveNonlinear(CProblemDoc& problem, fw::Progress& progress)
 {
-    std::optional<CStageInput> input;
-    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
-        return -1;
-    CNonlinearSolver stage(std::move(*input), progress);
-    return stage.Run();
+    return RunStageOf<CNonlinearSolver>(problem, progress);
 }

@@ -124,11 +124,7 @@ int CScalarDerivatives::Run()
         return -1;
     return RunReportingFailures([&] {
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
-        fw::BinaryFile& file = *ResultsFile();
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
-        file.Seek(0);
-        file.Read(bytes.data(), bytes.size());
-        fw::ArchiveReader results(std::move(bytes), ResultsPath());
+        fw::ArchiveReader results = ReadResultsBack();
         CScalarSolver& mesh = *m_mesh;
         mesh.LoadMesh(model);
         mesh.ResolveLabels();
@@ -819,9 +815,5 @@ void CScalarDerivatives::WriteDerivatives()
 
 int CalcScalarDerivatives(CProblemDoc& problem, fw::Progress& progress)
 {
-    std::optional<CStageInput> input;
-    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
-        return -1;
-    CScalarDerivatives stage(std::move(*input), progress);
-    return stage.Run();
+    return RunStageOf<CScalarDerivatives>(problem, progress);
 }

@@ -42,11 +42,7 @@ int CScalarSolver::Run()
 
 int SolveScalar(CProblemDoc& problem, fw::Progress& progress)
 {
-    std::optional<CStageInput> input;
-    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
-        return -1;
-    CScalarSolver stage(std::move(*input), progress);
-    return stage.Run();
+    return RunStageOf<CScalarSolver>(problem, progress);
 }
 
 void RegisterScalarSolverStages()

@@ -1,5 +1,7 @@
 #include "solvers/StageFrame.h"
 
+#include <vector>
+
 #include "data/DataDoc.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Ui.h"
@@ -85,4 +87,13 @@ void CSolverStage::RunLoop(std::size_t count, CWorkerPool::Loop loop)
 {
     loop.poll = [this] { CheckAbort(); };
     Workers().Run(count, loop);
+}
+
+fw::ArchiveReader CSolverStage::ReadResultsBack()
+{
+    fw::BinaryFile& file = *ResultsFile();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
+    file.Seek(0);
+    file.Read(bytes.data(), bytes.size());
+    return fw::ArchiveReader(std::move(bytes), ResultsPath());
 }

@@ -25,9 +25,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "data/DataSnapshot.h"
+#include "platform/core/Archive.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Progress.h"
@@ -66,6 +69,10 @@ bool ReadStageInput(const std::string& pbm, CStageInput& input,
 // The input of a stage of `problem`'s running solve.  A problem without a
 // solve input (the solving routine always sets one) is an internal error.
 CStageInput TakeStageInput(CProblemDoc& problem);
+
+// The entry of a stage in the stage table: runs a `Stage` (a CSolverStage)
+// on `problem`'s running solve; -1, reported, when its input cannot be taken.
+template <class Stage> int RunStageOf(CProblemDoc& problem, fw::Progress& progress);
 
 class CSolverStage {
 public:
@@ -106,6 +113,9 @@ public:
     const std::string& ResultsPath() const { return m_resultsPath; }
     // The open results file (null before OpenResultsFile succeeded).
     fw::BinaryFile* ResultsFile() { return m_results.get(); }
+    // What the open results file holds so far, read whole (a derivative
+    // stage reads the solution an earlier stage wrote).
+    fw::ArchiveReader ReadResultsBack();
 
     enum ResultsMode {
         CreateResults,  // create or truncate, write
@@ -134,3 +144,12 @@ private:
     std::unique_ptr<CWorkerPool> m_workers;
     int m_nFailed = 0;  // -1 once the stage failed or was stopped
 };
+
+template <class Stage> int RunStageOf(CProblemDoc& problem, fw::Progress& progress)
+{
+    std::optional<CStageInput> input;
+    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
+        return -1;
+    Stage stage(std::move(*input), progress);
+    return stage.Run();
+}

@@ -533,9 +533,5 @@ void CStressSolver::FactorizeMacroLevel()
 
 int SolveStress(CProblemDoc& problem, fw::Progress& progress)
 {
-    std::optional<CStageInput> input;
-    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
-        return -1;
-    CStressSolver stage(std::move(*input), progress);
-    return stage.Run();
+    return RunStageOf<CStressSolver>(problem, progress);
 }

@@ -67,11 +67,7 @@ int CStressDerivatives::Run()
         return -1;
     return RunReportingFailures([&] {
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
-        fw::BinaryFile& file = *ResultsFile();
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
-        file.Seek(0);
-        file.Read(bytes.data(), bytes.size());
-        fw::ArchiveReader results(std::move(bytes), ResultsPath());
+        fw::ArchiveReader results = ReadResultsBack();
         CStressSolver& mesh = *m_mesh;
         mesh.LoadMesh(model);
         mesh.ResolveLabels();
@@ -380,11 +376,7 @@ void CStressDerivatives::WriteDerivatives()
 
 int CalcStressDerivatives(CProblemDoc& problem, fw::Progress& progress)
 {
-    std::optional<CStageInput> input;
-    if (!fw::RunReportingErrors([&] { input.emplace(TakeStageInput(problem)); }))
-        return -1;
-    CStressDerivatives stage(std::move(*input), progress);
-    return stage.Run();
+    return RunStageOf<CStressDerivatives>(problem, progress);
 }
 
 void RegisterStressSolverStages()
