@@ -281,12 +281,14 @@ void CWorkerPool::RunWindowed(std::size_t count, const Loop& loop)
         callerFailure = std::current_exception();
     }
 
-    // Stop: nothing more starts; wait for the items under way.
+    // Stop: nothing after the failure starts; wait for the items under way.
+    // Items prepared before the caller's failure and not yet taken still run:
+    // on one thread their work would have come first, and may fail first.
     std::exception_ptr failure;
     {
         std::unique_lock lock(m_mutex);
-        m_queue.clear();
-        m_itemDone.wait(lock, [&] { return m_nRunning == 0; });
+        std::erase_if(m_queue, [&](std::size_t item) { return !callerFailure || item >= callerItem; });
+        m_itemDone.wait(lock, [&] { return m_queue.empty() && m_nRunning == 0; });
         m_loop = nullptr;
         failure = m_failure;
         if (callerFailure && (!failure || callerItem <= m_failedItem))
