@@ -101,7 +101,7 @@ std::string FormatNumber(double value, int width, int digits)
         if (L == 0) {
             L = 1;
             p = 1;
-            d = "0";
+            d.assign(1, '0');
         }
         if (!keepZeros) {
             d.resize(L);

@@ -42,8 +42,11 @@ std::string RecentFileList::MenuText(int index) const
         escaped += c;
     }
     int number = index + 1;
-    std::string prefix = number < 10 ? "&" + std::to_string(number) : std::to_string(number);
-    return prefix + " " + escaped;
+    std::string text = number < 10 ? "&" : "";
+    text += std::to_string(number);
+    text += ' ';
+    text += escaped;
+    return text;
 }
 
 void RecentFileList::Load(const Profile& profile, const std::string& section)

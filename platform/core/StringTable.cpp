@@ -355,8 +355,10 @@ std::string FormatPrintfArgs(std::string_view pattern, const std::vector<PrintfA
         std::string spec = "%" + kept;
         if (hasWidth)
             spec += std::to_string(width);
-        if (hasPrecision)
-            spec += "." + std::to_string(std::max(precision, 0));
+        if (hasPrecision) {
+            spec += '.';
+            spec += std::to_string(std::max(precision, 0));
+        }
         switch (conv) {
         case 'd':
         case 'i': {
