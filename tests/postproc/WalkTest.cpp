@@ -357,4 +357,40 @@ TEST(ContourWalker, NestedWalksDoNotDisturbEachOther)
     EXPECT_EQ(lengths(false), lengths(true));
 }
 
+// Ranges along a one-part contour: the potential's extremes are at the
+// line's ends (affine field), x and y span the line, the normal is constant.
+TEST(ContourRanges, AlongOnePartOnly)
+{
+    Results r(ProblemElectrostatics, Square(4), [](float x, float y) { return std::vector<float>{2 * x - 5 * y + 1, -2, 5}; });
+    ShowDoc& doc = *r.doc;
+    const int slots = doc.Family().ContourSlotCount();
+    ASSERT_EQ(slots, 23);
+    CContour contour;
+    contour.AddPart()->AddLineOrArc(0.1f, 0.2f, kNothing, 0.9f, 0.6f, kNothing, 0);
+    contour.Recalculate();
+    std::vector<float> ranges(2 * static_cast<std::size_t>(slots), 7.0f);
+    doc.ComputeQuantityRanges(contour, ranges.data());
+    const auto v = [](double x, double y) { return 2 * x - 5 * y + 1; };
+    EXPECT_NEAR(ranges[0], std::min(v(0.1, 0.2), v(0.9, 0.6)), 1e-5);
+    EXPECT_NEAR(ranges[1], std::max(v(0.1, 0.2), v(0.9, 0.6)), 1e-5);
+    EXPECT_FLOAT_EQ(ranges[2 * 18], 0.1f);
+    EXPECT_FLOAT_EQ(ranges[2 * 18 + 1], 0.9f);
+    EXPECT_FLOAT_EQ(ranges[2 * 19], 0.2f);
+    EXPECT_FLOAT_EQ(ranges[2 * 19 + 1], 0.6f);
+    EXPECT_EQ(ranges[2 * 20], 0.0f);
+    const double nx = 0.4 / std::hypot(0.8, 0.4);
+    EXPECT_NEAR(ranges[2 * 21], nx, 1e-6);
+    EXPECT_NEAR(ranges[2 * 21 + 1], nx, 1e-6);
+    // Every slot was reached.
+    for (int i = 0; i < slots; ++i)
+        EXPECT_LE(ranges[2 * i], ranges[2 * i + 1]) << i;
+
+    // Two parts: untouched.
+    contour.AddPart()->AddLineOrArc(0.1f, 0.1f, kNothing, 0.2f, 0.2f, kNothing, 0);
+    contour.Recalculate();
+    std::vector<float> untouched(ranges.size(), 7.0f);
+    doc.ComputeQuantityRanges(contour, untouched.data());
+    EXPECT_EQ(untouched, std::vector<float>(ranges.size(), 7.0f));
+}
+
 }  // namespace
