@@ -200,3 +200,8 @@ void MarkContourEdges(ShowDoc& doc, const CContour& contour);
 // crossed by entered lines also kBlockCrossed) and clears the pick marks;
 // for the outer block as `picked`, marks every block not owned by it as picked.
 void MarkBlocksInContour(ShowDoc& doc, const CContour& contour, const CResultBlock* picked);
+// The first side of the picked region's boundary rings (the block and its
+// hole list; for the outer block its hole list) that starts at a vertex
+// that is not auxiliary, is not yet traced and separates a picked block
+// from one that is not; null when every boundary is traced.
+const CResultSide* FindRegionBoundarySide(ShowDoc& doc, CResultBlock* block);
