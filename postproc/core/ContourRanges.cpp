@@ -29,9 +29,11 @@ void ShowDoc::ComputeQuantityRanges(const CContour& contour, float* ranges)
         }
     };
     const int quantities = std::min(points, m_nQuantities > 0 ? m_nQuantities : points);
+    CResultMeshSide* hint = nullptr;   // where the previous segment's walk ended
     for (const CContourSegment* s = contour.FirstPart()->m_pFirst; s; s = s->m_pNext) {
         CContourWalker walker;
         walker.Init(*this, *s, 3);
+        walker.SetStartHint(hint);
         while (walker.NextElement()) {
             if (!walker.HasResults())
                 continue;
@@ -56,6 +58,8 @@ void ShowDoc::ComputeQuantityRanges(const CContour& contour, float* ranges)
                     fold(contourEnd + 4, 0.0);
                 }
             }
+            if (walker.LastElement())
+                hint = walker.LastElement();
         }
     }
 }

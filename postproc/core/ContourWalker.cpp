@@ -197,6 +197,71 @@ bool CContourWalker::NextElement()
     return true;
 }
 
+bool CContourWalker::InBlock(const CResultMeshSide* h) const
+{
+    if (!h || !m_pBlock || m_pBlock->meshEdges.empty())
+        return false;
+    const auto* first = &m_pBlock->meshEdges.front().half[0];
+    const auto* last = &m_pBlock->meshEdges.back().half[1];
+    return h >= first && h <= last;
+}
+
+CResultMeshSide* CContourWalker::WalkTo(CResultMeshSide* start, double x, double y) const
+{
+    CResultMeshSide* h = start;
+    const int limit = 2 * static_cast<int>(m_pBlock->meshEdges.size()) + 8;
+    for (int steps = 0; h && steps < limit; ++steps) {
+        if (IsOutward(h))
+            return nullptr;
+        CResultMeshSide* halves[3] = {h, NextInElement(h), nullptr};
+        halves[2] = NextInElement(halves[1]);
+        // Side i is opposite the corner halves[i + 1] ends at.
+        double worst = 0.0;
+        CResultMeshSide* across = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            const CResultNode* a = halves[(i + 2) % 3]->end;
+            const CResultNode* b = halves[i]->end;
+            const CResultNode* c = halves[(i + 1) % 3]->end;
+            const double whole = Cross(b->x - a->x, b->y - a->y, c->x - a->x, c->y - a->y);
+            if (whole == 0.0)
+                return nullptr;
+            const double part = Cross(b->x - a->x, b->y - a->y, x - a->x, y - a->y) / whole;
+            if (part < worst) {
+                worst = part;
+                across = halves[i];
+            }
+        }
+        if (!across || worst > -1e-9)
+            return h;
+        CResultMeshSide* next = Twin(across);
+        if (IsOutward(next))
+            return nullptr;  // the boundary is in the way
+        h = next;
+    }
+    return nullptr;
+}
+
+CResultMeshSide* CContourWalker::FirstElement(double x, double y) const
+{
+    if (InBlock(m_pHint))
+        if (CResultMeshSide* e = WalkTo(m_pHint, x, y))
+            return e;
+    const std::size_t boundary = static_cast<std::size_t>(std::max<int>(m_pBlock->boundaryCount, 0));
+    if (boundary > 0 && boundary <= m_pBlock->meshEdges.size()) {
+        std::vector<CResultMeshSide*> rim;
+        rim.reserve(boundary);
+        for (std::size_t i = 0; i < boundary; ++i)
+            rim.push_back(&m_pBlock->meshEdges[i].half[0]);
+        CResultMeshSide* e = BestElement(x, y, &rim);
+        if (e && MinBarycentric(e, x, y) > -1e-6)
+            return e;
+    }
+    if (!m_pBlock->meshEdges.empty())
+        if (CResultMeshSide* e = WalkTo(&m_pBlock->meshEdges.front().half[0], x, y))
+            return e;
+    return BestElement(x, y, nullptr);
+}
+
 bool CContourWalker::IsOutward(const CResultMeshSide* h) const
 {
     const auto* edge = reinterpret_cast<const CResultMeshEdge*>(h - (h->flags & 1));
@@ -277,7 +342,7 @@ bool CContourWalker::NextStep()
             element = nullptr;
     }
     if (!element)
-        element = BestElement(probe.x, probe.y, nullptr);
+        element = m_pElement ? BestElement(probe.x, probe.y, nullptr) : FirstElement(probe.x, probe.y);
     if (!element)
         return m_bPieceDone = true, false;
     CResultMeshSide* halves[3] = {element, NextInElement(element), nullptr};

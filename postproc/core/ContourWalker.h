@@ -61,6 +61,13 @@ public:
     // linear interpolation of the step's triangle at the point.
     void GetStepPoints(CResultNode& start, CResultNode& end) const;
 
+    // A triangle near the segment's start (the last of the previous
+    // segment's walk): the first triangle is then found by walking from it
+    // instead of searching the whole block.  Ignored when of another block.
+    void SetStartHint(CResultMeshSide* element) { m_pHint = element; }
+    // The triangle of the last step taken; null before the first.
+    CResultMeshSide* LastElement() const { return m_pElement; }
+
     CResultBlock* Block() const { return m_pBlock; }
     bool HasResults() const;
     const CContourSegment& Segment() const { return m_segment; }
@@ -87,6 +94,14 @@ private:
     // the point, among all (`candidates` null) or the given ones.
     CResultMeshSide* BestElement(double x, double y, const std::vector<CResultMeshSide*>* candidates) const;
     bool IsOutward(const CResultMeshSide* h) const;
+    bool InBlock(const CResultMeshSide* h) const;
+    // From `start`, across the side the point lies beyond, until a triangle
+    // holds it; null when the block's boundary is in the way.
+    CResultMeshSide* WalkTo(CResultMeshSide* start, double x, double y) const;
+    // The first triangle of a piece: from the hint, among the triangles on
+    // the block's boundary (a piece that enters the block), by a walk, and
+    // at last by a search of the whole block.
+    CResultMeshSide* FirstElement(double x, double y) const;
     // The elements round the sample: a node's ring, or both sides of a triangle side.
     void ElementsAround(const CWalkLocation& at, CResultMeshSide* element, CResultMeshSide* side,
                         std::vector<CResultMeshSide*>& out) const;
@@ -106,6 +121,7 @@ private:
     int m_nStepsLeft = 0;
     CResultMeshSide* m_pElement = nullptr;   // the triangle of the step taken last
     CResultMeshSide* m_pExitSide = nullptr;  // the side the last step left through
+    CResultMeshSide* m_pHint = nullptr;
     CWalkLocation m_stepStart, m_stepEnd;
     int m_nEdgeNode = 0;                      // picked edges: index of the step end in side order
 };

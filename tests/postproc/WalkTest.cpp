@@ -357,6 +357,44 @@ TEST(ContourWalker, NestedWalksDoNotDisturbEachOther)
     EXPECT_EQ(lengths(false), lengths(true));
 }
 
+// A picked edge: one piece, a step per interval between the edge's mesh
+// nodes, the nodes' own records at the step ends.
+TEST(ContourWalker, APickedEdgeStepsFromNodeToNode)
+{
+    Results r(ProblemElectrostatics, Square(4), [](float x, float y) { return std::vector<float>{5 * x + y, -5, -1}; });
+    ShowDoc& doc = *r.doc;
+    CContour contour;
+    contour.SetEdgeCount(doc.m_nEdges);
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        contour.Clear();
+        CContourPart* p = contour.AddPart();
+        CContourSegment* s = p->AddSegment();
+        s->SetFromEdgeSide(&doc.EdgeAt(0)->side[side]);   // the bottom edge, 3 inner nodes
+        CContourWalker w;
+        w.Init(doc, *s);
+        ASSERT_TRUE(w.NextElement());
+        EXPECT_EQ(w.Block(), doc.BlockAt(0));
+        int steps = 0;
+        float lastX = side == 0 ? 0.0f : 1.0f;
+        while (w.NextStep()) {
+            ++steps;
+            CResultNode a, b;
+            w.GetStepPoints(a, b);
+            EXPECT_EQ(a.x, lastX);
+            EXPECT_NEAR(b.x - a.x, side == 0 ? 0.25 : -0.25, 1e-6);
+            EXPECT_EQ(a.y, 0.0f);
+            for (const CResultNode* n : {&a, &b}) {
+                EXPECT_NEAR(n->f[0], 5 * n->x, 1e-5);
+                EXPECT_FLOAT_EQ(n->f[1], -5.0f);
+            }
+            lastX = b.x;
+        }
+        EXPECT_EQ(steps, 4);
+        EXPECT_FALSE(w.NextElement());
+    }
+}
+
 // Ranges along a one-part contour: the potential's extremes are at the
 // line's ends (affine field), x and y span the line, the normal is constant.
 TEST(ContourRanges, AlongOnePartOnly)
