@@ -9,3 +9,4 @@
 #include "resources/ids/StringsData.h"
 #include "resources/ids/StringsSolvers.h"
 #include "resources/ids/StringsPostproc.h"
+#include "resources/ids/StringsPostprocContour.h"

@@ -16,8 +16,10 @@ bool IsCut(const CResultEdge* e) { return e->flags & CResultEdge::Cut; }
 
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
-// Point i of an edge's node polyline: -1 its start vertex, nodeCount its end
-// vertex, the inner nodes between.
+const CResultNode* Corner(const CResultMeshSide* h) { return h->end; }
+
+}  // namespace
+
 CPointD EdgePoint(const CResultEdge& e, int i)
 {
     if (i < 0)
@@ -28,34 +30,13 @@ CPointD EdgePoint(const CResultEdge& e, int i)
     return {n.x, n.y};
 }
 
-// The next side leaving the same vertex whose edge is not cut (the side itself
-// when there is none).
 const CResultSide* NextUncut(const CResultSide* s, int edgeCount)
 {
     const CResultSide* t = s->next;
-    for (int steps = 0; t && t != s && IsCut(t->edge) && steps < 2 * edgeCount + 2; ++steps)
+    for (int steps = 0; t && t != s && (t->edge->flags & CResultEdge::Cut) && steps < 2 * edgeCount + 2; ++steps)
         t = t->next;
     return t ? t : s;
 }
-
-// Walks a block's boundary ring: f(side) for each side, at most 2 edgeCount sides.
-template <class F>
-void ForEachBoundarySide(const CResultBlock& block, int edgeCount, F f)
-{
-    const CResultSide* s = block.start;
-    if (!s)
-        return;
-    int steps = 0;
-    do {
-        if (!f(s))
-            return;
-        s = Twin(s)->next;
-    } while (s && s != block.start && ++steps < 2 * edgeCount + 2);
-}
-
-const CResultNode* Corner(const CResultMeshSide* h) { return h->end; }
-
-}  // namespace
 
 // --- edges and blocks ------------------------------------------------------------
 

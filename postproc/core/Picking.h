@@ -49,6 +49,28 @@ inline constexpr std::uint8_t kHalfVisitMark = 8;
 
 // --- edges and blocks ------------------------------------------------------------
 
+// Point i of an edge's node polyline: -1 its start vertex, nodeCount its end
+// vertex, the inner nodes between.
+CPointD EdgePoint(const CResultEdge& e, int i);
+// The next side leaving the same vertex whose edge is not cut (the side itself
+// when there is none).
+const CResultSide* NextUncut(const CResultSide* s, int edgeCount);
+// Walks a block's boundary ring: f(side) for each side until f answers
+// false, at most 2 edgeCount + 2 sides.
+template <class F>
+void ForEachBoundarySide(const CResultBlock& block, int edgeCount, F f)
+{
+    const CResultSide* s = block.start;
+    if (!s)
+        return;
+    int steps = 0;
+    do {
+        if (!f(s))
+            return;
+        s = Twin(s)->next;
+    } while (s && s != block.start && ++steps < 2 * edgeCount + 2);
+}
+
 // The unit tangent of an edge leaving `vertex` along `side`, and its
 // curvature (arcs: +1/R along side 0, -1/R along side 1).  A zero tangent is
 // returned as it is.

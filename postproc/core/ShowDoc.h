@@ -36,6 +36,7 @@
 class CProblemDoc;
 class CLabelItem;
 class CFieldDrawView;
+class CContour;
 struct CHitResult;
 namespace fw {
 class ArchiveReader;
@@ -178,6 +179,10 @@ public:
     // Widens minima and maxima (SlotCount floats each) by the ranges of every
     // active block whose rectangle meets or touches (x1, y1, x2, y2).
     void RangeInRect(float x1, float y1, float x2, float y2, float* minima, float* maxima) const;
+    // The (min, max) pairs of the contour slots (Family().ContourSlotCount()
+    // pairs) along a contour of exactly one part, walked in mode 3; the
+    // array is left alone for any other contour.  ContourRanges.cpp.
+    void ComputeQuantityRanges(const CContour& contour, float* ranges);
 
     // --- texts ---
     std::string GetQuantityName(int i) const;
