@@ -741,6 +741,52 @@ inline void EddyPlate(const std::string& dir, double)
     SaveHeatLinkedProblem(dir, "eddyplate", "acplate", data, {{"acplate", ProblemHarmonic}});
 }
 
+
+// The benchmark's coaxial resistor, made only when asked for by name: an
+// annulus of radii 1 cm and 4 cm (the spacings of coax.pbm) of conductivity
+// 1e4 S/m with 1 V between its circles (coaxflow.pbm), heated by its current
+// in a linked heat problem (coaxheat.pbm, k = 50 W/K m, both circles at
+// 300 K).  With u = ln(r/a) and L = ln(b/a):
+// T = T0 + sigma V^2 u (L - u)/(2 k L^2), peaking at T0 + sigma V^2/(8 k).
+constexpr double kCoaxHeatA = 0.01, kCoaxHeatB = 0.04;
+
+inline void CoaxFlow(const std::string& dir, double f)
+{
+    const double a = kCoaxHeatA, b = kCoaxHeatB;
+    ModelBuilder m;
+    m.Circle(0, 0, b);
+    m.Circle(0, 0, a);
+    m.Spacing(0.002 * f);
+    m.SpacingOnCircle(0, 0, a, 0.0008 * f);
+    const int film = m.Label("Resistive"), inner = m.Label("Inner"), outer = m.Label("Outer");
+    m.LabelBlock(0.5 * (a + b), 0, film);
+    m.LabelCircle(0, 0, a, inner);
+    m.LabelCircle(0, 0, b, outer);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "coaxflow.mod").string(), ClassPlaneParallel);
+
+    CDataDoc data(ProblemCurrentFlow);
+    CBlockPropsCF c;
+    c.sx = c.sy = static_cast<float>(kJouleSigma);
+    PackBlockPropsCF(NewLabel(data, LabelBlock, "Resistive"), c);
+    Edge(data, "Inner", CEdgeProps::Value, static_cast<float>(kJouleVoltage));
+    Edge(data, "Outer", CEdgeProps::Value, 0);
+    SaveProblem(dir, "coaxflow", ProblemCurrentFlow, ClassPlaneParallel, data);
+}
+
+inline void CoaxHeat(const std::string& dir, double)
+{
+    CDataDoc data(ProblemHeatTransfer);
+    CBlockPropsHT film;
+    film.lx = film.ly = static_cast<float>(kJouleK);
+    PackBlockPropsHT(NewLabel(data, LabelBlock, "Resistive"), film);
+    CEdgePropsHT wall;
+    wall.mode = CEdgePropsHT::Temperature;
+    wall.T0 = static_cast<float>(kJouleT0);
+    PackEdgePropsHT(NewLabel(data, LabelEdge, "Inner"), wall);
+    PackEdgePropsHT(NewLabel(data, LabelEdge, "Outer"), wall);
+    SaveHeatLinkedProblem(dir, "coaxheat", "coaxflow", data, {{"coaxflow", ProblemCurrentFlow}});
+}
+
 // The names of the examples, in the order MakeAll builds them.
 inline const std::vector<std::string>& Names()
 {
@@ -782,6 +828,10 @@ inline void Make(const std::string& name, const std::string& dir, double factor)
         JouleHeat(dir, factor);
     else if (name == "eddyplate")
         EddyPlate(dir, factor);
+    else if (name == "coaxflow")  // not one of Names(): the benchmark's pair
+        CoaxFlow(dir, factor);
+    else if (name == "coaxheat")
+        CoaxHeat(dir, factor);
     else
         throw fw::TextError("no example named " + name);
 }

@@ -18,9 +18,12 @@
 #include "app/tools/ExampleModels.h"
 #include "data/DataDoc.h"
 #include "data/LabelKind.h"
+#include "data/PropertyTags.h"
 #include "platform/core/Archive.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/ScriptedUi.h"
+#include "platform/core/StringTable.h"
+#include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemFile.h"
 #include "shell/ProblemFiles.h"
 #include "solvers/HarmonicDerivatives.h"
@@ -123,11 +126,15 @@ TEST(ScalarImport, EdgeSharesAreTheExactIntegralsForLinearFields)
 std::string FolderOf(const TempDir& dir) { return std::filesystem::path(dir.File("x")).parent_path().string(); }
 
 // The stages of a problem read from disk, with the solve's start time.
+// Hand-made test models skip the model document's whole check.
+bool g_handMadeModel = false;
+
 CStageInput InputOf(const std::string& pbm, std::uint32_t start)
 {
     CStageInput input;
     EXPECT_TRUE(ReadStageInput(pbm, input));
     input.solve.m_tStart = start;
+    input.checkModelFile = !g_handMadeModel;
     return input;
 }
 
@@ -143,7 +150,16 @@ void SolveScalarProblem(const std::string& pbm)
 
 void SolveHarmonicProblem(const std::string& pbm)
 {
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
     fw::ScriptedProgress progress;
+    struct Report {
+        fw::ScriptedUi& ui;
+        ~Report()
+        {
+            for (const auto& shown : ui.Messages())
+                ADD_FAILURE() << shown.text;
+        }
+    } report{ui};
     CStageInput input = InputOf(pbm, 5);
     CHarmonicSolver solver(input, progress);
     ASSERT_EQ(solver.Run(), 0) << pbm;
@@ -305,7 +321,176 @@ TEST(ScalarImport, RefusesWhatItCannotReadAndLeavesNoResults)
     }
 }
 
+// Writes the data file and the problem file `name` in `dir` on `model`,
+// with links of code 30 to the problems `linked` (names in `dir`, types).
+void SaveTestProblem(const TempDir& dir, const std::string& name, int type, int modelClass, const std::string& model,
+                     TestData& data, const std::vector<std::pair<std::string, int>>& linked, float frequency = 0)
+{
+    const std::string dataPath = dir.File(name + vmexamples::Ext(type));
+    data.data.SetAutoDelete(false);
+    ASSERT_TRUE(data.data.OnSaveDocument(dataPath));
+    CProblemSettings s;
+    s.m_nType = type;
+    s.m_nClass = modelClass;
+    s.m_fFrequency = frequency;
+    s.m_szModelPath = model;
+    s.m_szDataPath = dataPath;
+    for (const auto& [problem, linkedType] : linked) {
+        CProblemLink& link = s.m_Links[static_cast<std::size_t>(s.m_nLinks++)];
+        link.m_nCode = LinkHeat;
+        link.m_szPath = dir.File(problem + ".pbm");
+        link.m_nLinkedType = linkedType;
+    }
+    WriteBytes(dir.File(name + ".pbm"), WriteProblemFile(s, dir.File(name + ".pbm")));
+}
+
+// Two squares side by side in series, [0, 1] and [1, 2] (x), conductivities
+// 2 and 5, 7 V across: E = 5 V/m in the left and 2 V/m in the right, the
+// field jumping at the common edge.  A heat problem in which one square has
+// no material gets the heat of the other only, sigma E^2 per unit area.
+TEST(ScalarImport, OnlyTheBlocksActiveHereAreHeated)
+{
+    g_handMadeModel = true;
+    TempDir dir;
+    TestModel m = WithEdgeLabels(TwoSquares(4), {{5, "Left"}, {2, "Right"}});
+    m.labels[0].name = "L0";
+    m.labels[1].name = "L1";
+    const std::string model = dir.File("sq.mod");
+    WriteBytes(model, m.Write());
+    auto save = [&](const std::string& name, int type, TestData& data, int linkedType, const std::string& linked) {
+        SaveTestProblem(dir, name, type, ClassPlaneParallel, model, data,
+                        linked.empty() ? std::vector<std::pair<std::string, int>>{}
+                                       : std::vector<std::pair<std::string, int>>{{linked, linkedType}});
+    };
+    TestData flow(ProblemCurrentFlow);
+    flow.Add(LabelBlock, "L0", {{kTagMaterial, {2, 2}}});
+    flow.Add(LabelBlock, "L1", {{kTagMaterial, {5, 5}}});
+    flow.Add(LabelEdge, "Left", {{kTagEdgeValue, {7, 0, 0}}});
+    flow.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0}}});
+    save("flow", ProblemCurrentFlow, flow, 0, "");
+    SolveScalarProblem(dir.File("flow.pbm"));
+
+    struct Case {
+        const char* heated;
+        double power;   // sigma E^2 times the square's area
+        float x0, x1;   // where the heat problem's nodes lie
+    };
+    for (const Case& c : {Case{"L0", 2 * 25.0, 0, 1}, Case{"L1", 5 * 4.0, 1, 2}}) {
+        TestData heat(ProblemHeatTransfer);
+        for (const char* name : {"L0", "L1"})
+            if (std::string(name) == c.heated)
+                heat.Add(LabelBlock, name, {{kTagMaterial, {1, 1}}});
+            else
+                heat.Add(LabelBlock, name, {});
+        heat.Add(LabelEdge, "Left", {{kTagEdgeValue, {0, 0, 0}}});
+        heat.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0}}});
+        save("heat", ProblemHeatTransfer, heat, ProblemCurrentFlow, "flow");
+        const Imported in = Import(dir.File("heat.pbm"));
+        ASSERT_EQ(in.status, 0) << c.heated;
+        EXPECT_NEAR(Sum(in.heat) / c.power, 1.0, 1e-5) << c.heated;
+        // Uniform field: every node's share is sigma E^2 times its patch area / 3.
+        for (std::size_t i = 0; i < in.at.size(); ++i) {
+            EXPECT_GE(in.at[i].x, c.x0);
+            EXPECT_LE(in.at[i].x, c.x1);
+        }
+    }
+    g_handMadeModel = false;
+}
+
+// A block that has a material here but no mesh is refused as the solver
+// refuses it (3018 with its label), before any linked file is read.
+TEST(ScalarImport, AnActiveBlockWithoutMeshIsRefused)
+{
+    g_handMadeModel = true;
+    TempDir dir;
+    TestModel m = WithEdgeLabels(TwoSquares(4), {{5, "Left"}, {6, "Middle"}});
+    m.labels[0].name = "L0";
+    m.labels[1].name = "L1";
+    m.blocks[1].meshed = false;
+    m.blocks[1].interior.clear();
+    m.blocks[1].triangles.clear();
+    const std::string model = dir.File("sq.mod");
+    WriteBytes(model, m.Write());
+    TestData flow(ProblemCurrentFlow);
+    flow.Add(LabelBlock, "L0", {{kTagMaterial, {2, 2}}});
+    flow.Add(LabelBlock, "L1", {});
+    flow.Add(LabelEdge, "Left", {{kTagEdgeValue, {1, 0, 0}}});
+    flow.Add(LabelEdge, "Middle", {{kTagEdgeValue, {0, 0, 0}}});
+    SaveTestProblem(dir, "flow", ProblemCurrentFlow, ClassPlaneParallel, model, flow, {});
+    SolveScalarProblem(dir.File("flow.pbm"));
+    TestData heat(ProblemHeatTransfer);
+    heat.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}});
+    heat.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+    heat.Add(LabelEdge, "Left", {{kTagEdgeValue, {0, 0, 0}}});
+    heat.Add(LabelEdge, "Middle", {{kTagEdgeValue, {0, 0, 0}}});
+    SaveTestProblem(dir, "heat", ProblemHeatTransfer, ClassPlaneParallel, model, heat, {{"flow", ProblemCurrentFlow}});
+    std::filesystem::remove(dir.File("flow.res"));  // never reached
+    const Imported in = Import(dir.File("heat.pbm"));
+    EXPECT_EQ(in.status, -1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("heat.res")));
+    ASSERT_EQ(in.messages.size(), 1u);
+    EXPECT_EQ(in.messages[0], fw::FormatIdPrintf(IDS_BLOCK_HAS_NO_MESH, "L1"));
+    g_handMadeModel = false;
+}
+
 // --- time-harmonic losses ---
+
+// Axisymmetric: two squares z in [0, 1] and [1, 2], r in [r0, r0 + 1].
+// r0 = 1: both of conductivity 3 at frequency 0, the first driven by a
+// source voltage S once round the axis: J = sigma S/(2 pi r), and the heat
+// per radian sigma S^2 ln((r0 + 1)/r0)/(8 pi^2) in the first square, none in
+// the second.  r0 = 0: the first square conducts and touches the axis, the
+// second carries a source current density without conductivity at 50 Hz:
+// the eddy currents heat the first square only; the axis nodes take the
+// potential 0 and every heat stays finite.
+TEST(ScalarImport, AxisymmetricLossesOfASourceVoltage)
+{
+    g_handMadeModel = true;
+    for (float r0 : {1.0f, 0.0f}) {
+        TempDir dir;
+        TestModel m = WithEdgeLabels(TwoSquares(16, r0), {{2, "Right"}});
+        m.modelClass = ClassAxisymmetric;
+        m.labels[0].name = "L0";
+        m.labels[1].name = "L1";
+        const std::string model = dir.File("ax.mod");
+        WriteBytes(model, m.Write());
+        const float sigma = 3, s = 2;
+        TestData he(ProblemHarmonic);
+        if (r0 > 0) {
+            he.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}, {kTagConductivity, {sigma}}, {kTagSource, {s, 40}}});
+            he.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}, {kTagConductivity, {sigma}}});
+        } else {
+            he.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}, {kTagConductivity, {sigma}}});
+            he.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}, {kTagSource, {1e3f, 0}}});
+        }
+        he.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0, 0}}});
+        SaveTestProblem(dir, "he", ProblemHarmonic, ClassAxisymmetric, model, he, {}, r0 > 0 ? 0.0f : 50.0f);
+        SolveHarmonicProblem(dir.File("he.pbm"));
+        TestData ht(ProblemHeatTransfer);
+        ht.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}});
+        ht.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+        ht.Add(LabelEdge, "Right", {{kTagEdgeValue, {0, 0, 0}}});
+        SaveTestProblem(dir, "ht", ProblemHeatTransfer, ClassAxisymmetric, model, ht, {{"he", ProblemHarmonic}});
+        const Imported in = Import(dir.File("ht.pbm"));
+        ASSERT_EQ(in.status, 0) << r0;
+        double first = 0;
+        for (std::size_t i = 0; i < in.heat.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(in.heat[i])) << r0;
+            EXPECT_GE(in.heat[i], 0.0f);
+            if (in.at[i].x > 1.0f) {
+                EXPECT_EQ(in.heat[i], 0.0f) << in.at[i].x << ", " << in.at[i].y;
+            }
+            first += in.heat[i];
+        }
+        if (r0 > 0) {
+            const double exact = sigma * s * s * std::log((r0 + 1.0) / r0) / (8 * kPi * kPi);
+            EXPECT_NEAR(first / exact, 1.0, 1e-3);
+        } else {
+            EXPECT_GT(first, 0.0);
+        }
+    }
+    g_handMadeModel = false;
+}
 
 // Bessel J0 and J1 of a complex argument by their power series.
 std::complex<double> BesselJ(int order, std::complex<double> z)
