@@ -433,6 +433,39 @@ TEST(ScalarImport, AnActiveBlockWithoutMeshIsRefused)
     g_handMadeModel = false;
 }
 
+// The coaxial resistor with polar material axes: the current is radial, so
+// only the radial conductivity sr carries it and the heat per unit depth is
+// 2 pi sr V^2/ln(b/a) whatever the tangential one; a kernel that did not turn
+// the field into the material frame would weigh in both.
+TEST(ScalarImport, PolarAxesTurnTheFieldFirst)
+{
+    struct Case {
+        float sr, st;
+    };
+    for (const Case& c : {Case{1e4f, 1e3f}, Case{1e3f, 1e4f}}) {
+        TempDir dir;
+        const std::string folder = FolderOf(dir);
+        vmexamples::Make("coaxflow", folder, 1.0);
+        vmexamples::Make("coaxheat", folder, 1.0);
+        CDataDoc flow(ProblemCurrentFlow);
+        flow.SetAutoDelete(false);
+        ASSERT_TRUE(flow.OnOpenDocument(dir.File("coaxflow.dcf")));
+        CBlockPropsCF polar;
+        polar.axes = 1;
+        polar.sx = c.sr;
+        polar.sy = c.st;
+        flow.GetLabelList(LabelBlock).RemoveAll();
+        PackBlockPropsCF(vmexamples::NewLabel(flow, LabelBlock, "Resistive"), polar);
+        ASSERT_TRUE(flow.OnSaveDocument(dir.File("coaxflow.dcf")));
+        SolveScalarProblem(dir.File("coaxflow.pbm"));
+        const Imported in = Import(dir.File("coaxheat.pbm"));
+        ASSERT_EQ(in.status, 0);
+        using namespace vmexamples;
+        const double exact = 2 * kPi * c.sr * kJouleVoltage * kJouleVoltage / std::log(kCoaxHeatB / kCoaxHeatA);
+        EXPECT_NEAR(Sum(in.heat) / exact, 1.0, 0.01) << c.sr << " " << c.st;
+    }
+}
+
 // --- time-harmonic losses ---
 
 // Axisymmetric: two squares z in [0, 1] and [1, 2], r in [r0, r0 + 1].
