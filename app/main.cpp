@@ -19,6 +19,7 @@
 #include "shell/SolveControl.h"
 #include "postproc/core/ResultsTemplates.h"
 #include "solvers/HarmonicSolver.h"
+#include "solvers/ScalarImport.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressDerivatives.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     RegisterScalarSolverStages();
     RegisterHarmonicSolverStages();
     RegisterStressSolverStages();
+    SetSolverStage(kStageImportScalarSources, ImportScalarSources);
     // The postprocessor families, before start-up registers their templates.
     AddResultsFamilies();
     // The arguments after the program name.

@@ -56,3 +56,12 @@ inline constexpr int IDS_CONDUCTORS_BREAKDOWN = 39361;
 // A conductor with a given total current and a conductivity has no active
 // block (%s: its label's name).
 inline constexpr int IDS_CONDUCTOR_WITHOUT_AREA = 39362;
+
+// Import stages and their linked problems (LinkedSources.h).
+inline constexpr int IDS_PREPARING_IMPORTED_PERCENT = 3067;  // printf: %d percent, %c '%'
+// %s: the linked problem's file name (the reason follows on a line of its own).
+inline constexpr int IDS_LINKED_PROBLEM_UNREADABLE = 39380;
+// %s: the label's name, %s: the linked problem's file name.
+inline constexpr int IDS_LINKED_LABEL_MISSING = 39381;
+// %s: the linked problem's file name.
+inline constexpr int IDS_LINKED_RESULTS_DAMAGED = 39382;
