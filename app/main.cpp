@@ -21,6 +21,7 @@
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressDerivatives.h"
+#include "solvers/StressImport.h"
 
 #ifdef VELLUMET_WITH_UI
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     RegisterScalarSolverStages();
     RegisterHarmonicSolverStages();
     RegisterStressSolverStages();
+    RegisterStressImportStage();
     // The postprocessor families, before start-up registers their templates.
     AddResultsFamilies();
     // The arguments after the program name.
