@@ -25,8 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "StressRun.h"
 #include "TestModel.h"
 #include "app/tools/ExampleModels.h"
+#include "data/PropertyStream.h"
 #include "platform/core/Archive.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
@@ -331,28 +333,32 @@ struct BarSetup {
     bool clamped = true;        // ux = 0 at both ends, else at the left end only
     float labelDeltaT = 0;      // the label's own delta T (unused with the link)
     bool heatKnowsTheBar = true;
+    bool axisymmetric = false;  // the bar at radii 5 to 7 cm, free but for ux = 0 at its left end
 };
 
 constexpr double kBarL = 0.1, kBarH = 0.02, kAlpha = 1.2e-5;
 
-// A bar [0, L] x [0, H], uy = 0 along the bottom, linked to a heat problem
-// with T on its whole rim (uniform T).  Answers the stress problem file.
+// A bar [0, L] x [y0, y0 + H], uy = 0 along the bottom (plane problems),
+// linked to a heat problem with T on its whole rim (uniform T).  Answers the
+// stress problem file.
 std::string BarProblems(const std::string& folder, const BarSetup& s, bool solveHeat = true)
 {
+    const int modelClass = s.axisymmetric ? ClassAxisymmetric : ClassPlaneParallel;
+    const double y0 = s.axisymmetric ? 0.05 : 0.0;
     vmexamples::ModelBuilder m;
-    m.Line(0, 0, kBarL, 0);
-    m.Line(kBarL, 0, kBarL, kBarH);
-    m.Line(kBarL, kBarH, 0, kBarH);
-    m.Line(0, kBarH, 0, 0);
+    m.Line(0, y0, kBarL, y0);
+    m.Line(kBarL, y0, kBarL, y0 + kBarH);
+    m.Line(kBarL, y0 + kBarH, 0, y0 + kBarH);
+    m.Line(0, y0 + kBarH, 0, y0);
     m.Spacing(0.005);
     const int bar = m.Label("Bar"), left = m.Label("Left"), right = m.Label("Right");
     const int bottom = m.Label("Bottom"), top = m.Label("Top");
-    m.LabelBlock(0.5 * kBarL, 0.5 * kBarH, bar);
-    m.LabelEdge(0, 0.5 * kBarH, left);
-    m.LabelEdge(kBarL, 0.5 * kBarH, right);
-    m.LabelEdge(0.5 * kBarL, 0, bottom);
-    m.LabelEdge(0.5 * kBarL, kBarH, top);
-    m.MeshAndSave((std::filesystem::path(folder) / "bar.mod").string(), ClassPlaneParallel);
+    m.LabelBlock(0.5 * kBarL, y0 + 0.5 * kBarH, bar);
+    m.LabelEdge(0, y0 + 0.5 * kBarH, left);
+    m.LabelEdge(kBarL, y0 + 0.5 * kBarH, right);
+    m.LabelEdge(0.5 * kBarL, y0, bottom);
+    m.LabelEdge(0.5 * kBarL, y0 + kBarH, top);
+    m.MeshAndSave((std::filesystem::path(folder) / "bar.mod").string(), modelClass);
 
     CDataDoc heat(ProblemHeatTransfer);
     CBlockPropsHT k;
@@ -363,7 +369,7 @@ std::string BarProblems(const std::string& folder, const BarSetup& s, bool solve
     rim.T0 = static_cast<float>(s.temperature);
     for (const char* name : {"Left", "Right", "Bottom", "Top"})
         PackEdgePropsHT(vmexamples::NewLabel(heat, LabelEdge, name), rim);
-    vmexamples::SaveProblemOn(folder, "barheat", "bar", ProblemHeatTransfer, ClassPlaneParallel, heat);
+    vmexamples::SaveProblemOn(folder, "barheat", "bar", ProblemHeatTransfer, modelClass, heat);
     if (solveHeat)
         SolveSource(PbmIn(folder, "barheat"));
     if (!s.heatKnowsTheBar) {
@@ -390,9 +396,12 @@ std::string BarProblems(const std::string& folder, const BarSetup& s, bool solve
         vmexamples::EmptyLabel(stress, LabelEdge, "Right");
     CEdgePropsSA y;
     y.fixedY = 1;
-    PackEdgePropsSA(vmexamples::NewLabel(stress, LabelEdge, "Bottom"), y);
+    if (s.axisymmetric)
+        vmexamples::EmptyLabel(stress, LabelEdge, "Bottom");
+    else
+        PackEdgePropsSA(vmexamples::NewLabel(stress, LabelEdge, "Bottom"), y);
     vmexamples::EmptyLabel(stress, LabelEdge, "Top");
-    vmexamples::SaveProblemOn(folder, "barstress", "bar", ProblemStress, ClassPlaneParallel, stress, 0,
+    vmexamples::SaveProblemOn(folder, "barstress", "bar", ProblemStress, modelClass, stress, 0,
                               {{LinkTemperature, "barheat", ProblemHeatTransfer}});
     return PbmIn(folder, "barstress");
 }
@@ -421,10 +430,11 @@ TEST_P(StressImportThermal, BarTakesAlphaTimesTheExcessOverTheReference)
     }
     // Plane stress.  Clamped in x: eps_xx = 0, sigma_yy = 0, so
     // eps_yy = (1 + nu) alpha dT (and sigma_xx = -E alpha dT); free:
-    // eps = alpha dT in both directions and no stress.
+    // eps = alpha dT in both directions and no stress.  Axisymmetric and
+    // free: u = alpha dT (z, r), the hoop strain u_r / r = alpha dT too.
     const double exx = s.clamped ? 0.0 : kAlpha * excess;
     const double eyy = s.clamped ? (1 + nu) * kAlpha * excess : kAlpha * excess;
-    const double scale = std::max(std::abs(eyy) * kBarH, 1e-12);
+    const double scale = std::max(std::abs(eyy) * (kBarH + (s.axisymmetric ? 0.05 : 0.0)), 1e-12);
     for (std::size_t i = 0; i < run.bodyAt.size(); ++i) {
         EXPECT_NEAR(run.u[i].x, exx * run.bodyAt[i].x, 1e-5 * scale) << i;
         EXPECT_NEAR(run.u[i].y, eyy * run.bodyAt[i].y, 1e-5 * scale) << i;
@@ -437,7 +447,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ThermalCase{"clamped, cold", {250, 300, true, 0, true}},
                     ThermalCase{"free", {400, 300, false, 0, true}},
                     ThermalCase{"at the reference temperature", {320, 320, true, 0, true}},
-                    ThermalCase{"a label delta T changes nothing", {400, 300, true, 75, true}}),
+                    ThermalCase{"a label delta T changes nothing", {400, 300, true, 75, true}},
+                    ThermalCase{"axisymmetric, free", {400, 300, false, 0, true, true}},
+                    ThermalCase{"axisymmetric, at the reference temperature", {280, 280, false, 0, true, true}}),
     [](const testing::TestParamInfo<ThermalCase>& info) { return std::to_string(info.index); });
 
 // --- failures ---
@@ -517,6 +529,87 @@ TEST(StressImport, MissingOrForeignSourceResultsAreReportedWithTheFileName)
         ASSERT_EQ(run.messages.size(), 1u);
         EXPECT_NE(run.messages[0].find("barheat"), std::string::npos) << run.messages[0];
     }
+}
+
+// --- a contour that passes nodes twice ---
+
+TEST(StressImport, SlitNodesKeepTheLoadsOfBothCopies)
+{
+    // The 2 x 2 square with a slit from (1, 0) to (1, 1) at a uniform
+    // temperature 100 K above the reference, isotropic, plane stress: the
+    // load of node i is p times the integral of its shape function times
+    // the outward normal round the boundary, p = E alpha dT / (1 - nu).  Along
+    // the slit the two faces cancel, so its inner node (1, 0.5) and its tip
+    // take nothing and (1, 0), on the bottom, takes (0, -p) - which holds
+    // only when the loads of both copies of a node are added.
+    TempDir dir;
+    const solvertest::TestModel model = solvertest::SlitSquare();
+    const std::string modelPath = dir.File("slit.mod");
+    solvertest::WriteBytes(modelPath, model.Write());
+
+    // The heat problem and its results, written by hand: every node at
+    // 400 K with a zero field record (one block, no interface: one record
+    // per node).
+    solvertest::TestData heat(ProblemHeatTransfer);
+    heat.Add(LabelBlock, "Body", {{PlainCode(kTagMaterial), {50, 50}}});
+    ASSERT_TRUE(heat.data.OnSaveDocument(dir.File("heat.dht")));
+    CProblemSettings heatSettings;
+    heatSettings.m_nType = ProblemHeatTransfer;
+    heatSettings.m_szModelPath = modelPath;
+    heatSettings.m_szDataPath = dir.File("heat.dht");
+    solvertest::WriteBytes(dir.File("heat.pbm"), WriteProblemFile(heatSettings, dir.File("heat.pbm")));
+    fw::ArchiveWriter body;
+    WriteResultsHeader(body, 1);
+    for (int i = 0; i < model.NodeCount(); ++i) {
+        body.F32(400);
+        body.F32(0);
+        body.F32(0);
+    }
+    solvertest::WriteBytes(dir.File("heat.res"), body.Data());
+
+    const float e = 2e11f, nu = 0.25f, alpha = 1e-5f;
+    solvertest::TestData stress(ProblemStress);
+    stress.Add(LabelBlock, "Body",
+               {{PlainCode(kTagElastic), solvertest::Isotropic(e, nu)},
+                {PlainCode(kTagThermal), {alpha, alpha, alpha, 0, 300}}});
+    CStageInput input;
+    input.solve.m_nType = ProblemStress;
+    input.solve.m_szModelPath = modelPath;
+    input.solve.m_szPathName = dir.File("slit.pbm");
+    input.solve.m_tStart = 2;
+    input.solve.m_pData = stress.DataSnapshot();
+    input.solve.m_nLinks = 1;
+    input.solve.m_Links[0] = {LinkTemperature, dir.File("heat.pbm"), ProblemHeatTransfer, 0};
+    input.checkModelFile = false;  // a hand-made model holds only what the stages read
+
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    fw::ScriptedProgress progress;
+    CStressImport stage(input, progress);
+    ASSERT_EQ(stage.Run(), 0) << (ui.Messages().empty() ? "" : ui.Messages()[0].text);
+    const std::vector<CPointF> at = stage.BodyNodePositions();
+    fw::ArchiveReader loads = fw::ArchiveReader::FromFile(ResultsPathOf(input.solve.m_szPathName));
+    loads.Skip(kResultsBodyStart);
+    const double p = static_cast<double>(e) * alpha * 100 / (1 - nu);
+    CPointD total;
+    int checked = 0;
+    for (const CPointF& node : at) {
+        const double fx = loads.F32(), fy = loads.F32();
+        total = total + CPointD{fx, fy};
+        CPointD expected{-1, -1};  // not checked
+        if (node.x == 1.0f && (node.y == 0.5f || node.y == 1.0f))
+            expected = {0, 0};
+        else if (node.x == 1.0f && node.y == 0.0f)
+            expected = {0, -p};
+        else
+            continue;
+        ++checked;
+        EXPECT_NEAR(fx, expected.x, 1e-5 * p) << node.x << ", " << node.y;
+        EXPECT_NEAR(fy, expected.y, 1e-5 * p) << node.x << ", " << node.y;
+    }
+    EXPECT_EQ(checked, 3);
+    EXPECT_TRUE(loads.AtEnd());
+    EXPECT_NEAR(total.x, 0.0, 1e-5 * p);
+    EXPECT_NEAR(total.y, 0.0, 1e-5 * p);
 }
 
 }  // namespace
