@@ -193,8 +193,9 @@ private:
     void SkipEdgeNodes(const Edge& edge, fw::ArchiveReader& model);
     void ReadBlock(Block& block, fw::ArchiveReader& model);
     void SkipBlock(const Block& block, fw::ArchiveReader& model);
-    // Reads one node's source values: `sides` 2 for an edge inner node (both
-    // slots; the second read only on an interface), 1 for a block node.
+    // Reads one node's values from source K's file: an edge inner node
+    // (`edgeNode`) fills both slots, the second read only on a K interface
+    // and copied otherwise; a block node fills slot 0.
     void ReadSourceNode(int source, CImportNode& node, bool interfaceNode, bool edgeNode);
     // Runs `visit` on every triangle visit of the block's mesh.
     template <class Visit> void ForEachVisit(Visit&& visit);

@@ -612,4 +612,37 @@ TEST(StressImport, SlitNodesKeepTheLoadsOfBothCopies)
     EXPECT_NEAR(total.y, 0.0, 1e-5 * p);
 }
 
+TEST(StressImport, ActiveBlockWithoutMeshIsRefusedBeforeAnySourceIsRead)
+{
+    TempDir dir;
+    solvertest::TestModel model;
+    const int a = model.AddVertex(0, 0), b = model.AddVertex(1, 0), c = model.AddVertex(0, 1);
+    model.AddEdge(a, b);
+    model.AddEdge(b, c);
+    model.AddEdge(c, a);
+    model.AddBlock(solvertest::SideCode(0, 0), model.AddLabel("Body"));
+    model.AddBlock(-1);
+    solvertest::WriteBytes(dir.File("m.mod"), model.Write());
+    solvertest::TestData stress(ProblemStress);
+    stress.Add(LabelBlock, "Body", {{PlainCode(kTagElastic), solvertest::Isotropic(2e11f, 0.3f)}});
+    CStageInput input;
+    input.solve.m_nType = ProblemStress;
+    input.solve.m_szModelPath = dir.File("m.mod");
+    input.solve.m_szPathName = dir.File("m.pbm");
+    input.solve.m_pData = stress.DataSnapshot();
+    input.solve.m_nLinks = 1;
+    input.solve.m_Links[0] = {LinkTemperature, dir.File("nowhere.pbm"), ProblemHeatTransfer, 0};
+    input.checkModelFile = false;
+
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    fw::ScriptedProgress progress;
+    {
+        CStressImport stage(input, progress);
+        EXPECT_EQ(stage.Run(), -1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(ResultsPathOf(input.solve.m_szPathName)));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, fw::FormatIdPrintf(IDS_BLOCK_HAS_NO_MESH, "Body"));
+}
+
 }  // namespace
