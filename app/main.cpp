@@ -22,6 +22,7 @@
 #include "solvers/ScalarImport.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressDerivatives.h"
+#include "solvers/StressImport.h"
 
 #ifdef VELLUMET_WITH_UI
 #include <QApplication>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     RegisterHarmonicSolverStages();
     RegisterStressSolverStages();
     SetSolverStage(kStageImportScalarSources, ImportScalarSources);
+    RegisterStressImportStage();
     // The postprocessor families, before start-up registers their templates.
     AddResultsFamilies();
     // The arguments after the program name.

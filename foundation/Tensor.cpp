@@ -2,6 +2,21 @@
 
 #include <cmath>
 
+CSymTensor2D RotateTensor2D(const CSymTensor2D& t, const CPointD& d, int sense)
+{
+    const double q = d.x * d.x + d.y * d.y;
+    if (q == 0.0)
+        return t;
+    const double c = d.x * d.x / q, s = d.y * d.y / q, x = sense * d.x * d.y / q;
+    return {c * t.xx + s * t.yy + 2 * x * t.xy, s * t.xx + c * t.yy - 2 * x * t.xy, x * (t.yy - t.xx) + (c - s) * t.xy};
+}
+
+CVec3f RotateTensor2D(const CVec3f& t, const CPointD& d, int sense)
+{
+    const CSymTensor2D r = RotateTensor2D(CSymTensor2D{t.x, t.y, t.z}, d, sense);
+    return {static_cast<float>(r.xx), static_cast<float>(r.yy), static_cast<float>(r.xy)};
+}
+
 CGenTensor2D Mul2x2(const CGenTensor2D& a, const CGenTensor2D& b)
 {
     return {a.m00 * b.m00 + a.m01 * b.m10, a.m00 * b.m01 + a.m01 * b.m11,

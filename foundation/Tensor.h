@@ -41,6 +41,19 @@ CMatrix2D Inverse2x2(const CMatrix2F& m);
 // (yy, xx, -xy) / (xx yy - xy^2).
 CSymTensor2D InverseSym2x2(const CSymTensor2D& s);
 
+// A symmetric tensor turned by the direction d (only its direction counts):
+// with sense +1 the components of a Cartesian tensor along d and its
+// perpendicular, with sense -1 components given along d and its
+// perpendicular turned back into Cartesian ones.  With C = dx^2 / q,
+// S = dy^2 / q, X = sense dx dy / q (q = dx^2 + dy^2):
+//   xx = C Txx + S Tyy + 2 X Txy,  yy = S Txx + C Tyy - 2 X Txy,
+//   xy = X (Tyy - Txx) + (C - S) Txy.
+// d = (0, 0) leaves the tensor as it is.  The float form (field records of
+// the load kernels and the stress postprocessor) computes in double and
+// rounds once.
+CSymTensor2D RotateTensor2D(const CSymTensor2D& t, const CPointD& d, int sense);
+CVec3f RotateTensor2D(const CVec3f& t, const CPointD& d, int sense);
+
 // The principal values of a symmetric tensor of floats, larger first.
 struct CPrincipalValues {
     float larger = 0.0f;

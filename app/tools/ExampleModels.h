@@ -29,6 +29,10 @@
 //                 current of 100 A at 50 Hz (time-harmonic), A = 0 on a
 //                 circle of radius 5 cm.  J(r) = I k J0(k r)/(2 pi a J1(k a)),
 //                 k = (1 - j)/delta; R_ac/R_dc = Re[(k a/2) J0(k a)/J1(k a)].
+//   pipeheat.pbm, pipestress.pbm   a thick pipe heated from inside and its
+//                 thermal stress (HeatedPipe below).
+//   platefield.pbm, platepull.pbm  a capacitor plate pulled by its field
+//                 (CapacitorPlate below).
 //   acplate.pbm   a 10 mm thick aluminium plate in a tangential AC
 //                 field of 1000 A/m at 50 Hz on both faces (time-harmonic);
 //                 loss per face height (H0^2/(sigma delta)) (sinh u - sin u)
@@ -787,10 +791,162 @@ inline void CoaxHeat(const std::string& dir, double)
     SaveHeatLinkedProblem(dir, "coaxheat", "coaxflow", data, {{"coaxflow", ProblemCurrentFlow}});
 }
 
+// --- linked problems: several problems on one model ---
+
+// Saves the data and the problem file `name`.pbm of a problem on the model
+// `model`.mod of `dir` (problems linked to each other share their model),
+// with `links` (each linked problem named by its file name in `dir`).
+struct LinkTo {
+    int code;        // LinkForces or LinkTemperature
+    std::string name;
+    int type;        // the linked problem's type
+};
+inline void SaveProblemOn(const std::string& dir, const std::string& name, const std::string& model, int type,
+                          int modelClass, CDataDoc& data, int flags = 0, const std::vector<LinkTo>& links = {})
+{
+    const std::filesystem::path folder = std::filesystem::absolute(dir);
+    const std::string base = (folder / name).string();
+    if (!data.OnSaveDocument(base + Ext(type)))
+        throw fw::TextError("cannot save the data of " + name);
+    CProblemSettings s;
+    s.m_tTimeStamp = 1;
+    s.m_nType = type;
+    s.m_nClass = modelClass;
+    s.m_nFlags = flags | (links.empty() ? 0 : FlagHasLinks);
+    s.m_nPrecision = PrecisionNormal;
+    s.m_nUnit = UnitMetres;
+    s.m_szModelPath = (folder / (model + ".mod")).string();
+    s.m_szDataPath = base + Ext(type);
+    for (const LinkTo& link : links) {
+        CProblemLink& l = s.m_Links[static_cast<std::size_t>(s.m_nLinks++)];
+        l.m_nCode = link.code;
+        l.m_szPath = (folder / (link.name + ".pbm")).string();
+        l.m_nLinkedType = link.type;
+        l.m_fValue = 0;
+    }
+    fw::WriteFileAtomically(base + ".pbm", WriteProblemFile(s, base + ".pbm"));
+}
+
+// Saves `label` with no property item (a label a problem must know but
+// gives nothing: the air of a stress problem, a stress edge in a field problem).
+inline void EmptyLabel(CDataDoc& data, int kind, const char* name) { NewLabel(data, kind, name); }
+
+// The heated pipe: a thick steel pipe (radii a = 5 cm, b = 10 cm, one
+// quarter with symmetry edges) at 400 K at the bore and 300 K outside.
+//   pipeheat.pbm    heat transfer: T = Tb + (Ta - Tb) ln(b/r) / ln(b/a);
+//   pipestress.pbm  stress (plane strain), linked to pipeheat by code 20:
+//                   alpha = 1.2e-5 /K against the reference temperature
+//                   300 K, free faces.
+struct PipeGeometry {
+    double a = 0.05, b = 0.1;
+    double ta = 400, tb = 300, reference = 300;
+    double alpha = 1.2e-5;
+};
+inline void HeatedPipe(const std::string& dir, double f, const PipeGeometry& g = {})
+{
+    ModelBuilder m;
+    m.Arc(0, 0, g.b, 0, kPi / 2);
+    m.Arc(0, 0, g.a, 0, kPi / 2);
+    m.Line(g.a, 0, g.b, 0);
+    m.Line(0, g.b, 0, g.a);
+    m.Spacing(0.004 * f);
+    m.SpacingAt(g.a, 0, 0.002 * f);
+    m.SpacingAt(0, g.a, 0.002 * f);
+    const int steel = m.Label("Steel"), bore = m.Label("Bore"), outer = m.Label("Outer");
+    const int symX = m.Label("SymX"), symY = m.Label("SymY");
+    const double mid = 0.5 * (g.a + g.b) * std::cos(kPi / 4);
+    m.LabelBlock(mid, mid, steel);
+    m.LabelEdge(g.a * std::cos(kPi / 4), g.a * std::sin(kPi / 4), bore);
+    m.LabelEdge(g.b * std::cos(kPi / 4), g.b * std::sin(kPi / 4), outer);
+    m.LabelEdge(0, 0.5 * (g.a + g.b), symX);
+    m.LabelEdge(0.5 * (g.a + g.b), 0, symY);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "pipe.mod").string(), ClassPlaneParallel);
+
+    CDataDoc heat(ProblemHeatTransfer);
+    CBlockPropsHT k;
+    k.lx = k.ly = 45;
+    PackBlockPropsHT(NewLabel(heat, LabelBlock, "Steel"), k);
+    CEdgePropsHT hot;
+    hot.mode = CEdgePropsHT::Temperature;
+    hot.T0 = static_cast<float>(g.ta);
+    PackEdgePropsHT(NewLabel(heat, LabelEdge, "Bore"), hot);
+    CEdgePropsHT cold = hot;
+    cold.T0 = static_cast<float>(g.tb);
+    PackEdgePropsHT(NewLabel(heat, LabelEdge, "Outer"), cold);
+    EmptyLabel(heat, LabelEdge, "SymX");
+    EmptyLabel(heat, LabelEdge, "SymY");
+    SaveProblemOn(dir, "pipeheat", "pipe", ProblemHeatTransfer, ClassPlaneParallel, heat);
+
+    CDataDoc stress(ProblemStress);
+    CBlockPropsSA pipe = Steel();
+    pipe.thermal[0] = pipe.thermal[1] = pipe.thermal[2] = static_cast<float>(g.alpha);
+    pipe.thermal[4] = static_cast<float>(g.reference);
+    PackBlockPropsSA(NewLabel(stress, LabelBlock, "Steel"), pipe);
+    EmptyLabel(stress, LabelEdge, "Bore");
+    EmptyLabel(stress, LabelEdge, "Outer");
+    SymmetryLabels(stress);
+    SaveProblemOn(dir, "pipestress", "pipe", ProblemStress, ClassPlaneParallel, stress, FlagPlaneStrain,
+                  {{LinkTemperature, "pipeheat", ProblemHeatTransfer}});
+}
+
+// The capacitor plate: a steel plate w = 2 cm wide and t = 2 mm thick at
+// V = 1000 V above a grounded electrode across an air gap d = 2 mm.
+//   platefield.pbm  electrostatics: the gap (the plate is a conductor);
+//   platepull.pbm   stress (plane stress), the plate clamped along its top,
+//                   linked to platefield by code 10: pulled towards the gap
+//                   by eps0 V^2 w / (2 d^2) per metre of depth.
+struct PlateGeometry {
+    double w = 0.02, d = 0.002, t = 0.002;
+    double volts = 1000;
+};
+inline void CapacitorPlate(const std::string& dir, double f, const PlateGeometry& g = {})
+{
+    ModelBuilder m;
+    m.Line(0, 0, g.w, 0);
+    m.Line(g.w, 0, g.w, g.d);
+    m.Line(g.w, g.d, g.w, g.d + g.t);
+    m.Line(g.w, g.d + g.t, 0, g.d + g.t);
+    m.Line(0, g.d + g.t, 0, g.d);
+    m.Line(0, g.d, 0, 0);
+    m.Line(0, g.d, g.w, g.d);
+    m.Spacing(0.0005 * f);
+    const int gap = m.Label("Gap"), plate = m.Label("Plate");
+    const int ground = m.Label("Ground"), electrode = m.Label("Electrode"), clamp = m.Label("Clamp");
+    m.LabelBlock(0.5 * g.w, 0.5 * g.d, gap);
+    m.LabelBlock(0.5 * g.w, g.d + 0.5 * g.t, plate);
+    m.LabelEdge(0.5 * g.w, 0, ground);
+    m.LabelEdge(0.5 * g.w, g.d, electrode);
+    m.LabelEdge(0.5 * g.w, g.d + g.t, clamp);
+    m.MeshAndSave((std::filesystem::absolute(dir) / "plate.mod").string(), ClassPlaneParallel);
+
+    CDataDoc field(ProblemElectrostatics);
+    CBlockPropsES air;
+    air.ex = air.ey = static_cast<float>(kEps0);
+    PackBlockPropsES(NewLabel(field, LabelBlock, "Gap"), air);
+    EmptyLabel(field, LabelBlock, "Plate");
+    Edge(field, "Ground", CEdgeProps::Value, 0);
+    Edge(field, "Electrode", CEdgeProps::Value, static_cast<float>(g.volts));
+    EmptyLabel(field, LabelEdge, "Clamp");
+    SaveProblemOn(dir, "platefield", "plate", ProblemElectrostatics, ClassPlaneParallel, field);
+
+    CDataDoc stress(ProblemStress);
+    EmptyLabel(stress, LabelBlock, "Gap");
+    PackBlockPropsSA(NewLabel(stress, LabelBlock, "Plate"), Steel());
+    EmptyLabel(stress, LabelEdge, "Ground");
+    EmptyLabel(stress, LabelEdge, "Electrode");
+    CEdgePropsSA fixed;
+    fixed.fixedX = fixed.fixedY = 1;
+    PackEdgePropsSA(NewLabel(stress, LabelEdge, "Clamp"), fixed);
+    SaveProblemOn(dir, "platepull", "plate", ProblemStress, ClassPlaneParallel, stress, 0,
+                  {{LinkForces, "platefield", ProblemElectrostatics}});
+}
+
 // The names of the examples, in the order MakeAll builds them.
 inline const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate", "sleeve", "fin", "acwire", "acplate", "jouleflow", "jouleheat", "eddyplate"};
+    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate", "sleeve", "fin", "acwire", "acplate",
+                                              // a source problem before the problem linked to it
+                                              "jouleflow", "jouleheat", "eddyplate", "pipeheat", "pipestress", "platefield", "platepull"};
     return names;
 }
 
@@ -832,6 +988,10 @@ inline void Make(const std::string& name, const std::string& dir, double factor)
         CoaxFlow(dir, factor);
     else if (name == "coaxheat")
         CoaxHeat(dir, factor);
+    else if (name == "pipeheat" || name == "pipestress")
+        HeatedPipe(dir, factor);
+    else if (name == "platefield" || name == "platepull")
+        CapacitorPlate(dir, factor);
     else
         throw fw::TextError("no example named " + name);
 }

@@ -6,6 +6,12 @@ file(MAKE_DIRECTORY "${WORK}")
 file(GLOB inputs "${EXAMPLES}/*")
 file(COPY ${inputs} DESTINATION "${WORK}")
 file(GLOB problems "${WORK}/*.pbm")
+# A problem linked to others is solved after them (the link check wants
+# their results): the linked examples go last, each after its sources.
+foreach(linked pipestress platepull)
+  list(REMOVE_ITEM problems "${WORK}/${linked}.pbm")
+  list(APPEND problems "${WORK}/${linked}.pbm")
+endforeach()
 list(LENGTH problems count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no example problems in ${EXAMPLES}")

@@ -1,0 +1,70 @@
+#!/bin/sh
+# Thermal stress from a linked heat problem against FreeFEM: the heated pipe
+# (radii 5 cm and 10 cm, 400 K at the bore, 300 K outside, steel with
+# alpha = 1.2e-5 /K against 300 K, plane strain, one quarter with symmetry
+# edges, first-order triangles) at about 10k, 100k and 1M nodes.
+#
+# Ours: pipeheat.pbm and pipestress.pbm built by vmakeexamples at a spacing
+# factor (our mesher, graded towards the bore), both solved by one
+# `vellumet -solve` (the heat solver and its derivative stage, then the
+# import of the temperatures, the stress solver and its derivative stage;
+# meshing not timed); the error columns come from StressImportBench, which
+# imports and solves the stress problem again and compares the radial
+# displacement with the thermoelastic solution, relative to its largest value.
+# FreeFEM: buildmesh with border points of spacing h, a P1 heat solve and a
+# P1 x P1 thermoelastic solve in one script with its default sparse solver;
+# the wall time includes its mesh generation, the solve time it prints
+# itself is given too.
+#
+#   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMET_BENCH=ON -DVELLUMET_UI=OFF
+#   cmake --build build-bench --target vellumet vmakeexamples StressImportBench
+#   bench/stress_import_vs_peers.sh build-bench   # needs /usr/bin/time; FreeFem++ optional
+#
+# One row per run: tool, nodes, wall seconds, peak memory (MB), largest
+# relative error of u_r at the bore and over all nodes.
+set -eu
+
+build=${1:-build-bench}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in vellumet vmakeexamples StressImportBench; do
+    [ -x "$build/bin/$tool" ] || { echo "stress_import_vs_peers: $build/bin/$tool is missing" >&2; exit 2; }
+done
+[ -x /usr/bin/time ] || { echo "stress_import_vs_peers: /usr/bin/time is missing" >&2; exit 2; }
+build=$(cd "$build" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Spacing factors of our example and uniform sizes of FreeFEM's meshes for
+# about 10k, 100k and 1M nodes (area 5.89e-3 m^2).
+factors=${FACTORS:-"0.298 0.0943 0.0298"}
+sizes=${SIZES:-"8.2e-4 2.6e-4 8.2e-5"}
+
+printf '%-9s %9s %9s %9s %11s %11s\n' tool nodes seconds 'peak MB' boreerr maxerr
+timed() {   # log command...: wall seconds and peak KB into $log
+    log=$1; shift
+    /usr/bin/time -f "TIME %e %M" "$@" > "$log" 2>&1 || { echo "FAILED: $*" >&2; tail -5 "$log" >&2; return 1; }
+}
+field() { sed -n "s/^TIME \([0-9.]*\) \([0-9]*\)/\\$1/p" "$2" | tail -n 1; }
+
+for f in $factors; do
+    d=$work/ours-$f
+    "$build/bin/vmakeexamples" "$d" "$f" pipestress > /dev/null
+    (cd "$d" && timed "$d/solve.log" "$build/bin/vellumet" -solve pipeheat.pbm pipestress.pbm)
+    set -- $("$build/bin/StressImportBench" "$d/pipestress.pbm")
+    printf '%-9s %9s %9s %9d %11s %11s\n' vellumet "$2" "$(field 1 "$d/solve.log")" \
+        $(( $(field 2 "$d/solve.log") / 1024 )) "$4" "$6"
+    rm -rf "$d"
+done
+
+if command -v FreeFem++ > /dev/null; then
+    for h in $sizes; do
+        d=$work/freefem-$h
+        mkdir -p "$d"
+        timed "$d/run.log" FreeFem++ -nw -v 0 "$here/peers/pipe_thermal.edp" "$h"
+        set -- $(grep '^RESULT' "$d/run.log")
+        printf '%-9s %9s %9s %9d %11s %11s   (solve %s s)\n' freefem "$3" "$(field 1 "$d/run.log")" \
+            $(( $(field 2 "$d/run.log") / 1024 )) "$9" "${11}" "$7"
+    done
+else
+    echo "FreeFem++ not found: no peer rows" >&2
+fi
