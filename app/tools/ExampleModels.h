@@ -944,13 +944,21 @@ inline void CapacitorPlate(const std::string& dir, double f, const PlateGeometry
 // The names of the examples, in the order MakeAll builds them.
 inline const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate", "sleeve", "fin", "acwire", "acplate",
-                                              // a source problem before the problem linked to it
-                                              "jouleflow", "jouleheat", "eddyplate", "pipeheat", "pipestress", "platefield", "platepull"};
+    static const std::vector<std::string> names{"coax", "wire", "wall", "resistor", "axicoil", "cylinder", "holeplate", "sleeve", "fin", "acwire", "acplate", "jouleflow",
+                                              "pipeheat", "platefield"};
     return names;
 }
 
-// Builds the example `name` (one of Names()) in `dir`.
+// The examples that take their sources from other examples (links), in an
+// order that builds each after the examples it links to; they are made after
+// Names() and solve only after their sources.
+inline const std::vector<std::string>& LinkedNames()
+{
+    static const std::vector<std::string> names{"jouleheat", "eddyplate", "pipestress", "platepull"};
+    return names;
+}
+
+// Builds the example `name` (one of Names() or LinkedNames()) in `dir`.
 inline void Make(const std::string& name, const std::string& dir, double factor)
 {
     std::filesystem::create_directories(dir);

@@ -37,8 +37,9 @@ int main(int argc, char** argv)
         if (!only.empty())
             vmexamples::Make(only, dir, factor);
         else
-            for (const std::string& name : vmexamples::Names())
-                vmexamples::Make(name, dir, factor);
+            for (const auto* names : {&vmexamples::Names(), &vmexamples::LinkedNames()})
+                for (const std::string& name : *names)
+                    vmexamples::Make(name, dir, factor);
     });
     return ok ? 0 : 1;
 }
