@@ -8,7 +8,6 @@
 #include "data/LabelList.h"
 #include "data/PropertyStream.h"
 #include "data/PropertyTags.h"
-#include "foundation/FileSignature.h"
 #include "model/ModelFile.h"
 #include "model/ModelFileFormat.h"
 #include "platform/core/Archive.h"
