@@ -331,7 +331,8 @@ bool CContourWalker::NextStep()
 
     // The triangle ahead: the best of the candidates round the start at a
     // point a little further on, else the best of the block.
-    const double ahead = std::min(0.5 * (to - cur), std::max(64.0 * m_dTolerance, 1e-3 * (to - cur)));
+    // Near enough to stay within the next triangle however fine the mesh.
+    const double ahead = std::min(0.5 * (to - cur), 16.0 * m_dTolerance);
     const CPointF probe = PointAt(cur + ahead);
     CResultMeshSide* element = nullptr;
     if (m_pElement) {
@@ -339,7 +340,7 @@ bool CContourWalker::NextStep()
         ElementsAround(m_stepStart, m_pElement, m_pExitSide, around);
         element = BestElement(probe.x, probe.y, &around);
         if (element && MinBarycentric(element, probe.x, probe.y) < -1e-6)
-            element = nullptr;
+            element = WalkTo(m_pElement, probe.x, probe.y);
     }
     if (!element)
         element = m_pElement ? BestElement(probe.x, probe.y, nullptr) : FirstElement(probe.x, probe.y);
