@@ -97,11 +97,31 @@ void CContourWalker::CutIntoPieces()
         m_pieces.push_back(p);
         return;
     }
-    std::vector<double> cuts{0.0, m_dLength};
+    // Only edges whose rectangles meet the segment's can cut it.
+    const float t = static_cast<float>(m_dTolerance);
+    float x0 = std::min(m_segment.x0, m_segment.x1), x1 = std::max(m_segment.x0, m_segment.x1);
+    float y0 = std::min(m_segment.y0, m_segment.y1), y1 = std::max(m_segment.y0, m_segment.y1);
+    if (m_segment.IsArc()) {
+        x0 = std::min(x0, m_segment.cx - m_segment.radius);
+        x1 = std::max(x1, m_segment.cx + m_segment.radius);
+        y0 = std::min(y0, m_segment.cy - m_segment.radius);
+        y1 = std::max(y1, m_segment.cy + m_segment.radius);
+    }
+    m_nearEdges.clear();
+    m_nearRects.clear();
     for (int e = 0; e < doc.m_nEdges; ++e) {
-        const CResultEdge& edge = *doc.EdgeAt(e);
-        if (!edge.StartVertex() || !edge.EndVertex())
+        CResultEdge* edge = doc.EdgeAt(e);
+        if (!edge->StartVertex() || !edge->EndVertex())
             continue;
+        const CRect2f r = EdgeBoundingRect(*edge);
+        if (r.x0 > x1 + t || r.x1 < x0 - t || r.y0 > y1 + t || r.y1 < y0 - t)
+            continue;
+        m_nearEdges.push_back(edge);
+        m_nearRects.push_back(r);
+    }
+    std::vector<double> cuts{0.0, m_dLength};
+    for (const CResultEdge* near : m_nearEdges) {
+        const CResultEdge& edge = *near;
         const int inner = edge.HasNodes() ? edge.nodeCount : 0;
         for (int i = -1; i <= inner; ++i) {
             const CPointD p = EdgePoint(edge, i);
@@ -147,10 +167,12 @@ void CContourWalker::ClassifyPiece(Piece& piece) const
     const CPointF m = PointAt(0.5 * (piece.from + piece.to));
     const CWalkDirection d = SegmentDirectionAt(m_segment, m);
     const double dn = std::hypot(d.dx, d.dy);
-    for (int e = 0; e < doc.m_nEdges && dn > 0.0; ++e) {
-        CResultEdge& edge = *doc.EdgeAt(e);
-        if (!edge.StartVertex() || !edge.EndVertex())
+    const float t = static_cast<float>(m_dTolerance);
+    for (std::size_t k = 0; k < m_nearEdges.size() && dn > 0.0; ++k) {
+        const CRect2f& r = m_nearRects[k];
+        if (m.x < r.x0 - t || m.x > r.x1 + t || m.y < r.y0 - t || m.y > r.y1 + t)
             continue;
+        CResultEdge& edge = *m_nearEdges[k];
         const int inner = edge.HasNodes() ? edge.nodeCount : 0;
         for (int i = -1; i < inner; ++i) {
             const CPointD p = EdgePoint(edge, i), q = EdgePoint(edge, i + 1);
