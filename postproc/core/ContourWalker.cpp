@@ -97,11 +97,31 @@ void CContourWalker::CutIntoPieces()
         m_pieces.push_back(p);
         return;
     }
-    std::vector<double> cuts{0.0, m_dLength};
+    // Only edges whose rectangles meet the segment's can cut it.
+    const float t = static_cast<float>(m_dTolerance);
+    float x0 = std::min(m_segment.x0, m_segment.x1), x1 = std::max(m_segment.x0, m_segment.x1);
+    float y0 = std::min(m_segment.y0, m_segment.y1), y1 = std::max(m_segment.y0, m_segment.y1);
+    if (m_segment.IsArc()) {
+        x0 = std::min(x0, m_segment.cx - m_segment.radius);
+        x1 = std::max(x1, m_segment.cx + m_segment.radius);
+        y0 = std::min(y0, m_segment.cy - m_segment.radius);
+        y1 = std::max(y1, m_segment.cy + m_segment.radius);
+    }
+    m_nearEdges.clear();
+    m_nearRects.clear();
     for (int e = 0; e < doc.m_nEdges; ++e) {
-        const CResultEdge& edge = *doc.EdgeAt(e);
-        if (!edge.StartVertex() || !edge.EndVertex())
+        CResultEdge* edge = doc.EdgeAt(e);
+        if (!edge->StartVertex() || !edge->EndVertex())
             continue;
+        const CRect2f r = EdgeBoundingRect(*edge);
+        if (r.x0 > x1 + t || r.x1 < x0 - t || r.y0 > y1 + t || r.y1 < y0 - t)
+            continue;
+        m_nearEdges.push_back(edge);
+        m_nearRects.push_back(r);
+    }
+    std::vector<double> cuts{0.0, m_dLength};
+    for (const CResultEdge* near : m_nearEdges) {
+        const CResultEdge& edge = *near;
         const int inner = edge.HasNodes() ? edge.nodeCount : 0;
         for (int i = -1; i <= inner; ++i) {
             const CPointD p = EdgePoint(edge, i);
@@ -147,10 +167,12 @@ void CContourWalker::ClassifyPiece(Piece& piece) const
     const CPointF m = PointAt(0.5 * (piece.from + piece.to));
     const CWalkDirection d = SegmentDirectionAt(m_segment, m);
     const double dn = std::hypot(d.dx, d.dy);
-    for (int e = 0; e < doc.m_nEdges && dn > 0.0; ++e) {
-        CResultEdge& edge = *doc.EdgeAt(e);
-        if (!edge.StartVertex() || !edge.EndVertex())
+    const float t = static_cast<float>(m_dTolerance);
+    for (std::size_t k = 0; k < m_nearEdges.size() && dn > 0.0; ++k) {
+        const CRect2f& r = m_nearRects[k];
+        if (m.x < r.x0 - t || m.x > r.x1 + t || m.y < r.y0 - t || m.y > r.y1 + t)
             continue;
+        CResultEdge& edge = *m_nearEdges[k];
         const int inner = edge.HasNodes() ? edge.nodeCount : 0;
         for (int i = -1; i < inner; ++i) {
             const CPointD p = EdgePoint(edge, i), q = EdgePoint(edge, i + 1);
@@ -331,7 +353,8 @@ bool CContourWalker::NextStep()
 
     // The triangle ahead: the best of the candidates round the start at a
     // point a little further on, else the best of the block.
-    const double ahead = std::min(0.5 * (to - cur), std::max(64.0 * m_dTolerance, 1e-3 * (to - cur)));
+    // Near enough to stay within the next triangle however fine the mesh.
+    const double ahead = std::min(0.5 * (to - cur), 16.0 * m_dTolerance);
     const CPointF probe = PointAt(cur + ahead);
     CResultMeshSide* element = nullptr;
     if (m_pElement) {
@@ -339,7 +362,7 @@ bool CContourWalker::NextStep()
         ElementsAround(m_stepStart, m_pElement, m_pExitSide, around);
         element = BestElement(probe.x, probe.y, &around);
         if (element && MinBarycentric(element, probe.x, probe.y) < -1e-6)
-            element = nullptr;
+            element = WalkTo(m_pElement, probe.x, probe.y);
     }
     if (!element)
         element = m_pElement ? BestElement(probe.x, probe.y, nullptr) : FirstElement(probe.x, probe.y);

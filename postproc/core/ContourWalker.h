@@ -112,6 +112,9 @@ private:
     double m_dTolerance = 0.0;
     double m_dLength = 0.0;
     std::vector<Piece> m_pieces;
+    // The model edges whose rectangles meet the segment's, with their rectangles.
+    std::vector<CResultEdge*> m_nearEdges;
+    std::vector<CRect2f> m_nearRects;
     std::size_t m_nextPiece = 0;
     CResultBlock* m_pBlock = nullptr;
     double m_pieceFrom = 0.0, m_pieceTo = 0.0;

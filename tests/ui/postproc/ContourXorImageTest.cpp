@@ -1,6 +1,8 @@
 // The contour drawn with XOR into a field window's backing image: drawing
 // it twice leaves the picture as it was, a closed counter-clockwise part is
 // filled, the same part reversed shows only its segments with their marks.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -81,6 +83,8 @@ TEST(ContourXorImage, DrawingTwiceLeavesTheBackingImageAsItWas)
     DrawContourXor(contour, view, pen);
     EXPECT_EQ(view.At(0.4, 0.4), inside);
     EXPECT_NE(view.Snapshot(), before);
+    if (const char* dir = std::getenv("VELLUMET_GRAB_DIR"))
+        view.Snapshot().save(QString::fromLocal8Bit(dir) + "/contour-segments.png");
     DrawContourXor(contour, view, pen);
     EXPECT_EQ(view.Snapshot(), before);
 
