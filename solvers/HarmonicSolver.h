@@ -13,13 +13,17 @@
 // The model file is read through the linear scalar stage's loader (the
 // geometry, the rings and every block's mesh are the same for both); this
 // stage resolves the labels with the harmonic tags, makes its own checks and
-// assembles one complex symmetric (not Hermitian) system over the unknowns of
+// builds one complex symmetric (not Hermitian) system over the unknowns of
 // the whole active region.  Fixed nodes (prescribed edges and vertices, the
 // axis) are moved to the right-hand side; the nodes of a zero-normal-flux
-// group share one unknown.  The system is factorised once in nested-
-// dissection order with the complex products of the elimination
-// (HarmonicFactor.h, CComplexValues), so every field solution after that is
-// one forward and backward substitution.
+// group share one unknown.  Every block's interior is condensed onto the
+// interface on the stage's workers as the block is read, and each field
+// solution is an interface iteration with M as preconditioner followed by
+// the interiors (HarmonicCondensation.h).  The factorisations are made once
+// and serve every field solution.  UseGlobalFactor selects instead one
+// factorisation of the whole system in nested-dissection order
+// (HarmonicFactor.h); each field solution is then one forward and backward
+// substitution.
 //
 // Conductors with a given total current I0 (tag 60): with a conductivity at a
 // nonzero frequency (eddy conductors) the current divides into a source part
@@ -41,6 +45,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/ItemPool.h"
 #include "solvers/EliminationValues.h"
+#include "solvers/HarmonicCondensation.h"
 #include "solvers/HarmonicFactor.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/SolverRecords.h"
@@ -138,6 +143,17 @@ public:
     const std::vector<CPointF>& Positions() const { return m_at; }
     // The outer steps of the last SolveConductors.
     int OuterSteps() const { return m_nOuterSteps; }
+    // The interface iterations of all field solutions of the last
+    // SolveConductors (0 with the global factor).
+    int InnerIterations() const { return m_nInnerIterations; }
+    // Before Run: solve with one factorisation of the whole system instead
+    // of the substructured iteration (the same solution within rounding).
+    void UseGlobalFactor(bool global) { m_globalFactor = global; }
+    // Before Run: the eddy term's diagonal on block boundary segments goes
+    // into the preconditioner M with its coupling (by default into N).
+    void PutEddyDiagonalIntoM(bool inM) { m_eddyDiagonalInM = inM; }
+    // The entries of the factors (block interiors and M; or the global factor).
+    std::size_t FactorEntries() const;
     // The value of an edge's prescribed potential at (x, y) (0 without one).
     CPhasor EdgeValue(std::size_t edge, float x, float y) const;
 
@@ -151,8 +167,40 @@ private:
         CPhasor a;
     };
 
+    // One block's equations in unknown numbers while it is condensed.
+    struct BlockEquations {
+        std::uint32_t first = 0;                     // its first interior unknown
+        std::uint32_t count = 0;                     // its interior unknowns
+        std::vector<CHarmonicEntry> diagonal;        // i == j
+        std::vector<CHarmonicEntry> couplings;
+        std::vector<CHarmonicEntry> preconditioner;  // M: diagonals (i == j) and couplings
+    };
+
     bool IsActive(const CSolverBlock* b) const { return b && (b->flags & CSolverBlock::Active); }
     void AssembleBlock(CSolverBlock& block, std::int32_t firstInterior);
+    // Condenses a block's interior (any worker); leaves in `equations` only
+    // its rows between interface unknowns.
+    void CondenseBlock(BlockEquations& equations, CHarmonicBlockPart& part) const;
+    // --- the substructured field solution (HarmonicIteration.cpp) ---
+    // x (of every unknown) from the right-hand side of every unknown.
+    std::vector<CPhasor> SolveSubstructured(const std::vector<CPhasor>& rhs);
+    // The condensed right-hand side b' and the start y = b'; answers
+    // sum |r0|^2 (0 when b' is 0).
+    double InitialResidual(const std::vector<CPhasor>& rhs);
+    // w = M^-1 r; rho = sum r w and, unless rho is 0, p = (S - M) w and
+    // s = sum w p (unconjugated).
+    void PreconditionAndApply(CPhasor& rho, CPhasor& s);
+    // p = (S - M) w for the interface vector w.
+    void ApplyRemainder(const std::vector<CPhasor>& w, std::vector<CPhasor>& p);
+    // One step of the recurrence: answers sum |r|^2 after it; `broken` when
+    // the recurrence cannot go on (rho or q zero while the residual is not).
+    double IterationStep(CPhasor& rhoPrev, CPhasor& qPrev, bool& broken);
+    // The residual of the current iterate, the recurrence started afresh;
+    // answers sum |r|^2.
+    double RestartIteration();
+    void InnerIterate(const std::vector<CPhasor>& rhs);
+    // x = M^-1 y on the interface, then every block's interior.
+    std::vector<CPhasor> CompleteSolution(const std::vector<CPhasor>& rhs);
     void EdgeConditions();
     void Factorize();
     // One field solution with `rhs` (per unknown): the body values, with the
@@ -167,6 +215,8 @@ private:
     void Iterate(int step, int estimate);
 
     void AddCoupling(std::int32_t p, std::int32_t q, const CPhasor& a);
+    // An entry of M between body nodes p and q (p == q: a diagonal).
+    void AddPreconditioner(std::int32_t p, std::int32_t q, const CPhasor& a);
     void AddDiagonal(std::int32_t p, const CPhasor& d);
     void AddLoad(std::int32_t p, const CPhasor& f);
 
@@ -194,6 +244,19 @@ private:
     std::vector<std::vector<ConductorWeight>> m_weights;
 
     CHarmonicFactor m_factor;
+
+    bool m_globalFactor = false;
+    bool m_eddyDiagonalInM = false;
+    BlockEquations* m_into = nullptr;             // the block being assembled (substructured)
+    std::uint32_t m_nInterface = 0;               // interface unknowns: 0 .. m_nInterface - 1
+    std::vector<std::unique_ptr<CHarmonicBlockPart>> m_parts;  // active blocks in order
+    std::vector<CHarmonicEntry> m_whole;          // the interface rows of the system, while built
+    std::vector<CHarmonicEntry> m_preconditioner; // M, while built
+    CHarmonicInterface m_interface;
+    // The interface iteration: condensed right-hand side, iterate y = M x,
+    // residual, their previous values, and the work vectors.
+    std::vector<CPhasor> m_b, m_y, m_yPrev, m_r, m_rPrev, m_w, m_p;
+    int m_nInnerIterations = 0;
 
     std::vector<CPhasor> m_value;
     int m_nOuterSteps = 0;
