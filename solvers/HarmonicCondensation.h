@@ -22,6 +22,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,4 +134,42 @@ private:
     CHarmonicSparseFactor m_m;
     std::vector<Complex> m_nDiagonal;
     std::vector<CHarmonicEntry> m_nCouplings;
+};
+
+// The interface iteration: the three-term preconditioned conjugate-gradient
+// recurrence of the linear scalar solver (ScalarIteration.cpp) run on
+// y = M x for (I + (S - M) M^-1) y = b', in complex values: rho = sum r w
+// and s = sum w p are complex sums of products without conjugation, and the
+// test of convergence is sum |r|^2 / sum |r0|^2 against the target.  r is
+// the negative residual y + (S - M) M^-1 y - b'.
+//
+// With the unconjugated form rho or q may become 0 while r is not (a
+// breakdown, which the Hermitian case cannot meet).  The recurrence then
+// restarts once from its current iterate with the residual computed afresh;
+// a second breakdown throws the breakdown message.  Throws the
+// non-convergence message at the cap and the not-finite message when a
+// residual is not a number.
+class CComplexRecurrence {
+public:
+    using Complex = std::complex<double>;
+    using Vector = std::vector<Complex>;
+
+    std::function<void(Vector& v)> solveWithM;                             // v = M^-1 v
+    std::function<void(const Vector& w, Vector& p)> applyRemainder;       // p = (S - M) w
+    std::function<void()> poll;                                            // after every step; may throw
+
+    // Iterates from y = b' until the target; answers the steps made.
+    int Run(const Vector& b, double target, std::int64_t cap);
+    // The iterate y (x = M^-1 y).
+    const Vector& Iterate() const { return m_y; }
+    int Restarts() const { return m_nRestarts; }
+
+private:
+    double Start();
+    void PreconditionAndApply(Complex& rho, Complex& s);
+    double Step(Complex& rhoPrev, Complex& qPrev, bool& broken);
+    double Restart();
+
+    Vector m_b, m_y, m_yPrev, m_r, m_rPrev, m_w, m_p;
+    int m_nRestarts = 0;
 };

@@ -184,23 +184,13 @@ private:
     // --- the substructured field solution (HarmonicIteration.cpp) ---
     // x (of every unknown) from the right-hand side of every unknown.
     std::vector<CPhasor> SolveSubstructured(const std::vector<CPhasor>& rhs);
-    // The condensed right-hand side b' and the start y = b'; answers
-    // sum |r0|^2 (0 when b' is 0).
-    double InitialResidual(const std::vector<CPhasor>& rhs);
-    // w = M^-1 r; rho = sum r w and, unless rho is 0, p = (S - M) w and
-    // s = sum w p (unconjugated).
-    void PreconditionAndApply(CPhasor& rho, CPhasor& s);
+    // b' = b_B - A_BI A_II^-1 b_I.
+    std::vector<CPhasor> CondensedRightHandSide(const std::vector<CPhasor>& rhs);
     // p = (S - M) w for the interface vector w.
     void ApplyRemainder(const std::vector<CPhasor>& w, std::vector<CPhasor>& p);
-    // One step of the recurrence: answers sum |r|^2 after it; `broken` when
-    // the recurrence cannot go on (rho or q zero while the residual is not).
-    double IterationStep(CPhasor& rhoPrev, CPhasor& qPrev, bool& broken);
-    // The residual of the current iterate, the recurrence started afresh;
-    // answers sum |r|^2.
-    double RestartIteration();
-    void InnerIterate(const std::vector<CPhasor>& rhs);
     // x = M^-1 y on the interface, then every block's interior.
-    std::vector<CPhasor> CompleteSolution(const std::vector<CPhasor>& rhs);
+    std::vector<CPhasor> CompleteSolution(const std::vector<CPhasor>& rhs, const std::vector<CPhasor>& y);
+
     void EdgeConditions();
     void Factorize();
     // One field solution with `rhs` (per unknown): the body values, with the
@@ -253,9 +243,6 @@ private:
     std::vector<CHarmonicEntry> m_whole;          // the interface rows of the system, while built
     std::vector<CHarmonicEntry> m_preconditioner; // M, while built
     CHarmonicInterface m_interface;
-    // The interface iteration: condensed right-hand side, iterate y = M x,
-    // residual, their previous values, and the work vectors.
-    std::vector<CPhasor> m_b, m_y, m_yPrev, m_r, m_rPrev, m_w, m_p;
     int m_nInnerIterations = 0;
 
     std::vector<CPhasor> m_value;
