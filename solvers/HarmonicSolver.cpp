@@ -765,8 +765,11 @@ void CHarmonicSolver::AssembleBlock(CSolverBlock& block, std::int32_t firstInter
         AddCoupling(pa, pb, CPhasor{-w, e});
         if (index < boundary && m_into) {
             // A boundary segment: the spring weight R of the segment and the
-            // eddy term's coupling along it go into M (and its diagonal, when
-            // so chosen); the rest of the segment's rows stays in N.
+            // eddy term along it (its coupling, and its diagonal unless
+            // chosen otherwise) go into M; the rest of the segment's rows
+            // stays in N.  Like every other mass-type term, the eddy term's
+            // diagonal belongs with its coupling: split between M and N it
+            // leaves M far from S where the skin depth is small.
             CPointF d{b.x - a.x, b.y - a.y};
             if (rotate)
                 d = RotateVector(d, CPointF{a.x + b.x + h.x, a.y + b.y + h.y}, 1);

@@ -150,7 +150,11 @@ public:
     // of the substructured iteration (the same solution within rounding).
     void UseGlobalFactor(bool global) { m_globalFactor = global; }
     // Before Run: the eddy term's diagonal on block boundary segments goes
-    // into the preconditioner M with its coupling (by default into N).
+    // into the preconditioner M with its coupling (the default), or into N.
+    // Both give one solution; with M holding the whole segment's eddy term
+    // the iteration needs far fewer steps when the skin depth is well below
+    // the element size (33 against 30 steps at h = delta/4, 83 against 43
+    // at h = 10 delta, 268 against 50 at h = 1000 delta on a slab).
     void PutEddyDiagonalIntoM(bool inM) { m_eddyDiagonalInM = inM; }
     // The entries of the factors (block interiors and M; or the global factor).
     std::size_t FactorEntries() const;
@@ -236,7 +240,7 @@ private:
     CHarmonicFactor m_factor;
 
     bool m_globalFactor = false;
-    bool m_eddyDiagonalInM = false;
+    bool m_eddyDiagonalInM = true;
     BlockEquations* m_into = nullptr;             // the block being assembled (substructured)
     std::uint32_t m_nInterface = 0;               // interface unknowns: 0 .. m_nInterface - 1
     std::vector<std::unique_ptr<CHarmonicBlockPart>> m_parts;  // active blocks in order
