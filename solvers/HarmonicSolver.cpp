@@ -117,6 +117,10 @@ void CHarmonicSolver::LoadMesh(fw::ArchiveReader& model)
     CModelFileRecords records;
     records.Read(again);
     m_labels = MeshLabelsOf(records);
+    // The centres of the arcs, for the exact normals of the derivative stage.
+    m_arcCentre.assign(records.edges.size(), CPointD{});
+    for (std::size_t e = 0; e < records.edges.size() && e < m_mesh->Edges().size(); ++e)
+        m_arcCentre[e] = {records.edges[e].cx, records.edges[e].cy};
     for (const CSolverBlock& b : m_mesh->Blocks())
         if (b.label >= 0)
             m_labels[static_cast<std::size_t>(b.label)].usage |= CMeshLabel::Block;

@@ -158,6 +158,12 @@ public:
     void PutEddyDiagonalIntoM(bool inM) { m_eddyDiagonalInM = inM; }
     // The entries of the factors (block interiors and M; or the global factor).
     std::size_t FactorEntries() const;
+    // The centre of an arc edge (null for a straight edge).
+    const CPointD* ArcCentre(std::size_t edge)
+    {
+        return edge < m_arcCentre.size() && !(m_mesh->Edges()[edge].flags & CSolverEdge::Straight) ? &m_arcCentre[edge]
+                                                                                                   : nullptr;
+    }
     // The value of an edge's prescribed potential at (x, y) (0 without one).
     CPhasor EdgeValue(std::size_t edge, float x, float y) const;
 
@@ -222,6 +228,7 @@ private:
     std::vector<CHarmonicVertexProperty> m_vertexProperties;
     std::vector<int> m_blockProperty, m_edgeProperty, m_vertexProperty;
     std::vector<CPhasor> m_vertexValue;  // prescribed values of fixed vertices
+    std::vector<CPointD> m_arcCentre;    // per edge
 
     // Body nodes: active vertices, inner nodes of active edges, interior
     // nodes of active blocks.

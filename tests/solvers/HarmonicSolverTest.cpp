@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <span>
 
 #include "FinalBody.h"
 #include "StageHarness.h"
@@ -757,4 +758,70 @@ TEST(HarmonicSolver, EddyTermSplitOnBlockBoundaries)
         EXPECT_GE(iterations[0], c.slowerAtLeast * iterations[1]) << iterations[0] << " " << iterations[1];
         EXPECT_LE(iterations[1], 60);
     }
+}
+
+// The round wire's flux density at the circle of 5 cm where A = 0 and the
+// region ends: after the correction the normal (radial) component is 0 in
+// the arc's own frame at every inner node, and the tangential one is
+// Ampere's mu0 I / (2 pi R) of the whole current.  Side directions of the
+// arcs are their tangents: perpendicular to the radius at the vertex.
+TEST(HarmonicSolver, FluxDensityAtAnArcBoundary)
+{
+    TempDir dir;
+    const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
+    vmexamples::Make("acwire", folder, 0.5);
+    CStageInput input;
+    ASSERT_TRUE(ReadStageInput(dir.File("acwire.pbm"), input));
+    input.solve.m_nPrecision = PrecisionHigh;
+    fw::ScriptedProgress progress;
+    {
+        CHarmonicSolver stage(input, progress);
+        ASSERT_EQ(stage.Run(), 0);
+    }
+    CHarmonicDerivatives derivatives(input, progress);
+    ASSERT_EQ(derivatives.Run(), 0);
+    CHarmonicSolver& solver = derivatives.Solver();
+    std::span<CSolverEdge> edges = solver.Mesh().Edges();
+    const double outer = 0.05;
+    const double ampere = vmexamples::kMu0 * vmexamples::kAcWireCurrent / (2 * kPi * outer);
+    int nodes = 0, arcs = 0;
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const CSolverEdge& edge = edges[e];
+        const CPointD* c = solver.ArcCentre(e);
+        if (!c)
+            continue;
+        ++arcs;
+        // Tangents at both ends.
+        for (int side = 0; side < 2; ++side) {
+            const CPointD d = derivatives.SideDirection(&edge.side[side]);
+            const CSolverVertex* from = Origin(&edge.side[side]);
+            const CPointD radius{from->x - c->x, from->y - c->y};
+            EXPECT_NEAR((d.x * radius.x + d.y * radius.y) / std::hypot(radius.x, radius.y), 0.0, 1e-12);
+            EXPECT_NEAR(std::hypot(d.x, d.y), 1.0, 1e-12);
+        }
+        const bool border = (edge.flags & CSolverEdge::Active) &&
+                            !((edge.side[0].block && (edge.side[0].block->flags & CSolverBlock::Active)) &&
+                              (edge.side[1].block && (edge.side[1].block->flags & CSolverBlock::Active)));
+        if (!border)
+            continue;
+        for (std::int32_t k = 0; k < edge.innerCount; ++k) {
+            const CEdgeNode& node = edge.nodes[k];
+            const double r = std::hypot(node.x - c->x, node.y - c->y);
+            ASSERT_NEAR(r, outer, 1e-6);
+            const CPointD n = derivatives.EdgeNormal(e, k);
+            const auto& b = derivatives.EdgeNodeRecord(e, k, 0);
+            for (int part = 0; part < 2; ++part) {
+                const double bx = b[static_cast<std::size_t>(2 * part)], by = b[static_cast<std::size_t>(2 * part + 1)];
+                EXPECT_NEAR(bx * (node.x - c->x) / r + by * (node.y - c->y) / r, 0.0, 1e-9 * ampere);
+                EXPECT_NEAR(n.x * bx + n.y * by, 0.0, 1e-12 * ampere);
+            }
+            // |B| of both parts together: Ampere's law for the whole current
+            // (a one-sided fit on the mesh's largest elements: 2.4 %).
+            const double magnitude = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2] + b[3] * b[3]);
+            EXPECT_NEAR(magnitude / ampere, 1.0, 0.03);
+            ++nodes;
+        }
+    }
+    EXPECT_GT(arcs, 4);
+    EXPECT_GT(nodes, 20);
 }
