@@ -10,11 +10,12 @@
 // plain sum of products, while the convergence test uses sum |r|^2.
 //
 // M, the preconditioning part, holds what the block boundary segments put
-// into it (the spring weight R of every segment and the eddy term's
-// coupling along it); it is factorised once by the same elimination, so
-// the chains of edge nodes go first and their vertices after them.  N is
-// the rest of the interface rows; the blocks' condensed parts are applied on
-// demand by a solve with their interior factors.
+// into it (the spring weight R of every segment and the eddy term along
+// it); it is factorised once by the same elimination, in which the chains of
+// edge nodes go first and their vertices after them.  N is the rest of the
+// interface rows; the blocks' condensed parts are applied on demand by a
+// solve with their interior factors.  The factorisations are made once and
+// serve every field solution of the outer iteration over the conductors.
 //
 // Unknowns are numbered interface first: 0 .. interface - 1 the interface
 // unknowns, then every block's interior unknowns in one range.
