@@ -1,4 +1,4 @@
-// HarmonicSolveBench PROBLEM.pbm: solves the round copper wire with a given
+// HarmonicSolveBench PROBLEM.pbm [global]: solves the round copper wire with a given
 // total current made by vmakeexamples (acwire.pbm: radius 5 mm, 100 A at
 // 50 Hz, A = 0 at 5 cm) with the time-harmonic stage and prints one line
 //   nodes N outer K ratio R exact X relerr E poolMB P
@@ -6,17 +6,22 @@
 // source current density times the conductor's area over the total current:
 // the voltage per metre over R_dc I), the ratio of the round wire,
 // Re[(k a/2) J0(k a)/J1(k a)] with k = (1 - j)/delta, their relative
-// difference, and the item pools' memory after the solve.
+// difference, the item pools' memory after the solve, the solver stage's
+// wall time, its inner iterations and factor entries.  With `global` the
+// stage solves with one factorisation of the whole system instead of the
+// substructured iteration.
 // bench/harmonic_vs_peers.sh times `vellumet -solve` separately and uses
 // this for the error column.
 //
 // Exit status 0 when the solve succeeded, 1 otherwise.
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "data/DataDoc.h"
 #include "foundation/ItemPool.h"
@@ -45,8 +50,9 @@ std::complex<double> BesselJ(int order, std::complex<double> z)
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: HarmonicSolveBench acwire.pbm\n");
+    const bool global = argc == 3 && std::string(argv[2]) == "global";
+    if (argc != 2 && !global) {
+        std::fprintf(stderr, "usage: HarmonicSolveBench acwire.pbm [global]\n");
         return 2;
     }
     fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
@@ -58,8 +64,11 @@ int main(int argc, char** argv)
             return;
         fw::ScriptedProgress progress;
         CHarmonicSolver stage(input, progress);
+        stage.UseGlobalFactor(global);
+        const auto started = std::chrono::steady_clock::now();
         if (stage.Run() != 0)
             return;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double poolBytes = static_cast<double>(CItemPool::CountSlabs().slabs) * CItemPool::kSlabBytes;
         for (const CHarmonicBlockProperty& p : stage.BlockProperties()) {
             if (!(p.flags & CHarmonicBlockProperty::EddyConductor))
@@ -71,9 +80,10 @@ int main(int argc, char** argv)
             const double a = std::sqrt(p.area / 3.14159265358979323846);
             const std::complex<double> ka = std::complex<double>(1, -1) / delta * 0.005;
             const double exact = (ka / 2.0 * BesselJ(0, ka) / BesselJ(1, ka)).real();
-            std::printf("nodes %zu outer %d ratio %.8g exact %.8g relerr %.3g poolMB %.1f meshedRadius %.6g\n",
+            std::printf("nodes %zu outer %d ratio %.8g exact %.8g relerr %.3g poolMB %.1f meshedRadius %.6g "
+                        "seconds %.3f inner %d factorEntries %zu\n",
                         stage.Values().size(), stage.OuterSteps(), ratio, exact, ratio / exact - 1,
-                        poolBytes / 1048576.0, a);
+                        poolBytes / 1048576.0, a, seconds, stage.InnerIterations(), stage.FactorEntries());
             status = 0;
         }
     });

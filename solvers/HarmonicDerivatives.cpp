@@ -433,18 +433,34 @@ bool CHarmonicDerivatives::TangentOf(const CSolverBlock* block, double x, double
 
 CPointD CHarmonicDerivatives::SideDirection(const CHalfSide* s) const
 {
-    // Towards the next node of the edge's chain: the other end vertex of a
-    // straight edge, and along the chord of an arc's first segment.
     const CSolverEdge& edge = *s->edge;
     const CSolverVertex* from = Origin(s);
-    CPointF to{s->end->x, s->end->y};
-    if (edge.innerCount > 0) {
-        const CEdgeNode& next = s->side == 0 ? edge.nodes[0] : edge.nodes[edge.innerCount - 1];
-        to = {next.x, next.y};
+    const std::size_t e = static_cast<std::size_t>(&edge - m_solver->Mesh().Edges().data());
+    CPointD d{static_cast<double>(s->end->x) - from->x, static_cast<double>(s->end->y) - from->y};
+    if (const CPointD* c = m_solver->ArcCentre(e)) {
+        // The radius vector turned by +90 degrees leaving the start vertex
+        // (side 0), by -90 degrees leaving the end vertex (side 1).
+        const CPointD radius{from->x - c->x, from->y - c->y};
+        d = s->side == 0 ? CPointD{-radius.y, radius.x} : CPointD{radius.y, -radius.x};
     }
-    const CPointD d{static_cast<double>(to.x) - from->x, static_cast<double>(to.y) - from->y};
     const double l = std::hypot(d.x, d.y);
     return l > 0 ? CPointD{d.x / l, d.y / l} : CPointD{0, 0};
+}
+
+CPointD CHarmonicDerivatives::EdgeNormal(std::size_t e, std::int32_t k) const
+{
+    const CSolverEdge& edge = m_solver->Mesh().Edges()[e];
+    const CEdgeNode& node = edge.nodes[k];
+    CPointD n;
+    if (const CPointD* c = m_solver->ArcCentre(e)) {
+        n = {node.x - c->x, node.y - c->y};
+    } else {
+        const CSolverVertex* start = edge.StartVertex();
+        const CSolverVertex* end = edge.EndVertex();
+        n = {static_cast<double>(end->y) - start->y, static_cast<double>(start->x) - end->x};
+    }
+    const double l = std::hypot(n.x, n.y);
+    return l > 0 ? CPointD{n.x / l, n.y / l} : CPointD{0, 0};
 }
 
 void CHarmonicDerivatives::EdgeInterfaceCorrection(std::size_t e)
@@ -459,21 +475,13 @@ void CHarmonicDerivatives::EdgeInterfaceCorrection(std::size_t e)
     const bool zeroFlux = p && (p->flags & CHarmonicEdgeProperty::ZeroFlux);
     const CPhasor k = p && (p->flags & CHarmonicEdgeProperty::TangentialField) ? Phasor(p->ht, p->htPhase) : CPhasor{};
     const std::int32_t n = edge.innerCount;
-    const CSolverVertex* start = edge.StartVertex();
-    const CSolverVertex* end = edge.EndVertex();
     const bool axisymmetric = IsAxisymmetric();
     for (std::int32_t i = 0; i < n; ++i) {
         const CEdgeNode& node = edge.nodes[i];
-        // The normal: the chord through the neighbours turned by -90 degrees
-        // (across a straight edge, the edge's own direction).
-        const CPointF prev = i == 0 ? CPointF{start->x, start->y} : CPointF{edge.nodes[i - 1].x, edge.nodes[i - 1].y};
-        const CPointF next = i == n - 1 ? CPointF{end->x, end->y} : CPointF{edge.nodes[i + 1].x, edge.nodes[i + 1].y};
-        const double dx = static_cast<double>(next.x) - prev.x, dy = static_cast<double>(next.y) - prev.y;
-        const double l = std::hypot(dx, dy);
-        if (l == 0)
-            continue;
         Frame f[2];
-        f[0].n = f[1].n = {dy / l, -dx / l};
+        f[0].n = f[1].n = EdgeNormal(e, i);
+        if (f[0].n.x == 0.0 && f[0].n.y == 0.0)
+            continue;
         const CPointD t{-f[0].n.y, f[0].n.x};
         const bool has0 = TangentOf(edge.side[0].block, node.x, node.y, t, f[0].m);
         const bool has1 = TangentOf(edge.side[1].block, node.x, node.y, t, f[1].m);

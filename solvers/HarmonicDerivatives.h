@@ -38,6 +38,22 @@ public:
     // the neighbourhood is degenerate, det = 0).
     Record SolveComplexGradient(const Sums& sums, double r, const CPhasor& value) const;
 
+    // The unit direction in which a side leaves its vertex: towards the
+    // other end vertex of a straight edge, along the tangent of an arc
+    // (arcs run counter-clockwise round their centre from the start vertex).
+    CPointD SideDirection(const CHalfSide* s) const;
+    // The unit normal of an edge at its inner node k: the chord from the
+    // start to the end vertex turned by -90 degrees, or for an arc the
+    // direction from its centre to the node.
+    CPointD EdgeNormal(std::size_t edge, std::int32_t k) const;
+    // After Run: the flux-density record of side `side` of an edge's inner
+    // node k.
+    const Record& EdgeNodeRecord(std::size_t edge, std::int32_t k, int side) const
+    {
+        return m_nodes[edge][static_cast<std::size_t>(k)].record[side];
+    }
+    CHarmonicSolver& Solver() { return *m_solver; }
+
     // Edge and vertex classes (ActiveSectors.h).
     std::uint8_t EdgeClass(std::size_t edge) const { return m_edgeClass[edge]; }
     std::uint8_t VertexClass(std::size_t vertex) const { return m_vertexClass[vertex]; }
@@ -66,8 +82,6 @@ private:
     bool TangentOf(const CSolverBlock* block, double x, double y, const CPointD& t, CPointD& m) const;
     // The properties of an edge's label (null for none).
     const CHarmonicEdgeProperty* EdgePropertyOf(std::size_t edge) const;
-    // The unit direction in which a side leaves its vertex.
-    CPointD SideDirection(const CHalfSide* s) const;
     void WriteDerivatives();
     SideData& Side(const CHalfSide* s);
     bool IsActive(const CSolverBlock* b) const { return b && (b->flags & CSolverBlock::Active); }

@@ -117,6 +117,10 @@ void CHarmonicSolver::LoadMesh(fw::ArchiveReader& model)
     CModelFileRecords records;
     records.Read(again);
     m_labels = MeshLabelsOf(records);
+    // The centres of the arcs, for the exact normals of the derivative stage.
+    m_arcCentre.assign(records.edges.size(), CPointD{});
+    for (std::size_t e = 0; e < records.edges.size() && e < m_mesh->Edges().size(); ++e)
+        m_arcCentre[e] = {records.edges[e].cx, records.edges[e].cy};
     for (const CSolverBlock& b : m_mesh->Blocks())
         if (b.label >= 0)
             m_labels[static_cast<std::size_t>(b.label)].usage |= CMeshLabel::Block;
@@ -437,8 +441,25 @@ void CHarmonicSolver::CheckBoundaryConditions()
 void CHarmonicSolver::AddDiagonal(std::int32_t p, const CPhasor& d)
 {
     const std::int32_t u = m_unknown[static_cast<std::size_t>(p)];
-    if (u >= 0)
+    if (u < 0)
+        return;
+    if (m_into)
+        m_into->diagonal.push_back({static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(u), d});
+    else
         m_diagonal[static_cast<std::size_t>(u)] += d;
+}
+
+void CHarmonicSolver::AddPreconditioner(std::int32_t p, std::int32_t q, const CPhasor& a)
+{
+    const std::int32_t up = m_unknown[static_cast<std::size_t>(p)];
+    const std::int32_t uq = m_unknown[static_cast<std::size_t>(q)];
+    // A fixed node has no row; its couplings went to the right-hand side
+    // with the whole system's.
+    if (!m_into || up < 0 || uq < 0)
+        return;
+    const auto i = static_cast<std::uint32_t>(up), j = static_cast<std::uint32_t>(uq);
+    // Both ends in one zero-flux group: twice the coupling on its diagonal.
+    m_into->preconditioner.push_back({i, j, (p != q && i == j) ? 2.0 * a : a});
 }
 
 void CHarmonicSolver::AddLoad(std::int32_t p, const CPhasor& f)
@@ -459,7 +480,9 @@ void CHarmonicSolver::AddCoupling(std::int32_t p, std::int32_t q, const CPhasor&
     } else if (uq < 0) {
         m_rhs[static_cast<std::size_t>(up)] -= Mul(a, m_fixedValue[static_cast<std::size_t>(q)]);
     } else if (up == uq) {
-        m_diagonal[static_cast<std::size_t>(up)] += 2.0 * a;  // both ends in one zero-flux group
+        AddDiagonal(p, 2.0 * a);  // both ends in one zero-flux group
+    } else if (m_into) {
+        m_into->couplings.push_back({static_cast<std::uint32_t>(up), static_cast<std::uint32_t>(uq), a});
     } else {
         m_triplets.push_back({static_cast<std::uint32_t>(std::min(up, uq)), static_cast<std::uint32_t>(std::max(up, uq)), a});
     }
@@ -552,39 +575,76 @@ void CHarmonicSolver::BuildAndFactorize(fw::ArchiveReader& model)
             m_unknown[static_cast<std::size_t>(r)] = m_nUnknowns++;
         m_unknown[p] = m_unknown[static_cast<std::size_t>(r)];
     }
-    m_diagonal.assign(static_cast<std::size_t>(m_nUnknowns), CPhasor{});
+    // Interface nodes come first in body order, and so do their unknowns.
+    m_nInterface = 0;
+    for (std::size_t p = 0; p < interfaceNodes; ++p)
+        if (m_unknown[p] >= 0)
+            m_nInterface = std::max(m_nInterface, static_cast<std::uint32_t>(m_unknown[p]) + 1);
+    m_diagonal.assign(m_globalFactor ? static_cast<std::size_t>(m_nUnknowns) : 0, CPhasor{});
     m_rhs.assign(static_cast<std::size_t>(m_nUnknowns), CPhasor{});
     m_triplets.clear();
     m_weights.assign(m_blockProperties.size(), {});
     for (CHarmonicBlockProperty& p : m_blockProperties)
         p.area = 0;
+    m_parts.clear();
+    m_whole.clear();
+    m_preconditioner.clear();
 
-    // The blocks in file order; each is assembled and its mesh let go.
+    // The blocks in file order: each is read and assembled on this thread
+    // and its mesh let go; its interior is condensed on the workers, and its
+    // interface rows are added in block order.
     SetProgress(0);
+    std::vector<std::unique_ptr<BlockEquations>> equations(blocks.size());
+    std::vector<CHarmonicBlockPart*> parts(blocks.size(), nullptr);
     std::int32_t nextInterior = static_cast<std::int32_t>(interfaceNodes);
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
+    CWorkerPool::Loop loop;
+    loop.prepare = [&](std::size_t i) {
         CSolverBlock& block = blocks[i];
-        if (IsActive(&block)) {
-            CheckAbort();
-            mesh.ReadBlock(block, model);
-            for (std::int32_t k = 0; k < block.interiorCount; ++k)
-                m_at[static_cast<std::size_t>(nextInterior + k)] = {block.interior[k].x, block.interior[k].y};
-            AssembleBlock(block, nextInterior);
-            nextInterior += block.interiorCount;
-            block.couplings.Reset();
-            block.couplings.Compact();
-            std::vector<CCouplingEntry*>().swap(block.entries);
-            block.boundary.reset();
-        } else {
+        if (!IsActive(&block)) {
             const std::uint64_t bytes = kModelMeshEdgeBytes * static_cast<std::uint64_t>(block.meshEdgeCount) +
                                         kModelInnerNodeBytes * static_cast<std::uint64_t>(block.interiorCount);
             NeedModelRecords(model, 1, bytes);
             model.Skip(static_cast<std::size_t>(bytes));
+            return;
+        }
+        mesh.ReadBlock(block, model);
+        for (std::int32_t k = 0; k < block.interiorCount; ++k)
+            m_at[static_cast<std::size_t>(nextInterior + k)] = {block.interior[k].x, block.interior[k].y};
+        if (!m_globalFactor) {
+            equations[i] = std::make_unique<BlockEquations>();
+            BlockEquations& e = *equations[i];
+            e.count = static_cast<std::uint32_t>(block.interiorCount);
+            e.first = block.interiorCount > 0
+                          ? static_cast<std::uint32_t>(m_unknown[static_cast<std::size_t>(nextInterior)])
+                          : 0;
+            m_parts.push_back(std::make_unique<CHarmonicBlockPart>());
+            parts[i] = m_parts.back().get();
+            m_into = &e;
+        }
+        AssembleBlock(block, nextInterior);
+        m_into = nullptr;
+        nextInterior += block.interiorCount;
+        block.couplings.Reset();
+        block.couplings.Compact();
+        std::vector<CCouplingEntry*>().swap(block.entries);
+        block.boundary.reset();
+    };
+    loop.work = [&](std::size_t i, int) {
+        if (equations[i])
+            CondenseBlock(*equations[i], *parts[i]);
+    };
+    loop.finish = [&](std::size_t i) {
+        if (const std::unique_ptr<BlockEquations>& e = equations[i]) {
+            m_whole.insert(m_whole.end(), e->diagonal.begin(), e->diagonal.end());
+            m_whole.insert(m_whole.end(), e->couplings.begin(), e->couplings.end());
+            m_preconditioner.insert(m_preconditioner.end(), e->preconditioner.begin(), e->preconditioner.end());
+            equations[i].reset();
         }
         const std::size_t done = i + 1;
         ShowStatus(IDS_BUILDING_PROGRESS, static_cast<int>(100 * done / blocks.size()), '%');
         SetProgress(static_cast<int>(std::lround(100.0 * static_cast<double>(done) / static_cast<double>(blocks.size()))));
-    }
+    };
+    RunLoop(blocks.size(), std::move(loop));
 
     // A conductor with a given total current needs an area to carry it.
     for (std::size_t k = 0; k < m_blockProperties.size(); ++k) {
@@ -607,7 +667,47 @@ void CHarmonicSolver::BuildAndFactorize(fw::ArchiveReader& model)
     EdgeConditions();
     CheckAbort();
     ShowStatus(IDS_BUILDING_MACRO_LEVEL);
-    Factorize();
+    if (m_globalFactor) {
+        Factorize();
+    } else {
+        m_interface.Build(m_nInterface, m_whole, m_preconditioner);
+        std::vector<CPhasor>().swap(m_diagonal);
+    }
+}
+
+void CHarmonicSolver::CondenseBlock(BlockEquations& e, CHarmonicBlockPart& part) const
+{
+    const std::uint32_t first = e.first, end = e.first + e.count;
+    auto interior = [&](std::uint32_t u) { return u >= first && u < end; };
+    std::vector<CPhasor> diagonal(e.count);
+    std::size_t kept = 0;
+    for (const CHarmonicEntry& d : e.diagonal) {
+        if (interior(d.i))
+            diagonal[d.i - first] += d.a;
+        else
+            e.diagonal[kept++] = d;
+    }
+    e.diagonal.resize(kept);
+    std::vector<CHarmonicEntry> inner;
+    kept = 0;
+    for (const CHarmonicEntry& c : e.couplings) {
+        if (c.i < m_nInterface && c.j < m_nInterface)
+            e.couplings[kept++] = c;
+        else
+            inner.push_back(c);
+    }
+    e.couplings.resize(kept);
+    part.Factorize(first, diagonal, inner);
+}
+
+std::size_t CHarmonicSolver::FactorEntries() const
+{
+    if (m_globalFactor)
+        return m_factor.FactorEntries();
+    std::size_t n = m_interface.FactorEntries();
+    for (const std::unique_ptr<CHarmonicBlockPart>& part : m_parts)
+        n += part->FactorEntries();
+    return n;
 }
 
 void CHarmonicSolver::AssembleBlock(CSolverBlock& block, std::int32_t firstInterior)
@@ -667,6 +767,23 @@ void CHarmonicSolver::AssembleBlock(CSolverBlock& block, std::int32_t firstInter
         AddDiagonal(pa, diagonal);
         AddDiagonal(pb, diagonal);
         AddCoupling(pa, pb, CPhasor{-w, e});
+        if (index < boundary && m_into) {
+            // A boundary segment: the spring weight R of the segment and the
+            // eddy term along it (its coupling, and its diagonal unless
+            // chosen otherwise) go into M; the rest of the segment's rows
+            // stays in N.  Like every other mass-type term, the eddy term's
+            // diagonal belongs with its coupling: split between M and N it
+            // leaves M far from S where the skin depth is small.
+            CPointF d{b.x - a.x, b.y - a.y};
+            if (rotate)
+                d = RotateVector(d, CPointF{a.x + b.x + h.x, a.y + b.y + h.y}, 1);
+            double r = cross / (3.0f * (static_cast<double>(d.x) * d.x / kx + static_cast<double>(d.y) * d.y / ky));
+            r *= rFactor;
+            const CPhasor rDiagonal{r, m_eddyDiagonalInM ? e : 0.0};
+            AddPreconditioner(pa, pa, rDiagonal);
+            AddPreconditioner(pb, pb, rDiagonal);
+            AddPreconditioner(pa, pb, CPhasor{-r, e});
+        }
 
         const double q = cross / 12;
         if (js.real() != 0.0 || js.imag() != 0.0) {
@@ -758,8 +875,13 @@ void CHarmonicSolver::Factorize()
 
 void CHarmonicSolver::SolveField(const std::vector<CPhasor>& rhs, bool withFixed)
 {
-    std::vector<CPhasor> x = rhs;
-    m_factor.Solve(x);
+    std::vector<CPhasor> x;
+    if (m_globalFactor) {
+        x = rhs;
+        m_factor.Solve(x);
+    } else {
+        x = SolveSubstructured(rhs);
+    }
     m_value.resize(m_unknown.size());
     for (std::size_t p = 0; p < m_unknown.size(); ++p) {
         const std::int32_t u = m_unknown[p];
@@ -823,6 +945,7 @@ void CHarmonicSolver::Iterate(int step, int estimate)
 
 void CHarmonicSolver::SolveConductors()
 {
+    m_nInnerIterations = 0;
     std::vector<CHarmonicBlockProperty*> eddy;
     for (CHarmonicBlockProperty& p : m_blockProperties)
         if (p.flags & CHarmonicBlockProperty::EddyConductor) {

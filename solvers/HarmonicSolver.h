@@ -13,13 +13,17 @@
 // The model file is read through the linear scalar stage's loader (the
 // geometry, the rings and every block's mesh are the same for both); this
 // stage resolves the labels with the harmonic tags, makes its own checks and
-// assembles one complex symmetric (not Hermitian) system over the unknowns of
+// builds one complex symmetric (not Hermitian) system over the unknowns of
 // the whole active region.  Fixed nodes (prescribed edges and vertices, the
 // axis) are moved to the right-hand side; the nodes of a zero-normal-flux
-// group share one unknown.  The system is factorised once in nested-
-// dissection order with the complex products of the elimination
-// (HarmonicFactor.h, CComplexValues), so every field solution after that is
-// one forward and backward substitution.
+// group share one unknown.  Every block's interior is condensed onto the
+// interface on the stage's workers as the block is read, and each field
+// solution is an interface iteration with M as preconditioner followed by
+// the interiors (HarmonicCondensation.h).  The factorisations are made once
+// and serve every field solution.  UseGlobalFactor selects instead one
+// factorisation of the whole system in nested-dissection order
+// (HarmonicFactor.h); each field solution is then one forward and backward
+// substitution.
 //
 // Conductors with a given total current I0 (tag 60): with a conductivity at a
 // nonzero frequency (eddy conductors) the current divides into a source part
@@ -41,6 +45,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/ItemPool.h"
 #include "solvers/EliminationValues.h"
+#include "solvers/HarmonicCondensation.h"
 #include "solvers/HarmonicFactor.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/SolverRecords.h"
@@ -138,6 +143,27 @@ public:
     const std::vector<CPointF>& Positions() const { return m_at; }
     // The outer steps of the last SolveConductors.
     int OuterSteps() const { return m_nOuterSteps; }
+    // The interface iterations of all field solutions of the last
+    // SolveConductors (0 with the global factor).
+    int InnerIterations() const { return m_nInnerIterations; }
+    // Before Run: solve with one factorisation of the whole system instead
+    // of the substructured iteration (the same solution within rounding).
+    void UseGlobalFactor(bool global) { m_globalFactor = global; }
+    // Before Run: the eddy term's diagonal on block boundary segments goes
+    // into the preconditioner M with its coupling (the default), or into N.
+    // Both give one solution; with M holding the whole segment's eddy term
+    // the iteration needs far fewer steps when the skin depth is well below
+    // the element size (33 against 30 steps at h = delta/4, 83 against 43
+    // at h = 10 delta, 268 against 50 at h = 1000 delta on a slab).
+    void PutEddyDiagonalIntoM(bool inM) { m_eddyDiagonalInM = inM; }
+    // The entries of the factors (block interiors and M; or the global factor).
+    std::size_t FactorEntries() const;
+    // The centre of an arc edge (null for a straight edge).
+    const CPointD* ArcCentre(std::size_t edge)
+    {
+        return edge < m_arcCentre.size() && !(m_mesh->Edges()[edge].flags & CSolverEdge::Straight) ? &m_arcCentre[edge]
+                                                                                                   : nullptr;
+    }
     // The value of an edge's prescribed potential at (x, y) (0 without one).
     CPhasor EdgeValue(std::size_t edge, float x, float y) const;
 
@@ -151,8 +177,30 @@ private:
         CPhasor a;
     };
 
+    // One block's equations in unknown numbers while it is condensed.
+    struct BlockEquations {
+        std::uint32_t first = 0;                     // its first interior unknown
+        std::uint32_t count = 0;                     // its interior unknowns
+        std::vector<CHarmonicEntry> diagonal;        // i == j
+        std::vector<CHarmonicEntry> couplings;
+        std::vector<CHarmonicEntry> preconditioner;  // M: diagonals (i == j) and couplings
+    };
+
     bool IsActive(const CSolverBlock* b) const { return b && (b->flags & CSolverBlock::Active); }
     void AssembleBlock(CSolverBlock& block, std::int32_t firstInterior);
+    // Condenses a block's interior (any worker); leaves in `equations` only
+    // its rows between interface unknowns.
+    void CondenseBlock(BlockEquations& equations, CHarmonicBlockPart& part) const;
+    // --- the substructured field solution (HarmonicIteration.cpp) ---
+    // x (of every unknown) from the right-hand side of every unknown.
+    std::vector<CPhasor> SolveSubstructured(const std::vector<CPhasor>& rhs);
+    // b' = b_B - A_BI A_II^-1 b_I.
+    std::vector<CPhasor> CondensedRightHandSide(const std::vector<CPhasor>& rhs);
+    // p = (S - M) w for the interface vector w.
+    void ApplyRemainder(const std::vector<CPhasor>& w, std::vector<CPhasor>& p);
+    // x = M^-1 y on the interface, then every block's interior.
+    std::vector<CPhasor> CompleteSolution(const std::vector<CPhasor>& rhs, const std::vector<CPhasor>& y);
+
     void EdgeConditions();
     void Factorize();
     // One field solution with `rhs` (per unknown): the body values, with the
@@ -167,6 +215,8 @@ private:
     void Iterate(int step, int estimate);
 
     void AddCoupling(std::int32_t p, std::int32_t q, const CPhasor& a);
+    // An entry of M between body nodes p and q (p == q: a diagonal).
+    void AddPreconditioner(std::int32_t p, std::int32_t q, const CPhasor& a);
     void AddDiagonal(std::int32_t p, const CPhasor& d);
     void AddLoad(std::int32_t p, const CPhasor& f);
 
@@ -178,6 +228,7 @@ private:
     std::vector<CHarmonicVertexProperty> m_vertexProperties;
     std::vector<int> m_blockProperty, m_edgeProperty, m_vertexProperty;
     std::vector<CPhasor> m_vertexValue;  // prescribed values of fixed vertices
+    std::vector<CPointD> m_arcCentre;    // per edge
 
     // Body nodes: active vertices, inner nodes of active edges, interior
     // nodes of active blocks.
@@ -194,6 +245,16 @@ private:
     std::vector<std::vector<ConductorWeight>> m_weights;
 
     CHarmonicFactor m_factor;
+
+    bool m_globalFactor = false;
+    bool m_eddyDiagonalInM = true;
+    BlockEquations* m_into = nullptr;             // the block being assembled (substructured)
+    std::uint32_t m_nInterface = 0;               // interface unknowns: 0 .. m_nInterface - 1
+    std::vector<std::unique_ptr<CHarmonicBlockPart>> m_parts;  // active blocks in order
+    std::vector<CHarmonicEntry> m_whole;          // the interface rows of the system, while built
+    std::vector<CHarmonicEntry> m_preconditioner; // M, while built
+    CHarmonicInterface m_interface;
+    int m_nInnerIterations = 0;
 
     std::vector<CPhasor> m_value;
     int m_nOuterSteps = 0;

@@ -48,6 +48,9 @@ inline constexpr int IDS_ITERATION_NOT_FINITE = 39311;
 inline constexpr int IDS_ITERATION_STAGNATED = 39312;
 // A Newton pass's residual or correction measure is not a finite number.
 inline constexpr int IDS_NEWTON_NOT_FINITE = 39313;
+// The complex interface iteration broke down (a zero bilinear form while the
+// residual is not 0) again after its restart.
+inline constexpr int IDS_ITERATION_BREAKDOWN = 39314;
 
 // The outer iteration over the conductors with a given total current reached
 // its cap (%d: the cap), or its recurrence broke down twice.

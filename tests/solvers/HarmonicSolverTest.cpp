@@ -9,6 +9,9 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <span>
 
 #include "FinalBody.h"
 #include "StageHarness.h"
@@ -48,10 +51,14 @@ struct HarmonicRun {
         input.solve.m_tStart = 7;
         input.checkModelFile = false;
     }
-    // The solver stage (kept for its records); 0 on success.
-    int Solve()
+    // The solver stage (kept for its records); 0 on success.  `global`:
+    // one factorisation of the whole system instead of the substructured
+    // solve; `eddyDiagonalInM`: the eddy term's boundary diagonal in M.
+    int Solve(bool global = false, bool eddyDiagonalInM = false)
     {
         stage = std::make_unique<CHarmonicSolver>(input, progress);
+        stage->UseGlobalFactor(global);
+        stage->PutEddyDiagonalIntoM(eddyDiagonalInM);
         return stage->Run();
     }
     int Derivatives()
@@ -92,6 +99,17 @@ TestModel NamedSquares(int n, const std::map<int, std::string>& edges, float y0 
     m.labels[0].name = "L0";
     m.labels[1].name = "L1";
     return WithEdgeLabels(m, edges);
+}
+
+// max |a - b| / max |b| over two solutions of one model.
+double RelativeDifference(const std::vector<Complex>& a, const std::vector<Complex>& b)
+{
+    double worst = 0, scale = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        worst = std::max(worst, std::abs(a[i] - b[i]));
+        scale = std::max(scale, std::abs(b[i]));
+    }
+    return a.size() == b.size() && scale > 0 ? worst / scale : 1.0;
 }
 
 // Complex Bessel functions J0 and J1 by their power series (|z| of a few).
@@ -606,4 +624,204 @@ TEST(HarmonicSolver, EddyConductorAtAPrescribedPotential)
     EXPECT_GT(std::abs(p.eddy), 0.1);
     EXPECT_NEAR(std::abs(p.source + p.eddy - current), 0.0, 1e-7);
     EXPECT_GE(run.stage->OuterSteps(), 3);
+}
+
+// At precision high the substructured solve (block interiors condensed, the
+// interface iterated with M as preconditioner) gives the solution of one
+// factorisation of the whole system to 1e-9, whatever anchors it: prescribed
+// values, the axis, eddy currents alone, zero-flux groups, conductors with a
+// given total current (the outer iteration), and on a model of many blocks.
+TEST(HarmonicSolver, SubstructuredSolveEqualsTheGlobalFactor)
+{
+    const double omega = static_cast<float>(2 * kPi);
+    auto sigmaFor = [&](double delta) { return 2 / (omega * delta * delta); };
+    struct Case {
+        const char* what;
+        std::function<void(TestData&)> labels;
+        std::map<int, std::string> edges;
+        bool oneLabel;  // both blocks L0
+        float frequency;
+        int modelClass;
+        float y0;
+    };
+    const Case cases[] = {
+        {"skin effect, a prescribed face",
+         [&](TestData& d) {
+             AddSlab(d, sigmaFor(0.4));
+             d.Add(LabelEdge, "Face", {{kTagEdgeValue, {1, 0, 0, 30}}});
+         },
+         {{5, "Face"}}, false, 1.0f, 0, 0.0f},
+        {"plate, eddy currents alone",
+         [&](TestData& d) {
+             AddSlab(d, sigmaFor(0.5));
+             d.Add(LabelEdge, "In", {{kTagEdgeSource, {1, 0}}});
+             d.Add(LabelEdge, "Out", {{kTagEdgeSource, {-1, 0}}});
+         },
+         {{5, "In"}, {2, "Out"}}, true, 1.0f, 0, 0.0f},
+        {"axisymmetric cylinder, the axis",
+         [&](TestData& d) {
+             AddSlab(d, sigmaFor(0.25));
+             d.Add(LabelEdge, "Surface", {{kTagEdgeSource, {1, 0}}});
+         },
+         {{3, "Surface"}, {4, "Surface"}}, true, 1.0f, 1, 0.0f},
+        {"frequency 0, zero-flux far side, polar material",
+         [&](TestData& d) {
+             d.Add(LabelBlock, "L0", {{kTagMaterialPolar, {2, 1}}, {kTagSource, {3, 45}}});
+             d.Add(LabelBlock, "L1", {{kTagMaterial, {1, 5}}});
+             d.Add(LabelEdge, "Left", {{kTagEdgeValue, {1, 0, 0, 0}}});
+             d.Add(LabelEdge, "Right", {{kTagEdgeEqual, {}}});
+         },
+         {{5, "Left"}, {2, "Right"}}, false, 0.0f, 0, 0.5f},
+        {"axisymmetric eddy conductor with a total current",
+         [&](TestData& d) {
+             d.Add(LabelBlock, "L0", {{kTagMaterial, {1, 1}}, {kTagTotalCurrent, {2, 30}}, {kTagConductivity, {5}}});
+             d.Add(LabelBlock, "L1", {{kTagMaterial, {1, 1}}});
+             d.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
+         },
+         {{2, "Ground"}}, false, 0.3f, 1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestData data(ProblemHarmonic);
+        c.labels(data);
+        TestModel m = NamedSquares(12, c.edges, c.y0);
+        if (c.oneLabel)
+            m.blocks[1].label = 0;
+        HarmonicRun global(m, data, c.frequency, c.modelClass);
+        ASSERT_EQ(global.Solve(true), 0);
+        HarmonicRun split(m, data, c.frequency, c.modelClass);
+        ASSERT_EQ(split.Solve(), 0);
+        EXPECT_EQ(global.stage->InnerIterations(), 0);
+        EXPECT_GT(split.stage->InnerIterations(), 0);
+        EXPECT_LT(RelativeDifference(split.stage->Values(), global.stage->Values()), 1e-9);
+        for (std::size_t k = 0; k < global.stage->BlockProperties().size(); ++k) {
+            const CHarmonicBlockProperty& a = split.stage->BlockProperties()[k];
+            const CHarmonicBlockProperty& b = global.stage->BlockProperties()[k];
+            EXPECT_LE(std::abs(a.source - b.source), 1e-9 * std::abs(b.source));
+        }
+    }
+
+    // The round wire of the examples: many blocks, the outer iteration.
+    TempDir dir;
+    const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
+    vmexamples::Make("acwire", folder, 0.7);
+    CStageInput input;
+    ASSERT_TRUE(ReadStageInput(dir.File("acwire.pbm"), input));
+    input.solve.m_nPrecision = PrecisionHigh;
+    fw::ScriptedProgress progress;
+    std::vector<Complex> values[2];
+    Complex source[2];
+    for (int global = 0; global < 2; ++global) {
+        CHarmonicSolver stage(input, progress);
+        stage.UseGlobalFactor(global == 1);
+        ASSERT_EQ(stage.Run(), 0);
+        values[global] = stage.Values();
+        for (const CHarmonicBlockProperty& p : stage.BlockProperties())
+            if (p.flags & CHarmonicBlockProperty::EddyConductor)
+                source[global] = p.source;
+    }
+    EXPECT_LT(RelativeDifference(values[0], values[1]), 1e-9);
+    EXPECT_LE(std::abs(source[0] - source[1]), 1e-9 * std::abs(source[1]));
+}
+
+// The eddy term on a block boundary segment: its diagonal in N and its
+// coupling in M, or both in M (the stage's choice).  Only the preconditioner
+// differs, so both reach the solution of the global factor while the skin
+// depth is not far below the element size.  With the skin depth a tenth and
+// a thousandth of the element size at the blocks' boundaries the split one
+// needs about twice and five times the iterations (and at the thousandth
+// it stops short of 1e-9); with both in M the count hardly grows.
+TEST(HarmonicSolver, EddyTermSplitOnBlockBoundaries)
+{
+    const double omega = static_cast<float>(2 * kPi);
+    struct Case {
+        double delta;
+        double splitAgreement;   // of the solution with the diagonal in N
+        double slowerAtLeast;    // its iterations over those with both in M
+    };
+    for (const Case& c : {Case{0.4, 1e-9, 1.0}, Case{0.01, 1e-9, 1.5}, Case{0.0001, 1e-6, 4.0}}) {
+        SCOPED_TRACE(c.delta);
+        TestData data(ProblemHarmonic);
+        AddSlab(data, 2 / (omega * c.delta * c.delta));
+        data.Add(LabelEdge, "Face", {{kTagEdgeValue, {1, 0, 0, 0}}});
+        data.Add(LabelEdge, "Side", {{kTagEdgeSource, {0.5f, 90}}});
+        const TestModel m = NamedSquares(10, {{5, "Face"}, {2, "Side"}});
+        HarmonicRun global(m, data, 1.0f);
+        ASSERT_EQ(global.Solve(true), 0);
+        int iterations[2] = {};
+        for (int inM = 0; inM < 2; ++inM) {
+            HarmonicRun run(m, data, 1.0f);
+            ASSERT_EQ(run.Solve(false, inM == 1), 0);
+            EXPECT_LT(RelativeDifference(run.stage->Values(), global.stage->Values()), inM ? 1e-9 : c.splitAgreement);
+            iterations[inM] = run.stage->InnerIterations();
+        }
+        EXPECT_GE(iterations[0], c.slowerAtLeast * iterations[1]) << iterations[0] << " " << iterations[1];
+        EXPECT_LE(iterations[1], 60);
+    }
+}
+
+// The round wire's flux density at the circle of 5 cm where A = 0 and the
+// region ends: after the correction the normal (radial) component is 0 in
+// the arc's own frame at every inner node, and the tangential one is
+// Ampere's mu0 I / (2 pi R) of the whole current.  Side directions of the
+// arcs are their tangents: perpendicular to the radius at the vertex.
+TEST(HarmonicSolver, FluxDensityAtAnArcBoundary)
+{
+    TempDir dir;
+    const std::string folder = std::filesystem::path(dir.File("x")).parent_path().string();
+    vmexamples::Make("acwire", folder, 0.5);
+    CStageInput input;
+    ASSERT_TRUE(ReadStageInput(dir.File("acwire.pbm"), input));
+    input.solve.m_nPrecision = PrecisionHigh;
+    fw::ScriptedProgress progress;
+    {
+        CHarmonicSolver stage(input, progress);
+        ASSERT_EQ(stage.Run(), 0);
+    }
+    CHarmonicDerivatives derivatives(input, progress);
+    ASSERT_EQ(derivatives.Run(), 0);
+    CHarmonicSolver& solver = derivatives.Solver();
+    std::span<CSolverEdge> edges = solver.Mesh().Edges();
+    const double outer = 0.05;
+    const double ampere = vmexamples::kMu0 * vmexamples::kAcWireCurrent / (2 * kPi * outer);
+    int nodes = 0, arcs = 0;
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const CSolverEdge& edge = edges[e];
+        const CPointD* c = solver.ArcCentre(e);
+        if (!c)
+            continue;
+        ++arcs;
+        // Tangents at both ends.
+        for (int side = 0; side < 2; ++side) {
+            const CPointD d = derivatives.SideDirection(&edge.side[side]);
+            const CSolverVertex* from = Origin(&edge.side[side]);
+            const CPointD radius{from->x - c->x, from->y - c->y};
+            EXPECT_NEAR((d.x * radius.x + d.y * radius.y) / std::hypot(radius.x, radius.y), 0.0, 1e-12);
+            EXPECT_NEAR(std::hypot(d.x, d.y), 1.0, 1e-12);
+        }
+        const bool border = (edge.flags & CSolverEdge::Active) &&
+                            !((edge.side[0].block && (edge.side[0].block->flags & CSolverBlock::Active)) &&
+                              (edge.side[1].block && (edge.side[1].block->flags & CSolverBlock::Active)));
+        if (!border)
+            continue;
+        for (std::int32_t k = 0; k < edge.innerCount; ++k) {
+            const CEdgeNode& node = edge.nodes[k];
+            const double r = std::hypot(node.x - c->x, node.y - c->y);
+            ASSERT_NEAR(r, outer, 1e-6);
+            const CPointD n = derivatives.EdgeNormal(e, k);
+            const auto& b = derivatives.EdgeNodeRecord(e, k, 0);
+            for (int part = 0; part < 2; ++part) {
+                const double bx = b[static_cast<std::size_t>(2 * part)], by = b[static_cast<std::size_t>(2 * part + 1)];
+                EXPECT_NEAR(bx * (node.x - c->x) / r + by * (node.y - c->y) / r, 0.0, 1e-9 * ampere);
+                EXPECT_NEAR(n.x * bx + n.y * by, 0.0, 1e-12 * ampere);
+            }
+            // |B| of both parts together: Ampere's law for the whole current
+            // (a one-sided fit on the mesh's largest elements: 2.4 %).
+            const double magnitude = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2] + b[3] * b[3]);
+            EXPECT_NEAR(magnitude / ampere, 1.0, 0.03);
+            ++nodes;
+        }
+    }
+    EXPECT_GT(arcs, 4);
+    EXPECT_GT(nodes, 20);
 }
