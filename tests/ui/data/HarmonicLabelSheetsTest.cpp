@@ -20,9 +20,13 @@
 
 #include "data/HarmonicProps.h"
 #include "data/LabelSheetRules.h"
+#include "data/ui/DataTreeView.h"
+#include "platform/core/Application.h"
 #include "platform/core/StringTable.h"
+#include "resources/CommandIds.h"
 #include "resources/ids/DialogsHarmonicSheets.h"
 #include "resources/ids/DialogsLabelSheets.h"
+#include "resources/ids/DialogsStressSheets.h"
 #include "resources/ids/StringsLabelSheets.h"
 #include "support/TestUi.h"
 #include "ui/data/LabelSheetTestSupport.h"
@@ -441,6 +445,53 @@ TEST_F(HarmonicSheetTest, TheLabelTreeOperationsOpenEverySheet)
                 Cancel(s);
             });
         }
+    }
+}
+
+TEST_F(HarmonicSheetTest, EveryStressAndTimeHarmonicLabelOpensItsSheetFromTheLabelTree)
+{
+    fw::Application app;
+    struct Row {
+        int type, kind;
+        std::vector<int> pages;  // template ids in tab order
+    };
+    const std::vector<Row> rows = {
+        {ProblemStress, LabelBlock, {IDD_BLOCK_SA_ELASTICITY, IDD_BLOCK_SA_LOADS, IDD_BLOCK_SA_ALLOWABLE}},
+        {ProblemStress, LabelEdge, {IDD_EDGE_SA}},
+        {ProblemStress, LabelVertex, {IDD_VERTEX_SA}},
+        {ProblemHarmonic, LabelBlock, {IDD_BLOCK_HE}},
+        {ProblemHarmonic, LabelEdge, {IDD_EDGE_HE}},
+        {ProblemHarmonic, LabelVertex, {IDD_VERTEX_HE}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.type << "/" << row.kind);
+        Doc(row.type);
+        m_doc->SetPathName(m_dir / ("tree" + std::to_string(row.type) + ".dat"), false);
+        Label(row.kind, "part");
+        CDataTreeView view;
+        m_doc->AddView(&view);
+        view.resize(320, 480);
+        view.show();
+        view.OnInitialUpdate();
+        QTreeWidgetItem* item = view.FindLabelItem("part", row.kind, 0);
+        ASSERT_NE(item, nullptr);
+        view.setCurrentItem(item);
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = dynamic_cast<fw::PropertySheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            dialogtest::Activate(*sheet);
+            shown = true;
+            EXPECT_NE(sheet->GetTitle().find(" - part"), std::string::npos);
+            ASSERT_EQ(sheet->GetPageCount(), static_cast<int>(row.pages.size()));
+            for (std::size_t i = 0; i < row.pages.size(); ++i)
+                EXPECT_EQ(sheet->GetPage(static_cast<int>(i))->GetTemplateId(), row.pages[i]);
+            Cancel(*sheet);
+        });
+        view.ExecuteCommand(ID_ITEM_PROPERTIES);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(m_doc->IsModified());
+        m_doc->RemoveView(&view);
     }
 }
 
