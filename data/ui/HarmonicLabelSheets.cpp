@@ -152,7 +152,8 @@ bool CBlockLabelPageHE::OnInitDialog()
 
 void CBlockLabelPageHE::RelabelSource()
 {
-    const HarmonicSourceCaptions captions = SourceCaptionsHE(m_editSigma.GetValue(), *m_pSourceKind, m_sheet.m_nModelClass);
+    const HarmonicSourceCaptions captions =
+        SourceCaptionsHE(m_editSigma.GetValue(), *m_pSourceKind, m_sheet.m_nModelClass);
     SetDlgItemListText(*this, IDC_HE_SOURCE_KIND, captions.buttonLine);
     SetDlgItemListText(*this, IDC_HE_CAPTION_SOURCE, captions.captionLine);
     SetDlgItemListText(*this, IDC_HE_CAPTION_SOURCE_UNIT, captions.captionLine);

@@ -210,7 +210,8 @@ TEST(LabelSheetRules, ShearModulusAgainstTheIsotropicCoupling)
         {-1, false, ShearModulusCheck::NotPositive},   {std::nan(""), false, ShearModulusCheck::NotPositive},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(CheckShearModulus(2e11, row.shear, row.anisotropic), row.check) << row.shear << " " << row.anisotropic;
+        EXPECT_EQ(CheckShearModulus(2e11, row.shear, row.anisotropic), row.check)
+            << row.shear << " " << row.anisotropic;
 
     CBlockPropsSA b;
     for (float& a : b.allowable)

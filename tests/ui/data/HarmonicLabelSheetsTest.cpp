@@ -400,8 +400,10 @@ TEST_F(HarmonicSheetTest, CaptionsFollowTheModelClass)
         {LabelEdge, ClassPlaneParallel, false, {{IDC_CAPTION_MS_AX, "·x  +"}, {IDC_CAPTION_MS_BY, "·y"}}},
         {LabelVertex, ClassAxisymmetric, false, {{IDC_CAPTION_MS_A0, "r&A{-o} ="}, {IDC_CAPTION_MS_UNIT, "(Wb)"}}},
         {LabelVertex, ClassPlaneParallel, false, {{IDC_CAPTION_MS_UNIT, "(Wb/m)"}}},
-        {LabelBlock, ClassAxisymmetric, false, {{IDC_HE_CAPTION_MU_X, "{gm}{-&z} ="}, {IDC_HE_CAPTION_MU_Y, "{gm}{-&r} ="}}},
-        {LabelBlock, ClassPlaneParallel, true, {{IDC_HE_CAPTION_MU_X, "{gm}{-&r} ="}, {IDC_HE_CAPTION_MU_Y, "{gm}{-{gq}} ="}}},
+        {LabelBlock, ClassAxisymmetric, false,
+         {{IDC_HE_CAPTION_MU_X, "{gm}{-&z} ="}, {IDC_HE_CAPTION_MU_Y, "{gm}{-&r} ="}}},
+        {LabelBlock, ClassPlaneParallel, true,
+         {{IDC_HE_CAPTION_MU_X, "{gm}{-&r} ="}, {IDC_HE_CAPTION_MU_Y, "{gm}{-{gq}} ="}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.kind << "/" << row.modelClass);

@@ -425,6 +425,27 @@ TEST_F(StressBlockSheetTest, PolarChosenOnTheSheetRelabelsTheActivePageAtOnce)
     }
 }
 
+TEST_F(StressBlockSheetTest, TheAxesWaitForAnInvalidFieldAndCancelKeepsTheLabel)
+{
+    CLabelItem& label = Block(Steel());
+    const Bytes before(label.Stream().begin(), label.Stream().end());
+    const int result = Run(label, ClassPlaneParallel, 0, [](fw::PropertySheet& s, fw::PropertyPage& p) {
+        Type(p, IDC_SA_E_FIRST, "2e11x");
+        Click(Item(s, IDC_POLAR));
+        EXPECT_EQ(LastWarning(), "Please enter a number");
+        EXPECT_TRUE(Checked(s, IDC_CARTESIAN)) << "the axes stay";
+        EXPECT_TRUE(Item(p, IDC_SA_E_FIRST)->hasFocus());
+        Type(p, IDC_SA_E_FIRST, "1e11");
+        Click(Item(s, IDC_POLAR));
+        EXPECT_TRUE(Checked(s, IDC_POLAR));
+        EXPECT_EQ(Text(p, IDC_SA_CAPTION_EY), "E{-{gq}} =");
+        Cancel(s);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Bytes(label.Stream().begin(), label.Stream().end()), before);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
 TEST_F(StressBlockSheetTest, TheCoordinateButtonsSitLevelWithOk)
 {
     CBlockPropsSA polar = Orthotropic();
