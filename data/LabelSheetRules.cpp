@@ -180,3 +180,79 @@ double ShearModulusOf(double modulus, double poisson) { return modulus / (2 * (1
 double PoissonRatioOf(double modulus, double shear) { return modulus / (2 * shear) - 1; }
 
 bool IsValidPoissonRatio(double poisson) { return poisson >= 0 && poisson < 0.5; }
+
+ShearModulusCheck CheckShearModulus(double modulus, double shear, bool anisotropic)
+{
+    if (!(shear > 0))
+        return ShearModulusCheck::NotPositive;
+    if (!anisotropic && !IsValidPoissonRatio(PoissonRatioOf(modulus, shear)))
+        return ShearModulusCheck::OutOfRange;
+    return ShearModulusCheck::Valid;
+}
+
+void ClearShearAllowables(CBlockPropsSA& props)
+{
+    props.allowable[kAllowShearPositive] = 0;
+    props.allowable[kAllowShearNegative] = 0;
+}
+
+void RelativePermeabilities(float nux, float nuy, float shown[2])
+{
+    const float nu[2] = {nux, nuy};
+    for (int i = 0; i < 2; ++i)
+        shown[i] = nu[i] == 0 ? 0.0f : static_cast<float>(kReciprocalMagneticConstant / static_cast<double>(nu[i]));
+}
+
+double ReluctivityOfShown(double mu, bool absolute)
+{
+    if (mu == 0)
+        return 0;
+    return absolute ? 1.0 / mu : kReciprocalMagneticConstant / mu;
+}
+
+HarmonicSourceCaptions SourceCaptionsHE(double sigma, int totalCurrent, int modelClass)
+{
+    const bool conducting = sigma > 0;
+    const bool density = totalCurrent == 0;
+    const bool axisymmetric = modelClass == 1;
+    HarmonicSourceCaptions captions;
+    captions.buttonLine = conducting ? 1 + (axisymmetric ? 1 : 0) : 0;
+    captions.captionLine = (conducting ? 2 : 0) + (density ? 1 : 0) + (conducting && density && axisymmetric ? 1 : 0);
+    return captions;
+}
+
+int VertexPropsHEChanged(const CVertexPropsHE& e, const CVertexPropsHE& o)
+{
+    if (e.mode != o.mode)
+        return 1;
+    if (e.mode == CVertexPropsHE::Potential)
+        return (e.A0 != 0 || o.A0 != 0) && (e.A0 != o.A0 || e.phaseA != o.phaseA);
+    if (e.mode == CVertexPropsHE::Current)
+        return (e.j != 0 || o.j != 0) && (e.j != o.j || e.phaseJ != o.phaseJ);
+    return 0;
+}
+
+int EdgePropsHEChanged(const CEdgePropsHE& e, const CEdgePropsHE& o)
+{
+    if (e.mode != o.mode)
+        return 1;
+    if (e.mode == CEdgePropsHE::Potential) {
+        const float edited[3] = {e.A0, e.a, e.b}, old[3] = {o.A0, o.a, o.b};
+        return FloatTripleDiffers(edited, old) || e.phaseA != o.phaseA;
+    }
+    if (e.mode == CEdgePropsHE::Field)
+        return (e.Ht != 0 || o.Ht != 0) && (e.Ht != o.Ht || e.phaseH != o.phaseH);
+    return 0;
+}
+
+int BlockPropsHEChanged(const CBlockPropsHE& e, const CBlockPropsHE& o)
+{
+    if (e.nux == 0 && o.nux == 0)
+        return 0;
+    if (e.axes != o.axes || e.totalCurrent != o.totalCurrent)
+        return 1;
+    if (e.nux != o.nux || e.nuy != o.nuy || e.sigma != o.sigma)
+        return 1;
+    const bool bothZero = e.source == 0 && o.source == 0;
+    return !bothZero && (e.source != o.source || e.phase != o.phase);
+}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "data/ScalarProps.h"
+#include "data/HarmonicProps.h"
 #include "data/StressProps.h"
 
 // eps0 = 1e7 / (c^2 4 pi), computed once (F/m).
@@ -76,3 +77,40 @@ double ShearModulusOf(double modulus, double poisson);
 double PoissonRatioOf(double modulus, double shear);
 // 0 <= nu < 1/2.
 bool IsValidPoissonRatio(double poisson);
+
+// The stress-analysis block sheet.  A shear modulus typed while the material
+// is isotropic sets the Poisson's ratio E / (2 G) - 1, which must be a valid
+// ratio (E/3 < G <= E/2).
+enum class ShearModulusCheck { Valid, NotPositive, OutOfRange };
+ShearModulusCheck CheckShearModulus(double modulus, double shear, bool anisotropic);
+// Without the anisotropic allowable stresses the shear allowables are not
+// used: they are stored as 0.
+void ClearShearAllowables(CBlockPropsSA& props);
+
+// Time-harmonic magnetics.  The magnetic constant (H/m) and its reciprocal.
+inline constexpr double kMagneticConstant = 1.2566370614359173e-6;
+inline constexpr double kReciprocalMagneticConstant = 795774.7154594767;
+// The relative permeabilities a block page shows for the stored
+// reluctivities (1 / (nu mu0)); a zero stays zero ("None").
+void RelativePermeabilities(float nux, float nuy, float shown[2]);
+// The reluctivity of a shown permeability, relative to mu0 or absolute; a
+// zero permeability ("None", no material) stays 0, never infinity.
+double ReluctivityOfShown(double mu, bool absolute);
+
+// The captions of the block page's field source: the line of the first
+// source button's string (Current Density, or the voltage of a conducting
+// block) and the line of the value and unit captions, from the conductivity,
+// the source kind (1 Total Current) and the model class.
+struct HarmonicSourceCaptions {
+    int buttonLine;
+    int captionLine;
+};
+HarmonicSourceCaptions SourceCaptionsHE(double sigma, int totalCurrent, int modelClass);
+
+// Change rules.  A value with a zero amplitude in both records has no phase
+// to change; the edge potential compares A0, a, b and its phase whatever
+// their size.  A block without material (a zero first reluctivity) in both
+// records is unchanged.
+int VertexPropsHEChanged(const CVertexPropsHE& edited, const CVertexPropsHE& old);
+int EdgePropsHEChanged(const CEdgePropsHE& edited, const CEdgePropsHE& old);
+int BlockPropsHEChanged(const CBlockPropsHE& edited, const CBlockPropsHE& old);

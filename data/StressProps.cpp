@@ -61,7 +61,8 @@ void PackBlockPropsSA(CLabelItem& label, const CBlockPropsSA& props)
     if (props.elastic[kElasticEx] == 0 || props.elastic[kElasticEy] == 0 || props.elastic[kElasticEz] == 0)
         return;
     AppendFloatItem(label, PlainCode(props.axes ? kTagElasticPolar : kTagElastic), props.elastic, 7);
-    // Delta T and the fifth value alone do not make a thermal item.
+    // Without an expansion coefficient there is no thermal strain: delta T
+    // and the reference temperature alone do not make a thermal item.
     if (AnyNonZero(props.thermal, 3))
         AppendFloatItem(label, PlainCode(kTagThermal), props.thermal, 5);
     if (AnyNonZero(props.bodyForce, 6))

@@ -16,7 +16,8 @@ inline constexpr int kElasticEx = 0, kElasticEy = 1, kElasticEz = 2;
 inline constexpr int kElasticNuXY = 3, kElasticNuXZ = 4, kElasticNuYZ = 5, kElasticGXY = 6;
 // Positions in CBlockPropsSA::thermal (tag 60).
 inline constexpr int kThermalAlphaX = 0, kThermalAlphaY = 1, kThermalAlphaZ = 2, kThermalDeltaT = 3;
-inline constexpr int kThermalExtra = 4;  // no page shows it; carried unchanged
+// The reference temperature (K) from which thermal stress counts delta T.
+inline constexpr int kThermalReferenceT = 4;
 // Positions in CBlockPropsSA::bodyForce (tag 70): fx = fx0 + fxx x + fxy y,
 // fy = fy0 + fyx x + fyy y (N/m^3), stored interleaved.
 inline constexpr int kBodyFx0 = 0, kBodyFy0 = 1, kBodyFxx = 2, kBodyFyx = 3, kBodyFxy = 4, kBodyFyy = 5;
@@ -26,7 +27,7 @@ inline constexpr int kBodyFx0 = 0, kBodyFy0 = 1, kBodyFxx = 2, kBodyFyx = 3, kBo
 struct CBlockPropsSA {
     int axes = 0;              // 0 Cartesian (tag 50), 1 polar (tag 51)
     float elastic[7] = {};     // Ex, Ey, Ez (N/m^2), nu xy, nu xz, nu yz, G xy (N/m^2)
-    float thermal[5] = {};     // alpha x, y, z (1/K), delta T (K), the fifth value
+    float thermal[5] = {};     // alpha x, y, z (1/K), delta T (K), reference temperature (K)
     float bodyForce[6] = {};
     float allowable[6] = {};   // tension x, y, shear -, compression x, y, shear + (N/m^2)
 };

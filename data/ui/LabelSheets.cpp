@@ -5,6 +5,7 @@
 #include "data/MaterialCurve.h"
 #include "data/ui/BlockLabelSheets.h"
 #include "data/ui/CurveEditDlg.h"
+#include "data/ui/HarmonicLabelSheets.h"
 #include "data/ui/HeatLabelSheets.h"
 #include "data/ui/LabelPropSheet.h"
 #include "data/ui/MagnetostaticLabelSheets.h"
@@ -29,6 +30,16 @@ void RegisterScalarLabelSheets()
     CDataDoc::SetLabelSheet(ProblemHeatTransfer, LabelEdge, EditEdgeLabelHT);
     CDataDoc::SetLabelSheet(ProblemStress, LabelVertex, EditVertexLabelSA);
     CDataDoc::SetLabelSheet(ProblemStress, LabelEdge, EditEdgeLabelSA);
+    CDataDoc::SetLabelSheet(ProblemStress, LabelBlock, [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
+        return EditBlockLabelSA(doc, label, modelClass);
+    });
+    CDataDoc::SetLabelSheet(ProblemHarmonic, LabelVertex, [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
+        return EditVertexLabelHE(doc, label, modelClass);
+    });
+    CDataDoc::SetLabelSheet(ProblemHarmonic, LabelEdge, EditEdgeLabelHE);
+    CDataDoc::SetLabelSheet(ProblemHarmonic, LabelBlock, [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
+        return EditBlockLabelHE(doc, label, modelClass);
+    });
     CDataDoc::SetLabelSheet(ProblemElectrostatics, LabelBlock,
                             [](CDataDoc& doc, CLabelItem& label, int modelClass, int) {
                                 return EditBlockLabelES(doc, label, modelClass);

@@ -1,7 +1,8 @@
-// Registers the label property sheets of the electrostatic, current-flow,
-// heat-transfer and magnetostatic data documents with CDataDoc, so the label
-// trees open them (CDataDoc::EditLabel): vertex, edge and block labels of
-// all four; installs the curve editor dialog
+// Registers the label property sheets of every data document with CDataDoc
+// (electrostatics, magnetostatics, heat transfer, current flow, stress
+// analysis and time-harmonic magnetics), so the label trees open them
+// (CDataDoc::EditLabel): vertex, edge and block labels of all six; installs
+// the curve editor dialog
 // behind CMaterialCurve::Edit.  Once at start-up, on the
 // interface thread.
 #pragma once

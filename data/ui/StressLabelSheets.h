@@ -116,3 +116,124 @@ public:
 // The label operations of stress problems: 1 on OK, 0 on Cancel.
 int EditVertexLabelSA(CDataDoc& doc, CLabelItem& label, int modelClass, int unit);
 int EditEdgeLabelSA(CDataDoc& doc, CLabelItem& label, int modelClass, int unit);
+
+// --- blocks ------------------------------------------------------------------
+//
+// The block sheet edits one record on three pages: Elasticity (Young's
+// moduli, Poisson's ratios, the shear modulus), Loads (thermal expansion,
+// the temperature difference and the reference temperature it counts from,
+// the body force) and Allowable Stresses; the Cartesian / Polar choice of the
+// material axes sits on the sheet beside OK.  Each page has its own
+// Anisotropic box, decided from the whole record (BlockPropsSAAnisotropic)
+// whenever the page is created or shown again; while isotropic, a page's
+// fields along the three axes are linked, and on the Elasticity page E, nu and
+// G are coupled (G = E / (2 (1 + nu))).  Without all three Young's moduli
+// the other pages are disabled and the block has no properties.
+//
+// The pages edit the record's floats in place; a value the user did not type
+// (nor change through a link or the coupling) keeps its stored float.
+
+class CBlockLabelSheetSA;
+
+// What the three pages share: the sheet, the anisotropy decision and the
+// captions relabelled by axes and model class.
+class CBlockPageSA : public CLabelPage {
+public:
+    CBlockPageSA(int templateId, CBlockLabelSheetSA& sheet, std::vector<int> captionIds);
+    // Decides Anisotropic from the record, then the platform's reload.
+    bool OnSetActive() override;
+    // A typed change of field `id`: marked, and checked when it has the focus.
+    void OnFieldChange(int id);
+    // The focus reached Anisotropic while a field is invalid: the invalid
+    // state is dropped when clearing Anisotropic would link or recompute
+    // that field (m_dropIds); otherwise the base reports it.
+    void OnAnisotropicSetFocus();
+    // Every field of `group` marked typed.
+    void MarkGroupTyped(const CFloatEditGroup& group);
+    // Whether Ex, Ey and Ez are all set.
+    bool HasElasticity() const;
+
+    int m_bAnisotropic;
+
+protected:
+    void DecideAnisotropic();
+    void RelabelCaptions();
+
+    CBlockLabelSheetSA& m_sheet;
+    std::vector<int> m_captionIds;
+    std::vector<int> m_dropIds;
+};
+
+class CElasticityPage : public CBlockPageSA {
+public:
+    explicit CElasticityPage(CBlockLabelSheetSA& sheet);
+    bool OnInitDialog() override;
+    void DoDataExchange(fw::DataExchange& dx) override;
+    void OnModulusChange(int id);
+    void OnPoissonChange(int id);
+    void OnShearChange();
+
+    CFloatEditGroup m_groupE;
+    CFloatEditGroup m_groupNu;
+    CFloatEdit m_editG;
+
+private:
+    // G from the focused modulus and ratio, shown.
+    void CoupleShearModulus();
+};
+
+class CLoadsPage : public CBlockPageSA {
+public:
+    explicit CLoadsPage(CBlockLabelSheetSA& sheet);
+    bool OnInitDialog() override;
+    void DoDataExchange(fw::DataExchange& dx) override;
+    void OnExpansionChange(int id);
+
+    CFloatEditGroup m_groupAlpha;
+    CFloatEdit m_editDeltaT;
+    CFloatEdit m_editReferenceT;
+    CFloatEdit m_editForce[6];  // fx0, fxx, fxy, fy0, fyx, fyy in window order
+};
+
+class CAllowableStressPage : public CBlockPageSA {
+public:
+    explicit CAllowableStressPage(CBlockLabelSheetSA& sheet);
+    bool OnInitDialog() override;
+    void DoDataExchange(fw::DataExchange& dx) override;
+    void OnStressChange(int id);
+
+    CFloatEditGroup m_groupTension;
+    CFloatEditGroup m_groupCompression;
+    CFloatEdit m_editShearPositive;
+    CFloatEdit m_editShearNegative;
+};
+
+class CBlockLabelSheetSA : public CLabelPropSheet {
+public:
+    CBlockLabelSheetSA(const CLabelItem& label, const CBlockPropsSA& old, int modelClass);
+    // The modal loop; then untyped values get their stored floats back, and
+    // the shear allowables are cleared unless the Allowable Stresses page is
+    // anisotropic (also after Cancel).
+    int DoModal() override;
+    // Makes the Cartesian / Polar buttons beside OK.
+    bool OnInitDialog() override;
+    void CreateCoordinateButtons();
+    // Either button clicked: the axes, both checks, and the active page
+    // reloaded (its captions follow the axes).
+    void OnCoordinateClicked(int id);
+    // The focus reached either button while the active page has an invalid
+    // field: it is reported.
+    void OnCoordinateSetFocus();
+
+    const CBlockPropsSA m_old;
+    CBlockPropsSA m_props;
+    int m_nModelClass;
+    CElasticityPage m_pageElasticity;
+    CLoadsPage m_pageLoads;
+    CAllowableStressPage m_pageAllowable;
+
+private:
+    CBlockPageSA* ActivePage() const;
+};
+
+int EditBlockLabelSA(CDataDoc& doc, CLabelItem& label, int modelClass);

@@ -100,4 +100,126 @@ TEST(LabelSheetRules, ChangeRulesLookOnlyAtWhatTheModeUses)
     EXPECT_EQ(BlockPropsCFChanged({0, 1, 3}, {0, 1, 2}), 1);
 }
 
+TEST(LabelSheetRules, TheSourceCaptionsOfATimeHarmonicBlock)
+{
+    // Lines of "Current &Density\nVoltage per 1 m\nVoltage" and of the value
+    // captions "J0 (A)", "j0 (A/m2)", "J0 (A)", "U (V/m)", "U (V)".
+    struct Row {
+        double sigma;
+        int totalCurrent, modelClass;
+        int button, caption;
+    };
+    const std::vector<Row> rows = {
+        {0, 0, 0, 0, 1},    {0, 1, 0, 0, 0},    {0, 0, 1, 0, 1},      {0, 1, 1, 0, 0},
+        {5e7, 0, 0, 1, 3},  {5e7, 1, 0, 1, 2},  {5e7, 0, 1, 2, 4},    {5e7, 1, 1, 2, 2},
+        {-1, 0, 1, 0, 1},   {1e-30, 0, 0, 1, 3},
+    };
+    for (const Row& row : rows) {
+        const HarmonicSourceCaptions c = SourceCaptionsHE(row.sigma, row.totalCurrent, row.modelClass);
+        EXPECT_EQ(c.buttonLine, row.button) << row.sigma << " " << row.totalCurrent << " " << row.modelClass;
+        EXPECT_EQ(c.captionLine, row.caption) << row.sigma << " " << row.totalCurrent << " " << row.modelClass;
+    }
+}
+
+TEST(LabelSheetRules, PermeabilitiesAndReluctivitiesConvertBothWays)
+{
+    const float nu = static_cast<float>(1.0 / (1000 * kMagneticConstant));
+    float shown[2];
+    RelativePermeabilities(nu, 0, shown);
+    EXPECT_FLOAT_EQ(shown[0], 1000.0f);
+    EXPECT_EQ(shown[1], 0.0f) << "None stays None";
+    EXPECT_FLOAT_EQ(static_cast<float>(ReluctivityOfShown(1000, false)), nu);
+    EXPECT_FLOAT_EQ(static_cast<float>(ReluctivityOfShown(1000 * kMagneticConstant, true)), nu);
+    EXPECT_EQ(ReluctivityOfShown(0, false), 0.0) << "no material, not an infinite reluctivity";
+    EXPECT_EQ(ReluctivityOfShown(0, true), 0.0);
+    EXPECT_DOUBLE_EQ(kMagneticConstant * kReciprocalMagneticConstant, 1.0);
+}
+
+TEST(LabelSheetRules, TimeHarmonicChangeRules)
+{
+    struct VertexRow {
+        const char* name;
+        CVertexPropsHE old, edited;
+        int changed;
+    };
+    using V = CVertexPropsHE;
+    const std::vector<VertexRow> vertices = {
+        {"phase of a zero potential", {V::Potential, 0, 30, 0, 0}, {V::Potential, 0, 45, 0, 0}, 0},
+        {"phase of a potential", {V::Potential, 1, 30, 0, 0}, {V::Potential, 1, 45, 0, 0}, 1},
+        {"potential from zero", {V::Potential, 0, 30, 0, 0}, {V::Potential, 2, 30, 0, 0}, 1},
+        {"current of a potential", {V::Potential, 1, 0, 0, 0}, {V::Potential, 1, 0, 5, 5}, 0},
+        {"phase of a zero current", {V::Current, 0, 0, 0, 10}, {V::Current, 0, 0, 0, 20}, 0},
+        {"phase of a current", {V::Current, 0, 0, 3, 10}, {V::Current, 0, 0, 3, 20}, 1},
+        {"mode", {V::None, 0, 0, 0, 0}, {V::Current, 0, 0, 0, 0}, 1},
+        {"nothing used", {V::None, 1, 2, 3, 4}, {V::None, 5, 6, 7, 8}, 0},
+    };
+    for (const VertexRow& row : vertices)
+        EXPECT_EQ(VertexPropsHEChanged(row.edited, row.old), row.changed) << row.name;
+
+    struct EdgeRow {
+        const char* name;
+        CEdgePropsHE old, edited;
+        int changed;
+    };
+    using E = CEdgePropsHE;
+    const std::vector<EdgeRow> edges = {
+        {"b of the potential", {E::Potential, 1, 2, 3, 0, 0, 0}, {E::Potential, 1, 2, 4, 0, 0, 0}, 1},
+        {"phase of a zero potential line", {E::Potential, 0, 0, 0, 0, 0, 0}, {E::Potential, 0, 0, 0, 9, 0, 0}, 1},
+        {"field of a potential", {E::Potential, 1, 0, 0, 0, 0, 0}, {E::Potential, 1, 0, 0, 0, 5, 0}, 0},
+        {"phase of a zero field", {E::Field, 0, 0, 0, 0, 0, 10}, {E::Field, 0, 0, 0, 0, 0, 20}, 0},
+        {"phase of a field", {E::Field, 0, 0, 0, 0, 1, 10}, {E::Field, 0, 0, 0, 0, 1, 20}, 1},
+        {"zero flux", {E::ZeroFlux, 1, 0, 0, 0, 1, 0}, {E::ZeroFlux, 2, 0, 0, 0, 3, 0}, 0},
+        {"mode", {E::ZeroFlux, 0, 0, 0, 0, 0, 0}, {E::Field, 0, 0, 0, 0, 0, 0}, 1},
+    };
+    for (const EdgeRow& row : edges)
+        EXPECT_EQ(EdgePropsHEChanged(row.edited, row.old), row.changed) << row.name;
+
+    struct BlockRow {
+        const char* name;
+        CBlockPropsHE old, edited;
+        int changed;
+    };
+    const std::vector<BlockRow> blocks = {
+        {"no material in either", {0, 0, 0, 0, 1, 2, 3}, {1, 1, 0, 5, 4, 5, 6}, 0},
+        {"material removed", {0, 0, 1, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 1},
+        {"axes", {0, 0, 1, 1, 0, 0, 0}, {1, 0, 1, 1, 0, 0, 0}, 1},
+        {"source kind", {0, 0, 1, 1, 0, 0, 0}, {0, 1, 1, 1, 0, 0, 0}, 1},
+        {"second reluctivity", {0, 0, 1, 1, 0, 0, 0}, {0, 0, 1, 2, 0, 0, 0}, 1},
+        {"conductivity", {0, 0, 1, 1, 0, 0, 0}, {0, 0, 1, 1, 5, 0, 0}, 1},
+        {"phase of no source", {0, 0, 1, 1, 0, 0, 30}, {0, 0, 1, 1, 0, 0, 60}, 0},
+        {"phase of a source", {0, 0, 1, 1, 0, 2, 30}, {0, 0, 1, 1, 0, 2, 60}, 1},
+        {"source", {0, 0, 1, 1, 0, 2, 30}, {0, 0, 1, 1, 0, 3, 30}, 1},
+    };
+    for (const BlockRow& row : blocks)
+        EXPECT_EQ(BlockPropsHEChanged(row.edited, row.old), row.changed) << row.name;
+}
+
+TEST(LabelSheetRules, ShearModulusAgainstTheIsotropicCoupling)
+{
+    // E = 2e11: E/3 < G <= E/2 while isotropic; any positive G otherwise.
+    struct Row {
+        double shear;
+        bool anisotropic;
+        ShearModulusCheck check;
+    };
+    const std::vector<Row> rows = {
+        {8e10, false, ShearModulusCheck::Valid},        {1e11, false, ShearModulusCheck::Valid},
+        {1.0001e11, false, ShearModulusCheck::OutOfRange}, {6e10, false, ShearModulusCheck::OutOfRange},
+        {2e11 / 3, false, ShearModulusCheck::OutOfRange}, {6.67e10, false, ShearModulusCheck::Valid},
+        {6e10, true, ShearModulusCheck::Valid},         {0, true, ShearModulusCheck::NotPositive},
+        {-1, false, ShearModulusCheck::NotPositive},   {std::nan(""), false, ShearModulusCheck::NotPositive},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CheckShearModulus(2e11, row.shear, row.anisotropic), row.check)
+            << row.shear << " " << row.anisotropic;
+
+    CBlockPropsSA b;
+    for (float& a : b.allowable)
+        a = 7;
+    ClearShearAllowables(b);
+    const float expected[6] = {7, 7, 0, 7, 7, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(b.allowable[i], expected[i]) << i;
+}
+
 }  // namespace

@@ -361,7 +361,7 @@ TEST(PropertyRecords, PackingConditionsOfOptionalItems)
 {
     CBlockPropsSA sa;
     sa.elastic[0] = sa.elastic[1] = sa.elastic[2] = 1;
-    sa.thermal[kThermalDeltaT] = 5, sa.thermal[kThermalExtra] = 6;  // no alpha: no thermal item
+    sa.thermal[kThermalDeltaT] = 5, sa.thermal[kThermalReferenceT] = 6;  // no alpha: no thermal item
     Label a(LabelBlock);
     PackBlockPropsSA(*a, sa);
     EXPECT_EQ(Codes(*a), (std::vector<int>{50}));
@@ -519,7 +519,7 @@ TEST(PropertyRecords, CompareOperations)
     EXPECT_EQ(CompareBlockPropsSA(s1, s2), 1);
     s2 = s1;
     EXPECT_EQ(CompareBlockPropsSA(s1, s2), 0);
-    s2.thermal[kThermalExtra] = 1;
+    s2.thermal[kThermalReferenceT] = 1;
     EXPECT_EQ(CompareBlockPropsSA(s1, s2), 1);
     s2 = s1;
     s2.axes = 1;

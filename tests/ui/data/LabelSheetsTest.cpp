@@ -38,6 +38,7 @@
 #include "shell/ProblemTypes.h"
 #include "support/TempDir.h"
 #include "support/TestUi.h"
+#include "ui/data/LabelSheetTestSupport.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 namespace {
@@ -52,105 +53,9 @@ constexpr int ES = ProblemElectrostatics, MS = ProblemMagnetostatics, HT = Probl
               CF = ProblemCurrentFlow;
 const double kEps0 = VacuumPermittivity();
 
-// What a test does with the sheet while it is shown.
-using Script = std::function<void(fw::PropertySheet& sheet, fw::PropertyPage& page)>;
+using namespace labelsheettest;
 
-std::string Text(fw::PropertyPage& page, int id) { return page.GetDlgItemText(id); }
-
-QWidget* Item(fw::PropertyPage& page, int id)
-{
-    QWidget* w = page.GetDlgItem(id);
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
-
-// Puts the focus into field `id` and replaces its text, as pasting does.
-void Type(fw::PropertyPage& page, int id, const std::string& text)
-{
-    page.GotoDlgCtrl(Item(page, id));
-    Pump();
-    ASSERT_TRUE(Item(page, id)->hasFocus()) << id;
-    Paste(text);
-}
-
-bool Checked(fw::PropertyPage& page, int id) { return page.IsDlgButtonChecked(id) == 1; }
-bool Enabled(fw::PropertyPage& page, int id) { return Item(page, id)->isEnabled(); }
-
-class LabelSheetTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterScalarLabelSheets();
-        CMaterialCurve::SetEditor({});
-    }
-    void TearDown() override
-    {
-        CMaterialCurve::SetEditor({});
-        for (int type = 0; type < kProblemTypeCount; ++type)
-            for (int kind = 0; kind < kLabelKindCount; ++kind)
-                CDataDoc::SetLabelSheet(type, kind, nullptr);
-    }
-
-    CDataDoc& Doc(int type)
-    {
-        m_doc = CreateDataDoc(type);
-        m_doc->SetAutoDelete(false);
-        return *m_doc;
-    }
-    CLabelItem& Label(int kind, const char* name = "wall")
-    {
-        CLabelItem* label = m_doc->GetLabelList(kind).AddLabel(name);
-        m_doc->SetModifiedFlag(0);
-        return *label;
-    }
-
-    // Runs the label's sheet (as EditLabel does, with the given model class
-    // and length unit) and `script` on it while it is shown.  A sheet the
-    // script leaves open is cancelled and the test fails.
-    int Run(CLabelItem& label, int modelClass, int unit, const Script& script)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* sheet = dynamic_cast<fw::PropertySheet*>(QApplication::activeModalWidget());
-            if (!sheet) {
-                ADD_FAILURE() << "no sheet is shown";
-                return;
-            }
-            Activate(*sheet);
-            ran = true;
-            script(*sheet, *sheet->GetActivePage());
-            if (sheet->isVisible()) {
-                ADD_FAILURE() << "the sheet is still open";
-                sheet->EndDialog(fw::IdCancel);
-            }
-        });
-        int result = 0;
-        switch (label.GetKind()) {
-        case LabelBlock: result = m_doc->EditBlockLabel(label, modelClass, unit); break;
-        case LabelEdge: result = m_doc->EditEdgeLabel(label, modelClass, unit); break;
-        default: result = m_doc->EditVertexLabel(label, modelClass, unit); break;
-        }
-        EXPECT_TRUE(ran);
-        return result;
-    }
-
-    // The label of the same name after the document was saved and read again.
-    std::unique_ptr<CDataDoc> SavedAndRead()
-    {
-        const std::string path = m_dir / ("labels" + std::to_string(m_doc->GetProblemType()) + ".dat");
-        EXPECT_TRUE(m_doc->OnSaveDocument(path));
-        std::unique_ptr<CDataDoc> read = CreateDataDoc(m_doc->GetProblemType());
-        read->SetAutoDelete(false);
-        EXPECT_TRUE(read->OnOpenDocument(path));
-        return read;
-    }
-
-    fwtest::TempDir m_dir;
-    std::unique_ptr<CDataDoc> m_doc;
-};
-
-void Ok(fw::PropertySheet& sheet) { sheet.PressButton(fw::IdOk); }
-void Cancel(fw::PropertySheet& sheet) { sheet.PressButton(fw::IdCancel); }
+class LabelSheetTest : public Fixture {};
 
 // --- round trips --------------------------------------------------------------
 

@@ -36,6 +36,7 @@
 #include "shell/ProblemTypes.h"
 #include "support/TempDir.h"
 #include "support/TestUi.h"
+#include "ui/data/LabelSheetTestSupport.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 namespace {
@@ -45,29 +46,7 @@ using dialogtest::Click;
 using dialogtest::Paste;
 using dialogtest::Pump;
 using Bytes = std::vector<std::uint8_t>;
-using Script = std::function<void(fw::PropertySheet& sheet, fw::PropertyPage& page)>;
-
-std::string Text(fw::PropertyPage& page, int id) { return page.GetDlgItemText(id); }
-
-QWidget* Item(fw::PropertyPage& page, int id)
-{
-    QWidget* w = page.GetDlgItem(id);
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
-
-void Type(fw::PropertyPage& page, int id, const std::string& text)
-{
-    page.GotoDlgCtrl(Item(page, id));
-    Pump();
-    ASSERT_TRUE(Item(page, id)->hasFocus()) << id;
-    Paste(text);
-}
-
-bool Checked(fw::PropertyPage& page, int id) { return page.IsDlgButtonChecked(id) == 1; }
-bool Enabled(fw::PropertyPage& page, int id) { return Item(page, id)->isEnabled(); }
-void Ok(fw::PropertySheet& sheet) { sheet.PressButton(fw::IdOk); }
-void Cancel(fw::PropertySheet& sheet) { sheet.PressButton(fw::IdCancel); }
+using namespace labelsheettest;
 
 CVertexPropsSA VertexOf(const CLabelItem& label)
 {
@@ -85,62 +64,14 @@ CEdgePropsSA EdgeOf(const CLabelItem& label)
     return e;
 }
 
-class StressLabelSheetTest : public testing::Test {
+class StressLabelSheetTest : public Fixture {
 protected:
-    void SetUp() override { RegisterScalarLabelSheets(); }
-    void TearDown() override
-    {
-        for (int type = 0; type < kProblemTypeCount; ++type)
-            for (int kind = 0; kind < kLabelKindCount; ++kind)
-                CDataDoc::SetLabelSheet(type, kind, nullptr);
-    }
-
+    // A new label of a new stress-analysis data document.
     CLabelItem& Label(int kind, const char* name = "support")
     {
-        m_doc = CreateDataDoc(ProblemStress);
-        m_doc->SetAutoDelete(false);
-        CLabelItem* label = m_doc->GetLabelList(kind).AddLabel(name);
-        m_doc->SetModifiedFlag(0);
-        return *label;
+        Doc(ProblemStress);
+        return Fixture::Label(kind, name);
     }
-
-    // Runs the label's sheet through the document, as the label tree does,
-    // and `script` on it while it is shown.
-    int Run(CLabelItem& label, int modelClass, int unit, const Script& script)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* sheet = dynamic_cast<fw::PropertySheet*>(QApplication::activeModalWidget());
-            if (!sheet) {
-                ADD_FAILURE() << "no sheet is shown";
-                return;
-            }
-            Activate(*sheet);
-            ran = true;
-            script(*sheet, *sheet->GetActivePage());
-            if (sheet->isVisible()) {
-                ADD_FAILURE() << "the sheet is still open";
-                sheet->EndDialog(fw::IdCancel);
-            }
-        });
-        const int result = label.GetKind() == LabelEdge ? m_doc->EditEdgeLabel(label, modelClass, unit)
-                                                        : m_doc->EditVertexLabel(label, modelClass, unit);
-        EXPECT_TRUE(ran);
-        return result;
-    }
-
-    std::unique_ptr<CDataDoc> SavedAndRead()
-    {
-        const std::string path = m_dir / "stress.dsa";
-        EXPECT_TRUE(m_doc->OnSaveDocument(path));
-        std::unique_ptr<CDataDoc> read = CreateDataDoc(ProblemStress);
-        read->SetAutoDelete(false);
-        EXPECT_TRUE(read->OnOpenDocument(path));
-        return read;
-    }
-
-    fwtest::TempDir m_dir;
-    std::unique_ptr<CDataDoc> m_doc;
 };
 
 // --- round trips ----------------------------------------------------------------
