@@ -87,7 +87,8 @@ int main(int argc, char** argv)
                 count += 7;
             } else if (IsDataExtension(ext)) {
                 WriteSeed(out, "data_file", name, bytes);
-                ++count;
+                WriteSeed(out, "label_props", name, bytes);
+                count += 2;
                 CLabelLists lists;
                 fw::ArchiveReader ar(bytes, p.string());
                 const CDataFileHeader header = ReadDataFile(ar, lists);
