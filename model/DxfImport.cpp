@@ -766,6 +766,12 @@ private:
                 m_blocks.emplace(name->value, block);
             }
         } catch (const CDxfEnd&) {
+        } catch (...) {
+            // A damaged line ends the import here; a measuring pass that
+            // meets it leaves no index behind, so adding meets it too.
+            m_bIndexed = false;
+            m_blocks.clear();
+            throw;
         }
         m_reader.Seek(savedMark);
         m_group = savedGroup;

@@ -464,6 +464,33 @@ TEST_F(DxfImportTest, EscBeforeAnEntityEndsTheImportKeepingWhatWasAdded)
     ExpectConsistent();
 }
 
+// A block's base point that is not a number is met when the first
+// insertion looks for its block: the import stops there, whether the drawing
+// is being measured or added, and what came before the insertion stays.
+TEST_F(DxfImportTest, ADamagedLineMetWhileLookingForBlocksStopsTheImportThere)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(0, 0, 10, 10)
+                                          .BeginBlocks()
+                                          .G(0, "BLOCK")
+                                          .G(2, "SQ")
+                                          .G(10, "0")
+                                          .G(20, "x")
+                                          .Line(0, 0, 5, 5)
+                                          .EndBlock()
+                                          .EndSection()
+                                          .BeginEntities()
+                                          .Line(0, 0, 1, 0)
+                                          .Insert("SQ", 2, 2)
+                                          .Line(0, 0, 0, 1)
+                                          .End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Damaged);
+    EXPECT_GT(r.stopLine, 0);
+    EXPECT_EQ(Edges().size(), 1u);
+    EXPECT_NE(EdgeBetween(0, 0, 1, 0), nullptr);
+    ExpectConsistent();
+}
+
 TEST_F(DxfImportTest, EscWhileTheDrawingIsMeasuredAddsNothing)
 {
     fw::TestUi().PressEscAtPoll(3);
