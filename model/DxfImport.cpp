@@ -12,6 +12,7 @@
 #include "foundation/FloatParse.h"
 #include "foundation/NumericHelpers.h"
 #include "model/ModelDoc.h"
+#include "model/EdgeGeometry.h"
 #include "model/MeshBuilder.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
@@ -135,10 +136,22 @@ CPointF TransformDxfPoint(const CDxfTransform& t, double x, double y)
 // --- the report ---
 
 
+namespace {
+
+// A length for the message: six significant digits.
+std::string ShortNumber(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+}  // namespace
+
 bool CDxfImportReport::NeedsMessage() const
 {
     return stop != Completed || !skippedKinds.empty() || arcsUnderTransform || outOfPlane || meshPolylines ||
-           undefinedInserts || recursiveInserts || incomplete || outOfRange;
+           undefinedInserts || recursiveInserts || incomplete || outOfRange || tooSmall || straightened;
 }
 
 std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
@@ -179,6 +192,11 @@ std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
     line(r.recursiveInserts, IDS_DXF_LEFT_RECURSIVE_BLOCKS);
     line(r.incomplete, IDS_DXF_LEFT_INCOMPLETE);
     line(r.outOfRange, IDS_DXF_LEFT_OUT_OF_RANGE);
+    if (r.tooSmall > 0)
+        left += fw::FormatId(IDS_DXF_LEFT_TOO_SMALL, {std::to_string(r.tooSmall), ShortNumber(r.minSize)}) + "\n";
+    if (r.straightened > 0)
+        left += fw::FormatId(IDS_DXF_LEFT_STRAIGHTENED, {std::to_string(r.straightened), ShortNumber(r.maxRadius)}) +
+                "\n";
     if (!left.empty()) {
         if (!text.empty())
             text += "\n\n";
@@ -197,6 +215,15 @@ namespace {
 constexpr int kMaxNesting = 32;
 constexpr float kMaxCoordinate = 1e15f;
 constexpr double kDegreesToRadians = 0.017453292519943295;
+// A segment shorter than this many coincidence tolerances of the model the
+// drawing makes is left out: the kernel tells features apart only when they
+// are much larger than its tolerance.
+constexpr double kMinSizePerTolerance = 100;
+// An arc whose radius exceeds this many times the size of the drawing's
+// vertices is added straight: it differs from its chord by a few
+// ten-thousandths of the drawing, or it is a full turn far beyond the drawing
+// that would make every other entity too small.
+constexpr double kMaxArcRadiusPerSize = 1000;
 
 // The groups of one entity, up to the group with code 0 that follows it.
 struct CEntityGroups {
@@ -228,7 +255,7 @@ struct CDxfBlock {
 class CDxfImport {
 public:
     CDxfImport(CModelDoc& doc, CDxfReader& reader, CDxfImportReport& report)
-        : m_doc(doc), m_reader(reader), m_report(report)
+        : m_doc(doc), m_reader(reader), m_report(&report)
     {
         m_stack.emplace_back();  // the identity
     }
@@ -237,6 +264,11 @@ public:
     {
         FindEntities();
         SetToleranceAndExtents();
+        fw::GetUi().EscPressed();  // an earlier key press must not cancel this import
+        const CDxfReader::Mark entities = m_reader.Tell();
+        if (!Measure(entities))
+            return;
+        m_reader.Seek(entities);
         ReadEntities();
     }
 
@@ -335,7 +367,7 @@ private:
         if (usable) {
             m_doc.SetExtent(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                             static_cast<float>(y1));
-            m_report.headerExtents = true;
+            m_report->headerExtents = true;
             w = x1 - x0;
             h = y1 - y0;
             ZoomActiveViewTo(m_doc, m_doc.GetExtent());
@@ -349,16 +381,72 @@ private:
         m_tol = 0.0001 * std::max(w, h);
         if (!(m_tol > 0) || !std::isfinite(m_tol))
             m_tol = m_doc.m_dTolerance > 0 ? m_doc.m_dTolerance : 1e-6;
-        m_report.tolerance = m_tol;
+        m_report->tolerance = m_tol;
+    }
+
+    // The drawing is read without adding anything, once for the extent of
+    // its vertices and, when an arc's radius is beyond the limit that
+    // extent sets, once more for the extent of what will be added.  The
+    // coincidence tolerance of the model grows with its extent as edges are
+    // added; measured first, the largest it will reach decides which
+    // segments are too short to be told from a point.  False when Esc
+    // cancelled the import.
+    bool Measure(const CDxfReader::Mark& entities)
+    {
+        CDxfImportReport scratch;
+        CDxfImportReport* const report = m_report;
+        m_report = &scratch;
+        const CRect2f model = m_doc.GetExtents();
+        m_vertexExtent = model;
+        m_extent = model;
+        m_largestRadius = 0;
+        m_pass = Pass::Vertices;
+        MeasurePass(entities);
+        const CPointF size = m_vertexExtent.IsEmpty() ? CPointF{0, 0} : m_vertexExtent.Size();
+        m_maxRadius = kMaxArcRadiusPerSize * std::max(double(size.x), double(size.y));
+        if (scratch.stop != CDxfImportReport::Cancelled && m_largestRadius > m_maxRadius) {
+            m_extent = model;
+            m_pass = Pass::Extent;
+            MeasurePass(entities);
+        }
+        m_report = report;
+        m_pass = Pass::Add;
+        if (scratch.stop == CDxfImportReport::Cancelled) {
+            m_report->stop = CDxfImportReport::Cancelled;
+            return false;
+        }
+        double reach = 0;  // the farthest a point of the model will be from the origin
+        if (!m_extent.IsEmpty())
+            reach = std::hypot(std::max(std::fabs(double(m_extent.x0)), std::fabs(double(m_extent.x1))),
+                               std::max(std::fabs(double(m_extent.y0)), std::fabs(double(m_extent.y1))));
+        m_minSize = std::max(kMinSizePerTolerance * CModelDoc::kToleranceFactor * reach, m_tol);
+        if (!std::isfinite(m_minSize))
+            m_minSize = 0;  // only points beyond the model's range, left out anyway
+        m_report->minSize = m_minSize;
+        m_report->maxRadius = m_maxRadius;
+        return true;
+    }
+
+    // One measuring run through the entities; a damaged or short file ends
+    // it where the import will stop too.
+    void MeasurePass(const CDxfReader::Mark& entities)
+    {
+        m_reader.Seek(entities);
+        m_stack.resize(1);
+        try {
+            ReadEntities();
+        } catch (const CDxfEnd&) {
+        } catch (const CDxfDamaged&) {
+        }
+        m_stack.resize(1);
     }
 
     void ReadEntities()
     {
-        fw::GetUi().EscPressed();  // an earlier key press must not cancel this import
         Next();
         for (int entities = 0;; ++entities) {
             if (fw::GetUi().EscPressed()) {
-                m_report.stop = CDxfImportReport::Cancelled;
+                m_report->stop = CDxfImportReport::Cancelled;
                 return;
             }
             if (entities % 256 == 0)
@@ -378,7 +466,7 @@ private:
                 Polyline();
             else if (kind == "INSERT") {
                 if (!m_bHeader) {
-                    m_report.stop = CDxfImportReport::InsertNoHeader;
+                    m_report->stop = CDxfImportReport::InsertNoHeader;
                     return;
                 }
                 Insert();
@@ -389,11 +477,11 @@ private:
                     Next();
             } else if (kind == "ENDSEC") {
                 if (m_stack.size() > 1)
-                    m_report.stop = CDxfImportReport::UnclosedBlock;
+                    m_report->stop = CDxfImportReport::UnclosedBlock;
                 return;
             } else {
                 if (kind != "SEQEND" && kind != "VERTEX")
-                    ++m_report.skippedKinds[kind];
+                    ++m_report->skippedKinds[kind];
                 Next();
             }
         }
@@ -421,7 +509,7 @@ private:
         Real(e, 230, nz);
         const double len = std::max({std::fabs(nx), std::fabs(ny), std::fabs(nz)});
         if (!(len > 0) || std::fabs(nx) > 1e-9 * len || std::fabs(ny) > 1e-9 * len) {
-            ++m_report.outOfPlane;
+            ++m_report->outOfPlane;
             return false;
         }
         if (nz < 0) {
@@ -438,7 +526,7 @@ private:
         if (!PlaneTransform(e, t))
             return false;
         if (!t.KeepsArcs()) {
-            ++m_report.arcsUnderTransform;
+            ++m_report->arcsUnderTransform;
             return false;
         }
         return true;
@@ -451,17 +539,45 @@ private:
     {
         for (const CPointF& p : points)
             if (!(std::fabs(p.x) <= kMaxCoordinate) || !(std::fabs(p.y) <= kMaxCoordinate)) {
-                ++m_report.outOfRange;
+                ++m_report->outOfRange;
                 return false;
             }
         return true;
     }
 
-    // Adds the edge from a to b subtending `angle` (the end vertex first).
-    void AddSegment(const CPointF& a, const CPointF& b, double angle)
+    // Adds the edge from a to b subtending `angle` (the end vertex first);
+    // while measuring, adds its extent.  An arc whose radius is beyond the
+    // limit the drawing's size sets is added straight; a segment shorter
+    // than the least size is left out.
+    void AddSegment(const CPointF& a, const CPointF& b, double angle, double drawn = -1)
     {
         if (!InRange({a, b}))
             return;
+        double radius = 0;
+        CRect2f rect = SegmentRect(a, b, angle, radius);
+        switch (m_pass) {
+        case Pass::Vertices:
+            m_vertexExtent.Union(m_vertexExtent, CRect2f::FromPoint(a));
+            m_vertexExtent.Union(m_vertexExtent, CRect2f::FromPoint(b));
+            m_largestRadius = std::max(m_largestRadius, radius);
+            m_extent.Union(m_extent, rect);
+            return;
+        case Pass::Extent:
+            if (radius > m_maxRadius)
+                rect = SegmentRect(a, b, 0, radius);
+            m_extent.Union(m_extent, rect);
+            return;
+        case Pass::Add:
+            break;
+        }
+        if (radius > m_maxRadius) {
+            angle = 0;
+            ++m_report->straightened;
+        }
+        if (TooShort(a, b)) {
+            LeaveOutShort(drawn >= 0 ? drawn : Distance(a, b));
+            return;
+        }
         CModelVertex* end = m_doc.AddVertex(b.x, b.y, m_tol);
         CModelVertex* start = m_doc.AddVertex(a.x, a.y, m_tol);
         m_doc.AddEdge(start, end, angle, m_tol);
@@ -473,11 +589,11 @@ private:
         ReadEntity(e);
         double x1, y1, x2, y2;
         if (!Real(e, 10, x1) || !Real(e, 20, y1) || !Real(e, 11, x2) || !Real(e, 21, y2)) {
-            ++m_report.incomplete;
+            ++m_report->incomplete;
             return;
         }
         AddSegment(TransformDxfPoint(Current(), x1, y1), TransformDxfPoint(Current(), x2, y2), 0);
-        ++m_report.lines;
+        ++m_report->lines;
     }
 
     void Arc()
@@ -487,7 +603,7 @@ private:
         double cx, cy, r, a1, a2;
         if (!Real(e, 10, cx) || !Real(e, 20, cy) || !Real(e, 40, r) || !Real(e, 50, a1) || !Real(e, 51, a2) ||
             !(r > 0)) {
-            ++m_report.incomplete;
+            ++m_report->incomplete;
             return;
         }
         CDxfTransform t;
@@ -500,7 +616,7 @@ private:
         const CPointF p2 = TransformDxfPoint(t, cx + r * CosDeg(a2), cy + r * SinDeg(a2));
         const double angle = sweep * kDegreesToRadians;
         AddSegment(p1, p2, t.Mirrors() ? -angle : angle);
-        ++m_report.arcs;
+        ++m_report->arcs;
     }
 
     void Circle()
@@ -509,7 +625,7 @@ private:
         ReadEntity(e);
         double cx, cy, r;
         if (!Real(e, 10, cx) || !Real(e, 20, cy) || !Real(e, 40, r) || !(r > 0)) {
-            ++m_report.incomplete;
+            ++m_report->incomplete;
             return;
         }
         CDxfTransform t;
@@ -520,7 +636,7 @@ private:
         // Two half circles between the same vertices (found again).
         AddSegment(right, left, std::numbers::pi);
         AddSegment(right, left, -std::numbers::pi);
-        ++m_report.circles;
+        ++m_report->circles;
     }
 
     void Point()
@@ -529,14 +645,19 @@ private:
         ReadEntity(e);
         double x, y;
         if (!Real(e, 10, x) || !Real(e, 20, y)) {
-            ++m_report.incomplete;
+            ++m_report->incomplete;
             return;
         }
         const CPointF p = TransformDxfPoint(Current(), x, y);
         if (!InRange({p}))
             return;
+        if (m_pass != Pass::Add) {
+            m_vertexExtent.Union(m_vertexExtent, CRect2f::FromPoint(p));
+            m_extent.Union(m_extent, CRect2f::FromPoint(p));
+            return;
+        }
         m_doc.AddVertex(p.x, p.y, m_tol);
-        ++m_report.points;
+        ++m_report->points;
     }
 
     // Skips the vertices and the SEQEND of a polyline that is not read.
@@ -557,7 +678,7 @@ private:
         if (const CDxfGroup* g = e.Find(70))
             flags = m_reader.Integer(*g);
         if (flags & (16 | 64)) {
-            ++m_report.meshPolylines;
+            ++m_report->meshPolylines;
             SkipPolylineVertices();
             return;
         }
@@ -570,15 +691,15 @@ private:
         const bool arcsKept = t.KeepsArcs();
         const double sense = t.Mirrors() ? -1.0 : 1.0;
         bool suppress = false;
-        int count = 0;
-        CPointF first, previous;
+        int count = 0, merged = 0;
+        CPointF first, previous, last;  // last: the vertex read before, merged or not
         double previousBulge = 0;
-        auto segment = [&](const CPointF& from, const CPointF& to, double bulge) {
+        auto segment = [&](const CPointF& from, const CPointF& to, double bulge, double drawn) {
             if (bulge != 0 && !arcsKept) {
-                ++m_report.arcsUnderTransform;
+                ++m_report->arcsUnderTransform;
                 return;
             }
-            AddSegment(from, to, sense * 4 * std::atan(bulge));
+            AddSegment(from, to, sense * 4 * std::atan(bulge), drawn);
         };
         CEntityGroups v;
         while (m_group.Is(0, "VERTEX")) {
@@ -588,23 +709,32 @@ private:
             if (const CDxfGroup* lineType = v.Find(6))
                 suppress = lineType->value != "CONTINUOUS";
             if (!Real(v, 10, x) || !Real(v, 20, y)) {
-                ++m_report.incomplete;
+                ++m_report->incomplete;
                 continue;
             }
             const CPointF p = TransformDxfPoint(t, x, y);
+            if (count > 0 && !suppress && m_pass == Pass::Add && TooShort(previous, p)) {
+                // Too close to the previous vertex to be told from it: the
+                // segment is left out and the next one starts there.
+                LeaveOutShort(Distance(last, p));
+                previousBulge = bulge;
+                last = p;
+                ++merged;
+                continue;
+            }
             if (count == 0)
                 first = p;
             else if (!suppress)
-                segment(previous, p, previousBulge);
-            previous = p;
+                segment(previous, p, previousBulge, Distance(last, p));
+            previous = last = p;
             previousBulge = bulge;
             ++count;
         }
-        if (closed && count >= 2 && !suppress)
-            segment(previous, first, previousBulge);
+        if (closed && count + merged >= 2 && !suppress)
+            segment(previous, first, previousBulge, Distance(last, first));
         if (m_group.Is(0, "SEQEND"))
             ReadEntity(v);
-        ++m_report.polylines;
+        ++m_report->polylines;
     }
 
     // Finds every block defined before the entities, in one pass from the
@@ -636,6 +766,12 @@ private:
                 m_blocks.emplace(name->value, block);
             }
         } catch (const CDxfEnd&) {
+        } catch (...) {
+            // A damaged line ends the import here; a measuring pass that
+            // meets it leaves no index behind, so adding meets it too.
+            m_bIndexed = false;
+            m_blocks.clear();
+            throw;
         }
         m_reader.Seek(savedMark);
         m_group = savedGroup;
@@ -650,7 +786,7 @@ private:
         const CDxfGroup* name = e.First(2);
         double x = 0, y = 0, sx = 1, sy = 1, rotation = 0;
         if (!name || !Real(e, 10, x) || !Real(e, 20, y)) {
-            ++m_report.incomplete;
+            ++m_report->incomplete;
             return;
         }
         Real(e, 41, sx);
@@ -660,13 +796,13 @@ private:
             IndexBlocks();
         const auto found = m_blocks.find(name->value);
         if (found == m_blocks.end()) {
-            ++m_report.undefinedInserts;
+            ++m_report->undefinedInserts;
             return;
         }
         const bool open = std::any_of(m_stack.begin(), m_stack.end(),
                                       [&](const CDxfTransform& t) { return t.block == name->value; });
         if (open || static_cast<int>(m_stack.size()) > kMaxNesting) {
-            ++m_report.recursiveInserts;
+            ++m_report->recursiveInserts;
             return;
         }
         // L = R(rotation) S; the new transform is C L, translated so that
@@ -686,7 +822,7 @@ private:
         t.returnMark = returnMark;
         t.block = name->value;
         m_stack.push_back(std::move(t));
-        ++m_report.insertions;
+        ++m_report->insertions;
         m_reader.Seek(found->second.firstEntity);
         Next();
     }
@@ -698,9 +834,51 @@ private:
         Next();
     }
 
+    // The extent of the edge from a to b subtending `angle` (as the kernel
+    // makes it) and its radius (0 straight, infinite when a float cannot
+    // hold it).
+    static CRect2f SegmentRect(const CPointF& a, const CPointF& b, double angle, double& radius)
+    {
+        CModelVertex va{}, vb{};
+        va.x = a.x;
+        va.y = a.y;
+        vb.x = b.x;
+        vb.y = b.y;
+        CModelEdge e{};
+        e.side[1].pVertex = angle < 0 ? &vb : &va;  // start
+        e.side[0].pVertex = angle < 0 ? &va : &vb;  // end
+        SetEdgeArc(&e, std::fabs(angle));
+        CRect2f r = GetEdgeRect(&e, false);
+        radius = e.fRadius;
+        if (!std::isfinite(radius) || !std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) ||
+            !std::isfinite(r.y1)) {
+            radius = HUGE_VAL;
+            r = CRect2f(a.x, a.y, b.x, b.y);
+            r.Normalize();
+        }
+        return r;
+    }
+
+    static double Distance(const CPointF& a, const CPointF& b)
+    {
+        return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    }
+    bool TooShort(const CPointF& a, const CPointF& b) const { return Distance(a, b) < m_minSize; }
+    // Counts a segment left out as too short, unless it was shorter than the
+    // import tolerance as drawn: the kernel would find its start at its end
+    // and add nothing (a closed polyline that repeats its first vertex, a
+    // line of length 0), so it goes unmentioned as it always did.
+    void LeaveOutShort(double drawn)
+    {
+        if (!(drawn < m_tol))
+            ++m_report->tooSmall;
+    }
+
+    enum class Pass { Vertices, Extent, Add };
+
     CModelDoc& m_doc;
     CDxfReader& m_reader;
-    CDxfImportReport& m_report;
+    CDxfImportReport* m_report;  // a scratch report while measuring
     CDxfGroup m_group;
     CDxfReader::Mark m_groupMark;
     std::vector<CDxfTransform> m_stack;
@@ -710,6 +888,12 @@ private:
     double m_ext[2][2] = {};
     bool m_bExt[2] = {false, false};
     double m_tol = 0;
+    Pass m_pass = Pass::Add;
+    CRect2f m_vertexExtent;      // of every vertex the drawing adds
+    CRect2f m_extent;            // of every edge and vertex the drawing adds
+    double m_largestRadius = 0;  // of the arcs as drawn
+    double m_maxRadius = HUGE_VAL;
+    double m_minSize = 0;
 };
 
 }  // namespace

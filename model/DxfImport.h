@@ -136,6 +136,16 @@ struct CDxfImportReport {
     int recursiveInserts = 0;      // insertions of a block already open, or nested too deep
     int incomplete = 0;            // entities without a group they need
     int outOfRange = 0;            // entities placed beyond the coordinates a model holds
+    // Lines, arcs and polyline segments shorter than minSize: the drawing's
+    // extent makes the model's coincidence tolerance so large that the
+    // kernel could not tell them from a point (minSize is 100 times the
+    // tolerance the extent gives the model, at least the import tolerance).
+    int tooSmall = 0;
+    // Arcs added straight: their radius is over maxRadius, 1000 times the
+    // size of the drawing's vertices.
+    int straightened = 0;
+    double minSize = 0;
+    double maxRadius = 0;
     bool headerExtents = false;    // the header's extents were used
     double tolerance = 0;
 

@@ -465,8 +465,10 @@ public:
         Allocate();
         ReadEdges();
         ReadVertices();
+        CheckArcs();
         ReadBlocks();
         LinkHoles();
+        CheckContours();
         ReadMesh();
         ReadLabels();
     }
@@ -544,6 +546,57 @@ private:
         }
         for (CModelEdge* e : m_edges)
             Require(e->side[0].pVertex && e->side[1].pVertex);  // every side in a ring
+    }
+
+    // An arc's ends lie on its circle: the radius agrees with the distance
+    // from the centre to each end within the precision of the stored
+    // floats (a few steps of the largest coordinate involved).  A radius
+    // off its ends would bend the arc through other edges and turn contours
+    // the wrong way.
+    void CheckArcs() const
+    {
+        for (const CModelEdge* e : m_edges) {
+            if (!IsArc(e))
+                continue;
+            const CPointD c = CentreOf(e);
+            const double r = e->fRadius;
+            const double slack = CModelDoc::kToleranceFactor * (r + std::hypot(c.x, c.y));
+            for (const CModelVertex* v : {StartVertex(e), EndVertex(e)})
+                Require(std::fabs(std::sqrt(Norm2(PosOf(v) - c)) - r) <= slack, fw::ArchiveError::BadFormat);
+        }
+    }
+
+    // Regions and parts run counter-clockwise, holes clockwise, and only
+    // holes may enclose no area: the contours the topology spells must be
+    // the ones the geometry draws.  The tolerance is the one the document
+    // has once loaded (its extents fitted to the model).
+    void CheckContours() const
+    {
+        CRect2f r;
+        r.Intersect(m_doc.GetExtent(), m_doc.GetExtents());
+        if (r.IsEmpty())
+            r = m_doc.GetExtent();
+        const double tol = CModelDoc::kToleranceFactor * std::max(std::hypot(double(r.x0), double(r.y0)),
+                                                                  std::hypot(double(r.x1), double(r.y1)));
+        for (const CModelBlock* b : m_blocks) {
+            if (!b->pStart || (b->nFlags & BF_POINT))
+                continue;
+            const bool hole = b->pOwner && !((b->nFlags & BF_PART) || (b->pOwner->nFlags & BF_MESHED));
+            bool allTwins = true;
+            double perimeter = 0.0;
+            const CEdgeSide* s = b->pStart;
+            do {
+                allTwins = allTwins && Twin(s)->pBlock == b;
+                perimeter += EdgeLength(EdgeOf(s));
+                s = Twin(s)->pNext;
+            } while (s != b->pStart);
+            const double area = ContourArea(b);
+            const double eps = 10.0 * tol * perimeter + 1e-12;
+            if (hole)
+                Require(allTwins || area <= eps, fw::ArchiveError::BadFormat);
+            else
+                Require(!allTwins && area >= -eps, fw::ArchiveError::BadFormat);
+        }
     }
 
     void ReadBlocks()

@@ -105,6 +105,7 @@ void CModelFileRecords::Read(fw::ArchiveReader& ar)
         e.label = ar.I16();
         e.next[0] = ar.U16();
         e.next[1] = ar.U16();
+        Require(ar, (e.flags & ~(MFE_MESHNODES | MFE_CUT)) == 0, fw::ArchiveError::BadFormat);
         Require(ar, Finite(e.radius) && e.radius >= 0.0f && Finite(e.cx) && Finite(e.cy), fw::ArchiveError::BadFormat);
         Require(ar, e.nodes >= 0, fw::ArchiveError::BadFormat);
         RequireLabel(ar, e.label, nLabels);
@@ -119,6 +120,7 @@ void CModelFileRecords::Read(fw::ArchiveReader& ar)
         v.side = ar.U16();
         v.spacing = ar.F32();
         v.label = ar.I16();
+        Require(ar, (v.flags & ~(MFV_MESHNODE | MFV_USERSPACING | MFV_AUX)) == 0, fw::ArchiveError::BadFormat);
         Require(ar, Finite(v.x) && Finite(v.y) && Finite(v.spacing) && v.spacing >= 0.0f, fw::ArchiveError::BadFormat);
         RequireOptionalRef(ar, v.side, nSides);
         RequireLabel(ar, v.label, nLabels);
@@ -133,6 +135,7 @@ void CModelFileRecords::Read(fw::ArchiveReader& ar)
         b.owner = ar.U16();
         b.start = ar.U16();
         b.label = ar.I16();
+        Require(ar, (b.flags & ~(MFB_FILEFLAG | MFB_MESHED | MFB_POINT)) == 0, fw::ArchiveError::BadFormat);
         RequireOptionalRef(ar, b.owner, nBlocks);
         Require(ar, b.owner != i, fw::ArchiveError::BadIndex);
         if (b.flags & MFB_POINT)

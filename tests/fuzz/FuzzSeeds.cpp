@@ -87,7 +87,8 @@ int main(int argc, char** argv)
                 count += 7;
             } else if (IsDataExtension(ext)) {
                 WriteSeed(out, "data_file", name, bytes);
-                ++count;
+                WriteSeed(out, "label_props", name, bytes);
+                count += 2;
                 CLabelLists lists;
                 fw::ArchiveReader ar(bytes, p.string());
                 const CDataFileHeader header = ReadDataFile(ar, lists);
@@ -111,6 +112,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "fuzz_seeds: %s: %s\n", p.string().c_str(), e.what());
             return 1;
         }
+    }
+    // The profile: a window position as the program stores it, the example
+    // problems as recent files, a number of solver threads.
+    {
+        std::string profile = "(10,20,810,620)";
+        int files = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(examples))
+            if (entry.path().extension() == ".pbm" && files++ < 9)
+                profile += "\n" + entry.path().string();
+        profile += "\n4";
+        WriteSeed(out, "profile", "examples", std::vector<std::uint8_t>(profile.begin(), profile.end()));
+        ++count;
     }
     std::printf("fuzz_seeds: %d seeds in %s\n", count, out.string().c_str());
     return count > 0 ? 0 : 1;

@@ -452,7 +452,9 @@ TEST_F(DxfImportTest, ReadingStopsEarlyForTheseReasonsAndKeepsWhatWasAdded)
 
 TEST_F(DxfImportTest, EscBeforeAnEntityEndsTheImportKeepingWhatWasAdded)
 {
-    fw::TestUi().PressEscAtPoll(4);  // the first poll drains an earlier press
+    // The first poll drains an earlier press; the drawing is measured first
+    // (a poll before each of its 5 entities), then added.
+    fw::TestUi().PressEscAtPoll(1 + 5 + 3);
     const CDxfImportReport r =
         Import(Dxf().BeginEntities().Line(0, 0, 1, 0).Line(1, 0, 1, 1).Line(1, 1, 0, 1).Line(0, 1, 0, 0).End());
     EXPECT_EQ(r.stop, CDxfImportReport::Cancelled);
@@ -460,6 +462,158 @@ TEST_F(DxfImportTest, EscBeforeAnEntityEndsTheImportKeepingWhatWasAdded)
     EXPECT_EQ(Edges().size(), 2u);
     EXPECT_EQ(FormatDxfReport(r, "x.dxf").rfind("Operation canceled", 0), 0u);
     ExpectConsistent();
+}
+
+// A block's base point that is not a number is met when the first
+// insertion looks for its block: the import stops there, whether the drawing
+// is being measured or added, and what came before the insertion stays.
+TEST_F(DxfImportTest, ADamagedLineMetWhileLookingForBlocksStopsTheImportThere)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(0, 0, 10, 10)
+                                          .BeginBlocks()
+                                          .G(0, "BLOCK")
+                                          .G(2, "SQ")
+                                          .G(10, "0")
+                                          .G(20, "x")
+                                          .Line(0, 0, 5, 5)
+                                          .EndBlock()
+                                          .EndSection()
+                                          .BeginEntities()
+                                          .Line(0, 0, 1, 0)
+                                          .Insert("SQ", 2, 2)
+                                          .Line(0, 0, 0, 1)
+                                          .End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Damaged);
+    EXPECT_GT(r.stopLine, 0);
+    EXPECT_EQ(Edges().size(), 1u);
+    EXPECT_NE(EdgeBetween(0, 0, 1, 0), nullptr);
+    ExpectConsistent();
+}
+
+TEST_F(DxfImportTest, EscWhileTheDrawingIsMeasuredAddsNothing)
+{
+    fw::TestUi().PressEscAtPoll(3);
+    const CDxfImportReport r = Import(Dxf().BeginEntities().Line(0, 0, 1, 0).Line(1, 0, 1, 1).End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Cancelled);
+    EXPECT_EQ(r.lines, 0);
+    EXPECT_TRUE(Edges().empty());
+    ExpectConsistent();
+}
+
+// The model's coincidence tolerance grows with its extent: a line reaching
+// 1e9 makes it about 1200, and figures of size 1 beside it could not be told
+// from points.  The drawing is measured before anything is added, so they
+// are left out whether they come before or after the far line, and counted.
+TEST_F(DxfImportTest, FiguresTooSmallBesideTheFarthestEntityAreLeftOutAndCounted)
+{
+    for (const bool farFirst : {false, true}) {
+        Drawing fresh;
+        Dxf dxf;
+        dxf.Header(0, 0, 20, 20).BeginEntities();
+        if (farFirst)
+            dxf.Line(0, 0, 1055655551, 90);
+        dxf.Polyline(1).Vertex(2, 2).Vertex(3, 2, 0.5).Vertex(3, 3).Vertex(2, 3).SeqEnd().Circle(2.5, 2.5, 0.2);
+        if (!farFirst)
+            dxf.Line(0, 0, 1055655551, 90);
+        dxf.End();
+        const std::string path = m_dir.File("far.dxf");
+        fwtest::WriteBytes(path, dxf.Text());
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+        // The square's four sides (one bulged) and the circle's two halves.
+        EXPECT_EQ(r.tooSmall, 6) << farFirst;
+        EXPECT_EQ(r.straightened, 0);
+        EXPECT_GT(r.minSize, 1e5);
+        EXPECT_EQ(fresh.Edges().size(), 1u);
+        EXPECT_EQ(CheckModelInvariants(fresh.doc), "") << farFirst;
+        const std::string text = FormatDxfReport(r, path);
+        EXPECT_NE(text.find("6 lines, arcs or polyline segments shorter than"), std::string::npos) << text;
+    }
+}
+
+// Small figures in a drawing of ordinary size are all kept: the least size
+// is the import tolerance there (a ten-thousandth of the drawing).
+TEST_F(DxfImportTest, SmallFiguresOfAnOrdinaryDrawingAreKept)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(0, 0, 100, 100)
+                                          .BeginEntities()
+                                          .Polyline(1)
+                                          .Vertex(0, 0)
+                                          .Vertex(100, 0)
+                                          .Vertex(100, 100)
+                                          .Vertex(0, 100)
+                                          .SeqEnd()
+                                          .Circle(50, 50, 0.05)
+                                          .Polyline(0)
+                                          .Vertex(10, 10)
+                                          .Vertex(10.02, 10, 1)
+                                          .Vertex(10.02, 10.02)
+                                          .SeqEnd()
+                                          .End());
+    EXPECT_EQ(r.tooSmall, 0);
+    EXPECT_EQ(r.straightened, 0);
+    EXPECT_FALSE(r.NeedsMessage());
+    EXPECT_EQ(Edges().size(), 4u + 2u + 2u);
+    ExpectConsistent();
+}
+
+// A polyline vertex within the least size of the previous one is merged
+// into it: the polyline stays closed.  Closer than the import tolerance it
+// goes unmentioned, as the kernel would have found the same vertex.
+TEST_F(DxfImportTest, APolylineVertexTooCloseToThePreviousMergesIntoIt)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(0, 0, 10, 10)
+                                          .BeginEntities()
+                                          .Polyline(1)
+                                          .Vertex(0, 0)
+                                          .Vertex(10, 0)
+                                          .Vertex(10, 0.0001)
+                                          .Vertex(10, 10)
+                                          .Vertex(0, 10)
+                                          .Vertex(0, 0)
+                                          .SeqEnd()
+                                          .End());
+    EXPECT_EQ(r.tooSmall, 0);
+    EXPECT_FALSE(r.NeedsMessage());
+    EXPECT_EQ(Edges().size(), 4u);
+    EXPECT_TRUE(Inside(5, 5));
+    ExpectConsistent();
+}
+
+// A bulge of 6.7e27 asks for all but a sliver of a full turn between two
+// points 1 apart: a circle of radius about 1e27 round a unit square.  Its
+// radius is far beyond 1000 times the drawing's size, so it is a straight
+// side, and the square stays a square.  Bulges of 1e7 (radius 2.5e6) too.
+TEST_F(DxfImportTest, ABulgeOfAHugeRadiusIsAddedStraight)
+{
+    for (const double bulge : {6.6666666666666666e27, 1e7, -1e7}) {
+        Drawing fresh;
+        const std::string path = m_dir.File("bulge.dxf");
+        fwtest::WriteBytes(path, Dxf()
+                                     .Header(0, 0, 20, 20)
+                                     .BeginEntities()
+                                     .Polyline(1)
+                                     .Vertex(0, 0)
+                                     .Vertex(1, 0, bulge)
+                                     .Vertex(1, 1)
+                                     .Vertex(0, 1)
+                                     .SeqEnd()
+                                     .Circle(0.5, 0.5, 0.2)
+                                     .End()
+                                     .Text());
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+        EXPECT_EQ(r.straightened, 1) << bulge;
+        EXPECT_EQ(r.tooSmall, 0);
+        EXPECT_EQ(fresh.Edges().size(), 4u + 2u) << bulge;
+        EXPECT_NE(fresh.EdgeBetween(1, 0, 1, 1), nullptr);
+        EXPECT_FALSE(IsArc(fresh.EdgeBetween(1, 0, 1, 1)));
+        EXPECT_EQ(CheckModelInvariants(fresh.doc), "") << bulge;
+        EXPECT_NE(FormatDxfReport(r, path).find("1 arcs with a radius over"), std::string::npos);
+    }
 }
 
 TEST_F(DxfImportTest, ArcsInTheirOwnPlaneFollowTheExtrusionDirection)

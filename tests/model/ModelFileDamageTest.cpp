@@ -23,6 +23,7 @@
 namespace {
 
 using modelfiletest::LoadBytes;
+using modeltest::kPi;
 using modelfiletest::SaveBytes;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -231,6 +232,26 @@ TEST_F(ModelFileDamageTest, DamagedFieldsAreRefused)
         {"inner node side none", [&](Bytes& b) { PutU16(b, mesh + 4 * meshEdges + 8, kModelNoRef); }},
         {"mesh ring that never closes", [&](Bytes& b) { PutU16(b, mesh + 4 * 3, 6); }},  // side 0 of edge 3 follows itself
         {"inner node infinite", [&](Bytes& b) { PutF32(b, mesh + 4 * meshEdges, static_cast<float>(inf)); }},
+        {"arc radius 0.3 % short of its ends", [&](Bytes& b) {
+             for (std::size_t i = 0; i < m_at.edges; ++i) {
+                 float r = 0;
+                 std::memcpy(&r, &b[m_at.edgeAt(i) + 2], 4);
+                 if (r > 0) {
+                     PutF32(b, m_at.edgeAt(i) + 2, r * 0.997f);
+                     return;
+                 }
+             }
+         }},
+        {"edge flag bit the format keeps 0", [&](Bytes& b) {
+             PutU16(b, m_at.edgeAt(0), static_cast<std::uint16_t>(U16At(b, m_at.edgeAt(0)) | 0x8));
+         }},
+        {"edge flag bit 0", [&](Bytes& b) { PutU16(b, m_at.edgeAt(0), static_cast<std::uint16_t>(U16At(b, m_at.edgeAt(0)) | 0x1)); }},
+        {"vertex flag bit the format keeps 0", [&](Bytes& b) {
+             PutU16(b, m_at.vertexAt(0), static_cast<std::uint16_t>(U16At(b, m_at.vertexAt(0)) | 0x10));
+         }},
+        {"block flag bit the format keeps 0", [&](Bytes& b) {
+             PutU16(b, m_at.blockAt(region), static_cast<std::uint16_t>(U16At(b, m_at.blockAt(region)) | 0x8000));
+         }},
         {"spacing of a meshed vertex changed", [&](Bytes& b) {
              for (std::size_t i = 0; i < m_at.vertices; ++i)
                  if (U16At(b, m_at.vertexAt(i)) & MFV_MESHNODE) {
@@ -245,6 +266,41 @@ TEST_F(ModelFileDamageTest, DamagedFieldsAreRefused)
         ASSERT_NE(damaged, m_good) << c.name;
         EXPECT_TRUE(Refused(damaged)) << c.name;
     }
+}
+
+// The geometry must draw the contours the topology spells: a model whose
+// every x is mirrored keeps its rings, contours, arcs and radii, but turns
+// each region clockwise.  Mirrored back it is the good file again.
+TEST(ModelFileGeometryTest, AModelMirroredInItsRecordsIsRefused)
+{
+    modeltest::Drawing d;
+    d.Polygon({{0, 0}, {4, 0}, {4, 3}, {0, 3}});
+    d.Arc(4, 0, 4, 3, kPi / 2);  // a bulge outwards, a region of its own
+    d.Polygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}});  // a hole
+    ASSERT_EQ(CheckModelInvariants(d.doc), "");
+    const Bytes good = SaveBytes(d.doc);
+    const Layout at = LayoutOf(good);
+    auto mirrored = [&](const Bytes& from) {
+        Bytes b = from;
+        auto negate = [&](std::size_t pos) {
+            float v = 0;
+            std::memcpy(&v, &b[pos], 4);
+            PutF32(b, pos, -v);
+        };
+        for (std::size_t i = 0; i < at.edges; ++i)
+            negate(at.edgeAt(i) + 6);  // centre x
+        for (std::size_t i = 0; i < at.vertices; ++i)
+            negate(at.vertexAt(i) + 2);
+        float x0 = 0, x1 = 0;  // the header's extents follow
+        std::memcpy(&x0, &b[24], 4);
+        std::memcpy(&x1, &b[32], 4);
+        PutF32(b, 24, -x1);
+        PutF32(b, 32, -x0);
+        return b;
+    };
+    EXPECT_TRUE(Refused(mirrored(good)));
+    auto again = LoadBytes(mirrored(mirrored(good)));
+    EXPECT_EQ(CheckModelInvariants(*again), "");
 }
 
 TEST_F(ModelFileDamageTest, OpeningADamagedFileReportsIt)
