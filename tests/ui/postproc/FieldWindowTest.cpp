@@ -173,6 +173,9 @@ TEST_F(FieldWindowTest, ViewResultsOpensEachFamilysPictureWithItsDefaults)
         EXPECT_GT(Painted(view->BackingImage()), 100);
         if (std::string(c.example) == "coax" || std::string(c.example) == "wire") {
             view->SetPicture(CPictureSwitch{1, c.quantity});
+            view->SendCommand(ID_POST_LEGEND);
+            ASSERT_NE(view->m_pLegendWnd, nullptr);
+            EXPECT_EQ(frame->RightBar()->windowTitle().toStdString(), "Legend for " + std::string(c.example) + ".pbm");
             dialogtest::Pump();
             Grab(dynamic_cast<QWidget*>(frame), c.example);
         }
