@@ -266,6 +266,13 @@ TEST_F(FieldWindowTest, ReadoutAndZoomModeInTheWindow)
     view->SendCommand(ID_POST_LEGEND);
     EXPECT_NE(view->m_pLegendWnd, nullptr);
     EXPECT_EQ(view->QueryCommand(ID_POST_LEGEND).check, 1);
+    // A floating bar has no close box; docked again it has one.
+    CFieldFrameBar* bar = view->Frame()->RightBar();
+    bar->setFloating(true);
+    EXPECT_FALSE(bar->features() & QDockWidget::DockWidgetClosable);
+    bar->setFloating(false);
+    EXPECT_TRUE(bar->features() & QDockWidget::DockWidgetClosable);
+    EXPECT_EQ(view->Frame()->GetActiveFrame(), view->Frame());
     // The colour map off: the next refresh closes the legend.
     view->SetPicture(CPictureSwitch{1, -1});
     EXPECT_EQ(view->m_pLegendWnd, nullptr);
@@ -389,6 +396,7 @@ TEST_F(FieldWindowTest, StressAndHarmonicDialogsBindTheirOwnScales)
             dialogtest::Click(dlg.GetDlgItem(1113));      // peak
             EXPECT_EQ(dlg.m_nQuantity, MakeValueIndex(8, 2));
         }
+        Grab(&dlg, view->Family() == CResultsFamily::Stress ? "field-view-stress" : "field-view-harmonic");
         dlg.OnCancel();
         dialog.reset();
         view->Frame()->DestroyFrame();
