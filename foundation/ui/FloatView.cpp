@@ -1,5 +1,6 @@
 #include "foundation/ui/FloatView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QClipboard>
@@ -419,7 +420,7 @@ void CFloatView::OnPrint(fw::DrawSurface& page, fw::PrintInfo& info)
     OnDraw(page);
 }
 
-void CFloatView::RenderPicture(fw::DrawSurface& picture, bool monochrome)
+void CFloatView::RenderPicture(fw::DrawSurface& picture, bool monochrome, int width)
 {
     const CFloatMapping::Saved saved = m_map.Save();
     std::shared_ptr<void> styles;
@@ -432,7 +433,7 @@ void CFloatView::RenderPicture(fw::DrawSurface& picture, bool monochrome)
     const fw::DeviceCaps caps = picture.Caps();
     const CRect2f& extent = ExtentOf(*this);
     const CRect2f area = m_map.PrintedArea(extent);
-    m_map.FitToPicture(caps.width, caps.height, area);
+    m_map.FitToPicture(width > 0 ? std::min(width, caps.width) : caps.width, caps.height, area);
     // The y-up mapping with the view's fit mode as the mapping mode.
     picture.SetMapMode(m_map.FitMode() == CFloatMapping::kFitIsotropic ? fw::MapMode::Isotropic
                                                                         : fw::MapMode::Anisotropic);

@@ -99,7 +99,9 @@ public:
     // Draws the picture into a picture surface (a metafile, or a recording
     // for the clipboard): the document extent when all of it shows, else
     // the visible rectangle, anchored at the picture's lower-left corner.
-    void RenderPicture(fw::DrawSurface& picture, bool monochrome);
+    // `width` (device units), when positive, narrows the picture to the
+    // left part of the surface (a window that draws its legend beside it).
+    void RenderPicture(fw::DrawSurface& picture, bool monochrome, int width = 0);
     // Copy Picture: offers the picture on the clipboard, drawn on request.
     void OnEditCopyPicture();
     // Export Picture: the Save Picture dialog and the file.  False when

@@ -5,12 +5,15 @@
 #include "platform/qt/QtChildFrame.h"
 #include "platform/qt/QtMainWindow.h"
 #include "postproc/core/ResultsTemplates.h"
+#include "postproc/windows/FieldFrame.h"
 #include "shell/ui/ChildFrame.h"
 
 void RegisterResultsWindows()
 {
     AddResultsFamilies();
-    for (const char* kind : {"FieldFrame", "CXYPlotFrame", "CTableFrame"}) {
+    if (!fw::FindFrameKind("FieldFrame"))
+        RegisterFieldWindowKinds();
+    for (const char* kind : {"CXYPlotFrame", "CTableFrame"}) {
         if (fw::FindFrameKind(kind))
             continue;
         fw::RegisterFrameKind(kind, [](fw::DocTemplate& t, fw::Document* d, fw::Frame*) -> fw::Frame* {

@@ -15,3 +15,9 @@ inline constexpr int IDS_QUANTITY_SYMBOLS = 35080;
 // Time-harmonic value-kind labels of quantity q (35090 + q): momentary, RMS
 // or average, peak.
 inline constexpr int IDS_VALUE_KINDS = 35090;
+
+// The Field View dialogs' refusals.
+inline constexpr int IDS_GRADES_TOO_FEW = 35150;
+inline constexpr int IDS_GRADES_TOO_MANY = 35151;
+inline constexpr int IDS_CELL_NOT_POSITIVE = 35152;
+inline constexpr int IDS_LINE_STEP_NOT_POSITIVE = 35153;

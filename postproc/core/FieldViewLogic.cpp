@@ -1,0 +1,236 @@
+#include "postproc/core/FieldViewLogic.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "foundation/NumericHelpers.h"
+#include "postproc/core/ShowDoc.h"
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+int RawDecimals(double pixelsPerUnit)
+{
+    if (!(pixelsPerUnit > 0.0) || !std::isfinite(pixelsPerUnit))
+        return 0;
+    const double t = std::trunc(std::log10(pixelsPerUnit)) + 1.0;
+    return t < 0.0 ? 0 : static_cast<int>(std::min(t, 300.0));
+}
+
+CScaleDigits TakeMultiplier(int d)
+{
+    CScaleDigits s;
+    s.decimals = d;
+    while (s.decimals > 5) {
+        s.decimals -= 3;
+        s.multiplier *= 1000.0;
+    }
+    return s;
+}
+
+// printf of a double into a string of its own length.
+std::string Printf(const char* format, int d0, double v0, int d1, double v1)
+{
+    const int n = std::snprintf(nullptr, 0, format, d0, v0, d1, v1);
+    if (n <= 0)
+        return {};
+    std::string s(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), format, d0, v0, d1, v1);
+    s.resize(static_cast<std::size_t>(n));
+    return s;
+}
+
+// -0 prints as 0.
+double Plain(double v) { return v + 0.0; }
+
+}  // namespace
+
+CScaleDigits ScaleDigits(double pixelsPerUnit) { return TakeMultiplier(RawDecimals(pixelsPerUnit)); }
+
+CReadoutDigits ReadoutDigits(double scaleX, double scaleY)
+{
+    int dx = RawDecimals(scaleX), dy = RawDecimals(scaleY);
+    if (std::abs(dx - dy) < 3)
+        dx = dy = std::max(dx, dy);
+    return {TakeMultiplier(dx), TakeMultiplier(dy)};
+}
+
+std::string FormatReadout(const CReadoutDigits& d, double x, double y, bool polar)
+{
+    if (!polar)
+        return Printf("%.*f, %.*f", d.x.decimals, Plain(x * d.x.multiplier), d.y.decimals,
+                      Plain(y * d.y.multiplier));
+    const double r = std::hypot(x, y);
+    // A point on the negative x axis whose y rounded to -0 still lies at 180.
+    const double angle = r == 0.0 ? 0.0 : std::atan2(Plain(y), x) * kDegreesPerRadian;
+    return Printf("%.*f, %.*f", d.x.decimals, r * d.x.multiplier, 1, Plain(angle));
+}
+
+std::string FormatTrackerReadout(const CReadoutDigits& d, double x0, double y0, double x1, double y1)
+{
+    return Printf("%.*f, %.*f", d.x.decimals, Plain(x0 * d.x.multiplier), d.y.decimals, Plain(y0 * d.y.multiplier)) +
+           " : " +
+           Printf("%.*f, %.*f", d.x.decimals, Plain(x1 * d.x.multiplier), d.y.decimals, Plain(y1 * d.y.multiplier));
+}
+
+double ZoomRatio(const CRect2f& newRect, const CRect2f& oldRect)
+{
+    if (newRect.IsEmpty() || oldRect.IsEmpty() || oldRect.Width() == 0.0f || oldRect.Height() == 0.0f)
+        return 1.0;
+    const double a = std::fabs(static_cast<double>(newRect.Width()) / oldRect.Width());
+    const double b = std::fabs(static_cast<double>(newRect.Height()) / oldRect.Height());
+    return std::max(a, b);
+}
+
+void RescaleForZoom(CPictureSettings& s, int family, double ratio)
+{
+    if (!(ratio > 0.0) || !std::isfinite(ratio))
+        return;
+    if (family != CResultsFamily::Stress) {
+        s.rawLineStep = static_cast<float>(s.rawLineStep * ratio);
+        s.lineStep = static_cast<float>(RoundOneDigit(s.rawLineStep));
+    }
+    s.rawCellSize = static_cast<float>(s.rawCellSize * ratio);
+    const float cell = static_cast<float>(RoundOneDigit(s.rawCellSize));
+    const double g = static_cast<double>(cell) / s.cellSize;
+    if (g > 0.0 && std::isfinite(g)) {
+        const int vectors = family == CResultsFamily::Scalar ? 2 : family == CResultsFamily::Stress ? 1 : 4;
+        for (int i = 0; i < vectors; ++i)
+            s.vectorScale[static_cast<std::size_t>(i)] = static_cast<float>(s.vectorScale[static_cast<std::size_t>(i)] / g);
+        if (family == CResultsFamily::Stress) {
+            for (float& t : s.tensorScale)
+                t = static_cast<float>(t / g);
+            s.deformScale = static_cast<float>(s.deformScale / g);
+        }
+    }
+    s.cellSize = cell;
+}
+
+namespace {
+
+// One layer bit switched by a value: off when negative, else on; `select`
+// (may be null) takes the value.  Answers whether it counts as a change.
+bool SwitchLayer(CPictureState& state, int bit, int value, int* select, bool onCountsAlways)
+{
+    const bool wasOn = (state.plotFlags & bit) != 0;
+    if (value < 0) {
+        state.plotFlags &= ~bit;
+        return select ? true : wasOn;
+    }
+    state.plotFlags |= bit;
+    bool changed = !wasOn || onCountsAlways;
+    if (select) {
+        changed = changed || *select != value;
+        *select = value;
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool ApplyPictureSwitch(CPictureState& state, int family, const CPictureSwitch& sw)
+{
+    bool changed = false;
+    if (sw.mask & PlotFlags::kColorMap) {
+        changed |= SwitchLayer(state, PlotFlags::kColorMap, sw.quantity, &state.quantity, sw.range != nullptr);
+        if (sw.quantity >= 0 && sw.range && sw.quantity < kMaxQuantitySlots)
+            state.settings.ranges[static_cast<std::size_t>(sw.quantity)] = *sw.range;
+    }
+    switch (family) {
+    case CResultsFamily::Scalar:
+        if (sw.mask & PlotFlags::kScalarVectors)
+            changed |= SwitchLayer(state, PlotFlags::kScalarVectors, sw.vectorKind, &state.vectorKind, false);
+        if (sw.mask & PlotFlags::kScalarEquilines)
+            changed |= SwitchLayer(state, PlotFlags::kScalarEquilines, sw.lines, nullptr, false);
+        break;
+    case CResultsFamily::Stress:
+        if (sw.mask & PlotFlags::kStressVectors)
+            changed |= SwitchLayer(state, PlotFlags::kStressVectors, sw.vectorKind, &state.vectorKind, false);
+        if (sw.mask & PlotFlags::kStressTensors)
+            changed |= SwitchLayer(state, PlotFlags::kStressTensors, sw.tensorKind, &state.tensorKind, false);
+        if (sw.mask & PlotFlags::kStressDeformedBoundary)
+            changed |= SwitchLayer(state, PlotFlags::kStressDeformedBoundary, sw.lines, nullptr, false);
+        if (sw.mask & PlotFlags::kStressDeformedShape)
+            changed |= SwitchLayer(state, PlotFlags::kStressDeformedShape, sw.shape, nullptr, false);
+        break;
+    default:
+        if (sw.mask & (PlotFlags::kHarmonicVectors | PlotFlags::kHarmonicVectors90)) {
+            const int both = PlotFlags::kHarmonicVectors | PlotFlags::kHarmonicVectors90;
+            const bool wasOn = (state.plotFlags & both) == both;
+            if (sw.vectorKind < 0) {
+                changed = true;
+                state.plotFlags &= ~both;
+            } else {
+                changed |= !wasOn || state.vectorKind != sw.vectorKind;
+                state.plotFlags |= both;
+                state.vectorKind = sw.vectorKind;
+            }
+        }
+        if (sw.mask & (PlotFlags::kHarmonicLines | PlotFlags::kHarmonicLines90)) {
+            const int both = PlotFlags::kHarmonicLines | PlotFlags::kHarmonicLines90;
+            const int before = state.plotFlags & both;
+            state.plotFlags = sw.lines < 0 ? state.plotFlags & ~both : state.plotFlags | both;
+            changed |= (state.plotFlags & both) != before;
+        }
+        break;
+    }
+    return changed;
+}
+
+CPictureSettings SuggestedSettings(const CPictureSettings& current, const ShowDoc& doc, const CRect2f& visible)
+{
+    const int slots = doc.Family().SlotCount();
+    std::vector<float> minima(static_cast<std::size_t>(slots), FLT_MAX), maxima(static_cast<std::size_t>(slots), -FLT_MAX);
+    if (!visible.IsEmpty())
+        doc.RangeInRect(visible.x0, visible.y0, visible.x1, visible.y1, minima.data(), maxima.data());
+    CPictureSettings s = current;
+    const double width = visible.IsEmpty() ? 0.0 : std::fabs(static_cast<double>(visible.Width()));
+    SetDefaultRanges(s, doc, minima.data(), maxima.data(), width);
+    return s;
+}
+
+CRangePair DefaultRangeInRect(const CPictureState& state, const ShowDoc& doc, const CRect2f& visible)
+{
+    const CPictureSettings s = SuggestedSettings(state.settings, doc, visible);
+    const int q = std::clamp(state.quantity, 0, kMaxQuantitySlots - 1);
+    return s.ranges[static_cast<std::size_t>(q)];
+}
+
+int FieldViewDialogId(int family, int problemType)
+{
+    if (family == CResultsFamily::Stress)
+        return 1042;
+    if (family == CResultsFamily::Harmonic)
+        return 1041;
+    switch (problemType) {
+    case 0: return 1040;
+    case 1: return 1036;
+    case 5: return 1039;
+    default: return 1038;
+    }
+}
+
+const std::array<int, 6>& PlotFlagChecks(int family)
+{
+    static const std::array<int, 6> scalar{1105, 1094, 1098, 1108, 0, 0};
+    static const std::array<int, 6> stress{1105, 1137, 1136, 1098, 1106, 1108};
+    static const std::array<int, 6> harmonic{1105, 1130, 1131, 1133, 1132, 1108};
+    return family == CResultsFamily::Scalar ? scalar : family == CResultsFamily::Stress ? stress : harmonic;
+}
+
+int CheckGrades(int grades)
+{
+    if (grades <= 2)
+        return 35150;
+    if (grades > kMaxGrades)
+        return 35151;
+    return 0;
+}
+
+int CheckPositiveStep(float value, int messageId)
+{
+    return value > 0.0f && std::isfinite(value) ? 0 : messageId;
+}

@@ -1,0 +1,127 @@
+// FieldView: the field picture of a results document (ShowDoc), the main
+// window of the postprocessor, one class for the three families.  It draws
+// the picture through ShowDoc::DrawPicture with its picture state (the
+// layers, the colour-map quantity, the grades, ranges, steps and scales),
+// shows the pointer's model coordinates in status-bar pane 1, zooms, prints
+// and exports its picture (with the legend's share of the page), and opens
+// the colour legend (CLegendWnd) in its frame's right bar.
+//
+// Steps and scales follow the zoom (RescaleForZoom): field lines and vector
+// cells keep their density on the screen.  A new picture starts with its
+// family's defaults (SetDefaultPicture, SetDefaultRanges); Window/New Window
+// starts as a copy of the window it came from (visible rectangle, picture
+// state, grey flag, legend).
+//
+// The contour and local-values commands come with those features; until
+// then their items have no handler and show disabled.
+#pragma once
+
+#include "foundation/ui/FloatView.h"
+#include "foundation/ui/RubberBand.h"
+#include "postproc/core/FieldPicture.h"
+#include "postproc/core/FieldViewLogic.h"
+
+class CLegendWnd;
+class CFieldViewDlg;
+class FieldFrame;
+class ShowDoc;
+
+class FieldView : public CFloatView, public CFieldDrawView {
+    Q_OBJECT
+
+public:
+    explicit FieldView(QWidget* parent = nullptr);
+    ~FieldView() override;
+
+    ShowDoc* GetDocument() const;
+    FieldFrame* Frame() const;
+    // The family index (CResultsFamily::Index); scalar without a document.
+    int Family() const;
+
+    // --- CFieldDrawView ---
+    fw::DrawSurface& DrawDC() override { return GetDrawDC(); }
+    const CFloatMapping& ViewMapping() const override { return Mapping(); }
+    bool IsMetafile() const override { return IsRenderingPicture(); }
+
+    // --- CFloatView ---
+    // Rescales steps and scales by the zoom ratio, shows the rectangle, and
+    // resets the read-out grid and the hit tolerance.
+    void SetVisibleRect(const CRect2f& r) override;
+    void OnInitialUpdate() override;
+    // Hint 2 (coordinates): the defaults again; hint 3 (length unit, object
+    // the factor): the rectangle scaled, the defaults again; any other
+    // hint: the legend refreshed and the picture redrawn.
+    void OnUpdate(fw::View* sender, long hint, const void* object) override;
+    void OnDraw(fw::DrawSurface& dc) override;
+    void OnActivateView(bool activate) override;
+    // With the legend open, the picture takes the page less the legend's
+    // share (the share of the frame's width that the legend has on screen).
+    void OnPrint(fw::DrawSurface& page, fw::PrintInfo& info) override;
+
+    // --- commands ---
+    // View/Field Picture (34002): the family's Field View dialog; OK applies it.
+    void OnFieldPicture();
+    void ApplyFieldViewDlg(const CFieldViewDlg& dlg);
+    void OnZoom(int id);
+    // Legend (34005) opens or closes the legend; Close Legend (34006) closes it.
+    void OnLegend(int id);
+    void OnGrayScale();
+    // File/Export Picture (32711); false when cancelled or failed.
+    bool OnExportPicture();
+    // The picture into an export surface of the page size, with the legend's share.
+    void RenderExport(fw::DrawSurface& surface);
+    // Switches layers without the dialog (the legend's range commands).
+    bool SetPicture(const CPictureSwitch& sw);
+    // The family's defaults from per-slot minima and maxima.
+    void SetDefaultRanges(const float* minima, const float* maxima);
+    // The defaults from the document's own minima and maxima.
+    void SetDocumentDefaults();
+
+    // The read-out text for a client point (Qt pixels).
+    std::string ReadoutText(const QPoint& client) const;
+    CReadoutDigits Digits() const;
+    // Offers a command to the view's route (view, document, frame, application).
+    bool SendCommand(int id);
+    // The legend's share of a width: its client width over the frame's.
+    double LegendShare() const;
+
+    CViewGrid m_Grid;
+    int m_bZoomMode = 0;
+    int m_bPointMode = 0;
+    int m_bContourMode = 0;
+    int m_bSavedContourMode = 0;
+    CLegendWnd* m_pLegendWnd = nullptr;
+    double m_dHitTol = 0.0;
+    FieldView* m_pSourceView = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void UpdateCursor();
+    void RefreshLegend();
+    void ShowContextMenu(const QPoint& client);
+    // The first real size of a new window: its defaults (or its source's
+    // rectangle and settings) follow the rectangle it fits then.
+    bool m_bFirstFitPending = false;
+    bool m_bHoldingFit = false;
+    CRect2f m_sourceRect;
+    CPictureState m_sourcePicture;
+};
+
+// The rubber band of the field picture: status pane 1 shows its two
+// corners in model units, rounded to the view's grid, while it lives (the
+// pane twice as wide).
+class CFieldTracker : public CRubberBand {
+public:
+    explicit CFieldTracker(FieldView& view);
+    ~CFieldTracker() override;
+    void DrawShape(fw::DrawSurface& dc, const fw::Rect& previous, bool erasePrevious, bool drawCurrent) override;
+
+private:
+    FieldView& m_view;
+    CReadoutDigits m_digits;
+    int m_savedPaneWidth = -1;
+};

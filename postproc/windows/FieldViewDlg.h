@@ -1,0 +1,99 @@
+// CFieldViewDlg: the Field View dialog of a field picture (View/Field
+// Picture).  It edits a copy of the view's picture state: which layers are
+// drawn (one check box per plot-flag bit), the colour map's quantity (a
+// group of radio buttons and a list, or in the harmonic family the list and
+// a value kind), the grades, the range of every quantity, the field-line
+// step, the vector cell and scales, the tensor and deformation scales
+// (stress) and the phase (harmonic).  One class serves the three families
+// over their templates (FieldViewDialogId).
+//
+// The range edits are bound to the range of the quantity shown, so ranges
+// edited for several quantities in one opening all apply on OK.  Suggest
+// fills the edit that last had the focus with the value the default rules
+// give for the part of the model now visible.
+//
+// Refused: a grade count not above 2 (35150) or above 256 (35151), a cell
+// or field-line step not above 0 (35152, 35153), any text that is not a
+// number (32775).  The field keeps the focus; OK is refused meanwhile.
+//
+//   CFieldViewDlg dlg(view);
+//   if (dlg.DoModal() == fw::IdOk) view.ApplyFieldViewDlg(dlg);
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/FloatEdit.h"
+#include "foundation/ui/MarkupControls.h"
+#include "foundation/ui/ValidatingDialog.h"
+#include "postproc/core/PictureSettings.h"
+
+class FieldView;
+class ShowDoc;
+
+class CFieldViewDlg : public CValidatingDialog {
+public:
+    explicit CFieldViewDlg(FieldView& view);
+    ~CFieldViewDlg() override;
+
+    bool OnInitDialog() override;
+    void DoDataExchange(fw::DataExchange& dx) override;
+    void OnOK() override;
+
+    // The check states as plot flags.
+    int PlotFlagsFromChecks() const;
+    void OnSuggest();
+    int SuggestTarget() const { return m_nSuggestTarget; }
+    int Family() const { return m_nFamily; }
+    int ListId() const { return m_nListId; }
+    // The slot of (group, line) in the scalar and stress families.
+    int SlotOf(int group, int line) const;
+
+    int m_nQuantity = 0;
+    int m_nVectorKind = 0;
+    int m_nTensorKind = 0;
+    CPictureSettings m_settings;
+    std::array<int, 6> m_checks{-1, -1, -1, -1, -1, -1};
+    int m_nGroup = 0;
+    int m_nListIndex = 0;
+    int m_nValueKind = 0;
+    float m_fPhase = 0.0f;
+    bool m_bFailureIndex = false;
+
+private:
+    void FillList();
+    // The edits bound to the current quantity's range and kind's scale.
+    void BindRangeEdits();
+    void BindScaleEdits();
+    void SetUnitTexts();
+    void EnableGroups();
+    void OnEditChange(int id);
+    void OnChangeGrades();
+    void OnEditFocus(int id);
+    void OnButtonFocus(int id);
+    void OnClicked(int id);
+    void OnListChange();
+    bool IsSuggestible(int id) const;
+    CFloatEdit* EditOf(int id);
+    void MarkInvalid(int id, int messageId);
+
+    FieldView& m_view;
+    const ShowDoc* m_pDoc;
+    int m_nFamily;
+    int m_nListId;
+    int m_nGroupRadio;
+    std::vector<std::vector<int>> m_groups;  // slots per group (scalar, stress)
+    bool m_bSuggested = false;
+    int m_nSuggestTarget = -1;
+    CPictureSettings m_suggestions;
+    CFloatEdit m_editStep{nullptr, 0};
+    CFloatEdit m_editScale{nullptr, 0};
+    CFloatEdit m_editCell{nullptr, 0};
+    CFloatEdit m_editMax{nullptr, 0};
+    CFloatEdit m_editMin{nullptr, 0};
+    CFloatEdit m_editTensor{nullptr, 0};
+    CFloatEdit m_editDeform{nullptr, 0};
+    CFloatEdit m_editPhase{nullptr, 0};
+    CMarkupListBox m_list;
+};
