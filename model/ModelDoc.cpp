@@ -30,6 +30,7 @@ CModelDoc::CModelDoc()
     BindDisplayCommands();
     BindSelectionCommands();
     OnCommand(ID_MODEL_IMPORT_DXF, [this] { OnImportDxf(); });
+    OnCommand(ID_MODEL_MOVE_SELECTION, [this] { OnMoveSelection(); });
 }
 
 CModelDoc::~CModelDoc()
