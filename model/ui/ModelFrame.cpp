@@ -6,6 +6,7 @@
 
 #include "model/ModelDoc.h"
 #include "model/ui/ModelView.h"
+#include "model/ui/MoveSelectionDlg.h"
 #include "platform/qt/QtMainWindow.h"
 
 namespace {
@@ -72,6 +73,7 @@ void CModelFrame::resizeEvent(QResizeEvent* event)
 
 void RegisterModelWindowKinds(fw::QtMainWindow* main)
 {
+    InstallTransformDialog();
     fw::RegisterViewKind("CModelView", [](fw::Document* doc, QWidget* parent) {
         auto* view = new CModelView(parent);
         if (doc)
