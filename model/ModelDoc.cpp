@@ -31,6 +31,7 @@ CModelDoc::CModelDoc()
     BindSelectionCommands();
     OnCommand(ID_MODEL_IMPORT_DXF, [this] { OnImportDxf(); });
     OnCommand(ID_MODEL_MOVE_SELECTION, [this] { OnMoveSelection(); });
+    OnCommand(ID_MODEL_PROPERTIES, [this] { OnProperties(); });
 }
 
 CModelDoc::~CModelDoc()

@@ -316,6 +316,11 @@ public:
     int FindOrAddLabel(const char* name);
     void GetSelectionStats(CSelectionStats& stats);
 
+    // Edit/Properties (33002): the Selection Properties sheet on the
+    // selection's figures; OK applies its spacing and labels
+    // (ApplySelectionSheet, SelectionSheet.h).  Nothing without a sheet.
+    void OnProperties();
+
     // --- Move Selection (SelectionMove.cpp) ---
     // Edit/Move Selection (32807): the transformation dialog, then
     // MoveSelection; a refused move says "This transformation breaks the

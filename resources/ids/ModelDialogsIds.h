@@ -61,3 +61,20 @@ inline constexpr int IDS_SCALING_FACTOR_POSITIVE = 30021;
 inline constexpr int IDS_INVALID_PARAMETER = 30022;
 inline constexpr int IDS_MOVE_BREAKS_INTEGRITY = 32845;
 inline constexpr int IDS_TRANSFORM_KIND_CAPTIONS = 32855;
+
+// Selection Properties.
+inline constexpr int IDS_SELECTION_PROPERTIES = 1006;  // "Selection Properties"
+inline constexpr int IDD_SEL_BLOCK = 1007;
+inline constexpr int IDD_SEL_EDGE = 1011;
+inline constexpr int IDD_SEL_VERTEX = 1012;
+inline constexpr int IDD_SEL_BLOCKS = 1013;
+inline constexpr int IDD_SEL_EDGES = 1014;
+inline constexpr int IDD_SEL_VERTICES = 1015;
+inline constexpr int IDD_SEL_SUMMARY = 1019;
+inline constexpr int IDC_SEL_AUTOMATIC = 1037;
+inline constexpr int IDC_SEL_MANUAL = 1038;
+inline constexpr int IDC_SEL_LABEL = 1039;
+inline constexpr int IDC_SEL_SPACING = 1041;
+inline constexpr int IDS_SPACING_POSITIVE = 30020;  // "Spacing must be positive"
+inline constexpr int IDS_LABEL_NONE = 32843;        // "(none)"
+inline constexpr int IDS_NO_MESH = 32856;           // "No Mesh"
