@@ -7,6 +7,7 @@
 #include "model/ModelDoc.h"
 #include "model/ui/ModelView.h"
 #include "model/ui/MoveSelectionDlg.h"
+#include "model/ui/SelectionPropertySheet.h"
 #include "platform/qt/QtMainWindow.h"
 
 namespace {
@@ -74,6 +75,7 @@ void CModelFrame::resizeEvent(QResizeEvent* event)
 void RegisterModelWindowKinds(fw::QtMainWindow* main)
 {
     InstallTransformDialog();
+    InstallSelectionSheet();
     fw::RegisterViewKind("CModelView", [](fw::Document* doc, QWidget* parent) {
         auto* view = new CModelView(parent);
         if (doc)
