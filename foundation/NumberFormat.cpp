@@ -187,10 +187,9 @@ std::string_view CoordName(int axis, int modelClass, int polar)
     return kNames[4 * axis + 2 * (modelClass != 0) + (polar != 0)];
 }
 
-std::string LengthUnitName(int unit)
-{
-    return GetListItem(fw::LoadString(IDS_LENGTH_UNIT_NAMES), unit);
-}
+std::string LoadListItem(int stringId, int n) { return GetListItem(fw::LoadString(stringId), n); }
+
+std::string LengthUnitName(int unit) { return LoadListItem(IDS_LENGTH_UNIT_NAMES, unit); }
 
 std::string ExpandCoordNames(std::string_view text, int modelClass, int polar, int unit)
 {

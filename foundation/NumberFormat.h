@@ -25,6 +25,8 @@ std::string FormatNumber(double value, int width, int digits);
 // Line n (from 0) of a text whose lines are separated by '\n', without the
 // newline; empty when there is no such line (also for a negative n).
 std::string GetListItem(std::string_view list, int n);
+// Line n of the string-table entry `stringId` (GetListItem of its text).
+std::string LoadListItem(int stringId, int n);
 
 // Coordinate names of axis 0..2 ("@x", "@y", "@z") for a model class (0
 // plane-parallel, 1 axisymmetric) and coordinates (polar 0 Cartesian, 1

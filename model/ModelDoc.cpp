@@ -30,6 +30,8 @@ CModelDoc::CModelDoc()
     BindDisplayCommands();
     BindSelectionCommands();
     OnCommand(ID_MODEL_IMPORT_DXF, [this] { OnImportDxf(); });
+    OnCommand(ID_MODEL_MOVE_SELECTION, [this] { OnMoveSelection(); });
+    OnCommand(ID_MODEL_PROPERTIES, [this] { OnProperties(); });
 }
 
 CModelDoc::~CModelDoc()

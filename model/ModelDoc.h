@@ -34,6 +34,7 @@ class CommandUi;
 }
 
 class CProblemDoc;
+struct CTransformParams;
 
 // What a model view is asked to redraw (object of kHintRedrawItem).
 struct CModelRedrawRequest {
@@ -314,6 +315,38 @@ public:
     // a message: -2, nothing added.
     int FindOrAddLabel(const char* name);
     void GetSelectionStats(CSelectionStats& stats);
+
+    // Edit/Properties (33002): the Selection Properties sheet on the
+    // selection's figures; OK applies its spacing and labels
+    // (ApplySelectionSheet, SelectionSheet.h).  Nothing without a sheet.
+    void OnProperties();
+
+    // --- Move Selection (SelectionMove.cpp) ---
+    // Edit/Move Selection (32807): the transformation dialog, then
+    // MoveSelection; a refused move says "This transformation breaks the
+    // region's integrity".
+    void OnMoveSelection();
+    // Moves the selection by the params (move kind): marks, removes the
+    // meshes of regions the move would cut through, moves and checks.  1 when
+    // the move stands; 0 when it was refused: every position, centre, radius,
+    // spacing and mesh node is then exactly as before (meshes removed stay
+    // removed).  A move to a non-finite coordinate is refused alike.
+    int MoveSelection(const CTransformParams& params);
+    // The move applied forwards (sign 1) or backwards (sign -1).
+    static CPointF TransformPoint(float x, float y, const CTransformParams& params, int sign);
+    // VF_MOVEMARK on the vertices of the selected regions, edges and vertices.
+    void MarkMovedVertices();
+    // Touched and wholly moved marks of edges, contours and regions.
+    void ClassifyMove();
+    // Moves the marked vertices, arcs and mesh nodes; `extent`, when given,
+    // grows to hold what moved.
+    void ApplyMove(int sign, const CTransformParams& params, CRect2f* extent);
+    // 0 when the moved model is still a valid subdivision, else -1.
+    int CheckMoveIntegrity() const;
+    int CheckContourAfterMove(const CModelBlock* contour) const;
+    int CheckContourPairAfterMove(const CModelBlock* p, const CModelBlock* q) const;
+    // No moved vertex, touched arc or moved mesh node is infinite or NaN.
+    bool MovedGeometryIsFinite() const;
 
     // --- the model (public: the editing commands, the file and the mesher
     //     of the model work on them directly) ---

@@ -127,6 +127,11 @@ void SetDefaultButton(fw::Dialog& dialog, int newId)
             old->setDefault(false);
 }
 
+void SetDlgItemListItem(fw::ControlHost& dialog, int itemId, int index)
+{
+    dialog.SetDlgItemText(itemId, LoadListItem(itemId, index));
+}
+
 void ExpandItemCoordNames(fw::ControlHost& dialog, int itemId, int modelClass, int polar)
 {
     if (!dialog.GetDlgItem(itemId))

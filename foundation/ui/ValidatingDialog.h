@@ -90,3 +90,7 @@ void SetDefaultButton(fw::Dialog& dialog, int newId);
 // 1 axisymmetric) and coordinates (0 Cartesian, 1 polar), length unit 0.
 // Called after the base's OnInitDialog, so a markup caption is redrawn.
 void ExpandItemCoordNames(fw::ControlHost& dialog, int itemId, int modelClass, int polar);
+
+// Sets the text of item `itemId` to line `index` of the string-table entry
+// with the same id (LoadListItem).
+void SetDlgItemListItem(fw::ControlHost& dialog, int itemId, int index);

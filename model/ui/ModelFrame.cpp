@@ -6,6 +6,8 @@
 
 #include "model/ModelDoc.h"
 #include "model/ui/ModelView.h"
+#include "model/ui/MoveSelectionDlg.h"
+#include "model/ui/SelectionPropertySheet.h"
 #include "platform/qt/QtMainWindow.h"
 
 namespace {
@@ -72,6 +74,8 @@ void CModelFrame::resizeEvent(QResizeEvent* event)
 
 void RegisterModelWindowKinds(fw::QtMainWindow* main)
 {
+    InstallTransformDialog();
+    InstallSelectionSheet();
     fw::RegisterViewKind("CModelView", [](fw::Document* doc, QWidget* parent) {
         auto* view = new CModelView(parent);
         if (doc)

@@ -30,3 +30,51 @@ inline constexpr int IDC_GRID_UNIT_LAST = 1188;
 // Strings.
 inline constexpr int IDS_DEGREES = 810;             // "deg"
 inline constexpr int IDS_GRID_STEP_POSITIVE = 39330;  // "Grid step must be positive"
+
+// Move Selection and Duplicate Selection: the transformation dialog.
+inline constexpr int IDD_TRANSFORM = 1017;
+inline constexpr int IDC_TRANSFORM_DISPLACEMENT = 1036;  // kind radios
+inline constexpr int IDC_TRANSFORM_ROTATION = 1037;
+inline constexpr int IDC_TRANSFORM_SYMMETRY = 1038;
+inline constexpr int IDC_TRANSFORM_SCALING = 1040;
+inline constexpr int IDC_TRANSFORM_GROUP = 1035;       // "Method"
+inline constexpr int IDC_TRANSFORM_KIND_CAPTION = 32855;  // caption of the point or vector (its string)
+inline constexpr int IDC_TRANSFORM_VECTOR_X = 1176;
+inline constexpr int IDC_TRANSFORM_VECTOR_Y = 1177;
+inline constexpr int IDC_TRANSFORM_POINT_X = 1160;
+inline constexpr int IDC_TRANSFORM_POINT_Y = 1161;
+inline constexpr int IDC_TRANSFORM_ANGLE = 1178;
+inline constexpr int IDC_TRANSFORM_COPIES = 1179;
+inline constexpr int IDC_TRANSFORM_FACTOR = 1180;
+inline constexpr int IDC_TRANSFORM_LINE_ANGLE = 1181;
+inline constexpr int IDC_TRANSFORM_VECTOR_X_NAME = 32850;  // coordinate captions (markup)
+inline constexpr int IDC_TRANSFORM_VECTOR_Y_NAME = 32851;
+inline constexpr int IDC_TRANSFORM_POINT_X_NAME = 32852;
+inline constexpr int IDC_TRANSFORM_POINT_Y_NAME = 32853;
+inline constexpr int IDC_TRANSFORM_VECTOR_X_UNIT = 1048;  // "(m)"
+inline constexpr int IDC_TRANSFORM_POINT_X_UNIT = 1044;
+inline constexpr int IDC_TRANSFORM_VECTOR_Y_UNIT = 1045;  // "(m)" or "(deg)"
+inline constexpr int IDC_TRANSFORM_POINT_Y_UNIT = 1046;
+
+inline constexpr int IDS_TRANSFORM_TITLES = 1007;         // "Duplicate Selection\nMove Selection"
+inline constexpr int IDS_SCALING_FACTOR_POSITIVE = 30021;
+inline constexpr int IDS_INVALID_PARAMETER = 30022;
+inline constexpr int IDS_MOVE_BREAKS_INTEGRITY = 32845;
+inline constexpr int IDS_TRANSFORM_KIND_CAPTIONS = 32855;
+
+// Selection Properties.
+inline constexpr int IDS_SELECTION_PROPERTIES = 1006;  // "Selection Properties"
+inline constexpr int IDD_SEL_BLOCK = 1007;
+inline constexpr int IDD_SEL_EDGE = 1011;
+inline constexpr int IDD_SEL_VERTEX = 1012;
+inline constexpr int IDD_SEL_BLOCKS = 1013;
+inline constexpr int IDD_SEL_EDGES = 1014;
+inline constexpr int IDD_SEL_VERTICES = 1015;
+inline constexpr int IDD_SEL_SUMMARY = 1019;
+inline constexpr int IDC_SEL_AUTOMATIC = 1037;
+inline constexpr int IDC_SEL_MANUAL = 1038;
+inline constexpr int IDC_SEL_LABEL = 1039;
+inline constexpr int IDC_SEL_SPACING = 1041;
+inline constexpr int IDS_SPACING_POSITIVE = 30020;  // "Spacing must be positive"
+inline constexpr int IDS_LABEL_NONE = 32843;        // "(none)"
+inline constexpr int IDS_NO_MESH = 32856;           // "No Mesh"

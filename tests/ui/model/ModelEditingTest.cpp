@@ -29,8 +29,10 @@
 #include "../../model/SelectionTestSupport.h"
 #include "model/ModelDoc.h"
 #include "model/ModelInvariants.h"
+#include "model/SelectionSheet.h"
 #include "model/ui/ModelFrame.h"
 #include "model/ui/ModelView.h"
+#include "model/ui/SelectionPropertySheet.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/qt/MenuUpdate.h"
 #include "resources/CommandIds.h"
@@ -133,6 +135,13 @@ public:
         app = std::make_unique<PropertiesCountingApp>();
         app->SetProfileFile(dir.filePath("profile.ini").toStdString());
         ASSERT_TRUE(app->InitInstance({"-nologo"}));
+        // The model document handles Properties by running the selection's
+        // sheet: counted here instead of shown.
+        PropertiesCountingApp* counting = app.get();
+        SetSelectionSheetRunner([counting](CModelDoc&, const CSelectionStats&, CSelectionSheetChoice&) {
+            ++counting->properties;
+            return false;
+        });
         app->MainFrame()->resize(1000, 800);
         doc = dynamic_cast<CModelDoc*>(app->OpenDocumentFile(path));
         ASSERT_NE(doc, nullptr);
@@ -150,6 +159,7 @@ public:
         for (fw::Document* d : app->GetOpenDocuments())
             d->SetModifiedFlag(0);
         app.reset();
+        InstallSelectionSheet();
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -522,20 +532,14 @@ TEST_F(ModelEditingTest, MeshCommandsInTheContextMenuFollowTheRegions)
         walk(*menu);
         EXPECT_EQ(enabled, c.enabled);
     }
-    // An item that nothing on the view's route handles is disabled
-    // (Properties: its handler here is the application's, above the view);
-    // Copy Picture, Select All and Grid Settings are the view's and the
-    // document's.
+    // Properties is the document's (the selection's sheet); Copy Picture,
+    // Select All and Grid Settings are the view's and the document's.
     std::unique_ptr<QMenu> menu = CPopupMenuWnd::BuildMenu(171, nullptr, nullptr, 0);
     fw::UpdateMenuItems(*view, *menu);
     int checked = 0;
     for (QAction* a : menu->actions()) {
         const int id = a->data().toInt();
-        if (id == ID_MODEL_PROPERTIES) {
-            EXPECT_FALSE(a->isEnabled()) << id;
-            ++checked;
-        }
-        if (id == ID_EDIT_COPY || id == ID_MODEL_SELECT_ALL || id == ID_MODEL_INSERT_MODE ||
+        if (id == ID_MODEL_PROPERTIES || id == ID_EDIT_COPY || id == ID_MODEL_SELECT_ALL || id == ID_MODEL_INSERT_MODE ||
             id == ID_MODEL_GRID_SETTINGS) {
             EXPECT_TRUE(a->isEnabled()) << id;
             ++checked;
