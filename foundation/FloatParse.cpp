@@ -84,6 +84,15 @@ bool ParseFloatText(std::string_view text, float& value) { return ParseReal(text
 
 bool ParseDoubleText(std::string_view text, double& value) { return ParseReal(text, value); }
 
+bool ParseDegreesText(std::string_view text, double& value)
+{
+    constexpr std::string_view kDegree = "\xC2\xB0";
+    std::string_view s = TrimBlanks(text);
+    if (s.ends_with(kDegree))
+        s.remove_suffix(kDegree.size());
+    return ParseDoubleText(s, value);
+}
+
 bool ParseIntText(std::string_view text, int& value)
 {
     std::string_view s = TrimBlanks(text);

@@ -18,6 +18,10 @@
 bool ParseFloatText(std::string_view text, float& value);
 bool ParseDoubleText(std::string_view text, double& value);
 
+// An angle typed in degrees: one number as ParseDoubleText reads it,
+// optionally followed by the degree sign (UTF-8), white space around either.
+bool ParseDegreesText(std::string_view text, double& value);
+
 // A whole number in the range of int: an optional sign and decimal digits,
 // white space around it allowed.
 bool ParseIntText(std::string_view text, int& value);

@@ -17,6 +17,7 @@
 // node's own equation for it becomes alpha u = alpha * value.
 #include <cmath>
 
+#include "foundation/Tensor.h"
 #include "resources/ids/StringsSolvers.h"
 #include "solvers/ScalarSolver.h"  // RotateVector, UnitVector
 #include "solvers/StressSolver.h"
@@ -143,7 +144,7 @@ SideVisit VisitSide(const CStressNode& p, const CStressNode& q, const CStressNod
         const float ex2 = e.x * e.x, ey2 = e.y * e.y;
         const float cx = w * det / (3.0f * (ex2 / d.d11 + ey2 / d.g));
         const float cy = w * det / (3.0f * (ex2 / d.g + ey2 / d.d22));
-        out.springs = RotateSym2x2(CSymTensor2D{cx, cy, 0}, frame, -1);
+        out.springs = RotateTensor2D(CSymTensor2D{cx, cy, 0}, frame, -1);
     }
     return out;
 }
@@ -171,17 +172,6 @@ CElasticMatrix ElasticMatrix(const float e[7], int kind)
     d.d13 = ex * f * (nxz + nxy * nyz);
     d.d23 = ey * f * (nyz + ex * nxy * nxz / ey);
     return d;
-}
-
-CSymTensor2D RotateSym2x2(const CSymTensor2D& m, const CPointD& d, int sense)
-{
-    const double l = std::hypot(d.x, d.y);
-    if (l == 0.0)
-        return m;
-    const double c = d.x / l, s = sense * d.y / l;
-    // R M R^T with R = ((c, s), (-s, c)); out of the frame s changes sign.
-    return {c * c * m.xx + 2 * c * s * m.xy + s * s * m.yy, s * s * m.xx - 2 * c * s * m.xy + c * c * m.yy,
-            -c * s * m.xx + (c * c - s * s) * m.xy + c * s * m.yy};
 }
 
 CGenTensor2D Rotate2x2(const CGenTensor2D& m, const CPointD& d, int sense)
@@ -474,12 +464,12 @@ void CStressSolver::ApplyVertexConditions(CStressVertex& v)
             k2 = static_cast<float>(k2 * kOneOverTwoPi);
         }
         const CPointD frame = polar ? at : CPointD{0, 0};
-        CSymTensor2D d = RotateSym2x2(v.diagonal, frame, 1);
+        CSymTensor2D d = RotateTensor2D(v.diagonal, frame, 1);
         CPair2D b = RotatePair(v.b, frame, 1);
         d.xx += k1;
         d.yy += k2;
         b += CPair2D{k1 * p->support[1], k2 * p->support[3]};
-        v.diagonal = RotateSym2x2(d, frame, -1);
+        v.diagonal = RotateTensor2D(d, frame, -1);
         v.b = RotatePair(b, frame, -1);
     }
     if (v.conditions & (kStressFirstFixed | kStressSecondFixed))

@@ -197,8 +197,8 @@ CElasticMatrix ElasticMatrix(const float elastic[7], int kind);
 
 // The block turned into (sense +1) or out of (sense -1) the frame whose first
 // axis is the direction of d: R M R^T into it, R^T M R out of it, with
-// R = ((c, s), (-s, c)); d at the origin leaves the block as it is.
-CSymTensor2D RotateSym2x2(const CSymTensor2D& m, const CPointD& d, int sense);
+// R = ((c, s), (-s, c)); d at the origin leaves the block as it is.  (The
+// symmetric block turns by RotateTensor2D, foundation/Tensor.h.)
 CGenTensor2D Rotate2x2(const CGenTensor2D& m, const CPointD& d, int sense);
 CPair2D RotatePair(const CPair2D& v, const CPointD& d, int sense);
 

@@ -195,22 +195,46 @@ inline std::string Ext(int type)
     }
 }
 
-inline void SaveProblem(const std::string& dir, const std::string& name, int type, int modelClass, CDataDoc& data,
-                        int flags = 0)
+// Saves the data and the problem file `name`.pbm of a problem on the model
+// `model`.mod of `dir` (problems linked to each other share their model),
+// with `links` (each linked problem named by its file name in `dir`).
+struct LinkTo {
+    int code;        // LinkForces, LinkTemperature or LinkHeat
+    std::string name;
+    int type;        // the linked problem's type
+};
+inline void SaveProblemOn(const std::string& dir, const std::string& name, const std::string& model, int type,
+                          int modelClass, CDataDoc& data, int flags = 0, const std::vector<LinkTo>& links = {})
 {
-    const std::string base = (std::filesystem::absolute(dir) / name).string();
+    const std::filesystem::path folder = std::filesystem::absolute(dir);
+    const std::string base = (folder / name).string();
     if (!data.OnSaveDocument(base + Ext(type)))
         throw fw::TextError("cannot save the data of " + name);
     CProblemSettings s;
-    s.m_tTimeStamp = 1;  // older than any solve
+    s.m_tTimeStamp = 1;
     s.m_nType = type;
     s.m_nClass = modelClass;
-    s.m_nFlags = flags;
+    s.m_nFlags = flags | (links.empty() ? 0 : FlagHasLinks);
     s.m_nPrecision = PrecisionNormal;
     s.m_nUnit = UnitMetres;
-    s.m_szModelPath = base + ".mod";
+    s.m_szModelPath = (folder / (model + ".mod")).string();
     s.m_szDataPath = base + Ext(type);
+    for (const LinkTo& link : links) {
+        CProblemLink& l = s.m_Links[static_cast<std::size_t>(s.m_nLinks++)];
+        l.m_nCode = link.code;
+        l.m_szPath = (folder / (link.name + ".pbm")).string();
+        l.m_nLinkedType = link.type;
+        l.m_fValue = 0;
+    }
     fw::WriteFileAtomically(base + ".pbm", WriteProblemFile(s, base + ".pbm"));
+}
+
+// Saves the data and the problem file `name`.pbm of a problem on its own
+// model `name`.mod of `dir`.
+inline void SaveProblem(const std::string& dir, const std::string& name, int type, int modelClass, CDataDoc& data,
+                        int flags = 0)
+{
+    SaveProblemOn(dir, name, name, type, modelClass, data, flags);
 }
 
 inline CLabelItem& NewLabel(CDataDoc& data, int kind, const char* name)
@@ -659,34 +683,6 @@ inline void AcPlate(const std::string& dir, double f)
 constexpr double kJouleLength = 0.01, kJouleWidth = 0.002;
 constexpr double kJouleSigma = 1e4, kJouleVoltage = 1, kJouleK = 50, kJouleT0 = 300;
 
-// Saves the problem `name` of `type` on the model `modelName`.mod in `dir`
-// with links of code 30 to `linked` (problem files in `dir` without their
-// extension, with their types).
-inline void SaveHeatLinkedProblem(const std::string& dir, const std::string& name, const std::string& modelName,
-                                  CDataDoc& data, const std::vector<std::pair<std::string, int>>& linked)
-{
-    const std::string folder = std::filesystem::absolute(dir).string();
-    const std::string base = (std::filesystem::absolute(dir) / name).string();
-    if (!data.OnSaveDocument(base + Ext(ProblemHeatTransfer)))
-        throw fw::TextError("cannot save the data of " + name);
-    CProblemSettings s;
-    s.m_tTimeStamp = 1;
-    s.m_nType = ProblemHeatTransfer;
-    s.m_nClass = ClassPlaneParallel;
-    s.m_nPrecision = PrecisionNormal;
-    s.m_nUnit = UnitMetres;
-    s.m_szModelPath = (std::filesystem::absolute(dir) / (modelName + ".mod")).string();
-    s.m_szDataPath = base + Ext(ProblemHeatTransfer);
-    for (const auto& [problem, type] : linked) {
-        CProblemLink& link = s.m_Links[static_cast<std::size_t>(s.m_nLinks++)];
-        link.m_nCode = LinkHeat;
-        link.m_szPath = (std::filesystem::absolute(dir) / (problem + ".pbm")).string();
-        link.m_nLinkedType = type;
-        link.m_fValue = 0;
-    }
-    fw::WriteFileAtomically(base + ".pbm", WriteProblemFile(s, base + ".pbm"));
-}
-
 inline void JouleModel(const std::string& dir, double f, const std::string& modelName)
 {
     const double l = kJouleLength, w = kJouleWidth;
@@ -726,7 +722,7 @@ inline void JouleHeat(const std::string& dir, double)
     end.T0 = static_cast<float>(kJouleT0);
     PackEdgePropsHT(NewLabel(data, LabelEdge, "Plus"), end);
     PackEdgePropsHT(NewLabel(data, LabelEdge, "Minus"), end);
-    SaveHeatLinkedProblem(dir, "jouleheat", "jouleflow", data, {{"jouleflow", ProblemCurrentFlow}});
+    SaveProblemOn(dir, "jouleheat", "jouleflow", ProblemHeatTransfer, ClassPlaneParallel, data, 0, {{LinkHeat, "jouleflow", ProblemCurrentFlow}});
 }
 
 inline void EddyPlate(const std::string& dir, double)
@@ -742,7 +738,7 @@ inline void EddyPlate(const std::string& dir, double)
     face.alpha = 20;
     PackEdgePropsHT(NewLabel(data, LabelEdge, "Left face"), face);
     PackEdgePropsHT(NewLabel(data, LabelEdge, "Right face"), face);
-    SaveHeatLinkedProblem(dir, "eddyplate", "acplate", data, {{"acplate", ProblemHarmonic}});
+    SaveProblemOn(dir, "eddyplate", "acplate", ProblemHeatTransfer, ClassPlaneParallel, data, 0, {{LinkHeat, "acplate", ProblemHarmonic}});
 }
 
 
@@ -788,44 +784,10 @@ inline void CoaxHeat(const std::string& dir, double)
     wall.T0 = static_cast<float>(kJouleT0);
     PackEdgePropsHT(NewLabel(data, LabelEdge, "Inner"), wall);
     PackEdgePropsHT(NewLabel(data, LabelEdge, "Outer"), wall);
-    SaveHeatLinkedProblem(dir, "coaxheat", "coaxflow", data, {{"coaxflow", ProblemCurrentFlow}});
+    SaveProblemOn(dir, "coaxheat", "coaxflow", ProblemHeatTransfer, ClassPlaneParallel, data, 0, {{LinkHeat, "coaxflow", ProblemCurrentFlow}});
 }
 
 // --- linked problems: several problems on one model ---
-
-// Saves the data and the problem file `name`.pbm of a problem on the model
-// `model`.mod of `dir` (problems linked to each other share their model),
-// with `links` (each linked problem named by its file name in `dir`).
-struct LinkTo {
-    int code;        // LinkForces or LinkTemperature
-    std::string name;
-    int type;        // the linked problem's type
-};
-inline void SaveProblemOn(const std::string& dir, const std::string& name, const std::string& model, int type,
-                          int modelClass, CDataDoc& data, int flags = 0, const std::vector<LinkTo>& links = {})
-{
-    const std::filesystem::path folder = std::filesystem::absolute(dir);
-    const std::string base = (folder / name).string();
-    if (!data.OnSaveDocument(base + Ext(type)))
-        throw fw::TextError("cannot save the data of " + name);
-    CProblemSettings s;
-    s.m_tTimeStamp = 1;
-    s.m_nType = type;
-    s.m_nClass = modelClass;
-    s.m_nFlags = flags | (links.empty() ? 0 : FlagHasLinks);
-    s.m_nPrecision = PrecisionNormal;
-    s.m_nUnit = UnitMetres;
-    s.m_szModelPath = (folder / (model + ".mod")).string();
-    s.m_szDataPath = base + Ext(type);
-    for (const LinkTo& link : links) {
-        CProblemLink& l = s.m_Links[static_cast<std::size_t>(s.m_nLinks++)];
-        l.m_nCode = link.code;
-        l.m_szPath = (folder / (link.name + ".pbm")).string();
-        l.m_nLinkedType = link.type;
-        l.m_fValue = 0;
-    }
-    fw::WriteFileAtomically(base + ".pbm", WriteProblemFile(s, base + ".pbm"));
-}
 
 // Saves `label` with no property item (a label a problem must know but
 // gives nothing: the air of a stress problem, a stress edge in a field problem).

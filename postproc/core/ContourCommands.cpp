@@ -155,11 +155,8 @@ void ContourDeleteLast(CContour& contour, CContourCommandHost& host, bool blocks
 
 std::optional<double> ParseArcAngle(std::string_view text)
 {
-    text = TrimBlanks(text);
-    if (text.size() >= kDegreeSign.size() && text.substr(text.size() - kDegreeSign.size()) == kDegreeSign)
-        text.remove_suffix(kDegreeSign.size());
     double value = 0.0;
-    if (!ParseDoubleText(text, value) || !std::isfinite(value))
+    if (!ParseDegreesText(text, value))
         return std::nullopt;
     const double r = std::fmod(value, 360.0);
     return r == 0.0 ? 0.0 : r;   // no "-0"

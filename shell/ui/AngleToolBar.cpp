@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/FloatParse.h"
 #include "platform/core/StringTable.h"
 #include "resources/StringIds.h"
 
@@ -18,8 +19,6 @@ namespace {
 // The degree sign in UTF-8.
 constexpr const char* kDegree = "\xC2\xB0";
 constexpr double kEntryAngles[] = {0.0, 90.0, 180.0, 270.0};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
@@ -84,59 +83,6 @@ CAngleToolBar::CAngleToolBar(const QString& title, int commandId, QWidget* paren
     connect(m_pAngleBox, qOverload<int>(&QComboBox::activated), this, [this](int) { OnAngleKillFocus(); });
 }
 
-bool CAngleToolBar::ParseAngleText(const std::string& text, double& angle)
-{
-    std::size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos]))
-        ++pos;
-    const std::size_t start = pos;
-    // A decimal number: sign, digits with an optional point, optional exponent.
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-        ++pos;
-    std::size_t digits = 0;
-    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-        ++pos;
-        ++digits;
-    }
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-            ++pos;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;  // no number (also "nan", "inf", "0x..." stop here or below)
-    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
-        std::size_t e = pos + 1;
-        if (e < text.size() && (text[e] == '+' || text[e] == '-'))
-            ++e;
-        if (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) {
-            while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e])))
-                ++e;
-            pos = e;
-        }
-    }
-    const std::string number = text.substr(start, pos - start);
-    // The program runs in the C locale, so strtod reads '.' as the point.
-    char* end = nullptr;
-    const double value = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || !std::isfinite(value))
-        return false;
-    // After the number: nothing, or the degree sign, then nothing but blanks.
-    while (pos < text.size() && IsBlank(text[pos]))
-        ++pos;
-    if (text.compare(pos, 2, kDegree) == 0) {
-        pos += 2;
-        while (pos < text.size() && IsBlank(text[pos]))
-            ++pos;
-    }
-    if (pos != text.size())
-        return false;
-    angle = value;
-    return true;
-}
-
 double CAngleToolBar::ReduceAngle(double angle)
 {
     const double r = std::fmod(angle, 360.0);
@@ -151,7 +97,7 @@ void CAngleToolBar::OnAngleKillFocus()
     if (entry >= 0 && entry < 4)
         angle = kEntryAngles[entry];
     else
-        ParseAngleText(text.toStdString(), angle);
+        ParseDegreesText(text.toStdString(), angle);
     m_dAngle = ReduceAngle(angle);
     ShowAngle();
 }

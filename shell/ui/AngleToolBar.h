@@ -47,9 +47,6 @@ public:
     // The lost-focus handling of the box.
     void OnAngleKillFocus();
 
-    // Reads "<number>" or "<number>°" (blanks allowed around them); false
-    // for anything else, for nan, infinities and hexadecimal numbers.
-    static bool ParseAngleText(const std::string& text, double& angle);
     // The angle reduced into (-360, 360) with the sign of `angle`.
     static double ReduceAngle(double angle);
 

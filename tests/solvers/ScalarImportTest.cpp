@@ -567,7 +567,8 @@ TEST(ScalarImport, RoundWireLossesFollowTheBesselSolution)
     far.mode = CEdgePropsHT::Temperature;
     far.T0 = 300;
     PackEdgePropsHT(vmexamples::NewLabel(data, LabelEdge, "Far"), far);
-    vmexamples::SaveHeatLinkedProblem(folder, "wireheat", "acwire", data, {{"acwire", ProblemHarmonic}});
+    vmexamples::SaveProblemOn(folder, "wireheat", "acwire", ProblemHeatTransfer, ClassPlaneParallel, data, 0,
+                              {{LinkHeat, "acwire", ProblemHarmonic}});
 
     const Imported in = Import(dir.File("wireheat.pbm"));
     ASSERT_EQ(in.status, 0);
@@ -621,9 +622,10 @@ TEST(ScalarImport, BothSourcesAddUp)
     CDataDoc data(ProblemHeatTransfer);
     data.SetAutoDelete(false);
     ASSERT_TRUE(data.OnOpenDocument(r.dir.File("jouleheat.dht")));
-    vmexamples::SaveHeatLinkedProblem(r.folder, "acheat", "jouleflow", data, {{"jouleac", ProblemHarmonic}});
-    vmexamples::SaveHeatLinkedProblem(r.folder, "bothheat", "jouleflow", data,
-                                      {{"jouleac", ProblemHarmonic}, {"jouleflow", ProblemCurrentFlow}});
+    vmexamples::SaveProblemOn(r.folder, "acheat", "jouleflow", ProblemHeatTransfer, ClassPlaneParallel, data, 0,
+                              {{LinkHeat, "jouleac", ProblemHarmonic}});
+    vmexamples::SaveProblemOn(r.folder, "bothheat", "jouleflow", ProblemHeatTransfer, ClassPlaneParallel, data, 0,
+                              {{LinkHeat, "jouleac", ProblemHarmonic}, {LinkHeat, "jouleflow", ProblemCurrentFlow}});
 
     const Imported dc = Import(r.dir.File("jouleheat.pbm"));
     const Imported ac = Import(r.dir.File("acheat.pbm"));
