@@ -22,15 +22,9 @@
 # error of R_ac.
 set -eu
 
-build=${1:-build-bench}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in vellumet vmakeexamples HarmonicSolveBench; do
-    [ -x "$build/bin/$tool" ] || { echo "harmonic_vs_peers: $build/bin/$tool is missing" >&2; exit 2; }
-done
-[ -x /usr/bin/time ] || { echo "harmonic_vs_peers: /usr/bin/time is missing" >&2; exit 2; }
-build=$(cd "$build" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/common.sh"
+bench_setup "${1:-build-bench}" HarmonicSolveBench
 
 # Spacing factors of our example and uniform sizes of the peer's meshes for
 # about 10k, 100k and 1M nodes (area 7.85e-3 m^2).
@@ -38,11 +32,6 @@ factors=${VELLUMET_BENCH_FACTORS:-"0.43 0.137 0.043"}
 sizes=${VELLUMET_BENCH_SIZES:-"9.5e-4 3e-4 9.5e-5"}
 
 printf '%-9s %9s %9s %9s %11s\n' tool nodes seconds 'peak MB' relerr
-timed() {   # log command...: wall seconds and peak KB into $log
-    log=$1; shift
-    /usr/bin/time -f "TIME %e %M" "$@" > "$log" 2>&1 || { echo "FAILED: $*" >&2; tail -5 "$log" >&2; return 1; }
-}
-field() { sed -n "s/^TIME \([0-9.]*\) \([0-9]*\)/\\$1/p" "$2" | tail -n 1; }
 
 for f in $factors; do
     d=$work/ours-$f

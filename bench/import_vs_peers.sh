@@ -23,25 +23,14 @@
 # peak temperature (K), largest nodal error (K).
 set -eu
 
-build=${1:-build-bench}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in vellumet vmakeexamples import_heat_bench; do
-    [ -x "$build/bin/$tool" ] || { echo "import_vs_peers: $build/bin/$tool is missing" >&2; exit 2; }
-done
-[ -x /usr/bin/time ] || { echo "import_vs_peers: /usr/bin/time is missing" >&2; exit 2; }
-build=$(cd "$build" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/common.sh"
+bench_setup "${1:-build-bench}" import_heat_bench
 
 factors=${VELLUMET_BENCH_FACTORS:-"0.53 0.168 0.053"}
 sizes=${VELLUMET_BENCH_SIZES:-"7.4e-4 2.33e-4 7.4e-5"}
 
 printf '%-9s %9s %9s %9s %11s %11s\n' tool nodes seconds 'peak MB' peakerr maxerr
-timed() {   # log command...: wall seconds and peak KB into $log
-    log=$1; shift
-    /usr/bin/time -f "TIME %e %M" "$@" > "$log" 2>&1 || { echo "FAILED: $*" >&2; tail -5 "$log" >&2; return 1; }
-}
-field() { sed -n "s/^TIME \([0-9.]*\) \([0-9]*\)/\\$1/p" "$2" | tail -n 1; }
 
 for f in $factors; do
     d=$work/ours-$f

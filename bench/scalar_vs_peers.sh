@@ -27,15 +27,9 @@
 # root-mean-square nodal error (volts).
 set -eu
 
-build=${1:-build-bench}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in vellumet vmakeexamples ScalarSolveBench; do
-    [ -x "$build/bin/$tool" ] || { echo "scalar_vs_peers: $build/bin/$tool is missing" >&2; exit 2; }
-done
-[ -x /usr/bin/time ] || { echo "scalar_vs_peers: /usr/bin/time is missing" >&2; exit 2; }
-build=$(cd "$build" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/common.sh"
+bench_setup "${1:-build-bench}" ScalarSolveBench
 
 # Spacing factors of our example and uniform sizes of the peers' meshes for
 # about 10k, 100k and 1M nodes (area 4.71e-3 m^2); ours also at about 2.1M.
@@ -44,11 +38,6 @@ factors=${VELLUMET_BENCH_FACTORS:-"0.53 0.168 0.053 0.037"}
 sizes="7.4e-4 2.33e-4 7.4e-5"
 
 printf '%-9s %9s %9s %9s %11s %11s\n' tool nodes seconds 'peak MB' maxerr rmserr
-timed() {   # log command...: wall seconds and peak KB into $log
-    log=$1; shift
-    /usr/bin/time -f "TIME %e %M" "$@" > "$log" 2>&1 || { echo "FAILED: $*" >&2; tail -5 "$log" >&2; return 1; }
-}
-field() { sed -n "s/^TIME \([0-9.]*\) \([0-9]*\)/\\$1/p" "$2" | tail -n 1; }
 
 for f in $factors; do
     d=$work/ours-$f

@@ -24,15 +24,9 @@
 # relative error of u_r at the bore and over all nodes.
 set -eu
 
-build=${1:-build-bench}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in vellumet vmakeexamples StressImportBench; do
-    [ -x "$build/bin/$tool" ] || { echo "stress_import_vs_peers: $build/bin/$tool is missing" >&2; exit 2; }
-done
-[ -x /usr/bin/time ] || { echo "stress_import_vs_peers: /usr/bin/time is missing" >&2; exit 2; }
-build=$(cd "$build" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/common.sh"
+bench_setup "${1:-build-bench}" StressImportBench
 
 # Spacing factors of our example and uniform sizes of FreeFEM's meshes for
 # about 10k, 100k and 1M nodes (area 5.89e-3 m^2).
@@ -40,11 +34,6 @@ factors=${FACTORS:-"0.298 0.0943 0.0298"}
 sizes=${SIZES:-"8.2e-4 2.6e-4 8.2e-5"}
 
 printf '%-9s %9s %9s %9s %11s %11s\n' tool nodes seconds 'peak MB' boreerr maxerr
-timed() {   # log command...: wall seconds and peak KB into $log
-    log=$1; shift
-    /usr/bin/time -f "TIME %e %M" "$@" > "$log" 2>&1 || { echo "FAILED: $*" >&2; tail -5 "$log" >&2; return 1; }
-}
-field() { sed -n "s/^TIME \([0-9.]*\) \([0-9]*\)/\\$1/p" "$2" | tail -n 1; }
 
 for f in $factors; do
     d=$work/ours-$f
