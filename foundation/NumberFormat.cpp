@@ -191,6 +191,16 @@ std::string LoadListItem(int stringId, int n) { return GetListItem(fw::LoadStrin
 
 std::string LengthUnitName(int unit) { return LoadListItem(IDS_LENGTH_UNIT_NAMES, unit); }
 
+std::string InParentheses(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size() + 2);
+    s += '(';
+    s += text;
+    s += ')';
+    return s;
+}
+
 std::string ExpandCoordNames(std::string_view text, int modelClass, int polar, int unit)
 {
     static constexpr std::string_view kTags[4] = {"@x", "@y", "@z", "@m"};

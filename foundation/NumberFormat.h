@@ -38,6 +38,9 @@ std::string_view CoordName(int axis, int modelClass, int polar);
 // from the string table; empty for an index outside the list.
 std::string LengthUnitName(int unit);
 
+// "(text)": the unit captions beside dialog fields.
+std::string InParentheses(std::string_view text);
+
 // The text with every "@x", "@y", "@z" replaced by the coordinate names of the
 // class and coordinates, and every "@m" by the length unit's name.  A '&'
 // (mnemonic marker) before a placeholder whose replacement is a markup group

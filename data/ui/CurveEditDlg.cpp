@@ -328,7 +328,7 @@ std::array<std::string, 4> GraphTexts(const CCurveAxis axes[2], bool swapped)
 {
     const CCurveAxis& across = swapped ? axes[1] : axes[0];
     const CCurveAxis& upward = swapped ? axes[0] : axes[1];
-    return {across.name + " ", "(" + across.unit + ")", upward.name + " ", "(" + upward.unit + ")"};
+    return {across.name + " ", InParentheses(across.unit), upward.name + " ", InParentheses(upward.unit)};
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void SetUnitCaption(fw::ControlHost& host, int id, int unit)
 {
     const int line = IsValidLengthUnit(unit) ? unit : UnitMetres;
     if (host.GetDlgItem(id))
-        host.SetDlgItemText(id, "(" + GetListItem(fw::LoadString(IDS_SA_LENGTH_UNITS), line) + ")");
+        host.SetDlgItemText(id, InParentheses(GetListItem(fw::LoadString(IDS_SA_LENGTH_UNITS), line)));
 }
 
 void EnableRun(fw::ControlHost& host, int afterId, int lastId, bool enable)

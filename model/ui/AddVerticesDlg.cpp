@@ -36,8 +36,8 @@ bool CAddVerticesDlg::OnInitDialog()
     m_editSecond.UpdateText();
     // The unit captions before the base, which makes markup statics of
     // those with braces (micrometres).
-    SetDlgItemText(IDC_ADDV_FIRST_UNIT, "(" + unit + ")");
-    SetDlgItemText(IDC_ADDV_SECOND_UNIT, "(" + (polar ? fw::LoadString(IDS_DEGREES) : unit) + ")");
+    SetDlgItemText(IDC_ADDV_FIRST_UNIT, InParentheses(unit));
+    SetDlgItemText(IDC_ADDV_SECOND_UNIT, InParentheses(polar ? fw::LoadString(IDS_DEGREES) : unit));
     CValidatingDialog::OnInitDialog();
     ExpandItemCoordNames(*this, IDC_ADDV_FIRST_NAME, modelClass, polar ? 1 : 0);
     ExpandItemCoordNames(*this, IDC_ADDV_SECOND_NAME, modelClass, polar ? 1 : 0);

@@ -42,7 +42,7 @@ bool CGridSettingsDlg::OnInitDialog()
     m_editOriginY.SubclassDlgItem(IDC_GRID_ORIGIN_Y, *this);
     // The unit captions before the base, which makes markup statics of
     // those with braces (micrometres).
-    const std::string unit = "(" + LengthUnitName(m_nUnit) + ")";
+    const std::string unit = InParentheses(LengthUnitName(m_nUnit));
     for (int id = IDC_GRID_UNIT_FIRST; id <= IDC_GRID_UNIT_LAST; ++id)
         SetDlgItemText(id, unit);
     return CValidatingDialog::OnInitDialog();

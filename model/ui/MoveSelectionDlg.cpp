@@ -96,8 +96,8 @@ bool CTransformDlg::OnInitDialog()
     for (int id : {IDC_TRANSFORM_VECTOR_X_NAME, IDC_TRANSFORM_VECTOR_Y_NAME, IDC_TRANSFORM_POINT_X_NAME,
                    IDC_TRANSFORM_POINT_Y_NAME})
         SetDlgItemListItem(*this, id, line);
-    const std::string unit = "(" + LengthUnitName(m_params.unit) + ")";
-    const std::string second = m_params.polar ? "(" + fw::LoadString(IDS_DEGREES) + ")" : unit;
+    const std::string unit = InParentheses(LengthUnitName(m_params.unit));
+    const std::string second = m_params.polar ? InParentheses(fw::LoadString(IDS_DEGREES)) : unit;
     SetDlgItemText(IDC_TRANSFORM_VECTOR_X_UNIT, unit);
     SetDlgItemText(IDC_TRANSFORM_POINT_X_UNIT, unit);
     SetDlgItemText(IDC_TRANSFORM_VECTOR_Y_UNIT, second);

@@ -64,7 +64,11 @@ int BuildNumberFormat(std::string& format, double first, double step, int count)
         }
     }
     const int width = static_cast<int>(longest) - zeros;
-    format = "%" + std::to_string(width) + "." + std::to_string(d - zeros) + "f";
+    format = '%';
+    format += std::to_string(width);
+    format += '.';
+    format += std::to_string(d - zeros);
+    format += 'f';
     return width;
 }
 

@@ -45,8 +45,8 @@ bool CContourEditDlg::OnInitDialog()
     m_editFirst.SubclassDlgItem(IDC_CONTOUR_FIRST, *this);
     m_editSecond.SubclassDlgItem(IDC_CONTOUR_SECOND, *this);
     FillFields();
-    SetDlgItemText(IDC_CONTOUR_FIRST_UNIT, "(" + unit + ")");
-    SetDlgItemText(IDC_CONTOUR_SECOND_UNIT, "(" + (Polar() ? fw::LoadString(IDS_DEGREES) : unit) + ")");
+    SetDlgItemText(IDC_CONTOUR_FIRST_UNIT, InParentheses(unit));
+    SetDlgItemText(IDC_CONTOUR_SECOND_UNIT, InParentheses(Polar() ? fw::LoadString(IDS_DEGREES) : unit));
     CValidatingDialog::OnInitDialog();
     ExpandItemCoordNames(*this, IDC_CONTOUR_FIRST_NAME, doc.m_nModelClass, Polar() ? 1 : 0);
     ExpandItemCoordNames(*this, IDC_CONTOUR_SECOND_NAME, doc.m_nModelClass, Polar() ? 1 : 0);

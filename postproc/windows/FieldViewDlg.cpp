@@ -36,7 +36,7 @@ const std::vector<std::vector<int>>& StressGroups()
     return groups;
 }
 
-std::string UnitText(const std::string& unit) { return unit.empty() ? std::string() : "(" + unit + ")"; }
+std::string UnitText(const std::string& unit) { return unit.empty() ? std::string() : InParentheses(unit); }
 
 }  // namespace
 
@@ -151,7 +151,7 @@ bool CFieldViewDlg::OnInitDialog()
     FillList();
     const bool ok = CValidatingDialog::OnInitDialog();
     const int unit = m_pDoc ? m_pDoc->m_nUnit : 0;
-    SetDlgItemText(1118, "(" + LengthUnitName(unit) + ")");
+    SetDlgItemText(1118, InParentheses(LengthUnitName(unit)));
     if (m_nFamily == CResultsFamily::Harmonic && m_pDoc)
         SetDlgItemText(1096, UnitText(m_pDoc->GetQuantityUnit(0)));
     SetUnitTexts();

@@ -91,7 +91,10 @@ TEST(DataFile, RoundTripOfAllThreeLists)
     CLabelLists lists;
     for (int kind = 0; kind < 3; ++kind)
         for (int i = 0; i < 5; ++i) {
-            CLabelItem* label = lists[kind].AddLabel("L" + std::to_string(kind) + std::to_string(i));
+            std::string name = "L";
+            name += std::to_string(kind);
+            name += std::to_string(i);
+            CLabelItem* label = lists[kind].AddLabel(name);
             for (int k = 0; k < i; ++k)
                 AppendFloatItem(*label, static_cast<std::uint16_t>(200 + k), {1.0f * k, 2.0f});
         }

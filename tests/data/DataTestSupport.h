@@ -2,6 +2,7 @@
 // byte by byte (independently of the writers under test), and the golden file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -18,9 +19,12 @@ using Bytes = std::vector<std::uint8_t>;
 inline Bytes Item(std::uint16_t code, const Bytes& payload, int sizeField = -1)
 {
     const int size = sizeField >= 0 ? sizeField : static_cast<int>(payload.size()) + 2;
-    Bytes b = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(code),
-               static_cast<std::uint8_t>(code >> 8)};
-    b.insert(b.end(), payload.begin(), payload.end());
+    Bytes b(4 + payload.size());
+    b[0] = static_cast<std::uint8_t>(size);
+    b[1] = static_cast<std::uint8_t>(size >> 8);
+    b[2] = static_cast<std::uint8_t>(code);
+    b[3] = static_cast<std::uint8_t>(code >> 8);
+    std::copy(payload.begin(), payload.end(), b.begin() + 4);
     return b;
 }
 

@@ -181,7 +181,8 @@ TEST(StressConditions, RestraintCheckNeedsCountsAndAHeldBody)
         for (const auto& [vertex, tag] : c.fixes)
             items[vertex].push_back({Tag(tag), {0}});
         for (const auto& [vertex, list] : items) {
-            const std::string name = "V" + std::to_string(vertex);
+            std::string name = "V";
+            name += std::to_string(vertex);
             m.vertices[static_cast<std::size_t>(vertex)].label = m.AddLabel(name);
             data.Add(LabelVertex, name, list);
         }
