@@ -53,6 +53,20 @@ inline bool Enabled(fw::ControlHost& host, int id) { return Item(host, id)->isEn
 inline void Ok(fw::PropertySheet& sheet) { sheet.PressButton(fw::IdOk); }
 inline void Cancel(fw::PropertySheet& sheet) { sheet.PressButton(fw::IdCancel); }
 
+// Cancel after a curve edit asks 30028: No keeps the sheet open, Yes closes it.
+inline void CancelAskingToDiscardCurves(fw::PropertySheet& sheet)
+{
+    fw::TestUi().PushAnswer(fw::AnswerNo);
+    Cancel(sheet);
+    EXPECT_TRUE(sheet.isVisible()) << "No stays";
+    ASSERT_FALSE(fw::TestUi().Texts().empty());
+    EXPECT_EQ(fw::TestUi().Texts().back(),
+              "You have made changes in conductivity or source curves\nDo you want to discard these changes?");
+    fw::TestUi().PushAnswer(fw::AnswerYes);
+    Cancel(sheet);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
 class Fixture : public testing::Test {
 protected:
     void SetUp() override

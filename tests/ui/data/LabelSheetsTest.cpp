@@ -800,15 +800,7 @@ TEST_F(LabelSheetTest, CancelAfterACurveEditAsksBeforeDroppingIt)
     CurveEditorScript editor({{300, 2}, {400, 3}});
     const int result = Run(label, 0, 0, [&](fw::PropertySheet& s, fw::PropertyPage& p) {
         Click(Item(p, IDC_HT_NONLINEAR));
-        fw::TestUi().PushAnswer(fw::AnswerNo);
-        Cancel(s);
-        EXPECT_TRUE(s.isVisible()) << "No stays";
-        ASSERT_FALSE(fw::TestUi().Texts().empty());
-        EXPECT_EQ(fw::TestUi().Texts().back(),
-                  "You have made changes in conductivity or source curves\nDo you want to discard these changes?");
-        fw::TestUi().PushAnswer(fw::AnswerYes);
-        Cancel(s);
-        EXPECT_FALSE(s.isVisible());
+        CancelAskingToDiscardCurves(s);
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Bytes(label.Stream().begin(), label.Stream().end()), before);
@@ -1044,15 +1036,7 @@ TEST_F(MagnetostaticSheetTest, CancelAfterACurveEditAsksBeforeDroppingIt)
     fw::TestUi().Clear();
     const int result = Run(label, ClassPlaneParallel, 0, [&](fw::PropertySheet& s, fw::PropertyPage& p) {
         Click(Item(p, IDC_MS_NONLINEAR));
-        fw::TestUi().PushAnswer(fw::AnswerNo);
-        Cancel(s);
-        EXPECT_TRUE(s.isVisible()) << "No stays";
-        ASSERT_FALSE(fw::TestUi().Texts().empty());
-        EXPECT_EQ(fw::TestUi().Texts().back(),
-                  "You have made changes in conductivity or source curves\nDo you want to discard these changes?");
-        fw::TestUi().PushAnswer(fw::AnswerYes);
-        Cancel(s);
-        EXPECT_FALSE(s.isVisible());
+        CancelAskingToDiscardCurves(s);
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Bytes(label.Stream().begin(), label.Stream().end()), before);
