@@ -141,6 +141,8 @@ void ShowDoc::ReadAll(fw::ArchiveReader& model)
     m_pLabels.shrink_to_fit();
     LoadResults(model);
     MergeEdges();
+    m_contour.Clear();
+    m_contour.SetEdgeCount(m_nEdges);
 
     // 4. The geometric tolerance from the farther corner of the extent (none
     //    while no block has results: the extent is empty).

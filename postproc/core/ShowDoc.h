@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "foundation/FloatDoc.h"
+#include "postproc/core/Contour.h"
 #include "postproc/core/FieldQuantities.h"
 #include "postproc/core/ResultRecords.h"
 #include "postproc/core/ResultsFamily.h"
@@ -36,7 +37,6 @@
 class CProblemDoc;
 class CLabelItem;
 class CFieldDrawView;
-class CContour;
 struct CHitResult;
 namespace fw {
 class ArchiveReader;
@@ -184,6 +184,11 @@ public:
     // array is left alone for any other contour.  ContourRanges.cpp.
     void ComputeQuantityRanges(const CContour& contour, float* ranges);
 
+    // The user contour, shared by every view of the document (its edge
+    // count is set when the document has been read).
+    CContour& Contour() { return m_contour; }
+    const CContour& Contour() const { return m_contour; }
+
     // --- texts ---
     std::string GetQuantityName(int i) const;
     std::string GetQuantitySymbol(int i) const;
@@ -292,6 +297,7 @@ private:
     void LinkNodeSides(CResultNode& node, int halves, const fw::ArchiveReader& model);
 
     const CResultsFamily& m_family;
+    CContour m_contour;
     bool m_bDrawing = false;                 // DrawPicture is running
     std::shared_ptr<const bool> m_problemAlive;  // the problem's life token
     // OpenFromBytes: the label lookup and the bytes that stand for the files.
