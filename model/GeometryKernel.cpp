@@ -251,7 +251,10 @@ void CModelDoc::AttachPointBlock(CModelVertex* v)
 
 void CModelDoc::AddEdge(CModelVertex* a, CModelVertex* b, double angle, double tol)
 {
-    if (a == b)
+    // Ends that coincide at the model's precision (a vertex far out raises
+    // it) would make an edge whose crossings and ring order cannot be told
+    // apart: nothing is added, as for an edge from a vertex to itself.
+    if (a == b || std::sqrt(Norm2(PosOf(a) - PosOf(b))) < 2.0 * m_dTolerance)
         return;
     try {
         auto* e = static_cast<CModelEdge*>(m_pendingEdges.Alloc());

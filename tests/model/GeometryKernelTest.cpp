@@ -91,6 +91,47 @@ TEST_F(GeometryKernelTest, AnEdgeToItselfAddsNothing)
     ExpectConsistent();
 }
 
+// A line reaching a billion units raises the model's coincidence tolerance
+// above a thousand: edges whose ends lie closer than twice it are left out
+// (they used to be added, and the next one broke the side rings), in either
+// order of drawing the model stays consistent.
+TEST_F(GeometryKernelTest, EdgesShorterThanTheModelsPrecisionAreLeftOut)
+{
+    struct Segment {
+        float ax, ay, bx, by;
+        double angle;
+    };
+    const Segment far = {0, 0, 1.05565555e9f, 90, 0};
+    const std::vector<Segment> small = {{0, 0, 10, 10, 0},         {0, 0, 1, 0, 0},
+                                        {1, 0, 1, 1, 1.85459044},  {0.7f, 0.5f, 0.3f, 0.5f, kPi},
+                                        {0.7f, 0.5f, 0.3f, 0.5f, -kPi}};
+    for (const bool farFirst : {true, false}) {
+        SCOPED_TRACE(farFirst ? "far line first" : "far line last");
+        CModelDoc d;
+        d.SetAutoDelete(false);
+        d.OnNewDocument();
+        auto add = [&](const Segment& s) {
+            CModelVertex* b = d.AddVertex(s.bx, s.by, kTol);
+            CModelVertex* a = d.AddVertex(s.ax, s.ay, kTol);
+            d.AddEdge(a, b, s.angle, kTol);
+            EXPECT_EQ(CheckModelInvariants(d), "");
+        };
+        if (farFirst)
+            add(far);
+        for (const Segment& s : small)
+            add(s);
+        if (!farFirst)
+            add(far);
+        // Drawn before the far line, the small figures stay (the line only
+        // passes them); drawn after it, none of them goes in: what remains
+        // is the far line, split where the vertex (1, 0) lies on it.
+        if (farFirst)
+            EXPECT_LE(d.m_nEdges, 2);
+        else
+            EXPECT_GT(d.m_nEdges, 5);
+    }
+}
+
 TEST_F(GeometryKernelTest, ANegativeAngleRunsTheArcTheOtherWay)
 {
     CModelVertex* a = V(1, 0);
