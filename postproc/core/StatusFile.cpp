@@ -3,9 +3,9 @@
 #include "postproc/core/StatusFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "foundation/FileSignature.h"
