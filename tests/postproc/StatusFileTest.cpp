@@ -111,8 +111,8 @@ void FillPicture(Window& w, double u)
     }
 }
 
-// Part 1: the picked chain of edges 0-2, closed by an entered arc; part 2:
-// an entered line and a clockwise arc inside the square.
+// The first contour part is the picked chain of edges 0-2, closed by an
+// entered arc; the second an entered line and a clockwise arc inside the square.
 void FillContour(ShowDoc& doc, double u, double tolerance)
 {
     CContour& c = doc.Contour();
