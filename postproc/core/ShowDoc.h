@@ -189,6 +189,19 @@ public:
     CContour& Contour() { return m_contour; }
     const CContour& Contour() const { return m_contour; }
 
+    // --- saved settings (StatusFile.cpp) ---
+    // A picked chain as the settings file keeps it, in model units: flags
+    // (bit 1: clockwise arc), the chain's start and end, its first edge's
+    // centre and radius.
+    struct SavedSegment {
+        int flags = 0;
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f, cx = 0.0f, cy = 0.0f, radius = 0.0f;
+    };
+    // The side leaving the active vertex (not auxiliary) nearest the saved
+    // start whose edge has the saved shape and whose chain through auxiliary
+    // vertices ends at the saved end, all within `tolerance`; null when none.
+    CResultSide* FindSavedEdgeSide(const SavedSegment& saved, double tolerance);
+
     // --- texts ---
     std::string GetQuantityName(int i) const;
     std::string GetQuantitySymbol(int i) const;

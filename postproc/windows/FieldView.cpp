@@ -50,6 +50,7 @@ FieldView::FieldView(QWidget* parent)
     OnCommand(ID_POST_GRAY_SCALE, [this] { OnGrayScale(); });
     fw::CommandTarget::OnUpdate(ID_POST_GRAY_SCALE, [this](fw::CommandUi& ui) { ui.SetCheck(IsMonochrome() ? 1 : 0); });
     OnCommand(ID_FILE_EXPORT_PICTURE, [this] { OnExportPicture(); });
+    RegisterSettingsCommands();
     // The contour's arc-angle box waits for the contour mode.
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ANGLE, [this](fw::CommandUi& ui) { ui.Enable(m_bContourMode != 0); });
 }

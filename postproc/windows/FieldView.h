@@ -77,6 +77,11 @@ public:
     // The defaults from the document's own minima and maxima.
     void SetDocumentDefaults();
 
+    // Saved settings (FieldViewSettings.cpp): File/Save Status (35536) and
+    // File/Restore Status (35537); false when cancelled or failed.
+    void RegisterSettingsCommands();
+    bool OnSettings(int id);
+
     // The read-out text for a client point (Qt pixels).
     std::string ReadoutText(const QPoint& client) const;
     CReadoutDigits Digits() const;

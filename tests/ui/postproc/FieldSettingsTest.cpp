@@ -1,0 +1,155 @@
+// File/Save Status and File/Restore Status in the desktop program,
+// offscreen, in each family: a field window's picture, grey scale, zoom and
+// the document's contour come back after they were changed, the window is
+// redrawn, and Cancel in the file dialog changes nothing.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "app/tools/ExampleModels.h"
+#include "platform/core/DocTemplate.h"
+#include "platform/core/ScriptedUi.h"
+#include "postproc/core/Contour.h"
+#include "postproc/core/ShowDoc.h"
+#include "postproc/windows/FieldFrame.h"
+#include "postproc/windows/FieldView.h"
+#include "postproc/windows/ResultsWindows.h"
+#include "resources/CommandIds.h"
+#include "shell/ProblemDoc.h"
+#include "shell/SolveControl.h"
+#include "shell/TemplateSlots.h"
+#include "shell/ui/DesktopApp.h"
+#include "solvers/HarmonicSolver.h"
+#include "solvers/ScalarSolver.h"
+#include "solvers/StressSolver.h"
+
+// Qt after the engine headers (its "slots" macro).
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "ui/dialogs/DialogTestSupport.h"
+
+namespace {
+
+class FieldSettingsTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        ui = &fw::InstallScriptedUi();
+        ASSERT_TRUE(dir.isValid());
+        ResultsFamilies().Clear();
+        RegisterResultsWindows();
+        RegisterScalarSolverStages();
+        RegisterStressSolverStages();
+        RegisterHarmonicSolverStages();
+        app = std::make_unique<CDesktopApp>();
+        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
+        ASSERT_TRUE(app->InitInstance({"-nologo"}));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearSolverStages();
+        ResultsFamilies().Clear();
+    }
+
+    // Solves the example and opens its picture in a frame of 900 x 600.
+    FieldView* Open(const std::string& name)
+    {
+        const std::string folder = dir.path().toStdString();
+        vmexamples::Make(name, folder, 1.0);
+        auto* problem = dynamic_cast<CProblemDoc*>(
+            ProblemTemplate()->OpenDocumentFile(folder + "/" + name + ".pbm", false, false));
+        if (!problem || !SolveProblemNow(*problem))
+            return nullptr;
+        problem->OnAnalyzeResults();
+        auto* doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
+        if (!doc || doc->GetViews().empty())
+            return nullptr;
+        dialogtest::Pump();
+        auto* view = dynamic_cast<FieldView*>(doc->GetViews()[0]);
+        if (auto* sub = view ? dynamic_cast<QMdiSubWindow*>(view->GetParentFrame()) : nullptr) {
+            sub->resize(900, 600);
+            dialogtest::Pump();
+        }
+        return view;
+    }
+
+    QTemporaryDir dir;
+    fw::ScriptedUi* ui = nullptr;
+    std::unique_ptr<CDesktopApp> app;
+};
+
+int Painted(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                ++n;
+    return n;
+}
+
+TEST_P(FieldSettingsTest, SavedSettingsAndContourComeBackAfterTheyWereChanged)
+{
+    FieldView* view = Open(GetParam());
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    const std::string path = dir.filePath("settings.sst").toStdString();
+
+    // A picture worth saving: the middle half zoomed, another quantity, grey, a contour line.
+    const CRect2f e = view->GetVisibleRect();
+    const float cx = (e.x0 + e.x1) / 2, cy = (e.y0 + e.y1) / 2, hw = e.Width() / 4, hh = e.Height() / 4;
+    view->SetVisibleRect(CRect2f(cx - hw, cy - hh, cx + hw, cy + hh));
+    view->SetPicture(CPictureSwitch{PlotFlags::kColorMap, 1});
+    view->SendCommand(ID_POST_GRAY_SCALE);
+    CContour& contour = doc.Contour();
+    contour.SetPickTolerance(view->m_dHitTol);
+    contour.AddPart()->AddLineOrArc(cx - hw / 2, cy, CHitResult{}, cx + hw / 2, cy, CHitResult{}, 0.0);
+    contour.Recalculate();
+    const CPictureState saved = view->picture;
+    const CRect2f zoomed = view->GetVisibleRect();
+
+    ui->PushFileName(path);
+    EXPECT_TRUE(view->SendCommand(ID_POST_SAVE_STATUS));
+    EXPECT_EQ(ui->FileDialogs(), std::vector<std::string>{"Save Settings"});
+    EXPECT_TRUE(ui->Texts().empty());
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    // Everything changed.
+    view->SendCommand(ID_POST_GRAY_SCALE);
+    view->SetPicture(CPictureSwitch{PlotFlags::kColorMap, 0});
+    view->SendCommand(ID_VIEW_ZOOM_TO_FIT);
+    contour.Clear();
+    // Cancel changes nothing.
+    EXPECT_TRUE(view->SendCommand(ID_POST_RESTORE_STATUS));
+    EXPECT_EQ(view->picture.quantity, 0);
+    EXPECT_EQ(contour.m_nParts, 0);
+
+    ui->PushFileName(path);
+    EXPECT_TRUE(view->SendCommand(ID_POST_RESTORE_STATUS));
+    EXPECT_EQ(ui->FileDialogs().back(), "Restore Settings");
+    EXPECT_TRUE(ui->Texts().empty());
+    EXPECT_TRUE(view->IsMonochrome());
+    EXPECT_EQ(view->picture.quantity, 1);
+    EXPECT_EQ(view->picture.plotFlags, saved.plotFlags);
+    EXPECT_EQ(view->picture.settings.ranges, saved.settings.ranges);
+    EXPECT_NEAR(view->picture.settings.cellSize, saved.settings.cellSize, 1e-6 * saved.settings.cellSize);
+    // The saved rectangle is shown again, all of it.
+    const CRect2f v = view->GetVisibleRect();
+    EXPECT_NEAR((v.x0 + v.x1) / 2, (zoomed.x0 + zoomed.x1) / 2, zoomed.Width() * 0.02);
+    EXPECT_NEAR((v.y0 + v.y1) / 2, (zoomed.y0 + zoomed.y1) / 2, zoomed.Height() * 0.02);
+    EXPECT_LT(v.Width(), e.Width() * 0.75f);
+    ASSERT_EQ(contour.m_nParts, 1);
+    EXPECT_NEAR(contour.FirstPart()->m_pFirst->x0, cx - hw / 2, 1e-5 * e.Width());
+    EXPECT_NEAR(contour.FirstPart()->m_pFirst->x1, cx + hw / 2, 1e-5 * e.Width());
+    view->UpdateNow();
+    EXPECT_GT(Painted(view->BackingImage()), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, FieldSettingsTest, testing::Values("resistor", "holeplate", "acwire"));
+
+}  // namespace
