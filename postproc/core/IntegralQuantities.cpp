@@ -829,10 +829,10 @@ void ForEachTriangle(CResultBlock& b, F f)
 }
 
 // The triangle a half belongs to, by its first half in address order.
-const CResultMeshSide* TriangleKey(const CResultMeshSide* h)
+CResultMeshSide* TriangleKey(CResultMeshSide* h)
 {
-    const CResultMeshSide* h1 = NextInElement(h);
-    const CResultMeshSide* h2 = NextInElement(h1);
+    CResultMeshSide* h1 = NextInElement(h);
+    CResultMeshSide* h2 = NextInElement(h1);
     return std::min({h, h1, h2});
 }
 
@@ -892,24 +892,19 @@ public:
 
     // One walker step of the block.  False when the step could not be
     // placed (the rest of the segment's walk in this block is dropped).
-    bool Step(CResultMeshSide* element, const CResultNode& a, const CResultNode& b, bool startInside,
-              bool endInside, double tol)
+    bool Step(CResultMeshSide* element, const CResultNode& a, const CResultNode& b, double tol)
     {
         if (!element)
             return Fail();
+        // Boundary positions count from the triangle's first half.
+        element = TriangleKey(element);
         Pending p{element, {a, -1.0}, {b, -1.0}};
         const CResultNode* c[3];
         Corners(element, c);
-        if (!startInside) {
-            p.a.s = BoundaryPosition(c, a.x, a.y, tol);
-            if (p.a.s < 0.0)
-                return Fail();
-        }
-        if (!endInside) {
-            p.b.s = BoundaryPosition(c, b.x, b.y, tol);
-            if (p.b.s < 0.0)
-                return Fail();
-        }
+        // Where the ends lie is decided by the geometry: a piece's first and
+        // last samples are not classified by the walk.
+        p.a.s = BoundaryPosition(c, a.x, a.y, tol);
+        p.b.s = BoundaryPosition(c, b.x, b.y, tol);
         if (m_bSkipping) {
             m_pending.push_back(p);
             if (p.b.s >= 0.0)
@@ -1085,7 +1080,7 @@ bool BlockInsidePart(const ShowDoc& doc, const CResultBlock& b, const CContourPa
 
 void ReportInternalError()
 {
-    fw::GetUi().MessageBox(fw::LoadString(IDS_INTERNAL_ERROR), fw::MbOk | fw::MbIconQuestion);
+    fw::ShowMessageId(IDS_INTERNAL_ERROR, fw::MbOk | fw::MbIconQuestion);
 }
 
 }  // namespace
@@ -1168,8 +1163,7 @@ IntegralStatus IntegrateBlocks(ShowDoc& doc, int code, const CContour& contour, 
                         CResultNode p1, p2;
                         w.GetStepPoints(p1, p2);
                         const double tol = std::max(4.0 * w.Tolerance(), 1e-6 * std::max(1.0, static_cast<double>(std::hypot(b.rect.x1 - b.rect.x0, b.rect.y1 - b.rect.y0))));
-                        dropped = !clip.Step(w.LastElement(), p1, p2, w.StepStart().kind == CWalkLocation::InElement,
-                                             w.StepEnd().kind == CWalkLocation::InElement, tol);
+                        dropped = !clip.Step(w.LastElement(), p1, p2, tol);
                     }
                 }
             }
