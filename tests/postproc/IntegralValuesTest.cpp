@@ -225,3 +225,25 @@ TEST(IntegralValue, AUniformlyStrainedBodyLengthensByStrainTimesTheContourVector
     EXPECT_NEAR(v.q[0], 1e-4 * 0.6, 1e-10);   // (e h) = (1e-4 * 0.6, 0)
     EXPECT_NEAR(v.q[1], 0, 1e-6);
 }
+
+TEST(IntegralValue, AxisymmetricForcesHaveNoRadialPart)
+{
+    // B = (1, 1) T in phase everywhere: the stress pulls obliquely, but a
+    // body of revolution feels only the axial resultant.
+    Results r(ProblemHarmonic, Square(3), [](float, float) { return std::vector<float>{0, 0, 1, 1, 0, 0}; }, 1);
+    ShowDoc& doc = *r.doc;
+    AddPolygon(doc.Contour(), {{0.2f, 0.3f}, {0.7f, 0.6f}}, false);
+    const int maxwell = 15 | (0x040D << 16);
+    IntegralVector v(doc);
+    IntegrateContour(doc, maxwell, doc.Contour(), v);
+    EXPECT_NE(v[7], 0.0);
+    EXPECT_EQ(v[8], 0.0);
+    EXPECT_EQ(v[10], 0.0);
+    EXPECT_EQ(v[12], 0.0);
+    // The plane problem keeps both.
+    Results p(ProblemHarmonic, Square(3), [](float, float) { return std::vector<float>{0, 0, 1, 1, 0, 0}; }, 0);
+    AddPolygon(p.doc->Contour(), {{0.2f, 0.3f}, {0.7f, 0.6f}}, false);
+    IntegralVector w(*p.doc);
+    IntegrateContour(*p.doc, maxwell, p.doc->Contour(), w);
+    EXPECT_NE(w[8], 0.0);
+}
