@@ -53,6 +53,7 @@ FieldView::FieldView(QWidget* parent)
     RegisterSettingsCommands();
     // The contour's arc-angle box waits for the contour mode.
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ANGLE, [this](fw::CommandUi& ui) { ui.Enable(m_bContourMode != 0); });
+    RegisterIntegralCommands();
 }
 
 FieldView::~FieldView()

@@ -90,6 +90,10 @@ public:
     // The legend's share of a width: its client width over the frame's.
     double LegendShare() const;
 
+    // Integral Calculator (FieldViewIntegrals.cpp): View/Integral Values (35522).
+    void RegisterIntegralCommands();
+    void OnIntegralValues();
+
     CViewGrid m_Grid;
     int m_bZoomMode = 0;
     int m_bPointMode = 0;
