@@ -46,6 +46,7 @@ inline constexpr int IDS_EXPORT_EXTENSIONS = 35440;   // ".txt" and ".dat" lines
 inline constexpr int IDS_EXPORT_PRECISIONS = 35441;
 inline constexpr int IDS_EXPORT_SEPARATORS = 35442;
 inline constexpr int IDS_EXPORT_SAVE_TITLE = 35443;
+inline constexpr int IDS_EXPORT_CAPTION = 35444;       // the wizard's title
 inline constexpr int IDS_EXPORT_NO_QUANTITY = 35445;
 inline constexpr int IDS_EXPORT_NO_NODES = 35446;
 inline constexpr int IDS_EXPORT_NODE_COUNT = 35447;
