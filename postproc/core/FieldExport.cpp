@@ -1,6 +1,7 @@
 #include "postproc/core/FieldExport.h"
 
 #include <algorithm>
+#include <memory>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -17,7 +18,9 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
+#include "foundation/MarkupText.h"
 #include "postproc/core/ResultsFamily.h"
+#include "postproc/core/ShowDoc.h"
 #include "resources/ids/ExportIds.h"
 
 CExportSettings& ExportSettingsOf(int familyIndex)
@@ -355,7 +358,7 @@ void WriteExportFile(const CExportSettings& s, const CExportSource& source)
             const bool inExtent = !source.extent.IsEmpty() && x >= source.extent.x0 && x <= source.extent.x1 &&
                                   y >= source.extent.y0 && y <= source.extent.y1;
             if (inExtent && offered > 0)
-                source.evaluate(x, y, values.data());
+                source.evaluate(x, y, inner == 0, values.data());
             else
                 std::fill(values.begin(), values.end(), FLT_MAX);
             if (values[0] == FLT_MAX) {
@@ -418,4 +421,106 @@ int ProbeExportFile(const std::string& path, bool& existed)
     close(fd);
     unlink(path.c_str());
     return 0;
+}
+
+// --- a results document as the source ----------------------------------------------------
+
+std::vector<std::string> ExportQuantityTexts(const ShowDoc& doc)
+{
+    std::vector<std::string> texts;
+    const int n = ExportQuantityCount(doc.Family().GetIndex(), doc.m_nProblemType);
+    for (int q = 0; q < n; ++q)
+        texts.push_back(doc.GetQuantityName(q) + " " + StripMarkup(doc.GetQuantitySymbol(q)));
+    return texts;
+}
+
+CExportSource MakeExportSource(ShowDoc& doc, int valueKind)
+{
+    CExportSource src;
+    src.extent = doc.GetExtent();
+    // The grid and its x and y are Cartesian model coordinates whatever the
+    // display shows, so the coordinate columns are named and measured so.
+    for (int axis = 0; axis < 2; ++axis) {
+        CExportTitle& t = axis == 0 ? src.x : src.y;
+        t.name = LoadListItem(IDS_EXPORT_COORD_NAMES, axis);
+        t.symbol = StripMarkup(
+            ExpandCoordNames(LoadListItem(IDS_EXPORT_COORD_SYMBOLS, axis), doc.m_nModelClass, 0, doc.m_nUnit));
+        t.unit = StripMarkup(
+            ExpandCoordNames(LoadListItem(IDS_EXPORT_COORD_UNITS, axis), doc.m_nModelClass, 0, doc.m_nUnit));
+    }
+    const int n = ExportQuantityCount(doc.Family().GetIndex(), doc.m_nProblemType);
+    for (int q = 0; q < n; ++q)
+        src.quantities.push_back({StripMarkup(doc.GetQuantityName(q)), StripMarkup(doc.GetQuantitySymbol(q)),
+                                  StripMarkup(doc.GetQuantityUnit(q))});
+
+    // The slot of each quantity in the document's record.
+    std::vector<int> slots(static_cast<std::size_t>(n));
+    const bool harmonic = doc.Family().GetIndex() == CResultsFamily::Harmonic;
+    const int kind = std::clamp(valueKind, 0, 2);
+    for (int q = 0; q < n; ++q)
+        slots[static_cast<std::size_t>(q)] = harmonic ? MakeValueIndex(q, kind) : q;
+
+    // Each node is located from the element of the node before it on its
+    // line, the first of a line from the first of the line before.
+    struct Walk {
+        ShowDoc::PointRecord previous, lineFirst;
+        bool hasPrevious = false, hasLineFirst = false;
+    };
+    auto walk = std::make_shared<Walk>();
+    src.evaluate = [&doc, slots, walk](double x, double y, bool lineStart, float* values) {
+        const ShowDoc::PointRecord* hint = nullptr;
+        if (lineStart)
+            hint = walk->hasLineFirst ? &walk->lineFirst : nullptr;
+        else
+            hint = walk->hasPrevious ? &walk->previous : nullptr;
+        CQuantityRecord record;
+        ShowDoc::PointRecord found;
+        const bool inside = doc.GetValuesAt(record, x, y, &found, hint);
+        if (inside) {
+            walk->previous = found;
+            walk->hasPrevious = true;
+            if (lineStart) {
+                walk->lineFirst = found;
+                walk->hasLineFirst = true;
+            }
+        }
+        if (!inside) {
+            std::fill(values, values + slots.size(), FLT_MAX);
+            return;
+        }
+        for (std::size_t q = 0; q < slots.size(); ++q)
+            values[q] = record[static_cast<std::size_t>(slots[q])];
+    };
+    return src;
+}
+
+// --- File/Export Field -----------------------------------------------------------------------
+
+namespace {
+
+ShowDoc::ExportWizard& InstalledExportWizard()
+{
+    static ShowDoc::ExportWizard wizard;
+    return wizard;
+}
+
+}  // namespace
+
+void ShowDoc::SetExportWizard(ExportWizard wizard) { InstalledExportWizard() = std::move(wizard); }
+
+void ShowDoc::OnExportField()
+{
+    CExportSettings& settings = ExportSettingsOf(m_family.GetIndex());
+    if (settings.m_nMask == 0)
+        SetUpExportSettings(settings, GetExtent(), m_family.GetIndex(), m_nProblemType, GetPathName());
+    const ExportWizard& wizard = InstalledExportWizard();
+    if (!wizard)
+        return;
+    // The wizard edits a copy: Cancel keeps the settings of the last run.
+    CExportSettings edited = settings;
+    int valueKind = 1;
+    if (!wizard(*this, edited, valueKind))
+        return;
+    settings = edited;
+    fw::RunReportingErrors([&] { WriteExportFile(settings, MakeExportSource(*this, valueKind)); });
 }

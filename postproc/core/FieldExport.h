@@ -132,7 +132,9 @@ struct CExportSource {
     std::vector<CExportTitle> quantities; // one per offered quantity
     // Writes the value of every offered quantity at the point into
     // values[0..quantities.size()); values[0] == FLT_MAX: no field there.
-    std::function<void(double x, double y, float* values)> evaluate;
+    // Nodes come line by line (a row, or a column); `lineStart` marks the
+    // first node of each line, so a search may start from the neighbour.
+    std::function<void(double x, double y, bool lineStart, float* values)> evaluate;
 };
 
 // Writes the grid file of the settings (area, steps, mask, options, format,
@@ -141,6 +143,16 @@ struct CExportSource {
 // file cannot be written, fw::IdError for a grid or format the settings
 // cannot give (a step not above 0, too many nodes, an invalid format).
 void WriteExportFile(const CExportSettings& settings, const CExportSource& source);
+
+class ShowDoc;
+// The lines of the quantities list of a results document: each offered
+// quantity's name and symbol, markup removed.
+std::vector<std::string> ExportQuantityTexts(const ShowDoc& doc);
+// The source of a results document: its extent, the column titles (the
+// coordinates are the model's Cartesian ones) and the offered quantities at
+// a point, each located from its neighbour's element; the harmonic family
+// gives the values of `valueKind` (0 momentary, 1 RMS, 2 peak).
+CExportSource MakeExportSource(ShowDoc& doc, int valueKind);
 
 // Whether the file can be written, found without changing anything that
 // exists: `existed` is set when a file (or anything else) has that name;

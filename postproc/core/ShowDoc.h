@@ -36,6 +36,7 @@
 
 class CProblemDoc;
 class CLabelItem;
+struct CExportSettings;
 class CFieldDrawView;
 struct CHitResult;
 namespace fw {
@@ -245,6 +246,16 @@ public:
     // in LocatePoint.
     bool GetValuesAt(CQuantityRecord& values, double x, double y, PointRecord* point = nullptr,
                      const PointRecord* hint = nullptr);
+
+    // --- field export (FieldExport.cpp) ---
+    // File/Export Field (32712): sets the family's export settings up on
+    // first use, runs the export wizard on a copy of them, and on Finish
+    // keeps the copy and writes the grid file (a failure is reported).
+    void OnExportField();
+    // The wizard OnExportField runs, installed by the windows: true on
+    // Finish with the settings changed and the harmonic value kind to write.
+    using ExportWizard = std::function<bool(ShowDoc& doc, CExportSettings& settings, int& valueKind)>;
+    static void SetExportWizard(ExportWizard wizard);
 
     // --- commands ---
     void OnCoordinates(int id);

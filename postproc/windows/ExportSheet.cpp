@@ -454,3 +454,28 @@ void CExportSheet::TakeSettings()
     s.m_cFormat = kLetters[std::clamp(f.m_nNotation, 0, 2)];
     s.m_strPath = f.PathName();
 }
+// --- installation ---------------------------------------------------------------------
+
+int ExportValueKind(const ShowDoc& doc)
+{
+    if (doc.Family().GetIndex() != CResultsFamily::Harmonic)
+        return 1;
+    fw::Application* app = fw::GetApp();
+    fw::MainFrame* main = app ? app->GetMainFrame() : nullptr;
+    const auto* view = main ? dynamic_cast<const FieldView*>(main->GetActiveView()) : nullptr;
+    if (!view || view->GetDocument() != &doc)
+        return 1;
+    int quantity = 0, kind = 1;
+    SplitValueIndex(view->picture.quantity, quantity, kind);
+    return kind;
+}
+
+void InstallExportWizard()
+{
+    ShowDoc::SetExportWizard([](ShowDoc& doc, CExportSettings& settings, int& valueKind) {
+        valueKind = ExportValueKind(doc);
+        CExportSheet sheet(settings, CExportWizardData{doc.GetExtent(), ExportQuantityTexts(doc)},
+                           QApplication::activeWindow());
+        return sheet.Run();
+    });
+}

@@ -116,3 +116,11 @@ private:
 // Finish on the last.
 void SetExportWizardButtons(fw::PropertyPage& page);
 
+
+class ShowDoc;
+// The harmonic value kind to write: that of the colour map of the active
+// view when it is a field view of the document, else 1 (RMS or average).
+int ExportValueKind(const ShowDoc& doc);
+
+// Installs the wizard as the one File/Export Field runs (ShowDoc::SetExportWizard).
+void InstallExportWizard();

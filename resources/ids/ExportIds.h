@@ -1,8 +1,7 @@
 // The field export wizard (resources/dialogs/export.dlg) and its strings
-// (resources/strings/postproc-export.txt).
+// (resources/strings/postproc-export.txt); its command is
+// ID_FILE_EXPORT_FIELD (CommandsPostproc.h).
 #pragma once
-
-inline constexpr int ID_FILE_EXPORT_FIELD = 32712;
 
 // The pages.
 inline constexpr int IDD_EXPORT_FILE = 1080;
@@ -53,8 +52,7 @@ inline constexpr int IDS_EXPORT_NODE_COUNT = 35447;
 inline constexpr int IDS_EXPORT_BAD_STEP = 35448;
 inline constexpr int IDS_EXPORT_TOO_MANY_NODES = 35449;
 inline constexpr int IDS_EXPORT_BAD_FORMAT = 35450;
-// The coordinate columns' texts, lines 0 (x) and 1 (y); the y unit of polar
-// coordinates is "deg" (IDS_DEGREES, ModelDialogsIds.h).
+// The coordinate columns' texts, lines 0 (x) and 1 (y).
 inline constexpr int IDS_EXPORT_COORD_UNITS = 35057;    // "@m"
 inline constexpr int IDS_EXPORT_COORD_NAMES = 35058;    // "Coordinate"
 inline constexpr int IDS_EXPORT_COORD_SYMBOLS = 35059;  // "@x", "@y"

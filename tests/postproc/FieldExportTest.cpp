@@ -29,7 +29,7 @@ CExportSource LinearSource(std::function<bool(double, double)> hole = nullptr)
     src.x = {"Coordinate", "x", "m"};
     src.y = {"Coordinate", "y", "m"};
     src.quantities = {{"Potential", "U", "V"}, {"Product", "P", ""}};
-    src.evaluate = [hole](double x, double y, float* v) {
+    src.evaluate = [hole](double x, double y, bool, float* v) {
         if (hole && hole(x, y)) {
             v[0] = v[1] = FLT_MAX;
             return;
@@ -314,7 +314,7 @@ TEST(FieldExport, RefusalsAndFailuresKeepTheOldFile)
         {"letter out of the list", [](CExportSettings& s, CExportSource&) { s.m_cFormat = 'n'; }},
         {"evaluation fails half-way",
          [](CExportSettings&, CExportSource& src) {
-             src.evaluate = [](double x, double y, float* v) {
+             src.evaluate = [](double x, double y, bool, float* v) {
                  if (y > 0.4)
                      throw fw::IdError(1);
                  v[0] = v[1] = static_cast<float>(x);
