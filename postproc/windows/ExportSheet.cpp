@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "foundation/FilePaths.h"
 #include "foundation/NumberFormat.h"
@@ -242,19 +241,17 @@ bool CExportFilePage::OnInitDialog()
 {
     const bool ok = CValidatingPage::OnInitDialog();
     SetCurSel(IDC_EXPORT_NOTATION, m_nNotation);
-    char text[16];
-    std::snprintf(text, sizeof text, "%2d", m_nWidth);
-    m_nWidthIndex = -1;
-    for (int i = 0; i < GetCount(IDC_EXPORT_WIDTH); ++i)
-        if (GetItemText(IDC_EXPORT_WIDTH, i) == text)
-            m_nWidthIndex = i;
-    SetCurSel(IDC_EXPORT_WIDTH, m_nWidthIndex);
-    std::snprintf(text, sizeof text, "%1d", m_nDigits);
-    m_nDigitsIndex = -1;
-    for (int i = 0; i < GetCount(IDC_EXPORT_DIGITS); ++i)
-        if (GetItemText(IDC_EXPORT_DIGITS, i) == text)
-            m_nDigitsIndex = i;
-    SetCurSel(IDC_EXPORT_DIGITS, m_nDigitsIndex);
+    // The combos' lines are the numbers themselves ("10" to "25", "3" to "8").
+    auto select = [this](int id, int value) {
+        int found = -1;
+        for (int i = 0; i < GetCount(id); ++i)
+            if (GetItemText(id, i) == std::to_string(value))
+                found = i;
+        SetCurSel(id, found);
+        return found;
+    };
+    m_nWidthIndex = select(IDC_EXPORT_WIDTH, m_nWidth);
+    m_nDigitsIndex = select(IDC_EXPORT_DIGITS, m_nDigits);
     return ok;
 }
 
