@@ -53,6 +53,9 @@ mode_t LearnUmask()
 
 const mode_t g_umask = LearnUmask();
 
+// The writer's buffer: large writes go to the file in pieces of this size.
+constexpr std::size_t kBufferSize = 1 << 20;
+
 std::string FolderOf(const std::string& path)
 {
     std::size_t slash = path.find_last_of('/');
@@ -70,65 +73,117 @@ mode_t ProcessUmask()
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
+    AtomicFileWriter out(path);
+    out.Write(bytes.data(), bytes.size());
+    out.Commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_path(path)
+{
     if (path.empty())
         throw FileError(FileError::BadPath, path);
-    const std::string target = ResolveTarget(path);
-    const std::string folder = FolderOf(target);
-    const std::string name = FileNameOf(target);
+    m_target = ResolveTarget(path);
+    m_folder = FolderOf(m_target);
+    const std::string name = FileNameOf(m_target);
     if (name.empty())
         throw FileError(FileError::BadPath, path);
     // Only a regular file is replaced: renaming over a device, a FIFO or a
     // socket would put a file where the system expects the node.
     struct stat old {};
-    const bool exists = stat(target.c_str(), &old) == 0;
+    const bool exists = stat(m_target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         throw FileError(S_ISDIR(old.st_mode) ? FileError::BadPath : FileError::NotRegular, path);
 
     // The temporary lies in the target's folder, so the rename stays on one
     // file system and is atomic.
-    std::string temp = (folder == "/" ? std::string() : folder) + "/." + name + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
+    m_temp = (m_folder == "/" ? std::string() : m_folder) + "/." + name + ".XXXXXX";
+    m_fd = mkstemp(m_temp.data());
+    if (m_fd < 0)
         throw FileError::FromErrno(errno, path);
-
-    auto fail = [&](int err) {
-        close(fd);
-        unlink(temp.c_str());
-        throw FileError::FromErrno(err, path);
-    };
 
     // The new file keeps the old one's permissions; a new file gets the
     // usual ones (0666 less the umask), not mkstemp's private 0600.
     const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~ProcessUmask();
-    if (fchmod(fd, mode) != 0)
-        fail(errno);
+    if (fchmod(m_fd, mode) != 0)
+        Fail(errno);
+    m_buffer.reserve(kBufferSize);
+}
 
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (m_fd >= 0) {
+        close(m_fd);
+        unlink(m_temp.c_str());
+    }
+}
+
+void AtomicFileWriter::Fail(int err)
+{
+    if (m_fd >= 0) {
+        close(m_fd);
+        unlink(m_temp.c_str());
+        m_fd = -1;
+    }
+    throw FileError::FromErrno(err, m_path);
+}
+
+void AtomicFileWriter::Write(const void* data, std::size_t size)
+{
+    if (m_fd < 0)
+        throw FileError(FileError::Generic, m_path);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (m_buffer.size() + size > kBufferSize)
+        Flush();
+    if (size >= kBufferSize) {
+        WriteAll(bytes, size);
+        return;
+    }
+    m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+}
+
+void AtomicFileWriter::Flush()
+{
+    WriteAll(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void AtomicFileWriter::WriteAll(const std::uint8_t* bytes, std::size_t size)
+{
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        ssize_t n = write(m_fd, bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(errno);
+            Fail(errno);
         }
         if (n == 0)
-            fail(ENOSPC);
+            Fail(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0)
-        fail(errno);
+}
+
+void AtomicFileWriter::Commit()
+{
+    if (m_fd < 0)
+        throw FileError(FileError::Generic, m_path);
+    Flush();
+    if (fsync(m_fd) != 0)
+        Fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
     if (close(fd) != 0) {
         int err = errno;
-        unlink(temp.c_str());
-        throw FileError::FromErrno(err, path);
+        unlink(m_temp.c_str());
+        throw FileError::FromErrno(err, m_path);
     }
-    if (rename(temp.c_str(), target.c_str()) != 0) {
+    if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
         int err = errno;
-        unlink(temp.c_str());
-        throw FileError::FromErrno(err, path);
+        unlink(m_temp.c_str());
+        throw FileError::FromErrno(err, m_path);
     }
     // Make the rename itself durable; a failure here loses nothing already written.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int dir = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

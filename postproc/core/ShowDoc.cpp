@@ -61,6 +61,7 @@ void ShowDoc::RegisterCommands()
         ui.SetCheck((ui.Id() == ID_VIEW_POLAR) == polar ? 1 : 0);
     });
     OnCommandRange(ID_VIEW_UNIT_FIRST, ID_VIEW_UNIT_LAST, [this](int id) { OnLengthUnits(id); });
+    OnCommand(ID_FILE_EXPORT_FIELD, [this] { OnExportField(); });
     OnUpdateRange(ID_VIEW_UNIT_FIRST, ID_VIEW_UNIT_LAST, [this](fw::CommandUi& ui) {
         const CProblemDoc* problem = Problem();
         ui.SetCheck(problem && ui.Id() == ID_VIEW_UNIT_FIRST + problem->m_nUnit ? 1 : 0);

@@ -5,12 +5,14 @@
 #include "platform/qt/QtChildFrame.h"
 #include "platform/qt/QtMainWindow.h"
 #include "postproc/core/ResultsTemplates.h"
+#include "postproc/windows/ExportSheet.h"
 #include "postproc/windows/FieldFrame.h"
 #include "shell/ui/ChildFrame.h"
 
 void RegisterResultsWindows()
 {
     AddResultsFamilies();
+    InstallExportWizard();
     if (!fw::FindFrameKind("FieldFrame"))
         RegisterFieldWindowKinds();
     for (const char* kind : {"CXYPlotFrame", "CTableFrame"}) {

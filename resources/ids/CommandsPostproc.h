@@ -21,6 +21,8 @@ inline constexpr int ID_POST_TABLE = 35523;
 inline constexpr int ID_POST_GRAY_SCALE = 35535;
 inline constexpr int ID_POST_SAVE_STATUS = 35536;
 inline constexpr int ID_POST_RESTORE_STATUS = 35537;
+// File/Export Field: the results document's export wizard.
+inline constexpr int ID_FILE_EXPORT_FIELD = 32712;
 
 // Menus and frames of the field picture window.
 inline constexpr int IDR_FIELD_CONTEXT_MENU = 175;
