@@ -26,11 +26,14 @@ CModelDoc::CModelDoc()
       m_pendingEdges(sizeof(CModelEdge)),
       m_labels(sizeof(CModelLabel))
 {
+    // The duplicate transform starts with no move: factor 1, one copy.
+    static_cast<CTransformSettings&>(m_duplicateTransform) = CTransformSettings{};
     UpdateTolerance();
     BindDisplayCommands();
     BindSelectionCommands();
     OnCommand(ID_MODEL_IMPORT_DXF, [this] { OnImportDxf(); });
     OnCommand(ID_MODEL_MOVE_SELECTION, [this] { OnMoveSelection(); });
+    OnCommand(ID_MODEL_DUPLICATE_SELECTION, [this] { OnDuplicateSelection(); });
     OnCommand(ID_MODEL_PROPERTIES, [this] { OnProperties(); });
 }
 

@@ -22,11 +22,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/FloatDoc.h"
 #include "foundation/Geometry.h"
 #include "foundation/ItemPool.h"
 #include "model/ModelRecords.h"
+#include "model/SelectionDuplicate.h"
+#include "model/TransformParams.h"
 #include "shell/OpenProblems.h"
 
 namespace fw {
@@ -34,7 +37,6 @@ class CommandUi;
 }
 
 class CProblemDoc;
-struct CTransformParams;
 
 // What a model view is asked to redraw (object of kHintRedrawItem).
 struct CModelRedrawRequest {
@@ -348,6 +350,44 @@ public:
     // No moved vertex, touched arc or moved mesh node is infinite or NaN.
     bool MovedGeometryIsFinite() const;
 
+    // --- Duplicate Selection (SelectionDuplicate.cpp) ---
+    // Edit/Duplicate Selection (32810): the transformation dialog, the copies
+    // previewed in every view, and on Yes to "Do you want to create all the
+    // hilighted items?" the copies made and selected.  No leaves the model
+    // and the views as they were.  When an exception passes, the preview is
+    // over and the working pools are empty; the copies made so far stay.
+    void OnDuplicateSelection();
+    // Runs everything after the dialog with the given params.
+    void DuplicateSelection(const CTransformParams& params);
+    // Marks what is copied: every item of a selected region's chain
+    // (BF_MOVETOUCHED) with its contour edges (EF_MARK) and vertices
+    // (VF_MOVEMARK), every selected edge with its two vertices, every
+    // selected vertex.
+    void MarkDuplicateItems();
+    // The working copies of the marked vertices that are not auxiliary and of
+    // the marked edges that are neither cut nor start at an auxiliary vertex.
+    void BuildDuplicateCopies();
+    // Adds the vertices of the current copy (AddVertex at the transformed
+    // places); each takes its source's label and user spacing.
+    void CreateVertexCopies(const CTransformParams& params);
+    // First call (previous null): adds the edge of the current copy between
+    // the vertices made for it.  Every call answers the next piece of that
+    // edge as a side walking from the start vertex's copy towards the end's
+    // (the pieces the insertion made or found, EF_MATCHED), null after the last.
+    CEdgeSide* CreateEdgeCopy(const CTransformParams& params, CEdgeCopy* record, CEdgeSide* previous);
+    // One piece of the current copy and the edge copy it belongs to.
+    struct CCopyPiece {
+        CEdgeSide* pSide;  // walking from the start vertex's copy
+        const CEdgeCopy* pRecord;
+    };
+    // The regions on the sides of the pieces whose source region was
+    // selected take its label.
+    void CopyBlockLabels(const CTransformParams& params, const std::vector<CCopyPiece>& pieces);
+    // Selects the copies of selected vertices, edges and regions.
+    void SelectDuplicates(const CTransformParams& params);
+    // The current copy in every view (mode 1 highlighted, 2 erased).
+    void DrawDuplicatePreviews(const CTransformParams& params, int mode);
+
     // --- the model (public: the editing commands, the file and the mesher
     //     of the model work on them directly) ---
     CItemPool m_vertices;       // of CModelVertex
@@ -372,11 +412,17 @@ public:
     int m_nUnit = 0;                // length-unit index
     bool m_bPolar = false;
     bool m_bSpacingDirty = true;    // automatic spacing must be recomputed
+    // While Duplicate Selection asks about its preview: 1, and the transform
+    // the repaints draw the preview with.
     bool m_bDuplicatePreview = false;
+    CTransformParams m_duplicateTransform{0, 0, 0, false};
     std::uint32_t m_tStamp = 0;     // seconds since 1970, read as unsigned
     int m_nSelVertices = 0;
     int m_nSelEdges = 0;
     int m_nSelBlocks = 0;
+    // Duplicate Selection's working copies; empty between commands.
+    CItemPool m_vertexCopies{sizeof(CVertexCopy)};
+    CItemPool m_edgeCopies{sizeof(CEdgeCopy)};
 
     // The extents after a removal (DeleteEdge, DeleteIsolatedVertex).
     // While a hold is on (CExtentsHold) and the model keeps at least three

@@ -12,6 +12,7 @@
 #include "model/EdgeGeometry.h"
 #include "model/MeshBuilder.h"
 #include "model/ModelDoc.h"
+#include "model/SelectionDuplicate.h"
 #include "platform/core/Ui.h"
 
 namespace {
@@ -38,12 +39,6 @@ constexpr fw::Color kGridGrey = fw::Rgb(128, 128, 128);
 constexpr fw::Color kGridAxis = fw::Rgb(192, 0, 0);
 
 const CDrawStyles& Styles() { return *g_pCurrentDrawStyles; }
-
-DuplicatePreviewDrawer& PreviewDrawer()
-{
-    static DuplicatePreviewDrawer drawer;
-    return drawer;
-}
 
 fw::Point Px(const CModelDrawView& view, float x, float y)
 {
@@ -357,9 +352,15 @@ void DrawModel(CModelDoc& doc, CModelDrawView& view)
             if (IsVisible(view, GetContourRect(b, true, spacing)))
                 DrawWithOutline(b, view, true, 1);
         });
-    // 5. The copies that Duplicate Selection asks about.
-    if (doc.m_bDuplicatePreview && PreviewDrawer())
-        PreviewDrawer()(doc, view);
+    // 5. The copies that Duplicate Selection asks about, in this view (each
+    //    view paints its own preview).
+    if (doc.m_bDuplicatePreview) {
+        const CTransformParams& params = doc.m_duplicateTransform;
+        for (int i = 1, n = DuplicateCopyCount(params); i <= n; ++i) {
+            SetCopyTransform(params, i);
+            DrawDuplicatePreview(doc, params, view, 1);
+        }
+    }
 }
 
 void DrawVertex(const CModelVertex* v, CModelDrawView& view, int mode)
@@ -688,5 +689,3 @@ bool OnModelViewUpdate(CModelDoc& doc, CModelDrawView& view, long hint, const vo
     }
     return false;
 }
-
-void SetDuplicatePreviewDrawer(DuplicatePreviewDrawer drawer) { PreviewDrawer() = std::move(drawer); }

@@ -20,7 +20,6 @@
 // Interface thread only.
 #pragma once
 
-#include <functional>
 
 #include "foundation/FloatMapping.h"
 #include "foundation/Geometry.h"
@@ -80,8 +79,3 @@ void DrawMarkedInView(CModelDoc& doc, CModelDrawView& view);
 // (CModelDoc::kHintUnitsScaled) and the mesher's zoom to a failed block
 // (kHintZoomToRect).  True when the hint was one of them.
 bool OnModelViewUpdate(CModelDoc& doc, CModelDrawView& view, long hint, const void* object);
-
-// The duplicate preview of DrawModel's last step, drawn by the duplicate
-// command while its question is open (installed by that command).
-using DuplicatePreviewDrawer = std::function<void(CModelDoc&, CModelDrawView&)>;
-void SetDuplicatePreviewDrawer(DuplicatePreviewDrawer drawer);

@@ -46,7 +46,8 @@ enum : std::uint16_t {
     VF_POINT = 0x20,         // no edge ends here; pPointBlock is its point block
     VF_AUX = 0x40,           // made by block splitting, removed with the mesh
     VF_NEW = 0x80,           // made by the insertion under way
-    VF_MOVEMARK = 0x100,     // Delete and Move commands
+    VF_MOVEMARK = 0x100,     // Delete, Move and Duplicate commands
+    VF_COPYSELECT = 0x200,   // Duplicate: made for a copy of a selected vertex
 };
 
 // Edge flags (CModelEdge::nFlags).
@@ -58,6 +59,11 @@ enum : std::uint16_t {
     EF_MARK = 0x40,          // Delete command; touched during a move
     EF_MOVED = 0x80,         // wholly moved during a move
     EF_MATCHED = 0x100,      // made, or found already present, by an insertion
+    // Duplicate Selection, while it makes its copies (never in a file):
+    EF_COPYPIECE = 0x200,    // a piece of the copy under way
+    EF_COPYSELECT = 0x400,   // a piece of a copy of a selected edge
+    EF_COPYBLOCK0 = 0x800,   // the region on side 0 copies a selected region
+    EF_COPYBLOCK1 = 0x1000,  // the region on side 1 copies a selected region
 };
 
 // Block flags (CModelBlock::nFlags).

@@ -60,6 +60,7 @@ inline constexpr int IDS_TRANSFORM_TITLES = 1007;         // "Duplicate Selectio
 inline constexpr int IDS_SCALING_FACTOR_POSITIVE = 30021;
 inline constexpr int IDS_INVALID_PARAMETER = 30022;
 inline constexpr int IDS_MOVE_BREAKS_INTEGRITY = 32845;
+inline constexpr int IDS_DUPLICATE_CREATE = 32846;      // "Do you want to create\nall the hilighted items?"
 inline constexpr int IDS_TRANSFORM_KIND_CAPTIONS = 32855;
 
 // Selection Properties.

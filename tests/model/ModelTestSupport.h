@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,35 @@ public:
             const double t1 = a0 + 2 * kPi * (i + 1) / n;
             Arc(static_cast<float>(cx + r * std::cos(t0)), static_cast<float>(cy + r * std::sin(t0)),
                 static_cast<float>(cx + r * std::cos(t1)), static_cast<float>(cy + r * std::sin(t1)), 2 * kPi / n);
+        }
+    }
+
+    // A random model on the half-unit grid of [0, 8] x [0, 8]: two to five
+    // rectangles, lines, half lenses (a quarter arc and its chord) and point
+    // vertices, drawn one after the other.
+    void RandomShapes(std::mt19937& rng)
+    {
+        auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        auto coord = [&] { return 0.5f * static_cast<float>(uniform(0, 16)); };
+        const int shapes = uniform(2, 5);
+        for (int i = 0; i < shapes; ++i) {
+            const float x = coord(), y = coord();
+            const float w = 0.5f * static_cast<float>(uniform(1, 6)), h = 0.5f * static_cast<float>(uniform(1, 6));
+            switch (uniform(0, 3)) {
+            case 0:
+                Polygon({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+                break;
+            case 1:
+                Line(x, y, x + w, y + h);
+                break;
+            case 2:
+                Arc(x, y, x + w, y, uniform(0, 1) ? kPi / 2 : -kPi / 2);
+                Line(x + w, y, x, y);
+                break;
+            default:
+                V(x, y);
+                break;
+            }
         }
     }
 

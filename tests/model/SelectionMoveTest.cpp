@@ -413,26 +413,7 @@ TEST_F(MoveTest, RandomMovesLeaveTheModelUnchangedOrConsistent)
         auto coord = [&] { return 0.5f * static_cast<float>(uniform(0, 16)); };
         doc.DeleteContents();
         doc.OnNewDocument();
-        const int shapes = uniform(2, 5);
-        for (int i = 0; i < shapes; ++i) {
-            const float x = coord(), y = coord();
-            const float w = 0.5f * static_cast<float>(uniform(1, 6)), h = 0.5f * static_cast<float>(uniform(1, 6));
-            switch (uniform(0, 3)) {
-            case 0:
-                Square(x, y, x + w, y + h);
-                break;
-            case 1:
-                Line(x, y, x + w, y + h);
-                break;
-            case 2:
-                Arc(x, y, x + w, y, uniform(0, 1) ? kPi / 2 : -kPi / 2);
-                Line(x + w, y, x, y);
-                break;
-            default:
-                V(x, y);
-                break;
-            }
-        }
+        RandomShapes(rng);
         ASSERT_EQ(CheckModelInvariants(doc), "") << "seed " << seed;
         for (int step = 0; step < 6; ++step) {
             std::ostringstream what;
