@@ -359,11 +359,12 @@ CValuesWnd::~CValuesWnd()
 {
     if (FieldView* v = View(); v && v->m_pValuesWnd == this) {
         v->m_pValuesWnd = nullptr;
-        // The picture's point picking ends with its window.
+        // The picture's point picking ends with its window (unless another
+        // window has been opened meanwhile).
         QPointer<FieldView> view(v);
         QTimer::singleShot(0, v, [view] {
-            if (view)
-                view->OnLocalValues(ID_POST_VALUES_CLOSE);
+            if (view && !view->m_pValuesWnd)
+                view->OnLocalValues(ID_POST_VALUES_END);
         });
     }
 }

@@ -336,3 +336,56 @@ TEST_F(ValuesWndTest, TheColourMapsQuantityIsBlueAndItsTogglesSwitchThePicture)
     EXPECT_EQ(view->m_bPointMode, 0);
     EXPECT_EQ(view->m_pValuesWnd, nullptr);
 }
+
+TEST_F(ValuesWndTest, EachFamilysWindowShowsItsValuesAndFollowsTheCoordinates)
+{
+    struct Case {
+        const char* example;
+        int items;
+        int quantityKey;  // a value item the family shows
+    };
+    const Case cases[] = {
+        {"wall", 14, 0},       // heat transfer: no energy density
+        {"cylinder", 29, 0},   // stress
+        {"acwire", 49, 1000},  // harmonic: the potential's complex value
+    };
+    for (const Case& c : cases) {
+        FieldView* view = Open(c.example);
+        ASSERT_NE(view, nullptr) << c.example;
+        CValuesWnd* w = view->m_pValuesWnd;
+        ASSERT_NE(w, nullptr) << c.example;
+        EXPECT_EQ(w->ItemCount(), c.items) << c.example;
+        const CRect2f e = view->GetDocument()->GetExtent();
+        view->PickValuesPoint((e.x0 + e.x1) / 2, (e.y0 + e.y1) / 2);
+        ASSERT_TRUE(w->RootItem()->isExpanded()) << c.example;
+        const std::string text = w->StoredText(w->ItemOfKey(c.quantityKey));
+        EXPECT_NE(text.find(" = "), std::string::npos) << c.example << ": " << text;
+        EXPECT_EQ(text.find("nan"), std::string::npos) << c.example << ": " << text;
+        // A copy holds no markup.
+        EXPECT_EQ(w->CopyText().find('{'), std::string::npos) << c.example;
+        view->SendCommand(ID_POST_VALUES_CLOSE);
+        dialogtest::Pump();
+    }
+
+    // The wire's axis: r = 0 and an angle of 0 deg; the complex phase line under the potential.
+    FieldView* view = Open("acwire");
+    ASSERT_NE(view, nullptr);
+    CValuesWnd* w = view->m_pValuesWnd;
+    view->PickValuesPoint(0.0, 0.0);
+    ASSERT_TRUE(w->RootItem()->isExpanded());
+    EXPECT_EQ(w->StoredText(w->ItemOfKey(ValuesKey::kRadius)), "r = 0 m");
+    EXPECT_EQ(w->StoredText(w->ItemOfKey(ValuesKey::kAngle)), "{gq} = 0 deg");
+    QTreeWidgetItem* potential = w->ItemOfKey(1000);
+    ASSERT_NE(potential, nullptr);
+    ASSERT_EQ(potential->childCount(), 1);
+    EXPECT_NE(w->StoredText(potential->child(0)).find("{gj} = "), std::string::npos);
+
+    // Polar display: the components are named and turned anew.
+    view->PickValuesPoint(0.002, 0.002);
+    const std::string cartesian = w->StoredText(w->ItemOfKey(MakeValueIndex(3, 1)));
+    EXPECT_EQ(cartesian.rfind("B{-x} = ", 0), 0u) << cartesian;
+    view->GetDocument()->OnCoordinates(ID_VIEW_POLAR);
+    dialogtest::Pump();
+    const std::string polar = w->StoredText(w->ItemOfKey(MakeValueIndex(3, 1)));
+    EXPECT_EQ(polar.rfind("B{-r} = ", 0), 0u) << polar;
+}
