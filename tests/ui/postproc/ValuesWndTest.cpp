@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tools/ExampleModels.h"
+#include "foundation/ui/PopupMenuWnd.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
 #include "postproc/core/ShowDoc.h"
@@ -36,9 +37,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QAction>
+#include <QHelpEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include "ui/dialogs/DialogTestSupport.h"
 
@@ -388,4 +393,58 @@ TEST_F(ValuesWndTest, EachFamilysWindowShowsItsValuesAndFollowsTheCoordinates)
     dialogtest::Pump();
     const std::string polar = w->StoredText(w->ItemOfKey(MakeValueIndex(3, 1)));
     EXPECT_EQ(polar.rfind("B{-r} = ", 0), 0u) << polar;
+}
+
+TEST_F(ValuesWndTest, TheContextMenuFollowsTheSelectedItemAndALongItemHasATooltip)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    CValuesWnd* w = view->m_pValuesWnd;
+    ASSERT_NE(w, nullptr);
+    view->PickValuesPoint(0.02, 0.0);
+    // The items' states as menu 180 shows them, for a quantity and a coordinate.
+    struct Case {
+        int key;
+        std::vector<std::pair<int, bool>> enabled;
+    };
+    const Case cases[] = {
+        {1, {{ID_POST_FIELD_PICTURE, true}, {ID_VALUES_COLOR_PLOT, true}, {ID_VALUES_VECTOR_PLOT, true},
+             {ID_VALUES_EQUILINES, true}, {ID_VALUES_EDIT_POINT, true}, {ID_EDIT_COPY, true},
+             {ID_POST_VALUES_CLOSE, true}}},
+        {ValuesKey::kY, {{ID_VALUES_COLOR_PLOT, false}, {ID_VALUES_VECTOR_PLOT, false}, {ID_VALUES_EQUILINES, false},
+                         {ID_VALUES_EDIT_POINT, true}, {ID_EDIT_COPY, true}}},
+        {0, {{ID_VALUES_VECTOR_PLOT, false}, {ID_VALUES_EQUILINES, true}}},
+    };
+    for (const Case& c : cases) {
+        w->setCurrentItem(w->ItemOfKey(c.key));
+        std::unique_ptr<QMenu> menu = CPopupMenuWnd::BuildMenu(IDR_VALUES_MENU, w, w);
+        ASSERT_NE(menu, nullptr);
+        for (const auto& [id, enabled] : c.enabled) {
+            const QAction* action = nullptr;
+            for (const QAction* a : menu->actions())
+                if (a->data().toInt() == id)
+                    action = a;
+            ASSERT_NE(action, nullptr) << id;
+            EXPECT_EQ(action->isEnabled(), enabled) << "key " << c.key << ", command " << id;
+        }
+    }
+    // The stress family's menu has the tensor and deformation items.
+    std::unique_ptr<QMenu> stress = CPopupMenuWnd::BuildMenu(IDR_VALUES_STRESS_MENU, nullptr);
+    ASSERT_NE(stress, nullptr);
+    int stressItems = 0;
+    for (const QAction* a : stress->actions())
+        stressItems += a->data().toInt() == ID_VALUES_TENSOR_PLOT || a->data().toInt() == ID_VALUES_DEFORMED_SHAPE;
+    EXPECT_EQ(stressItems, 2);
+
+    // A narrow window: the item's whole text in the tooltip, scripts as rich text.
+    w->resize(90, 300);
+    dialogtest::Pump();
+    QTreeWidgetItem* gradient = w->ItemOfKey(9);
+    w->scrollToItem(gradient);
+    const QRect row = w->visualItemRect(gradient);
+    QHelpEvent help(QEvent::ToolTip, row.center(), w->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(w->viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_NE(QToolTip::text().indexOf(QStringLiteral("G<sub>xx</sub>")), -1) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
