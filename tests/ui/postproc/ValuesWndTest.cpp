@@ -340,6 +340,17 @@ TEST_F(ValuesWndTest, TheColourMapsQuantityIsBlueAndItsTogglesSwitchThePicture)
     view->SendCommand(ID_POST_LOCAL_VALUES);
     EXPECT_EQ(view->m_bPointMode, 0);
     EXPECT_EQ(view->m_pValuesWnd, nullptr);
+    // The window's Close works after Pick Elements ended the picking too.
+    view->SendCommand(ID_POST_LOCAL_VALUES);
+    view->SendCommand(ID_POST_VALUES_END);
+    ASSERT_NE(view->m_pValuesWnd, nullptr);
+    view->m_pValuesWnd->ExecuteCommand(ID_POST_VALUES_CLOSE);
+    EXPECT_EQ(view->m_pValuesWnd, nullptr);
+    EXPECT_EQ(view->m_bPointMode, 0);
+    dialogtest::Pump();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogtest::Pump();
+    EXPECT_TRUE(view->Frame()->LeftBar()->IsEmpty());
 }
 
 TEST_F(ValuesWndTest, EachFamilysWindowShowsItsValuesAndFollowsTheCoordinates)
