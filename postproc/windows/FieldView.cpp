@@ -24,6 +24,7 @@
 #include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/FieldViewDlg.h"
 #include "postproc/windows/LegendWnd.h"
+#include "postproc/windows/ValuesWnd.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/MainFrame.h"
 
@@ -54,6 +55,7 @@ FieldView::FieldView(QWidget* parent)
     // The contour's arc-angle box waits for the contour mode.
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ANGLE, [this](fw::CommandUi& ui) { ui.Enable(m_bContourMode != 0); });
     RegisterIntegralCommands();
+    RegisterValuesCommands();
 }
 
 FieldView::~FieldView()
@@ -171,6 +173,7 @@ void FieldView::OnUpdate(fw::View* sender, long hint, const void* object)
     ShowDoc* doc = GetDocument();
     if (hint == ShowDoc::kHintContour)
         return;
+    RefreshValuesWnd();
     if (hint == ShowDoc::kHintCoordinates && doc) {
         SetDocumentDefaults();
         if (picture.plotFlags & PlotFlags::kColorMap) {
@@ -314,6 +317,8 @@ void FieldView::UpdateCursor()
         viewport()->setCursor(Qt::CrossCursor);
     else if (m_bZoomMode)
         viewport()->setCursor(ZoomCursor());
+    else if (m_bPointMode)
+        viewport()->setCursor(ValuesPickCursor());
     else
         viewport()->unsetCursor();
 }
@@ -483,6 +488,8 @@ void FieldView::mousePressEvent(QMouseEvent* event)
             Zoom(ID_VIEW_ZOOM_IN, logical);
         }
     }
+    if (!m_bZoomMode && m_bPointMode)
+        OnValuesButtonDown(client);
 }
 
 void FieldView::ShowContextMenu(const QPoint& client)

@@ -22,6 +22,7 @@
 #include "postproc/core/FieldViewLogic.h"
 
 class CLegendWnd;
+class CValuesWnd;
 class CFieldViewDlg;
 class FieldFrame;
 class ShowDoc;
@@ -93,6 +94,17 @@ public:
     // Integral Calculator (FieldViewIntegrals.cpp): View/Integral Values (35522).
     void RegisterIntegralCommands();
     void OnIntegralValues();
+    // Local values (FieldViewValues.cpp): 34003 opens the window and picks
+    // points, 34004 closes it, 34007 ends picking and keeps it.
+    void RegisterValuesCommands();
+    void OnLocalValues(int id);
+    // A point of the picture, model units, to the values window.
+    void PickValuesPoint(double x, double y);
+    // The left button while picking points: the press point rounded to the grid.
+    void OnValuesButtonDown(const QPoint& client);
+    // After a change of the document: the values window shows its point again.
+    void RefreshValuesWnd();
+    CValuesWnd* m_pValuesWnd = nullptr;
 
     CViewGrid m_Grid;
     int m_bZoomMode = 0;
