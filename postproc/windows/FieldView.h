@@ -85,6 +85,13 @@ public:
     // The legend's share of a width: its client width over the frame's.
     double LegendShare() const;
 
+    // X-Y plot along the contour (FieldViewPlot.cpp).
+    void RegisterPlotCommands();
+    // XY-Plot (35520): activates this picture's plot, or opens one.
+    void OnXYPlot();
+    // The plot opened from this picture, or null.
+    class XYPlotView* FindXYPlot() const;
+
     CViewGrid m_Grid;
     int m_bZoomMode = 0;
     int m_bPointMode = 0;
