@@ -1,0 +1,527 @@
+// The field at a point of the results (the block and element that hold it
+// and the node floats interpolated there), and the texts of the values tree
+// at a point.
+//
+// A search without a hint tries the blocks with results in document order
+// (their boundary rings, cheap against their rectangles first) and scans the
+// elements of the block that holds the point.  A hint, the record of a point
+// found before, starts a walk from that point's element: each step crosses
+// the element side that has the point outside, so a neighbouring point costs
+// a few steps instead of a scan.  The walk gives up (and the search runs)
+// when it would leave the block, when the point lies on the block's
+// boundary (where document order decides between two blocks) or after as
+// many steps as the block has mesh edges (a walk that circles).
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+
+#include "foundation/FloatParse.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/NumericHelpers.h"
+#include "platform/core/StringTable.h"
+#include "postproc/core/LocalValues.h"
+#include "postproc/core/Picking.h"
+#include "postproc/core/ShowDoc.h"
+#include "resources/ids/ValuesIds.h"
+
+namespace {
+
+bool HasResults(const CResultBlock* b) { return b && (b->flags & CResultBlock::Active); }
+
+double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// Whether the half faces out of the block: the second half of one of its
+// boundary mesh edges, which come first in its mesh-edge list.
+bool FacesOut(const CResultBlock& block, const CResultMeshSide* h)
+{
+    if (!(h->flags & 1))
+        return false;
+    const std::size_t boundary =
+        std::min<std::size_t>(block.meshEdges.size(), static_cast<std::size_t>(std::max<int>(block.boundaryCount, 0)));
+    if (boundary == 0)
+        return false;
+    const std::less<const void*> less;
+    const void* first = &block.meshEdges[0].half[0];
+    const void* last = &block.meshEdges[boundary - 1].half[1];
+    return !less(h, first) && !less(last, h);
+}
+
+// The element of the block holding (x, y), walking from `start`; null when
+// the walk leaves the block or circles.  `onBoundary`: the point lies on (or
+// within rounding of) a side of the block or a node of its boundary, which
+// are the boundary buffer's nodes [`first`, `last`).  The side the walk came
+// in by is never crossed back: when only that side has the point outside,
+// the point lies on it within rounding.
+CResultMeshSide* WalkToPoint(const CResultBlock& block, CResultMeshSide* start, double x, double y,
+                             const void* first, const void* last, bool& onBoundary)
+{
+    const std::less<const void*> less;
+    auto onBufferNode = [&](const void* node) { return !less(node, first) && less(node, last); };
+    onBoundary = false;
+    CResultMeshSide* h = start;
+    const CResultMeshSide* entry = nullptr;
+    for (std::size_t steps = 0; steps <= block.meshEdges.size() + 2; ++steps) {
+        CResultMeshSide* sides[3] = {h, nullptr, nullptr};
+        sides[1] = NextInElement(sides[0]);
+        sides[2] = NextInElement(sides[1]);
+        CResultMeshSide* exit = nullptr;
+        double worst = 0.0;
+        bool near[3] = {false, false, false};
+        for (int k = 0; k < 3; ++k) {
+            const CResultMeshSide* s = sides[k];
+            const CResultNode* a = Twin(s)->end;
+            const CResultNode* b = s->end;
+            if (!a || !b)
+                return nullptr;
+            const double dx = static_cast<double>(b->x) - a->x, dy = static_cast<double>(b->y) - a->y;
+            const double c = Cross(dx, dy, x - a->x, y - a->y);
+            near[k] = std::fabs(c) <= 1e-9 * (dx * dx + dy * dy);
+            if (c < worst && s != entry) {
+                worst = c;
+                exit = sides[k];
+            }
+        }
+        if (!exit) {
+            // Side k runs into corner sides[k]->end, which side k + 1 leaves.
+            for (int k = 0; k < 3; ++k)
+                if (near[k] && (FacesOut(block, Twin(sides[k])) ||
+                                (near[(k + 1) % 3] && onBufferNode(sides[k]->end))))
+                    onBoundary = true;
+            return h;
+        }
+        CResultMeshSide* across = Twin(exit);
+        if (FacesOut(block, across))
+            return nullptr;
+        entry = across;
+        h = across;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ShowDoc::LocatePoint(double x, double y, PointRecord& point, CResultBlock* block, const PointRecord* hint)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    auto fill = [&](CResultBlock& b, CResultMeshSide* element) {
+        m_pCurBlock = &b;
+        point.block = &b;
+        point.element = element;
+        point.node = InterpolateInTriangle(element, x, y);
+        return true;
+    };
+    // The block's boundary nodes in the shared buffer, unless they are there
+    // already (its first node then points into the block's own mesh edges).
+    auto lay = [&](CResultBlock& b) {
+        const bool laid = b.boundaryCount > 0 && !b.meshEdges.empty() && !m_pBoundaryNodes.empty() &&
+                          m_pBoundaryNodes[0].incident == &b.meshEdges[0].half[0];
+        if (!laid)
+            LoadElementGeometry(b);
+    };
+    auto walk = [&](CResultBlock& b, CResultMeshSide* from, bool boundaryCounts) -> CResultMeshSide* {
+        lay(b);
+        bool onBoundary = false;
+        const CResultEdgeNode* buffer = m_pBoundaryNodes.data();
+        CResultMeshSide* e = WalkToPoint(b, from, x, y, buffer, buffer + m_pBoundaryNodes.size(), onBoundary);
+        return e && (!onBoundary || boundaryCounts) ? e : nullptr;
+    };
+
+    if (hint && HasResults(hint->block) && hint->element && (!block || block == hint->block))
+        if (CResultMeshSide* e = walk(*hint->block, hint->element, block != nullptr))
+            return fill(*hint->block, e);
+
+    auto search = [&](CResultBlock& b) -> bool {
+        if (b.meshEdges.empty())
+            return false;
+        m_pCurBlock = &b;
+        if (CResultMeshSide* e = walk(b, &b.meshEdges[0].half[0], true))
+            return fill(b, e);
+        if (CResultMeshSide* e = FindElementInBlock(*this, b, x, y))
+            return fill(b, e);
+        return false;
+    };
+    if (block)
+        return search(*block);
+    for (int i = 0; i < m_nBlocks; ++i) {
+        CResultBlock& b = *BlockAt(i);
+        if (!HasResults(&b) || BlockContainsPoint(b, x, y, m_nEdges) < 0)
+            continue;
+        if (search(b))
+            return true;
+    }
+    return false;
+}
+
+bool ShowDoc::GetValuesAt(CQuantityRecord& values, double x, double y, PointRecord* point, const PointRecord* hint)
+{
+    PointRecord found;
+    if (!LocatePoint(x, y, found, nullptr, hint)) {
+        values.fill(FLT_MAX);
+        return false;
+    }
+    values = GetQuantities(found.node);
+    if (point)
+        *point = found;
+    return true;
+}
+
+// --- the values tree --------------------------------------------------------------
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+class TreeBuilder {
+public:
+    int Add(CValuesItem::Text text, int id, int image, int key, int parent, int polar = 0)
+    {
+        CValuesItem item;
+        item.text = text;
+        item.id = id;
+        item.polar = polar;
+        item.image = image;
+        item.key = key;
+        item.parent = parent;
+        items.push_back(item);
+        return static_cast<int>(items.size()) - 1;
+    }
+    int Group(int caption, int image, int parent = 0)
+    {
+        return Add(CValuesItem::Text::Caption, caption, image, ValuesKey::kHeading, parent);
+    }
+    int Named(int q, int image, int key, int parent) { return Add(CValuesItem::Text::NameAndSymbol, q, image, key, parent); }
+    int Symbol(int q, int image, int key, int parent) { return Add(CValuesItem::Text::Symbol, q, image, key, parent); }
+
+    std::vector<CValuesItem> items;
+};
+
+// The harmonic RMS, peak or momentary group's items of kind k.
+void HarmonicKindItems(TreeBuilder& t, int group, int k)
+{
+    using namespace ValuesImage;
+    t.Named(0, kScalar, MakeValueIndex(0, k), group);
+    const int b = t.Named(2, kVector, MakeValueIndex(2, k), group);
+    t.Symbol(3, kXComponent, MakeValueIndex(3, k), b);
+    t.Symbol(4, kYComponent, MakeValueIndex(4, k), b);
+    const int j = t.Named(8, kFolder, MakeValueIndex(8, k), group);
+    t.Symbol(10, kScalar, MakeValueIndex(10, k), j);
+    t.Symbol(9, kScalar, MakeValueIndex(9, k), j);
+}
+
+std::string LengthUnitText(const ShowDoc& doc)
+{
+    return ExpandCoordNames("@m", doc.m_nModelClass, doc.m_bPolar, doc.m_nUnit);
+}
+
+// "label = number unit".
+std::string ValueText(const std::string& label, double value, const std::string& unit, int width = 9, int digits = 5)
+{
+    return label + " = " + FormatNumber(value, -width, digits) + " " + unit;
+}
+
+}  // namespace
+
+std::vector<CValuesItem> ValuesTreeItems(const ShowDoc& doc)
+{
+    using namespace ValuesImage;
+    using Text = CValuesItem::Text;
+    TreeBuilder t;
+    t.Add(Text::Caption, IDS_VALUES_ROOT, kProbe, ValuesKey::kHeading, -1);
+    const int coordinates = t.Group(IDS_VALUES_COORDINATES, kFolder);
+    t.Add(Text::Coordinate, 0, kXComponent, ValuesKey::kX, coordinates);
+    t.Add(Text::Coordinate, 1, kYComponent, ValuesKey::kY, coordinates);
+    t.Add(Text::Coordinate, 0, kVector, ValuesKey::kRadius, coordinates, 1);
+    t.Add(Text::Coordinate, 1, kAngle, ValuesKey::kAngle, coordinates, 1);
+    switch (doc.Family().GetIndex()) {
+    case CResultsFamily::Stress: {
+        const int stresses = t.Group(IDS_VALUES_STRESSES, kStresses);
+        for (int q : {9, 10, 11, 6, 7, 8})
+            t.Symbol(q, kScalar, q, stresses);
+        const int strains = t.Group(IDS_VALUES_STRAINS, kStrains);
+        for (int q = 15; q <= 20; ++q)
+            t.Symbol(q, kScalar, q, strains);
+        const int failure = t.Group(IDS_VALUES_FAILURE, kFailure);
+        for (int q = 1; q <= 5; ++q)
+            t.Symbol(q, kScalar, q, failure);
+        const int d = t.Named(0, kVector, 0, 0);
+        t.Symbol(12, kXComponent, 12, d);
+        t.Symbol(13, kYComponent, 13, d);
+        break;
+    }
+    case CResultsFamily::Harmonic: {
+        HarmonicKindItems(t, t.Group(IDS_VALUES_RMS, kRms), 1);
+        const int average = t.Group(IDS_VALUES_AVERAGE, kAverage);
+        for (int q : {11, 12})
+            t.Named(q, kScalar, MakeValueIndex(q, 1), average);
+        HarmonicKindItems(t, t.Group(IDS_VALUES_PEAK, kPeak), 2);
+        const int momentary = t.Add(Text::Phase, IDS_VALUES_MOMENTARY, kMomentary, ValuesKey::kPhase, 0);
+        HarmonicKindItems(t, momentary, 0);
+        for (int q : {11, 12})
+            t.Named(q, kScalar, MakeValueIndex(q, 0), momentary);
+        const int complex = t.Group(IDS_VALUES_COMPLEX, kComplex);
+        for (int q : {0, 1, 8, 10, 9}) {
+            const int c = t.Named(q, kMagnitude, ValuesKey::kComplex + MakeValueIndex(q, 0), complex);
+            t.Add(Text::Caption, IDS_VALUES_PHASE_LABEL, kAngle, ValuesKey::kComplex, c);
+        }
+        const int scalars = t.Group(IDS_VALUES_SCALAR, kFolder);
+        for (int q : {19, 20})
+            t.Named(q, kScalar, MakeValueIndex(q, 0), scalars);
+        break;
+    }
+    default: {
+        t.Named(0, kScalar, 0, 0);
+        const int field = t.Named(1, kVector, 1, 0);
+        t.Symbol(2, kXComponent, 2, field);
+        t.Symbol(3, kYComponent, 3, field);
+        if (doc.m_nProblemType == 0) {
+            const int gradient = t.Group(IDS_VALUES_GRADIENT, kGradient);
+            for (int q = 9; q <= 13; ++q)
+                t.Symbol(q, kScalar, q, gradient);
+        }
+        const int flux = t.Named(4, kVector, 4, 0);
+        t.Symbol(5, kXComponent, 5, flux);
+        t.Symbol(6, kYComponent, 6, flux);
+        // Heat transfer has no energy density.
+        if (doc.m_nProblemType != 2 && doc.m_nProblemType != 3)
+            t.Named(8, kScalar, 8, 0);
+        t.Named(7, kScalar, 7, 0);
+        break;
+    }
+    }
+    return t.items;
+}
+
+std::string ValuesItemLabel(const ShowDoc& doc, const CValuesItem& item)
+{
+    switch (item.text) {
+    case CValuesItem::Text::Caption:
+    case CValuesItem::Text::Phase: return LoadListItem(item.id, 0);
+    case CValuesItem::Text::NameAndSymbol: return doc.GetQuantityName(item.id) + " " + doc.GetQuantitySymbol(item.id);
+    case CValuesItem::Text::Symbol: return doc.GetQuantitySymbol(item.id);
+    case CValuesItem::Text::Coordinate:
+        return ExpandCoordNames(item.id ? "@y" : "@x", doc.m_nModelClass, item.polar, doc.m_nUnit);
+    }
+    return {};
+}
+
+std::vector<std::string> ValuesStartTexts(const ShowDoc& doc, const std::vector<CValuesItem>& items)
+{
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const CValuesItem& item : items)
+        texts.push_back(ValuesItemLabel(doc, item) + (IsValueKey(item.key) ? " =" + std::string(19, ' ') : ""));
+    return texts;
+}
+
+bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x, double y,
+                   std::vector<std::string>& texts)
+{
+    ShowDoc::PointRecord point;
+    if (!doc.LocatePoint(x, y, point))
+        return false;
+    const CQuantityRecord values = doc.GetQuantities(point.node);
+    texts.resize(items.size());
+    double r = 0.0, degrees = 0.0;
+    PolarOfPoint(x, y, r, degrees);
+    const bool harmonic = doc.Family().GetIndex() == CResultsFamily::Harmonic;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const CValuesItem& item = items[i];
+        const std::string label = ValuesItemLabel(doc, item);
+        const int key = item.key;
+        if (i == 0) {
+            texts[i] = LoadListItem(IDS_VALUES_ROOT, 2);
+            continue;
+        }
+        if (!IsValueKey(key)) {
+            texts[i] = label;
+            continue;
+        }
+        switch (key) {
+        case ValuesKey::kPhase: {
+            double phase = 0.0;
+            if (doc.m_dPhaseCos != 0.0 || doc.m_dPhaseSin != 0.0)
+                phase = std::atan2(doc.m_dPhaseSin, doc.m_dPhaseCos) * kDegreesPerRadian;
+            texts[i] = ValueText(label, phase, "\xC2\xB0");
+            continue;
+        }
+        case ValuesKey::kAngle: texts[i] = ValueText(label, degrees, fw::LoadString(IDS_DEGREES)); continue;
+        case ValuesKey::kRadius: texts[i] = ValueText(label, r, LengthUnitText(doc)); continue;
+        case ValuesKey::kX: texts[i] = ValueText(label, x, LengthUnitText(doc)); continue;
+        case ValuesKey::kY: texts[i] = ValueText(label, y, LengthUnitText(doc)); continue;
+        default: break;
+        }
+        if (key >= ValuesKey::kComplex) {
+            // The phase line under a complex value is written with it (the
+            // potential's complex item has key 1000 as well: value index 0).
+            if (item.text == CValuesItem::Text::Caption)
+                continue;
+            int q = 0, k = 0;
+            SplitValueIndex(key - ValuesKey::kComplex, q, k);
+            CComplex z;
+            switch (q) {
+            case 0: z = CComplex(point.node.f[0], point.node.f[1]); break;
+            case 1: z = doc.GetVoltage(); break;
+            case 8: z = doc.GetTotalCurrentDensity(point.node); break;
+            case 9: z = doc.GetSourceCurrentDensity(point.node); break;
+            default: z = doc.GetEddyCurrentDensity(point.node); break;
+            }
+            double magnitude = 0.0, phase = 0.0;
+            if (z.re != 0.0 || z.im != 0.0) {
+                magnitude = std::sqrt(z.re * z.re + z.im * z.im);
+                phase = std::atan2(z.im, z.re) * kDegreesPerRadian;
+            }
+            texts[i] = ValueText(label, magnitude, doc.GetQuantityUnit(q));
+            // The phase line is the item's first child.
+            if (i + 1 < items.size() && items[i + 1].parent == static_cast<int>(i))
+                texts[i + 1] = ValueText(ValuesItemLabel(doc, items[i + 1]), phase, "\xC2\xB0", 8, 4);
+            continue;
+        }
+        int q = key;
+        if (harmonic) {
+            int k = 0;
+            SplitValueIndex(key, q, k);
+        }
+        const double value = key < kMaxQuantitySlots ? values[static_cast<std::size_t>(key)] : 0.0;
+        texts[i] = ValueText(label, value, doc.GetQuantityUnit(q));
+    }
+    return true;
+}
+
+bool IsQuantityKey(int family, int key)
+{
+    const int last = family == CResultsFamily::Stress ? 20 : family == CResultsFamily::Harmonic ? 58 : 13;
+    return key >= 0 && key <= last;
+}
+
+int ValuesVectorKind(int family, int key)
+{
+    if (!IsQuantityKey(family, key))
+        return -1;
+    switch (family) {
+    case CResultsFamily::Stress: return key == 0 || key == 12 || key == 13 ? 0 : -1;
+    case CResultsFamily::Harmonic: {
+        int q = 0, k = 0;
+        SplitValueIndex(key, q, k);
+        return q >= 2 && q <= 4 ? 0 : q >= 5 && q <= 7 ? 1 : q >= 13 && q <= 15 ? 2 : -1;
+    }
+    default: return key >= 1 && key <= 3 ? 0 : key >= 4 && key <= 6 ? 1 : -1;
+    }
+}
+
+int ValuesTensorKind(int family, int key)
+{
+    if (family != CResultsFamily::Stress || !IsQuantityKey(family, key))
+        return -1;
+    if ((key >= 1 && key <= 4) || (key >= 6 && key <= 11))
+        return 0;
+    return key >= 15 && key <= 20 ? 1 : -1;
+}
+
+void PolarOfPoint(double x, double y, double& r, double& degrees)
+{
+    r = 0.0;
+    degrees = 0.0;
+    if (x != 0.0 || y != 0.0) {
+        r = std::hypot(x, y);
+        degrees = std::atan2(y, x) * kDegreesPerRadian;
+    }
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void SkipBlanks(std::string_view s, std::size_t& i)
+{
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+}
+
+// The longest number at i (sign, digits with a point, exponent), as the C
+// library's scanner takes it; false when there is none or it is out of range.
+bool ReadNumber(std::string_view s, std::size_t& i, double& value)
+{
+    SkipBlanks(s, i);
+    std::size_t j = i;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+        ++j;
+    int digits = 0;
+    while (j < s.size() && IsDigit(s[j]))
+        ++j, ++digits;
+    if (j < s.size() && s[j] == '.') {
+        ++j;
+        while (j < s.size() && IsDigit(s[j]))
+            ++j, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        std::size_t k = j + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-'))
+            ++k;
+        if (k < s.size() && IsDigit(s[k])) {
+            while (k < s.size() && IsDigit(s[k]))
+                ++k;
+            j = k;
+        }
+    }
+    if (!ParseDoubleText(s.substr(i, j - i), value))
+        return false;
+    i = j;
+    return true;
+}
+
+}  // namespace
+
+bool ParsePointText(std::string_view text, double& a, double& b)
+{
+    const std::string_view t = TrimBlanks(text);
+    std::size_t i = 0;
+    double first = 0.0, second = 0.0;
+    if (!ReadNumber(t, i, first))
+        return false;
+    // Two numbers apart by blanks (or by the second one's sign).
+    std::size_t j = i;
+    if (ReadNumber(t, j, second) && j == t.size()) {
+        a = first;
+        b = second;
+        return true;
+    }
+    // One separating character, blanks around it.
+    j = i;
+    SkipBlanks(t, j);
+    if (j >= t.size() || IsDigit(t[j]) || t[j] == '.')
+        return false;
+    ++j;
+    while (j < t.size() && (static_cast<unsigned char>(t[j]) & 0xC0) == 0x80)
+        ++j;  // the rest of a separator of several bytes
+    if (!ReadNumber(t, j, second) || j != t.size())
+        return false;
+    a = first;
+    b = second;
+    return true;
+}
+
+void PointOfTypedPair(int key, double a, double b, double& x, double& y)
+{
+    if (key == ValuesKey::kRadius || key == ValuesKey::kAngle) {
+        x = a * CosDeg(b);
+        y = a * SinDeg(b);
+    } else {
+        x = a;
+        y = b;
+    }
+}
+
+std::string EditPointText(int key, double x, double y)
+{
+    if (key == ValuesKey::kRadius || key == ValuesKey::kAngle) {
+        double r = 0.0, degrees = 0.0;
+        PolarOfPoint(x, y, r, degrees);
+        return FormatNumber(r, -9, 5) + " : " + FormatNumber(degrees, -8, 4);
+    }
+    return FormatNumber(x, -9, 5) + " : " + FormatNumber(y, -9, 5);
+}
