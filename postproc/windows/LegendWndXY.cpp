@@ -154,10 +154,13 @@ void CLegendWndXY::Fill()
         auto* groupItem = new QTreeWidgetItem(this);
         groupItem->setData(0, Qt::UserRole, kGroupData + g.First());
         m_items.push_back({groupItem, doc->GetQuantityName(g.First())});
+        // The plain text serves the tree (search, widths); the legend paints the markup.
+        groupItem->setText(0, QString::fromStdString(StripMarkup(m_items.back().markup)));
         for (int k = 0; g.list[k] >= 0; ++k) {
             auto* quantityItem = new QTreeWidgetItem(groupItem);
             quantityItem->setData(0, Qt::UserRole, g.list[k]);
             m_items.push_back({quantityItem, doc->GetQuantitySymbol(g.list[k])});
+            quantityItem->setText(0, QString::fromStdString(StripMarkup(m_items.back().markup)));
         }
         groupItem->setExpanded(static_cast<int>(i) == m_pPlot->m_nCurrent);
     }

@@ -48,6 +48,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "platform/qt/PrintJob.h"
@@ -238,6 +239,28 @@ TEST_F(XYPlotWindowTest, OpensOncePerPictureWithItsLegendAndClosesWithTheContour
     EXPECT_EQ(view->FindXYPlot(), nullptr);
 }
 
+TEST_F(XYPlotWindowTest, ThePlotClosesWithItsPicture)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    // A second picture keeps the document open.
+    view->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    QPointer<QWidget> frame = dynamic_cast<QWidget*>(plot->GetParentFrame());
+    ASSERT_FALSE(frame.isNull());
+    view->GetParentFrame()->DestroyFrame();
+    dialogtest::Pump();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogtest::Pump();
+    EXPECT_TRUE(frame.isNull());
+    for (fw::View* v : doc.GetViews())
+        EXPECT_EQ(dynamic_cast<XYPlotView*>(v), nullptr);
+}
+
 TEST_F(XYPlotWindowTest, APictureOfAQuantityNoGroupHoldsOpensTheFirstGroup)
 {
     FieldView* view = Open("wire");
@@ -281,6 +304,9 @@ TEST_F(XYPlotWindowTest, CurvesAreDrawnInTheirPensWithMarkersAndTheLegendToggles
     QTreeWidgetItem* ex = group->child(1);  // Ex
     ASSERT_NE(ex, nullptr);
     EXPECT_EQ(ex->data(0, Qt::UserRole).toInt(), 2);
+    // Its plain text drops the subscript markup; the markup is painted.
+    EXPECT_EQ(ex->text(0), QStringLiteral("Ex"));
+    EXPECT_EQ(legend->MarkupOf(ex), doc.GetQuantitySymbol(2));
     EXPECT_FALSE(legend->IsMarked(ex));
     legend->scrollToItem(ex);
     dialogtest::Pump();
