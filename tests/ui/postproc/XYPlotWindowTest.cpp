@@ -441,6 +441,8 @@ TEST_F(XYPlotWindowTest, CurvesDialogListsSuggestAndOk)
         EXPECT_EQ(dlg.m_nShownSel, 3);
         EXPECT_EQ(dlg.GetCurSel(IDC_XY_SHOWN), 3);
         EXPECT_EQ(dlg.GetCount(IDC_XY_AVAILABLE), 1);
+        if (const char* grab = std::getenv("VELLUMET_GRAB_DIR"))
+            dlg.grab().save(QString::fromStdString(std::string(grab) + "/xyplot-curves.png"));
         // Suggest after typing a minimum restores the automatic minimum only.
         CurveGroup automatic = dlg.Group();
         plot->RecalcGroupRange(automatic, 0);
