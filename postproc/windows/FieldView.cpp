@@ -56,6 +56,7 @@ FieldView::FieldView(QWidget* parent)
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ANGLE, [this](fw::CommandUi& ui) { ui.Enable(m_bContourMode != 0); });
     RegisterIntegralCommands();
     RegisterValuesCommands();
+    RegisterPlotCommands();
 }
 
 FieldView::~FieldView()

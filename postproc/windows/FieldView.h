@@ -105,6 +105,12 @@ public:
     // After a change of the document: the values window shows its point again.
     void RefreshValuesWnd();
     CValuesWnd* m_pValuesWnd = nullptr;
+    // X-Y plot along the contour (FieldViewPlot.cpp).
+    void RegisterPlotCommands();
+    // XY-Plot (35520): activates this picture's plot, or opens one.
+    void OnXYPlot();
+    // The plot opened from this picture, or null.
+    class XYPlotView* FindXYPlot() const;
 
     CViewGrid m_Grid;
     int m_bZoomMode = 0;

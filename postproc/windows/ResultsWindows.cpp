@@ -7,6 +7,7 @@
 #include "postproc/core/ResultsTemplates.h"
 #include "postproc/windows/ExportSheet.h"
 #include "postproc/windows/FieldFrame.h"
+#include "postproc/windows/XYPlotView.h"
 #include "shell/ui/ChildFrame.h"
 
 void RegisterResultsWindows()
@@ -15,6 +16,8 @@ void RegisterResultsWindows()
     InstallExportWizard();
     if (!fw::FindFrameKind("FieldFrame"))
         RegisterFieldWindowKinds();
+    if (!fw::FindFrameKind("CXYPlotFrame"))
+        RegisterXYPlotWindowKinds();
     for (const char* kind : {"CXYPlotFrame", "CTableFrame"}) {
         if (fw::FindFrameKind(kind))
             continue;

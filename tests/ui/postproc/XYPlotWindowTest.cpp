@@ -1,0 +1,546 @@
+// The X-Y plot along the contour, offscreen in the desktop program: opened
+// from a field picture with its legend, one per picture, drawn with the
+// group's curves, closed when the contour is no longer one part; the
+// legend's marks, keys and expansion; the XY-Plot Curves dialog's lists,
+// Suggest, value kinds and OK; printing and picture export with the
+// legend's share.  With VELLUMET_GRAB_DIR set, the coax plot with its legend
+// is saved there.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/tools/ExampleModels.h"
+#include "foundation/ui/AxesFrame.h"
+#include "foundation/ui/PictureExport.h"
+#include "platform/core/DocTemplate.h"
+#include "platform/core/Frame.h"
+#include "platform/core/RecordingSurface.h"
+#include "platform/core/ScriptedUi.h"
+#include "postproc/core/FieldQuantities.h"
+#include "postproc/core/PictureSettings.h"
+#include "postproc/core/ShowDoc.h"
+#include "postproc/core/XYPlotDrawing.h"
+#include "postproc/windows/FieldFrame.h"
+#include "postproc/windows/FieldView.h"
+#include "postproc/windows/LegendWndXY.h"
+#include "postproc/windows/ResultsWindows.h"
+#include "postproc/windows/XYCurvesDlg.h"
+#include "postproc/windows/XYPlotFrame.h"
+#include "postproc/windows/XYPlotView.h"
+#include "resources/CommandIds.h"
+#include "resources/ids/XYPlotIds.h"
+#include "shell/ProblemDoc.h"
+#include "shell/SolveControl.h"
+#include "shell/TemplateSlots.h"
+#include "shell/ui/DesktopApp.h"
+#include "solvers/HarmonicSolver.h"
+#include "solvers/ScalarSolver.h"
+#include "solvers/StressSolver.h"
+
+// Qt after the engine headers: its "slots" keyword macro would empty the
+// solver records' member of that name.
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include "platform/qt/PrintJob.h"
+#include "ui/dialogs/DialogTestSupport.h"
+
+namespace {
+
+const CHitResult kNothing{};
+
+class XYPlotWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui = &fw::InstallScriptedUi();
+        ASSERT_TRUE(dir.isValid());
+        ResultsFamilies().Clear();
+        RegisterResultsWindows();
+        RegisterScalarSolverStages();
+        RegisterStressSolverStages();
+        RegisterHarmonicSolverStages();
+        app = std::make_unique<CDesktopApp>();
+        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
+        ASSERT_TRUE(app->InitInstance({"-nologo"}));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearSolverStages();
+        ResultsFamilies().Clear();
+    }
+
+    // Solves the example and opens its field picture (900 x 600).
+    FieldView* Open(const std::string& name)
+    {
+        const std::string folder = dir.path().toStdString();
+        vmexamples::Make(name, folder, 1.0);
+        auto* problem = dynamic_cast<CProblemDoc*>(
+            ProblemTemplate()->OpenDocumentFile(folder + "/" + name + ".pbm", false, false));
+        if (!problem || !SolveProblemNow(*problem))
+            return nullptr;
+        problem->OnAnalyzeResults();
+        auto* doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
+        if (!doc || doc->GetViews().empty())
+            return nullptr;
+        dialogtest::Pump();
+        auto* view = dynamic_cast<FieldView*>(doc->GetViews()[0]);
+        if (view)
+            if (auto* sub = dynamic_cast<QMdiSubWindow*>(view->GetParentFrame())) {
+                sub->resize(900, 600);
+                dialogtest::Pump();
+            }
+        return view;
+    }
+
+    // One part of straight lines through the points, told to the views.
+    static void Lines(ShowDoc& doc, const std::vector<CPointF>& points)
+    {
+        CContour& contour = doc.Contour();
+        contour.Clear();
+        CContourPart* part = contour.AddPart();
+        for (std::size_t i = 1; i < points.size(); ++i)
+            part->AddLineOrArc(points[i - 1].x, points[i - 1].y, kNothing, points[i].x, points[i].y, kNothing, 0);
+        contour.Recalculate();
+        doc.NotifyFieldViews(nullptr, ShowDoc::kHintContour, nullptr);
+    }
+
+    // The plot of the picture, opened by its XY-Plot command, 900 x 600.
+    static XYPlotView* OpenPlot(FieldView& view)
+    {
+        view.SendCommand(ID_POST_XY_PLOT);
+        dialogtest::Pump();
+        XYPlotView* plot = view.FindXYPlot();
+        if (plot)
+            if (auto* sub = dynamic_cast<QMdiSubWindow*>(plot->GetParentFrame())) {
+                sub->resize(900, 600);
+                dialogtest::Pump();
+            }
+        return plot;
+    }
+
+    QTemporaryDir dir;
+    fw::ScriptedUi* ui = nullptr;
+    std::unique_ptr<CDesktopApp> app;
+};
+
+// Pixels of the image tinted towards the colour (smoothed lines blend
+// with the background): its strongest component well above the others.
+int CountColour(const QImage& image, fw::Color c)
+{
+    const bool green = c.g > c.r;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int main = green ? qGreen(p) : qRed(p), other = green ? qRed(p) : qGreen(p);
+            n += (main > other + 50 && main > qBlue(p) + 20) ? 1 : 0;
+        }
+    return n;
+}
+
+void PressOn(QWidget* w, QPoint at)
+{
+    const QPointF local(at);
+    QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    dialogtest::Pump();
+}
+
+}  // namespace
+
+TEST_F(XYPlotWindowTest, OpensOncePerPictureWithItsLegendAndClosesWithTheContour)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    // No contour: the command is disabled.
+    EXPECT_FALSE(view->QueryCommand(ID_POST_XY_PLOT).enabled);
+    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    EXPECT_TRUE(view->QueryCommand(ID_POST_XY_PLOT).enabled);
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->Owner(), view);
+    ASSERT_NE(plot->m_pLegend, nullptr);
+    EXPECT_TRUE(plot->m_pLegend->IsReady());
+    // The group of the picture's quantity, that quantity alone.
+    const int q = view->picture.quantity;
+    EXPECT_GE(plot->Current().SlotOf(q), 0);
+    EXPECT_EQ(plot->Current().mask, 1u << q);
+    // Horizontal axis: 0 to the length; titles of this plot's group.
+    EXPECT_FLOAT_EQ(plot->m_ptMin[0], 0.0f);
+    EXPECT_NEAR(plot->m_ptMax[0], 0.026f, 1e-6);
+    EXPECT_EQ(plot->XName(), "L (");
+    EXPECT_EQ(plot->XUnit(), "m)");
+    const std::string unit = doc.GetQuantityUnit(plot->Current().First());
+    EXPECT_EQ(plot->YName(), doc.GetQuantityName(plot->Current().First()) + (unit.empty() ? "" : " ("));
+    // The frame is titled after the template.
+    EXPECT_EQ(plot->Frame()->windowTitle().left(8), QStringLiteral("XY-Plot "));
+
+    // The command again activates the same plot.
+    view->SendCommand(ID_POST_XY_PLOT);
+    dialogtest::Pump();
+    int plots = 0;
+    for (fw::View* v : doc.GetViews())
+        plots += dynamic_cast<XYPlotView*>(v) ? 1 : 0;
+    EXPECT_EQ(plots, 1);
+
+    // Two plots of one document keep their own titles: New Window copies,
+    // then the copy changes group.
+    plot->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    XYPlotView* copy = nullptr;
+    for (fw::View* v : doc.GetViews())
+        if (auto* p = dynamic_cast<XYPlotView*>(v); p && p != plot)
+            copy = p;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Owner(), view);
+    EXPECT_EQ(copy->m_nCurrent, plot->m_nCurrent);
+    const std::string before = plot->YName();
+    copy->SetAxisCurves(plot->m_nCurrent == 0 ? 1 : 0, 0xFFFF);
+    EXPECT_NE(copy->YName(), before);
+    EXPECT_EQ(plot->YName(), before);
+    EXPECT_STREQ(plot->m_axes[1].pszName, before.c_str());
+
+    // A second part closes both plots; so would a cleared contour.
+    doc.Contour().AddPart()->AddLineOrArc(0.03f, 0.0f, kNothing, 0.035f, 0.0f, kNothing, 0);
+    doc.Contour().Recalculate();
+    doc.NotifyFieldViews(nullptr, ShowDoc::kHintContour, nullptr);
+    EXPECT_FALSE(view->QueryCommand(ID_POST_XY_PLOT).enabled);
+    dialogtest::Pump();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (fw::View* v : doc.GetViews())
+        EXPECT_EQ(dynamic_cast<XYPlotView*>(v), nullptr);
+    EXPECT_EQ(view->FindXYPlot(), nullptr);
+
+    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    doc.Contour().Clear();
+    doc.NotifyFieldViews(nullptr, ShowDoc::kHintContour, nullptr);
+    dialogtest::Pump();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->FindXYPlot(), nullptr);
+}
+
+TEST_F(XYPlotWindowTest, ThePlotClosesWithItsPicture)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    // A second picture keeps the document open.
+    view->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    QPointer<QWidget> frame = dynamic_cast<QWidget*>(plot->GetParentFrame());
+    ASSERT_FALSE(frame.isNull());
+    view->GetParentFrame()->DestroyFrame();
+    dialogtest::Pump();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogtest::Pump();
+    EXPECT_TRUE(frame.isNull());
+    for (fw::View* v : doc.GetViews())
+        EXPECT_EQ(dynamic_cast<XYPlotView*>(v), nullptr);
+}
+
+TEST_F(XYPlotWindowTest, APictureOfAQuantityNoGroupHoldsOpensTheFirstGroup)
+{
+    FieldView* view = Open("wire");
+    ASSERT_NE(view, nullptr);
+    view->picture.quantity = 18;  // the flux function's line: in no group
+    Lines(*view->GetDocument(), {{0.001f, 0.0f}, {0.05f, 0.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->m_nCurrent, 0);
+    EXPECT_EQ(plot->Current().mask, 1u);
+    EXPECT_EQ(plot->m_groups.size(), 5u);
+}
+
+TEST_F(XYPlotWindowTest, CurvesAreDrawnInTheirPensWithMarkersAndTheLegendToggles)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    CLegendWndXY* legend = plot->m_pLegend;
+    ASSERT_NE(legend, nullptr);
+    // The field strength group with E shown (slot 0 green).
+    plot->SetAxisCurves(1, 0xFFFF);
+    plot->SetAxisCurves(-1, 1u << 1);
+    ASSERT_EQ(plot->Current().First(), 1);
+    const fw::Color green = fw::Rgb(0, 170, 85), red = fw::Rgb(170, 0, 85);
+    QImage image = plot->BackingImage();
+    EXPECT_GT(CountColour(image, green), 200);
+    EXPECT_EQ(CountColour(image, red), 0);
+    // Its range: E falls as 1/r from r = 1.2 cm to 3.8 cm.
+    const double e0 = 100 / (0.012 * std::log(4.0)), e1 = 100 / (0.038 * std::log(4.0));
+    EXPECT_LT(plot->m_ptMin[1], e1 * 1.05);
+    EXPECT_GT(plot->m_ptMax[1], e0 * 0.9);
+
+    // The legend: the current group expanded, the others collapsed.
+    for (int i = 0; i < legend->topLevelItemCount(); ++i)
+        EXPECT_EQ(legend->topLevelItem(i)->isExpanded(), i == plot->m_nCurrent) << i;
+    QTreeWidgetItem* group = legend->GroupItem(plot->m_nCurrent);
+    QTreeWidgetItem* ex = group->child(1);  // Ex
+    ASSERT_NE(ex, nullptr);
+    EXPECT_EQ(ex->data(0, Qt::UserRole).toInt(), 2);
+    // Its plain text drops the subscript markup; the markup is painted.
+    EXPECT_EQ(ex->text(0), QStringLiteral("Ex"));
+    EXPECT_EQ(legend->MarkupOf(ex), doc.GetQuantitySymbol(2));
+    EXPECT_FALSE(legend->IsMarked(ex));
+    legend->scrollToItem(ex);
+    dialogtest::Pump();
+    const QRect r = legend->visualItemRect(ex);
+    ASSERT_FALSE(r.isEmpty());
+    // A click on the label selects only.
+    PressOn(legend->viewport(), QPoint(r.left() + CLegendWndXY::kMarkWidth + 8, r.center().y()));
+    EXPECT_EQ(legend->currentItem(), ex);
+    EXPECT_EQ(plot->Current().mask, 1u << 1);
+    // A click on the check mark toggles Ex and rescales to take in its values.
+    const float maxBefore = plot->m_ptMax[1], minBefore = plot->m_ptMin[1];
+    PressOn(legend->viewport(), QPoint(r.left() + 8, r.center().y()));
+    EXPECT_EQ(plot->Current().mask, (1u << 1) | (1u << 2));
+    EXPECT_TRUE(legend->IsMarked(ex));
+    EXPECT_EQ(plot->m_nShown, 2);
+    EXPECT_LE(plot->m_ptMin[1], minBefore);
+    EXPECT_GE(plot->m_ptMax[1], maxBefore);
+    image = plot->BackingImage();
+    EXPECT_GT(CountColour(image, red), 100);
+    // Ex equals E along the x axis: its curve covers E's, and E shows by
+    // its markers (at 36, 108, ..., Ex's at 72, 144, ...), drawn by default.
+    EXPECT_NE(plot->m_nAxesFlags & XYPlotView::kDrawMarkers, 0);
+    const int marked = CountColour(image, green);
+    EXPECT_GT(marked, 5 * 10);
+    plot->m_nAxesFlags &= ~XYPlotView::kDrawMarkers;
+    plot->InvalidateAll();
+    image = plot->BackingImage();
+    EXPECT_LT(CountColour(image, green), marked / 3);
+    plot->m_nAxesFlags |= XYPlotView::kDrawMarkers;
+    // Space on the caret item toggles it back.
+    legend->setFocus();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(legend, &space);
+    EXPECT_EQ(plot->Current().mask, 1u << 1);
+    // Expanding another group makes it current and collapses the rest.
+    QTreeWidgetItem* potential = legend->GroupItem(0);
+    potential->setExpanded(true);
+    dialogtest::Pump();
+    EXPECT_EQ(plot->m_nCurrent, 0);
+    EXPECT_FALSE(group->isExpanded());
+    EXPECT_EQ(plot->YName(), doc.GetQuantityName(0) + " (");
+
+    // Gray scale: grey pens only.
+    plot->SendCommand(ID_POST_GRAY_SCALE);
+    EXPECT_TRUE(plot->m_bGray);
+    image = plot->BackingImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QRgb c = image.pixel(x, y);
+            coloured += (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) ? 1 : 0;
+        }
+    EXPECT_EQ(coloured, 0);
+    plot->SendCommand(ID_POST_GRAY_SCALE);
+
+    if (const char* grab = std::getenv("VELLUMET_GRAB_DIR")) {
+        plot->SetAxisCurves(1, 0xFFFF);
+        plot->SetAxisCurves(-1, (1u << 1) | (1u << 2) | (1u << 3));
+        dialogtest::Pump();
+        if (auto* sub = dynamic_cast<QWidget*>(plot->GetParentFrame()))
+            sub->grab().save(QString::fromStdString(std::string(grab) + "/xyplot-coax.png"));
+    }
+}
+
+TEST_F(XYPlotWindowTest, LegendPrintsTheGroupNameThenSymbolAndSamplePairs)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    plot->SetAxisCurves(1, 0xFFFF);
+    plot->SetAxisCurves(-1, (1u << 1) | (1u << 2) | (1u << 14));
+    // Printing at 144 dpi: h = 16, e = 12; a picture: half as large again.
+    for (bool picture : {false, true}) {
+        fw::RecordingSurface rec(fw::PictureCaps(5080, 10160, 144));
+        rec.SetPrinting(true);
+        plot->m_pLegend->Print(rec, fw::Rect{0, 0, 200, 600}, picture);
+        const int h = picture ? 24 : 16;
+        const std::string text = rec.Text();
+        // The name first, then three symbols at 4h, 6h and 8h, each with a
+        // sample line a line lower.
+        const std::size_t name = text.find(doc.GetQuantityName(1));
+        ASSERT_NE(name, std::string::npos) << text;
+        std::size_t at = name;
+        for (int k = 0; k < 3; ++k) {
+            const int e = picture ? 18 : 12;
+            const int y = (4 + 2 * k) * h + h;
+            const std::string line = "lineto " + std::to_string(5 * e) + " " + std::to_string(y) + " " +
+                                     std::to_string(200 - e) + " " + std::to_string(y);
+            const std::size_t found = text.find(line, at);
+            EXPECT_NE(found, std::string::npos) << picture << " " << k << "\n" << text;
+            if (found != std::string::npos)
+                at = found;
+        }
+    }
+    // Copy Legend offers a picture.
+    plot->m_pLegend->OnEditCopyPicture();
+    ASSERT_NE(plot->m_pLegend->ClipboardSource(), nullptr);
+    EXPECT_GT(plot->m_pLegend->ClipboardSource()->Bytes(fw::kMimeEmf).size(), 200);
+}
+
+TEST_F(XYPlotWindowTest, CurvesDialogListsSuggestAndOk)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    plot->SetAxisCurves(1, 0xFFFF);
+    {
+        CXYCurvesDlg dlg(*plot);
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dialogtest::Activate(dlg));
+        // Radios named after the groups' first quantities.
+        EXPECT_EQ(dlg.GetDlgItemText(IDC_XY_GROUP_FIRST + 1), doc.GetQuantityName(1));
+        EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_XY_GROUP_FIRST + 1), 1);
+        EXPECT_EQ(dlg.GetCount(IDC_XY_SHOWN), 1);
+        EXPECT_EQ(dlg.GetCount(IDC_XY_AVAILABLE), 4);
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_XY_ADD)->isEnabled());
+        // Add All, then Delete of the last: the selection on the new last.
+        dialogtest::Click(dlg.GetDlgItem(IDC_XY_ADD_ALL));
+        EXPECT_EQ(dlg.GetCount(IDC_XY_SHOWN), 5);
+        EXPECT_EQ(dlg.GetCount(IDC_XY_AVAILABLE), 0);
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_XY_ADD_ALL)->isEnabled());
+        dlg.SetCurSel(IDC_XY_SHOWN, 4);
+        dlg.SendNotify(IDC_XY_SHOWN, fw::Notify::ListSelChange);
+        dialogtest::Click(dlg.GetDlgItem(IDC_XY_DELETE));
+        EXPECT_EQ(dlg.GetCount(IDC_XY_SHOWN), 4);
+        EXPECT_EQ(dlg.m_nShownSel, 3);
+        EXPECT_EQ(dlg.GetCurSel(IDC_XY_SHOWN), 3);
+        EXPECT_EQ(dlg.GetCount(IDC_XY_AVAILABLE), 1);
+        if (const char* grab = std::getenv("VELLUMET_GRAB_DIR"))
+            dlg.grab().save(QString::fromStdString(std::string(grab) + "/xyplot-curves.png"));
+        // Suggest after typing a minimum restores the automatic minimum only.
+        CurveGroup automatic = dlg.Group();
+        plot->RecalcGroupRange(automatic, 0);
+        dlg.GotoDlgCtrl(dlg.GetDlgItem(IDC_XY_MAXIMUM));
+        dialogtest::Paste("12345");
+        dlg.GotoDlgCtrl(dlg.GetDlgItem(IDC_XY_MINIMUM));
+        dialogtest::Paste("-7");
+        EXPECT_FLOAT_EQ(dlg.Group().minimum, -7.0f);
+        EXPECT_EQ(dlg.m_nFocusedBound, IDC_XY_MINIMUM);
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_XY_SUGGEST)->isEnabled());
+        dlg.OnSuggest();
+        EXPECT_EQ(dlg.Group().minimum, automatic.minimum);
+        EXPECT_FLOAT_EQ(dlg.Group().maximum, 12345.0f);
+        // Text that is no number is refused.
+        dialogtest::Paste("abc");
+        EXPECT_TRUE(dlg.m_bInvalid);
+        dialogtest::Paste("-1");
+        EXPECT_FALSE(dlg.m_bInvalid);
+        dlg.OnOK();
+        EXPECT_EQ(dlg.GetModalResult(), fw::IdOk);
+        dlg.Apply();
+    }
+    EXPECT_EQ(plot->m_nShown, 4);
+    // The typed range, made presentable.
+    float lo = -1.0f, hi = 12345.0f;
+    NiceRange(lo, hi);
+    EXPECT_FLOAT_EQ(plot->m_ptMin[1], lo);
+    EXPECT_FLOAT_EQ(plot->m_ptMax[1], hi);
+    EXPECT_NE(plot->m_pLegend, nullptr);
+    // Deleting every curve and OK closes the legend.
+    {
+        CXYCurvesDlg dlg(*plot);
+        ASSERT_TRUE(dlg.Create());
+        dialogtest::Click(dlg.GetDlgItem(IDC_XY_DELETE_ALL));
+        EXPECT_EQ(dlg.GetCount(IDC_XY_SHOWN), 0);
+        dlg.Apply();
+    }
+    EXPECT_EQ(plot->m_pLegend, nullptr);
+    EXPECT_EQ(plot->m_nShown, 0);
+    EXPECT_NO_FATAL_FAILURE(plot->BackingImage());
+}
+
+TEST_F(XYPlotWindowTest, HarmonicDialogHidesThePeakOfThePoyntingVector)
+{
+    FieldView* view = Open("acwire");
+    ASSERT_NE(view, nullptr);
+    Lines(*view->GetDocument(), {{0.001f, 0.0f}, {0.02f, 0.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    CXYCurvesDlg dlg(*plot);
+    dlg.m_nValueKind = 2;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_NE(dlg.GetDlgItem(IDC_XY_KIND_FIRST), nullptr);
+    dlg.OnGroup(1);  // B: every kind
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_XY_KIND_FIRST + 2)->isHidden());
+    EXPECT_EQ(dlg.m_nValueKind, 2);
+    dlg.OnGroup(3);  // the Poynting vector: no peak value
+    EXPECT_EQ(dlg.Group().First(), 13);
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_XY_KIND_FIRST + 2)->isHidden());
+    EXPECT_EQ(dlg.m_nValueKind, 1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_XY_KIND_FIRST + 1), 1);
+}
+
+TEST_F(XYPlotWindowTest, PrintAndExportGiveTheLegendItsShare)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    Lines(*view->GetDocument(), {{0.012f, 0.0f}, {0.02f, 0.0f}, {0.02f, 0.01f}, {0.012f, 0.01f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(plot->m_pLegend, nullptr);
+    const double share = plot->LegendShare();
+    EXPECT_GT(share, 0.05);
+    EXPECT_LT(share, 0.6);
+    fw::RecordingSurface rec(fw::PictureCaps(15240, 10160, 96));
+    rec.SetPrinting(true);
+    plot->RenderExport(rec);
+    const int plotWidth = static_cast<int>(15240 * (1.0 - share));
+    const int x = static_cast<int>(std::lround(plotWidth * 96.0 / 2540.0));
+    const std::string text = rec.Text();
+    EXPECT_NE(text.find("viewport " + std::to_string(x) + " 0"), std::string::npos) << text.substr(0, 3000);
+    EXPECT_NE(text.find(view->GetDocument()->GetQuantityName(plot->Current().First())), std::string::npos);
+
+    const std::string folder = dir.path().toStdString();
+    for (int filter : {1, 2}) {
+        CPictureExport exp;
+        const std::string path = folder + (filter == 1 ? "/plot.emf" : "/plot.wmf");
+        fw::DrawSurface* surface = exp.BeginFile(path, filter, 15240, 10160);
+        ASSERT_NE(surface, nullptr);
+        plot->RenderExport(*surface);
+        ASSERT_TRUE(exp.End());
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
+    fw::PrintToPdf(folder + "/plot.pdf", *plot,
+                   QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()), 150);
+    EXPECT_GT(std::filesystem::file_size(folder + "/plot.pdf"), 1000u);
+    if (const char* grab = std::getenv("VELLUMET_GRAB_DIR"))
+        for (const char* name : {"/plot.emf", "/plot.pdf"})
+            std::filesystem::copy_file(folder + name, std::string(grab) + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+}
