@@ -52,6 +52,7 @@ FieldView::FieldView(QWidget* parent)
     OnCommand(ID_FILE_EXPORT_PICTURE, [this] { OnExportPicture(); });
     // The contour's arc-angle box waits for the contour mode.
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ANGLE, [this](fw::CommandUi& ui) { ui.Enable(m_bContourMode != 0); });
+    RegisterContourCommands();
 }
 
 FieldView::~FieldView()
@@ -167,8 +168,11 @@ void FieldView::resizeEvent(QResizeEvent* event)
 void FieldView::OnUpdate(fw::View* sender, long hint, const void* object)
 {
     ShowDoc* doc = GetDocument();
-    if (hint == ShowDoc::kHintContour)
+    if (hint == ShowDoc::kHintContour) {
+        if (sender != this)
+            InvalidateAll();   // the document's contour changed in another window
         return;
+    }
     if (hint == ShowDoc::kHintCoordinates && doc) {
         SetDocumentDefaults();
         if (picture.plotFlags & PlotFlags::kColorMap) {
@@ -226,7 +230,8 @@ void FieldView::OnDraw(fw::DrawSurface& dc)
     std::optional<CDrawStylesScope> screen;
     if (!dc.IsPrinting() && !IsRenderingPicture())
         screen.emplace(ScreenDrawStyles(IsMonochrome()));
-    doc->DrawPicture(*this);
+    if (doc->DrawPicture(*this))
+        DrawContour();
 }
 
 void FieldView::OnActivateView(bool activate)
@@ -481,6 +486,8 @@ void FieldView::mousePressEvent(QMouseEvent* event)
             Zoom(ID_VIEW_ZOOM_IN, logical);
         }
     }
+    if (!m_bZoomMode && m_bContourMode)
+        OnContourButtonDown(client);
 }
 
 void FieldView::ShowContextMenu(const QPoint& client)
