@@ -423,3 +423,34 @@ TEST_F(FieldContourTest, PaperAndPicturesDrawTheContourWithCopy)
     EXPECT_EQ(text.find("rop xor"), std::string::npos) << "no XOR on paper";
     EXPECT_NE(text.find("solid 255,0,0"), std::string::npos) << "the contour's red region";
 }
+
+TEST_F(FieldContourTest, AChangeOfLengthUnitTakesTheContourAlong)
+{
+    // A picked edge and a line from its end, in metres; then millimetres.
+    view->SendCommand(ID_POST_CONTOUR_PICK);
+    const auto edges = OuterEdges();
+    ASSERT_FALSE(edges.empty());
+    Click(edges[0].second.x, edges[0].second.y);
+    ASSERT_EQ(Contour().m_nParts, 1);
+    const CContourSegment* last = Contour().FirstPart()->GetLastSegment();
+    Drag(At(last->x1, last->y1), At(0.005, 0.005));
+    ASSERT_EQ(Contour().FirstPart()->GetLastSegment()->IsEntered(), true);
+    const double length = Contour().m_dLength;
+    const CPointF end = Contour().FirstPart()->GetLastSegment()->End();
+    doc->OnLengthUnits(ID_VIEW_UNIT_FIRST + 1);
+    dialogtest::Pump();
+    EXPECT_NEAR(Contour().m_dLength, 1000.0 * length, 1e-6 * length * 1000.0);
+    const CContourSegment* line = Contour().FirstPart()->GetLastSegment();
+    EXPECT_NEAR(line->x1, 1000.0 * end.x, 1e-3);
+    EXPECT_NEAR(line->y1, 1000.0 * end.y, 1e-3);
+    // The picked edge still sits on its vertices: the chain continues from them.
+    const CContourSegment* edge = Contour().FirstPart()->m_pFirst;
+    ASSERT_TRUE(edge->IsPicked());
+    const CResultVertex* v = edge->m_pSide->end;
+    EXPECT_EQ(edge->End(), CPointF(v->x, v->y));
+    // Delete Last leaves the edge, open at its vertex.
+    view->SendCommand(ID_POST_CONTOUR_DELETE_LAST);
+    EXPECT_TRUE(Contour().FirstPart()->GetLastSegment()->IsPicked());
+    EXPECT_EQ(Contour().GetCloseState(), 2);
+}
+
