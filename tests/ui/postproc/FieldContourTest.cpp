@@ -130,6 +130,14 @@ protected:
     void Click(double x, double y) { Drag(At(x, y), At(x, y)); }
     void SetAngle(double degrees) { GetMainFrame()->PostToolBar()->SetAngle(degrees); }
     fw::CommandState Query(int id) { return view->QueryCommand(id); }
+    // With VELLUMET_GRAB_DIR set, the window as it is now goes there.
+    void Grab(const char* name)
+    {
+        if (const char* grab = std::getenv("VELLUMET_GRAB_DIR")) {
+            view->UpdateNow();
+            view->viewport()->grab().save(QString::fromStdString(std::string(grab) + "/" + name + ".png"));
+        }
+    }
     QImage Picture()
     {
         view->UpdateNow();
@@ -220,6 +228,7 @@ TEST_F(FieldContourTest, LinesAndAnArcDraggedCloseIntoARegionAndXorLeavesNoTrace
     EXPECT_EQ(arc->End(), Snapped(c));
     ASSERT_TRUE(arc->IsArc());
     EXPECT_FALSE(arc->IsClockwise());
+    Grab("contour-line-arc");
     const CPointD centre = ArcCentre(arc->x0, arc->y0, arc->x1, arc->y1, kPi / 2);
     EXPECT_NEAR(arc->cx, centre.x, 1e-7);
     EXPECT_NEAR(arc->cy, centre.y, 1e-7);
@@ -234,6 +243,7 @@ TEST_F(FieldContourTest, LinesAndAnArcDraggedCloseIntoARegionAndXorLeavesNoTrace
     const double r2 = 0.5e-4;
     EXPECT_NEAR(Contour().m_dArea, 0.5e-4 + r2 / 2 * (kPi / 2 - 1), 3e-6);
     const QImage region = Picture();
+    Grab("contour-region");
     // The region drawn bit by bit is what a full paint shows.
     view->InvalidateAll();
     EXPECT_EQ(Picture(), region);
@@ -280,6 +290,7 @@ TEST_F(FieldContourTest, EdgesPickedIntoAChainRoundTheOuterCircle)
     ASSERT_EQ(Contour().m_nParts, 1);
     const int firstChain = Contour().FirstPart()->SegmentCount();
     EXPECT_GE(firstChain, 1);
+    Grab("contour-edge-open");
     EXPECT_EQ(Contour().GetCloseState(), 2) << "an open part ending at a vertex";
     EXPECT_EQ(Query(ID_POST_CONTOUR_PICK).text, "&Pick Elements (Line/Edge)");
     Click(edges[0].second.x, edges[0].second.y);
@@ -307,6 +318,7 @@ TEST_F(FieldContourTest, EdgesPickedIntoAChainRoundTheOuterCircle)
     EXPECT_EQ(view->m_bContourMode, 1) << "picked edges leave the mode on";
     EXPECT_EQ(Query(ID_POST_CONTOUR_DELETE_LAST).text, "&Delete Last Edge");
     const int n = part->SegmentCount();
+    Grab("contour-edges");
 
     // Delete Last takes the last picked chain out as one.
     view->SendCommand(ID_POST_CONTOUR_DELETE_LAST);
@@ -323,6 +335,7 @@ TEST_F(FieldContourTest, BlocksPickedMergeAndComeOutAgainAndAHolePicksItsOwner)
     const double annulus = kPi * (kOuter * kOuter - kInner * kInner);
     // The annulus: its outer ring counter-clockwise, its hole ring clockwise.
     Click(0.025, 0.0);
+    Grab("contour-annulus");
     EXPECT_EQ(Contour().m_nParts, 2);
     EXPECT_NEAR(Contour().m_dArea, annulus, 1e-6);
     EXPECT_EQ(Contour().m_nLastAction, kActionBlock);
@@ -340,6 +353,7 @@ TEST_F(FieldContourTest, BlocksPickedMergeAndComeOutAgainAndAHolePicksItsOwner)
     EXPECT_EQ(Contour().m_nParts, 1);
     EXPECT_NEAR(Contour().m_dArea, kPi * kInner * kInner, 1e-7);
     Click(-0.025, 0.0);
+    Grab("contour-blocks");
     EXPECT_EQ(Contour().m_nParts, 1);
     EXPECT_NEAR(Contour().m_dArea, kPi * kOuter * kOuter, 1e-6);
     // Delete Last takes the annulus out again, and then there is nothing to undo.
