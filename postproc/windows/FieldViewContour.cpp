@@ -251,7 +251,9 @@ void FieldView::OnContourClear()
 void FieldView::OnContourButtonDown(const QPoint& client)
 {
     ShowDoc* doc = GetDocument();
-    if (!doc)
+    // A press while a long drawing polls for Esc waits: the picture under
+    // the contour is not finished.
+    if (!doc || doc->IsDrawing())
         return;
     CContour& contour = EditedContour();
     contour.SetEdgeCount(doc->m_nEdges);
