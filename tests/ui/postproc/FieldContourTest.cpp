@@ -272,7 +272,25 @@ TEST_F(FieldContourTest, LinesAndAnArcDraggedCloseIntoARegionAndXorLeavesNoTrace
     QApplication::sendEvent(Port(), &press);
     QApplication::processEvents();
     EXPECT_EQ(Contour().m_nParts, 0);
+    // Close from the menu: a line back to the start, the mode ends; Delete
+    // Last opens the part again.
     Drag(a, b);
+    Drag(b, c);
+    ASSERT_EQ(Contour().m_nParts, 1);
+    EXPECT_TRUE(view->SendCommand(ID_POST_CONTOUR_CLOSE));
+    dialogtest::Pump();   // the window shows the change before the next command
+    part = Contour().FirstPart();
+    EXPECT_TRUE(part->IsClosed());
+    EXPECT_EQ(part->SegmentCount(), 3);
+    EXPECT_EQ(part->GetLastSegment()->End(), Snapped(a));
+    EXPECT_EQ(view->m_bContourMode, 0);
+    EXPECT_EQ(Contour().m_nLastAction, kActionClose);
+    EXPECT_EQ(Query(ID_POST_CONTOUR_DELETE_LAST).text, "&Delete Last Line");
+    EXPECT_NEAR(Contour().m_dArea, 0.5e-4, 2e-6);
+    view->SendCommand(ID_POST_CONTOUR_DELETE_LAST);
+    EXPECT_FALSE(part->IsClosed());
+    EXPECT_EQ(part->SegmentCount(), 2);
+    EXPECT_TRUE(Query(ID_POST_CONTOUR_CLOSE).enabled);
     view->SendCommand(ID_POST_CONTOUR_CLEAR);
     EXPECT_EQ(Contour().m_nParts, 0);
     EXPECT_EQ(Picture(), bare);
