@@ -111,14 +111,9 @@ public:
     ImageView& view;
 };
 
-// Known fault, left for the drawing backend: on one painter (no repaint in
-// between), a region filled after a segment with its mark was drawn since
-// the previous region fill does not cancel that fill (drawing region,
-// segment, region, segment leaves about 3000 pixels changed; with the image
-// read back between the steps, or without the segment, nothing is left).
-// The window repaints between commands, so its tests do not meet it; these
-// commands run back to back do.
-TEST(ContourXorImage, DISABLED_CloseDeleteLastAndClearInOneGoLeaveNoTrace)
+// On one painter (no repaint in between) a region filled again after a
+// line was drawn must fill the same pixels as the first time.
+TEST(ContourXorImage, CloseDeleteLastAndClearInOneGoLeaveNoTrace)
 {
     // The commands run back to back on one painter, as keyboard shortcuts
     // queued faster than the window repaints would run them.

@@ -278,7 +278,6 @@ TEST_F(FieldContourTest, LinesAndAnArcDraggedCloseIntoARegionAndXorLeavesNoTrace
     Drag(b, c);
     ASSERT_EQ(Contour().m_nParts, 1);
     EXPECT_TRUE(view->SendCommand(ID_POST_CONTOUR_CLOSE));
-    dialogtest::Pump();   // the window shows the change before the next command
     part = Contour().FirstPart();
     EXPECT_TRUE(part->IsClosed());
     EXPECT_EQ(part->SegmentCount(), 3);
