@@ -7,9 +7,11 @@
 # by `vellumet -solve`, opened by ContourRangesBench, which lays the zigzag
 # and times ShowDoc::ComputeQuantityRanges (the walk and every contour
 # quantity at every sample) and writes the sample points.
-# FreeFEM: the same geometry meshed uniformly (h = 7.4e-5 m), solved, then
-# u, -dx(u) and -dy(u) evaluated at those points; the evaluation alone is
-# timed by the script's clock().
+# FreeFEM: the same annulus meshed uniformly (h = 7.4e-5 m, about as many
+# nodes), u set to the exact potential instead of solved (a solve of that
+# size does not end in a bounded run), then u, -dx(u) and -dy(u) evaluated
+# at those points; the evaluation alone is timed by the script's clock().
+# FreeFEM's whole run is cut off after VELLUMET_BENCH_TIMEOUT seconds (900).
 #
 #   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMET_BENCH=ON
 #   cmake --build build-bench --target vellumet vmakeexamples ContourRangesBench
@@ -40,9 +42,13 @@ printf '%-9s %9s %9s %9s\n' vellumet "$2" "$6" "$8"
 if command -v FreeFem++ > /dev/null; then
     mkdir -p "$work/ff"
     cp "$here/peers/contour_ranges.edp" "$work/ff/"
-    (cd "$work/ff" && FreeFem++ -nw contour_ranges.edp "$size" "$work/points.txt" > ff.log 2>&1)
-    set -- $(sed -n 's/^RESULT //p' "$work/ff/ff.log")
-    printf '%-9s %9s %9s %9s\n' freefem "$2" "$4" "$6"
+    n=$(wc -l < "$work/points.txt")
+    if (cd "$work/ff" && timeout "${VELLUMET_BENCH_TIMEOUT:-900}" FreeFem++ -nw contour_ranges.edp "$size" "$n" "$work/points.txt" > ff.log 2>&1); then
+        set -- $(sed -n 's/^RESULT //p' "$work/ff/ff.log")
+        printf '%-9s %9s %9s %9s\n' freefem "$2" "$4" "$6"
+    else
+        echo "FreeFEM did not finish within ${VELLUMET_BENCH_TIMEOUT:-900} s: no FreeFEM row"
+    fi
 else
     echo "FreeFem++ is not installed: no FreeFEM row"
 fi

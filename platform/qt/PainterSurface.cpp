@@ -248,6 +248,12 @@ QPainter* PainterSurface::Begin()
             QRegion region;
             region.setRects(qrects.data(), static_cast<int>(qrects.size()));
             m_painter->setClipRegion(region);
+        } else if (m_image) {
+            // Clipping to the whole image rather than switching it off: a
+            // region set after clipping was switched off fills otherwise
+            // than one set on a clipping painter, and XOR drawing must fill
+            // the same pixels every time to take itself back.
+            m_painter->setClipRect(m_image->rect());
         } else {
             m_painter->setClipping(false);
         }

@@ -304,6 +304,8 @@ void ShowDoc::OnLengthUnits(int id)
         problem->m_nUnit = unit;
         problem->SetModifiedFlag(1);
     }
+    // The contour is drawn in the same units: it follows the model.
+    m_contour.Scale(factor);
     NotifyFieldViews(nullptr, kHintLengthUnit, &factor);
 }
 

@@ -57,6 +57,7 @@ FieldView::FieldView(QWidget* parent)
     RegisterIntegralCommands();
     RegisterValuesCommands();
     RegisterPlotCommands();
+    RegisterContourCommands();
 }
 
 FieldView::~FieldView()
@@ -172,8 +173,11 @@ void FieldView::resizeEvent(QResizeEvent* event)
 void FieldView::OnUpdate(fw::View* sender, long hint, const void* object)
 {
     ShowDoc* doc = GetDocument();
-    if (hint == ShowDoc::kHintContour)
+    if (hint == ShowDoc::kHintContour) {
+        if (sender != this)
+            InvalidateAll();   // the document's contour changed in another window
         return;
+    }
     RefreshValuesWnd();
     if (hint == ShowDoc::kHintCoordinates && doc) {
         SetDocumentDefaults();
@@ -232,7 +236,8 @@ void FieldView::OnDraw(fw::DrawSurface& dc)
     std::optional<CDrawStylesScope> screen;
     if (!dc.IsPrinting() && !IsRenderingPicture())
         screen.emplace(ScreenDrawStyles(IsMonochrome()));
-    doc->DrawPicture(*this);
+    if (doc->DrawPicture(*this))
+        DrawContour();
 }
 
 void FieldView::OnActivateView(bool activate)
@@ -491,6 +496,8 @@ void FieldView::mousePressEvent(QMouseEvent* event)
     }
     if (!m_bZoomMode && m_bPointMode)
         OnValuesButtonDown(client);
+    if (!m_bZoomMode && m_bContourMode)
+        OnContourButtonDown(client);
 }
 
 void FieldView::ShowContextMenu(const QPoint& client)

@@ -12,14 +12,15 @@
 // starts as a copy of the window it came from (visible rectangle, picture
 // state, grey flag, legend).
 //
-// The contour and local-values commands come with those features; until
-// then their items have no handler and show disabled.
+// The Contour commands and the contour mode of the left button are in
+// FieldViewContour.cpp; the contour belongs to the document.
 #pragma once
 
 #include "foundation/ui/FloatView.h"
 #include "foundation/ui/RubberBand.h"
 #include "postproc/core/FieldPicture.h"
 #include "postproc/core/FieldViewLogic.h"
+#include "postproc/windows/ContourEditDlg.h"
 
 class CLegendWnd;
 class CValuesWnd;
@@ -27,7 +28,7 @@ class CFieldViewDlg;
 class FieldFrame;
 class ShowDoc;
 
-class FieldView : public CFloatView, public CFieldDrawView {
+class FieldView : public CFloatView, public CFieldDrawView, public CContourEditHost {
     Q_OBJECT
 
 public:
@@ -111,6 +112,32 @@ public:
     void OnXYPlot();
     // The plot opened from this picture, or null.
     class XYPlotView* FindXYPlot() const;
+    // --- the user contour (FieldViewContour.cpp) ---
+    void RegisterContourCommands();
+    void OnContourAddLines();
+    void OnContourPickElements();
+    void OnContourClose();
+    void OnContourChangeDirection();
+    void OnContourDeleteLast();
+    void OnContourClear();
+    void OnUpdateContourCommand(fw::CommandUi& ui);
+    void OnUpdateIntegralValues(fw::CommandUi& ui);
+    // The left button in contour mode: a drag adds a line or an arc of the
+    // toolbar's angle, a click picks an edge or a block.
+    void OnContourButtonDown(const QPoint& client);
+    // The contour over the picture (XOR on the screen, copied on paper).
+    void DrawContour();
+    ShowDoc& ContourDocument() override;
+    CFieldDrawView* ContourDrawView() override;
+    fw::Pen ContourPen() const override;
+    void ContourChanged() override;
+    CContour& EditedContour() override;
+    double PickTolerance() const override { return m_dHitTol; }
+    double AuxPickTolerance() const override { return m_dHitTol; }
+    double ArcAngle() const override;
+    void SetArcAngle(double degrees) override;
+    void EndPickMode() override;
+    double m_dArcAngle = 0.0;   // the angle without a main frame's toolbar
 
     CViewGrid m_Grid;
     int m_bZoomMode = 0;

@@ -9,11 +9,7 @@
 void FieldView::RegisterIntegralCommands()
 {
     OnCommand(ID_POST_INTEGRAL_VALUES, [this] { OnIntegralValues(); });
-    // Integrals need a contour of at least one part.
-    fw::CommandTarget::OnUpdate(ID_POST_INTEGRAL_VALUES, [this](fw::CommandUi& ui) {
-        const ShowDoc* doc = GetDocument();
-        ui.Enable(doc && doc->Contour().m_nParts > 0);
-    });
+    // Enabled by the contour (FieldViewContour.cpp).
 }
 
 void FieldView::OnIntegralValues()

@@ -11,11 +11,7 @@
 void FieldView::RegisterPlotCommands()
 {
     OnCommand(ID_POST_XY_PLOT, [this] { OnXYPlot(); });
-    // A plot needs a contour of exactly one part.
-    fw::CommandTarget::OnUpdate(ID_POST_XY_PLOT, [this](fw::CommandUi& ui) {
-        const ShowDoc* doc = GetDocument();
-        ui.Enable(doc && doc->Contour().m_nParts == 1);
-    });
+    // Enabled by the contour (FieldViewContour.cpp).
 }
 
 XYPlotView* FieldView::FindXYPlot() const

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "platform/qt/PainterSurface.h"
+#include "postproc/core/ContourCommands.h"
 #include "postproc/core/ContourDrawing.h"
 
 namespace {
@@ -96,6 +97,41 @@ TEST(ContourXorImage, DrawingTwiceLeavesTheBackingImageAsItWas)
     open.Recalculate();
     DrawContourXor(open, view, pen);
     DrawContourXor(open, view, pen);
+    EXPECT_EQ(view.Snapshot(), before);
+}
+
+// The commands' host over the image: no document (no block is picked here).
+class ImageHost : public CContourCommandHost {
+public:
+    explicit ImageHost(ImageView& view) : view(view) {}
+    ShowDoc& ContourDocument() override { std::abort(); }
+    CFieldDrawView* ContourDrawView() override { return &view; }
+    fw::Pen ContourPen() const override { return fw::Pen::Solid(fw::Rgb(0, 128, 255), 1); }
+    void ContourChanged() override {}
+    ImageView& view;
+};
+
+// On one painter (no repaint in between) a region filled again after a
+// line was drawn must fill the same pixels as the first time.
+TEST(ContourXorImage, CloseDeleteLastAndClearInOneGoLeaveNoTrace)
+{
+    // The commands run back to back on one painter, as keyboard shortcuts
+    // queued faster than the window repaints would run them.
+    ImageView view(CRect2f(0, 0, 1, 1), 401, 401);
+    const QImage before = view.Snapshot();
+    ImageHost host(view);
+    CContour contour;
+    CContourPart* p = contour.AddPart();
+    p->AddLineOrArc(0.2f, 0.2f, kNothing, 0.6f, 0.2f, kNothing, 0);
+    p->AddLineOrArc(0.6f, 0.2f, kNothing, 0.6f, 0.6f, kNothing, 0);
+    contour.Recalculate();
+    contour.m_nLastAction = kActionLine;
+    DrawContourXor(contour, view, host.ContourPen());
+    ASSERT_TRUE(ContourClose(contour, host, 0.0));
+    ASSERT_TRUE(contour.FirstPart()->IsClosed());
+    ContourDeleteLast(contour, host);
+    EXPECT_FALSE(contour.FirstPart()->IsClosed());
+    ContourClear(contour, host);
     EXPECT_EQ(view.Snapshot(), before);
 }
 

@@ -278,8 +278,9 @@ TEST_F(FieldWindowTest, ReadoutAndZoomModeInTheWindow)
     EXPECT_EQ(view->m_pLegendWnd, nullptr);
     dialogtest::Pump();
     EXPECT_FALSE(view->Frame()->RightBar()->isVisible());
-    // Contour commands wait for the contour.
-    EXPECT_FALSE(view->QueryCommand(ID_POST_CONTOUR_PICK).enabled);
+    // An empty contour takes lines, edges and blocks; nothing else waits on it yet.
+    EXPECT_TRUE(view->QueryCommand(ID_POST_CONTOUR_PICK).enabled);
+    EXPECT_FALSE(view->QueryCommand(ID_POST_CONTOUR_CLEAR).enabled);
 }
 
 TEST_F(FieldWindowTest, FieldViewDialogRefusesAndKeepsEachQuantitysRange)
