@@ -369,6 +369,30 @@ std::string MarkupPlainText(std::string_view text)
     return out;
 }
 
+std::string StripMarkup(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{') {
+            ++depth;
+            if (i + 1 < text.size()) {
+                // The code character, all of it when it is not ASCII.
+                ++i;
+                while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+                    ++i;
+            }
+        } else if (c == '}' && depth > 0) {
+            --depth;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string MarkupMnemonic(std::string_view text)
 {
     for (const CMarkupRun& run : PlainLayout(text).runs)

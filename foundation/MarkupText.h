@@ -88,6 +88,13 @@ std::string GreekLetters(std::string_view text);
 // ("E{-x} =" -> "Ex =").  For accessible names and plain-text fallbacks.
 std::string MarkupPlainText(std::string_view text);
 
+// The markup notation taken out of a text, letters left as typed: each "{",
+// the code character after it and the matching "}" are dropped, the text
+// they enclose stays ("E{-x} = 1.5 V/m{+2}" -> "Ex = 1.5 V/m2", "{gs}{-1}" ->
+// "s1").  A "}" that closes no group stays.  The plain text of titles in
+// tables, clipboard texts and exported files.
+std::string StripMarkup(std::string_view text);
+
 // The mnemonic character of a markup text (UTF-8), or "" when it has none.
 std::string MarkupMnemonic(std::string_view text);
 

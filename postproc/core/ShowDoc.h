@@ -221,6 +221,31 @@ public:
     // snap the point moves onto the vertex or edge it hit.
     CHitResult HitTest(CPointF& point, double tolerance, double auxTolerance, bool snap);
 
+    // --- the field at a point (LocalValues.cpp): the values window and the export ---
+    // Where a point lies and the node floats interpolated there: the block
+    // (made the current block) and its element, and a node record at the
+    // point that GetQuantities and the harmonic complex values take.
+    struct PointRecord {
+        CResultBlock* block = nullptr;
+        CResultMeshSide* element = nullptr;
+        CResultNode node;  // x, y the point; f the six node floats interpolated
+    };
+    // True, with the record filled, when (x, y) lies in an element of a block
+    // with results: with no block given, the first such block in document
+    // order whose boundary holds the point (on it counts); with a block given,
+    // that block.  `hint`, the record of a point found before (a neighbour
+    // on a grid), lets the search walk from that point's element across the
+    // mesh instead of searching the blocks; the answer is the same.  A miss
+    // leaves the record alone.
+    bool LocatePoint(double x, double y, PointRecord& point, CResultBlock* block = nullptr,
+                     const PointRecord* hint = nullptr);
+    // The family's point quantities at (x, y) (GetQuantities of the record),
+    // or every entry FLT_MAX when no block with results holds it; true when
+    // one does.  The record is copied out when `point` is given; `hint` as
+    // in LocatePoint.
+    bool GetValuesAt(CQuantityRecord& values, double x, double y, PointRecord* point = nullptr,
+                     const PointRecord* hint = nullptr);
+
     // --- commands ---
     void OnCoordinates(int id);
     void OnLengthUnits(int id);

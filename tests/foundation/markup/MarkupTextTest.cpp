@@ -285,6 +285,31 @@ TEST_F(MarkupTest, PlainTextAndMnemonic)
     EXPECT_EQ(MarkupMnemonic("a&&b"), "&");
 }
 
+TEST(StripMarkup, KeepsTheEnclosedTextAndDropsTheNotation)
+{
+    struct Case {
+        const char* markup;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"E{-x} = 1.5 V/m{+2}", "Ex = 1.5 V/m2"},
+        {"{gs}{-xy}", "sxy"},               // Greek groups keep their Latin letters
+        {"no markup at all", "no markup at all"},
+        {"", ""},
+        {"{}", ""},                          // the empty group that only marks markup
+        {"m{+3}/s{+2}", "m3/s2"},
+        {"J{-{gf}}", "Jf"},                  // nested groups
+        {"E{-x", "Ex"},                      // a group left open at the end
+        {"{", ""},                           // nothing after the brace
+        {"a}b", "a}b"},                      // a brace that closes nothing stays
+        {"&Field {gD}T", "&Field DT"},       // mnemonic marks are not notation
+        {"{\xCE\xB1x}y", "xy"},             // a code character of two bytes goes whole
+        {"T = 20 \xC2\xB0" "C", "T = 20 \xC2\xB0" "C"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StripMarkup(c.markup), c.plain) << c.markup;
+}
+
 TEST(GreekLetters, SymbolPositions)
 {
     EXPECT_EQ(GreekLetters("abgdeqlmprstwfjy"), "αβγδεθλμπρστωφϕψ");
