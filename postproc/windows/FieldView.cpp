@@ -52,6 +52,7 @@ FieldView::FieldView(QWidget* parent)
     OnCommand(ID_FILE_EXPORT_PICTURE, [this] { OnExportPicture(); });
     // The contour's arc-angle box waits for the contour mode.
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ANGLE, [this](fw::CommandUi& ui) { ui.Enable(m_bContourMode != 0); });
+    RegisterTableCommands();
 }
 
 FieldView::~FieldView()

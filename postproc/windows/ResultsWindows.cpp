@@ -6,6 +6,7 @@
 #include "platform/qt/QtMainWindow.h"
 #include "postproc/core/ResultsTemplates.h"
 #include "postproc/windows/FieldFrame.h"
+#include "postproc/windows/TableView.h"
 #include "shell/ui/ChildFrame.h"
 
 void RegisterResultsWindows()
@@ -13,6 +14,8 @@ void RegisterResultsWindows()
     AddResultsFamilies();
     if (!fw::FindFrameKind("FieldFrame"))
         RegisterFieldWindowKinds();
+    if (!fw::FindFrameKind("CTableFrame"))
+        RegisterTableWindowKinds();
     for (const char* kind : {"CXYPlotFrame", "CTableFrame"}) {
         if (fw::FindFrameKind(kind))
             continue;
