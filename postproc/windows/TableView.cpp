@@ -46,6 +46,11 @@ constexpr int kTitleMargin = 12;
 constexpr int kTitleInset = 6;
 constexpr int kHeaderExtraHeight = 5;
 constexpr char kCsvFormat[] = "Csv";
+// The list's text margins: a cell's, and the first column's beside its image.
+constexpr int kCellMargin = 12;
+constexpr int kFirstCellMargin = 4;
+// Widths by values measure at most this many rows (every row of a short table).
+constexpr int kMeasuredRows = 5000;
 
 // The text and "Csv" layouts of a table text pair as one MIME object.
 std::unique_ptr<QMimeData> TextAndCsv(const std::string& text, const std::string& csv)
@@ -397,7 +402,7 @@ void TableView::SetColumnWidths()
         const int id = columns[static_cast<std::size_t>(i)];
         if (m_pData->IsVisible(id)) {
             m_pHeader->setSectionHidden(i, false);
-            const int width = byHeader ? m_pHeader->sectionSizeHint(i) : sizeHintForColumn(i);
+            const int width = byHeader ? m_pHeader->sectionSizeHint(i) : ContentWidth(i);
             m_pHeader->resizeSection(i, std::max(width, i == 0 ? kImageSize + 5 : 8));
         } else if (i == 0) {
             // A narrow first column keeps the row images in sight.
@@ -407,6 +412,19 @@ void TableView::SetColumnWidths()
             m_pHeader->setSectionHidden(i, true);
         }
     }
+}
+
+int TableView::ContentWidth(int column)
+{
+    const int id = m_pData->Columns()[static_cast<std::size_t>(column)];
+    const QFontMetrics metrics = fontMetrics();
+    TakeValueKind();
+    int widest = 0;
+    const int rows = std::min(m_pData->RowCount(), kMeasuredRows);
+    for (int r = 0; r < rows; ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(m_pData->CellText(r, id))));
+    const int width = widest + (column == 0 ? kImageSize + kFirstCellMargin : kCellMargin) + 1;
+    return std::max(width, column == 0 ? kImageSize + 5 : 8);
 }
 
 void TableView::OnActivateView(bool activate)
@@ -530,7 +548,7 @@ void TableView::OnFitWidth(int id)
         return;
     m_pHeader->setSectionHidden(index, false);
     m_pHeader->resizeSection(index, id == ID_TABLE_FIT_HEADER ? m_pHeader->sectionSizeHint(index)
-                                                              : std::max(sizeHintForColumn(index), 8));
+                                                              : ContentWidth(index));
 }
 
 void TableView::ShowHeaderMenu(int column, const QPoint& globalPos)

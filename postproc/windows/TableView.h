@@ -122,6 +122,8 @@ public:
     void Refill();
     // The widths of every column from the mask and the width option.
     void SetColumnWidths();
+    // The width that shows every value of a column (the first rows of a long table).
+    int ContentWidth(int column);
     // The selected rows in list order.
     std::vector<int> SelectedRows() const;
     void SelectRow(int row, bool only);
