@@ -691,8 +691,15 @@ void CTableFrame::OnWindowNew()
     fw::Document* doc = GetActiveDocument();
     if (!tmpl || !doc)
         return;
-    if (fw::Frame* frame = tmpl->CreateNewFrame(doc, this))
-        frame->InitialUpdateFrame(doc, true);
+    fw::Frame* frame = tmpl->CreateNewFrame(doc, this);
+    if (!frame)
+        return;
+    frame->InitialUpdateFrame(doc, true);
+    // The window numbers of every table of the document.
+    for (fw::View* view : doc->GetViews())
+        if (auto* table = dynamic_cast<TableView*>(view))
+            if (fw::Frame* f = table->GetParentFrame())
+                f->OnUpdateFrameTitle();
 }
 
 void RegisterTableWindowKinds()

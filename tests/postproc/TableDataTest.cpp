@@ -222,3 +222,27 @@ TEST(TableData, RemovingRowsKeepsTheOthersAndTellsWhatToSelect)
     EXPECT_EQ(data.RowCount(), 0);
     EXPECT_EQ(data.ClipboardText({}, kTableFormatText), "L (m)\tx (m)\ty (m)\tU (V)");   // empty: the titles
 }
+
+TEST(TableData, HarmonicCellsFollowTheValueKind)
+{
+    // A = x + j y: momentary x at phase 0, amplitude |A|, RMS |A| / sqrt 2.
+    Results r(ProblemHarmonic, Square(4), [](float x, float y) {
+        return std::vector<float>{x, y, 0.0f, -1.0f, 1.0f, 0.0f};
+    });
+    r.doc->m_dPhaseCos = 1.0;
+    r.doc->m_dPhaseSin = 0.0;
+    CContour& contour = r.doc->Contour();
+    contour.AddPart()->AddLineOrArc(0.3f, 0.4f, kNothing, 0.3f, 0.8f, kNothing, 0);
+    contour.Recalculate();
+    CTableData data(*r.doc);
+    data.m_nRows = 2;
+    data.m_dwColumns = data.DefaultColumns();
+    ASSERT_EQ(data.Regenerate(), 2);
+    EXPECT_EQ(data.Columns().size(), 30u);
+    const double expected[3] = {0.3, 0.5 * 0.7071067811865, 0.5};
+    for (int kind : {0, 2, 1, 0}) {
+        SCOPED_TRACE(kind);
+        data.SetValueKind(kind);   // the evaluation of the same row is not reused across kinds
+        EXPECT_NEAR(data.Evaluate(0)[kTableFirstQuantity], expected[kind], 1e-6);
+    }
+}

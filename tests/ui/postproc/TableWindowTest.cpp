@@ -280,3 +280,37 @@ TEST_F(TableWindowTest, AClearedContourClosesTheTable)
     EXPECT_EQ(TableCount(), 0);
     EXPECT_FALSE(field->QueryCommand(ID_POST_TABLE).enabled);
 }
+
+TEST_F(TableWindowTest, NewWindowStartsWithTheTablesSettingsAndGoesItsOwnWay)
+{
+    FieldView* field = OpenCoax();
+    ASSERT_TRUE(field);
+    TableView* first = field->OnTable();
+    ASSERT_TRUE(first);
+    first->ApplyRows(TableOptions::kRowsByStep, 7, 0.005);
+    first->ApplyColumns(1u << kTableColumnX | 1u << kTableColumnL, TableOptions::kTitleName);
+    auto* frame = dynamic_cast<CTableFrame*>(first->GetParentFrame());
+    ASSERT_TRUE(frame);
+    frame->OnWindowNew();
+    dialogtest::Pump();
+    ASSERT_EQ(TableCount(), 2);
+    TableView* second = nullptr;
+    for (fw::View* v : doc->GetViews())
+        if (auto* t = dynamic_cast<TableView*>(v); t && t != first)
+            second = t;
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetFieldView(), field);
+    EXPECT_EQ(second->Data().m_dwColumns, first->Data().m_dwColumns);
+    EXPECT_EQ(second->Data().m_nOptions, first->Data().m_nOptions);
+    EXPECT_EQ(second->Data().m_nRows, 7);
+    EXPECT_DOUBLE_EQ(second->Data().m_dStep, 0.005);
+    EXPECT_EQ(second->Data().RowCount(), 6);   // 0, 0.005 ... 0.025 along 0.026
+    auto* secondFrame = dynamic_cast<QMdiSubWindow*>(second->GetParentFrame());
+    ASSERT_TRUE(secondFrame);
+    EXPECT_TRUE(secondFrame->windowTitle().endsWith(QStringLiteral(":2")));
+    EXPECT_EQ(dynamic_cast<QMdiSubWindow*>(frame)->windowTitle(), QStringLiteral("Table coax.pbm:1"));
+    second->ApplyRows(0, 3, 1.0);
+    EXPECT_EQ(second->Data().RowCount(), 3);
+    EXPECT_EQ(first->Data().RowCount(), 6);
+    EXPECT_EQ(first->Data().m_nRows, 7);
+}
