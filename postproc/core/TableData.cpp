@@ -167,10 +167,8 @@ std::string CTableData::CellText(int index, int id)
     return FormatNumber(Evaluate(index)[static_cast<std::size_t>(id)], -13, -6);
 }
 
-std::string CTableData::TitleLine(int format) const
+std::string CTableData::VisibleCells(char separator, const std::function<std::string(int id)>& cell) const
 {
-    const char separator = TableSeparator(format);
-    const bool file = format == kTableFormatFile;
     std::string line;
     bool first = true;
     for (int id : Columns()) {
@@ -179,28 +177,28 @@ std::string CTableData::TitleLine(int format) const
         if (!first)
             line += separator;
         first = false;
+        line += cell(id);
+    }
+    return line;
+}
+
+std::string CTableData::TitleLine(int format) const
+{
+    const bool file = format == kTableFormatFile;
+    return VisibleCells(TableSeparator(format), [&](int id) {
         std::string title = StripMarkup(TableColumnTitle(m_doc, id, file ? TableOptions::kDefault : m_nOptions));
         if (file && static_cast<int>(title.size()) < kFileCellWidth)
             title.insert(0, static_cast<std::size_t>(kFileCellWidth) - title.size(), ' ');
-        line += title;
-    }
-    return line;
+        return title;
+    });
 }
 
 std::string CTableData::RowLine(int index, char separator, int width)
 {
     const Values& values = Evaluate(index);
-    std::string line;
-    bool first = true;
-    for (int id : Columns()) {
-        if (!IsVisible(id))
-            continue;
-        if (!first)
-            line += separator;
-        first = false;
-        line += FormatNumber(values[static_cast<std::size_t>(id)], width, -6);
-    }
-    return line;
+    return VisibleCells(separator, [&](int id) {
+        return FormatNumber(values[static_cast<std::size_t>(id)], width, -6);
+    });
 }
 
 std::string CTableData::ClipboardText(const std::vector<int>& selected, int format)

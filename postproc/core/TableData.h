@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,8 @@ public:
 private:
     void ComputeRow(const CTableRow& row, Values& values) const;
     std::string RowLine(int index, char separator, int width);
+    // The cells of the visible columns in display order, joined by the separator.
+    std::string VisibleCells(char separator, const std::function<std::string(int id)>& cell) const;
 
     ShowDoc& m_doc;
     CTableRowPool m_pool;
