@@ -1,6 +1,8 @@
 // The Integral Calculator's model: tables, offer test, value records and texts.
 #include "postproc/core/IntegralValues.h"
 
+#include "foundation/MarkupText.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -304,23 +306,6 @@ std::vector<IntegralLine> IntegralValueLines(const ShowDoc& doc, int code, const
     return lines;
 }
 
-std::string FlattenMarkupForCopy(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '{') {
-            if (i + 1 < text.size() && text[i + 1] != '}')
-                ++i;   // the group's code character
-            continue;
-        }
-        if (c == '}')
-            continue;
-        out += c;
-    }
-    return out;
-}
-
 std::string IntegralCopyText(const std::vector<IntegralLine>& lines)
 {
     std::string out;
@@ -328,9 +313,9 @@ std::string IntegralCopyText(const std::vector<IntegralLine>& lines)
         if (l.left.empty() && l.right.empty())
             continue;
         if (l.right.empty())
-            out += FlattenMarkupForCopy(l.left);
+            out += StripMarkup(l.left);
         else
-            out += "\t" + FlattenMarkupForCopy(l.left) + " = " + FlattenMarkupForCopy(l.right);
+            out += "\t" + StripMarkup(l.left) + " = " + StripMarkup(l.right);
         out += "\r\n";
     }
     return out;

@@ -93,6 +93,3 @@ std::vector<IntegralLine> IntegralValueLines(const ShowDoc& doc, int code, const
 // Copy's text: each line a tab, left, " = ", right (a line without right
 // part alone), markup removed, CR LF after each.
 std::string IntegralCopyText(const std::vector<IntegralLine>& lines);
-// A markup text as plain letters: every "{" with the code character after
-// it and every "}" removed.
-std::string FlattenMarkupForCopy(const std::string& text);

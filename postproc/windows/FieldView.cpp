@@ -58,6 +58,7 @@ FieldView::FieldView(QWidget* parent)
     RegisterValuesCommands();
     RegisterPlotCommands();
     RegisterContourCommands();
+    RegisterTableCommands();
 }
 
 FieldView::~FieldView()

@@ -25,6 +25,7 @@
 class CLegendWnd;
 class CValuesWnd;
 class CFieldViewDlg;
+class TableView;
 class FieldFrame;
 class ShowDoc;
 
@@ -89,6 +90,11 @@ public:
     CReadoutDigits Digits() const;
     // Offers a command to the view's route (view, document, frame, application).
     bool SendCommand(int id);
+
+    // The table of values along the contour (FieldViewTable.cpp): View/Table
+    // brings the document's table forward or opens one; null without a contour.
+    void RegisterTableCommands();
+    TableView* OnTable();
     // The legend's share of a width: its client width over the frame's.
     double LegendShare() const;
 

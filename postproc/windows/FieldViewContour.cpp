@@ -209,9 +209,12 @@ void FieldView::OnContourPickElements()
     }
     m_bContourMode = !m_bContourMode;
     // Contour input and the local-values point mode exclude each other: the
-    // values window ends its point mode and stays open.
+    // values window ends its point mode and stays open, and picks points
+    // again when the contour input ends.
     if (m_bContourMode && m_bPointMode)
         SendCommand(ID_POST_VALUES_END);
+    else if (!m_bContourMode && m_pValuesWnd)
+        SendCommand(ID_POST_LOCAL_VALUES);
     m_bSavedContourMode = m_bContourMode;
     UpdateCursor();
 }

@@ -8,6 +8,7 @@
 #include "postproc/windows/ExportSheet.h"
 #include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/XYPlotView.h"
+#include "postproc/windows/TableView.h"
 #include "shell/ui/ChildFrame.h"
 
 void RegisterResultsWindows()
@@ -18,6 +19,8 @@ void RegisterResultsWindows()
         RegisterFieldWindowKinds();
     if (!fw::FindFrameKind("CXYPlotFrame"))
         RegisterXYPlotWindowKinds();
+    if (!fw::FindFrameKind("CTableFrame"))
+        RegisterTableWindowKinds();
     for (const char* kind : {"CXYPlotFrame", "CTableFrame"}) {
         if (fw::FindFrameKind(kind))
             continue;

@@ -38,4 +38,4 @@ inline constexpr int IDC_XY_DELETE = 4;
 inline constexpr int IDC_XY_DELETE_ALL = 1078;
 
 // Strings.
-inline constexpr int IDS_XY_X_TITLE = 35530;        // "L (\n@m)": the horizontal axis' name and unit
+inline constexpr int IDS_XY_X_TITLE = 35533;        // "L (\n@m)": the horizontal axis' name and unit

@@ -11,6 +11,7 @@
 #include "platform/core/StringTable.h"
 #include "postproc/core/Contour.h"
 #include "postproc/core/IntegralQuantities.h"
+#include "foundation/MarkupText.h"
 #include "postproc/core/IntegralValues.h"
 
 using namespace picturetest;
@@ -190,10 +191,10 @@ TEST(IntegralValue, CopyTextsAreGolden)
     EXPECT_EQ(IntegralCopyText(IntegralValueLines(*es, force, v)),
               "Mechanical force (incomplete)\r\n\tf = 5 N\r\n\ta = 53.13 °\r\n");
 
-    EXPECT_EQ(FlattenMarkupForCopy("{gF}"), "F");
-    EXPECT_EQ(FlattenMarkupForCopy("B{+2}{-a}"), "B2a");
-    EXPECT_EQ(FlattenMarkupForCopy("(A/m){+2}"), "(A/m)2");
-    EXPECT_EQ(FlattenMarkupForCopy("{}x"), "x");
+    EXPECT_EQ(StripMarkup("{gF}"), "F");
+    EXPECT_EQ(StripMarkup("B{+2}{-a}"), "B2a");
+    EXPECT_EQ(StripMarkup("(A/m){+2}"), "(A/m)2");
+    EXPECT_EQ(StripMarkup("{}x"), "x");
 }
 
 TEST(IntegralValue, GeometricValuesReadInTheModelsLengthUnit)
