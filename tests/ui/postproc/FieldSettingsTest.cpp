@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/postproc/ResultsAppFixture.h"
+
 #include "app/tools/ExampleModels.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/ScriptedUi.h"
@@ -32,30 +34,8 @@
 
 namespace {
 
-class FieldSettingsTest : public testing::TestWithParam<const char*> {
+class FieldSettingsTest : public ResultsAppTest<testing::TestWithParam<const char*>> {
 protected:
-    void SetUp() override
-    {
-        ui = &fw::InstallScriptedUi();
-        ASSERT_TRUE(dir.isValid());
-        ResultsFamilies().Clear();
-        RegisterResultsWindows();
-        RegisterScalarSolverStages();
-        RegisterStressSolverStages();
-        RegisterHarmonicSolverStages();
-        app = std::make_unique<CDesktopApp>();
-        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
-        ASSERT_TRUE(app->InitInstance({"-nologo"}));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearSolverStages();
-        ResultsFamilies().Clear();
-    }
-
     // Solves the example and opens its picture in a frame of 900 x 600.
     FieldView* Open(const std::string& name)
     {
@@ -78,9 +58,6 @@ protected:
         return view;
     }
 
-    QTemporaryDir dir;
-    fw::ScriptedUi* ui = nullptr;
-    std::unique_ptr<CDesktopApp> app;
 };
 
 int Painted(const QImage& image)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/postproc/ResultsAppFixture.h"
+
 #include "app/tools/ExampleModels.h"
 #include "foundation/ui/PictureExport.h"
 #include "platform/core/DocTemplate.h"
@@ -50,30 +52,8 @@
 
 namespace {
 
-class FieldWindowTest : public testing::Test {
+class FieldWindowTest : public ResultsAppTest<> {
 protected:
-    void SetUp() override
-    {
-        ui = &fw::InstallScriptedUi();
-        ASSERT_TRUE(dir.isValid());
-        ResultsFamilies().Clear();
-        RegisterResultsWindows();
-        RegisterScalarSolverStages();
-        RegisterStressSolverStages();
-        RegisterHarmonicSolverStages();
-        app = std::make_unique<CDesktopApp>();
-        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
-        ASSERT_TRUE(app->InitInstance({"-nologo"}));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearSolverStages();
-        ResultsFamilies().Clear();
-    }
-
     // Solves the example and opens its results; the picture's view, its
     // frame sized 900 x 600 unless `keepSize`.
     FieldView* Open(const std::string& name, bool keepSize = false)
@@ -104,9 +84,6 @@ protected:
             w->grab().save(QString::fromStdString(std::string(grab) + "/" + name + ".png"));
     }
 
-    QTemporaryDir dir;
-    fw::ScriptedUi* ui = nullptr;
-    std::unique_ptr<CDesktopApp> app;
 };
 
 // The number of pixels of the image that are not white.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/postproc/ResultsAppFixture.h"
+
 #include "app/tools/ExampleModels.h"
 #include "foundation/ui/PopupMenuWnd.h"
 #include "platform/core/ScriptedUi.h"
@@ -49,30 +51,8 @@
 
 namespace {
 
-class ValuesWndTest : public testing::Test {
+class ValuesWndTest : public ResultsAppTest<> {
 protected:
-    void SetUp() override
-    {
-        ui = &fw::InstallScriptedUi();
-        ASSERT_TRUE(dir.isValid());
-        ResultsFamilies().Clear();
-        RegisterResultsWindows();
-        RegisterScalarSolverStages();
-        RegisterStressSolverStages();
-        RegisterHarmonicSolverStages();
-        app = std::make_unique<CDesktopApp>();
-        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
-        ASSERT_TRUE(app->InitInstance({"-nologo"}));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearSolverStages();
-        ResultsFamilies().Clear();
-    }
-
     // Solves the example, opens its picture (900 x 600) and its values window.
     FieldView* Open(const std::string& name)
     {
@@ -97,9 +77,6 @@ protected:
         return view;
     }
 
-    QTemporaryDir dir;
-    fw::ScriptedUi* ui = nullptr;
-    std::unique_ptr<CDesktopApp> app;
 };
 
 // The number a value item shows: the text after " = ".

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/postproc/ResultsAppFixture.h"
+
 #include "app/tools/ExampleModels.h"
 #include "foundation/ui/AxesFrame.h"
 #include "foundation/ui/PictureExport.h"
@@ -58,30 +60,8 @@ namespace {
 
 const CHitResult kNothing{};
 
-class XYPlotWindowTest : public testing::Test {
+class XYPlotWindowTest : public ResultsAppTest<> {
 protected:
-    void SetUp() override
-    {
-        ui = &fw::InstallScriptedUi();
-        ASSERT_TRUE(dir.isValid());
-        ResultsFamilies().Clear();
-        RegisterResultsWindows();
-        RegisterScalarSolverStages();
-        RegisterStressSolverStages();
-        RegisterHarmonicSolverStages();
-        app = std::make_unique<CDesktopApp>();
-        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
-        ASSERT_TRUE(app->InitInstance({"-nologo"}));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearSolverStages();
-        ResultsFamilies().Clear();
-    }
-
     // Solves the example and opens its field picture (900 x 600).
     FieldView* Open(const std::string& name)
     {
@@ -131,9 +111,6 @@ protected:
         return plot;
     }
 
-    QTemporaryDir dir;
-    fw::ScriptedUi* ui = nullptr;
-    std::unique_ptr<CDesktopApp> app;
 };
 
 // Pixels of the image tinted towards the colour (smoothed lines blend
