@@ -273,8 +273,10 @@ std::vector<IntegralLine> IntegralValueLines(const ShowDoc& doc, int code, const
     const std::string symbol = GetListItem(text, 0), unit = GetListItem(text, 2);
     std::vector<IntegralLine> lines;
     lines.push_back({GetListItem(text, 1), ""});
-    if (value.incomplete)
-        lines[0].left += " " + fw::LoadString(IDS_INTEGRAL_INCOMPLETE);
+    if (value.incomplete) {
+        lines[0].left += ' ';
+        lines[0].left += fw::LoadString(IDS_INTEGRAL_INCOMPLETE);
+    }
     double q[4] = {value.q[0], value.q[1], value.q[2], value.q[3]};
     const double s = doc.m_dUnitsPerMetre;
     if (id == 100)
@@ -312,10 +314,13 @@ std::string IntegralCopyText(const std::vector<IntegralLine>& lines)
     for (const IntegralLine& l : lines) {
         if (l.left.empty() && l.right.empty())
             continue;
-        if (l.right.empty())
-            out += StripMarkup(l.left);
-        else
-            out += "\t" + StripMarkup(l.left) + " = " + StripMarkup(l.right);
+        if (!l.right.empty())
+            out += '\t';
+        out += StripMarkup(l.left);
+        if (!l.right.empty()) {
+            out += " = ";
+            out += StripMarkup(l.right);
+        }
         out += "\r\n";
     }
     return out;

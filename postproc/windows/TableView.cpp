@@ -680,8 +680,10 @@ void CTableFrame::OnUpdateFrameTitle()
             if (table->GetParentFrame() == this)
                 number = count;
         }
-    if (count > 1 && number > 0)
-        text += ":" + std::to_string(number);
+    if (count > 1 && number > 0) {
+        text += ':';
+        text += std::to_string(number);
+    }
     setWindowTitle(QString::fromStdString(text));
 }
 

@@ -677,8 +677,10 @@ TEST_F(LabelViewTest, AfterRandomEditsEveryTreeShowsExactlyItsLabels)
         for (const CDataDoc* doc : {a, b})
             for (int kind = 0; kind < kLabelKindCount; ++kind)
                 for (const CLabelItem* label : doc->GetLabelList(kind))
-                    all.push_back(std::to_string(kind) + std::string(label->Name()) +
-                                  (label->HasProperties() ? "+" : "-") + (doc == a ? "a" : "b"));
+                    all.push_back(std::to_string(kind)
+                                      .append(label->Name())
+                                      .append(label->HasProperties() ? "+" : "-")
+                                      .append(doc == a ? "a" : "b"));
         std::sort(all.begin(), all.end());
         return all;
     };

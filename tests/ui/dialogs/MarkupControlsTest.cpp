@@ -60,8 +60,8 @@ class MarkupDlg : public CValidatingDialog {
 public:
     MarkupDlg() : CValidatingDialog(MarkupTemplate())
     {
-        OnNotifyRange(fw::Notify::ButtonSetFocus, 0, 65535, [this](int id) { focusEvents.push_back("+" + std::to_string(id)); });
-        OnNotifyRange(fw::Notify::ButtonKillFocus, 0, 65535, [this](int id) { focusEvents.push_back("-" + std::to_string(id)); });
+        OnNotifyRange(fw::Notify::ButtonSetFocus, 0, 65535, [this](int id) { focusEvents.push_back(std::string(1, '+').append(std::to_string(id))); });
+        OnNotifyRange(fw::Notify::ButtonKillFocus, 0, 65535, [this](int id) { focusEvents.push_back(std::string(1, '-').append(std::to_string(id))); });
         OnNotify(fw::Notify::ButtonClicked, kButton, [this] { ++buttonClicks; });
     }
     bool OnInitDialog() override

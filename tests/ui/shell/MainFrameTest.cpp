@@ -81,8 +81,12 @@ TEST_F(MainFrameTest, CloseWritesTheSettingsAlsoWhenCancelled)
     fw::Profile& profile = app->GetProfile();
     const QRect r = Main()->normalGeometry();
     EXPECT_EQ(profile.GetString("Settings", "AppPosition"),
-              "(" + std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
-                  std::to_string(r.left() + r.width()) + "," + std::to_string(r.top() + r.height()) + ")");
+              QString("(%1,%2,%3,%4)")
+                  .arg(r.left())
+                  .arg(r.top())
+                  .arg(r.left() + r.width())
+                  .arg(r.top() + r.height())
+                  .toStdString());
     EXPECT_EQ(profile.GetInt("Settings", "AppMaximized", -1), 0);
     EXPECT_EQ(profile.GetInt("Settings", "MDIMaximized", -1), 0);
     char cwd[4096];
