@@ -13,7 +13,10 @@
 // state, grey flag, legend).
 //
 // The Contour commands and the contour mode of the left button are in
-// FieldViewContour.cpp; the contour belongs to the document.
+// FieldViewContour.cpp (the contour belongs to the document); the local
+// values, the X-Y plot, the table, the Integral Calculator and Save/Restore
+// Status have their handlers in FieldViewValues.cpp, FieldViewPlot.cpp,
+// FieldViewTable.cpp, FieldViewIntegrals.cpp and FieldViewSettings.cpp.
 #pragma once
 
 #include "foundation/ui/FloatView.h"
