@@ -9,6 +9,7 @@
 // model and data documents as fw::Document pointers too.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ namespace fw {
 class Document;
 class View;
 }
+
+// Label names per kind (block, edge, vertex), each in the order found.
+using CLabelNamesByKind = std::array<std::vector<std::string>, 3>;
 
 // What a model takes from the first open problem that names its file.
 struct CModelProblemSettings {
@@ -50,6 +54,11 @@ public:
     // open problem uses it.
     virtual std::optional<CModelProblemSettings> SettingsOfDataUser(const fw::Document* data,
                                                                      const std::string& path) = 0;
+    // The label names that the models of the open problems holding `data`
+    // as their data document, or naming `path` (when not empty) as their
+    // data path, use, less those their library data define; per kind,
+    // repeats kept.  The data tree lists the used names it does not define.
+    virtual CLabelNamesByKind LabelNamesUsedFromData(const fw::Document* data, const std::string& path) = 0;
 
 protected:
     // Installed objects live as long as the program: never deleted through

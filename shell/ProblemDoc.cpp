@@ -13,6 +13,7 @@
 #include "resources/ids/CommandsShell.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/OpenProblems.h"
+#include "shell/ProblemDocuments.h"
 #include "shell/TemplateSlots.h"
 
 namespace {
@@ -77,6 +78,20 @@ public:
                 return CModelProblemSettings{problem->m_nUnit, problem->m_nClass, (problem->m_nFlags & FlagPolar) != 0};
         }
         return std::nullopt;
+    }
+
+    CLabelNamesByKind LabelNamesUsedFromData(const fw::Document* data, const std::string& path) override
+    {
+        CLabelNamesByKind used;
+        for (const CProblemDoc* problem : GetOpenProblems()) {
+            const bool uses = problem->m_pDataDoc == data || (!path.empty() && problem->m_szDataPath == path);
+            if (!uses)
+                continue;
+            CLabelNamesByKind library;
+            CollectLabelNames(*problem, 2, {&library[0], &library[1], &library[2]});
+            CollectModelLabels(*problem, {&used[0], &used[1], &used[2]}, {&library[0], &library[1], &library[2]});
+        }
+        return used;
     }
 };
 

@@ -10,31 +10,22 @@
 #include "platform/core/StringTable.h"
 #include "platform/qt/ViewFactory.h"
 #include "resources/StringIds.h"
-#include "shell/ProblemDoc.h"
-#include "shell/ProblemDocuments.h"
+#include "shell/OpenProblems.h"
 
 namespace {
 
-using UsedNames = std::array<CLabelNames, kLabelKindCount>;
+using UsedNames = CLabelNamesByKind;
+static_assert(std::tuple_size_v<UsedNames> == kLabelKindCount);
 
 // The names that the models of the open problems whose data document is
 // `doc` use, minus those their library data define; per kind, repeats kept.
 UsedNames CollectUsedNames(const CDataDoc& doc)
 {
-    UsedNames used;
-    const std::string& path = doc.GetPathName();
-    for (const CProblemDoc* problem : GetOpenProblems()) {
-        const bool uses = problem->m_pDataDoc == &doc || (!path.empty() && problem->m_szDataPath == path);
-        if (!uses)
-            continue;
-        std::array<CLabelNames, kLabelKindCount> library;
-        CollectLabelNames(*problem, 2, {&library[0], &library[1], &library[2]});
-        CollectModelLabels(*problem, {&used[0], &used[1], &used[2]}, {&library[0], &library[1], &library[2]});
-    }
-    return used;
+    IOpenProblems* problems = OpenProblems();
+    return problems ? problems->LabelNamesUsedFromData(&doc, doc.GetPathName()) : UsedNames{};
 }
 
-bool Contains(const CLabelNames& names, std::string_view name)
+bool Contains(const std::vector<std::string>& names, std::string_view name)
 {
     for (const std::string& n : names)
         if (n == name)
@@ -119,7 +110,7 @@ void CDataTreeView::OnUpdate(fw::View*, long hint, const void* object)
         const CLabelList& list = doc->GetLabelList(kind);
         for (const CLabelItem* label : list)
             InsertDefinedLabelItem(*label, kind, 0);
-        CLabelNames shown;
+        std::vector<std::string> shown;
         for (const std::string& name : used[k]) {
             if (list.FindLabel(name) || Contains(shown, name))
                 continue;
