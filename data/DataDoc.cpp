@@ -13,10 +13,10 @@
 #include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
+#include "problem/OpenProblems.h"
+#include "problem/ProblemTypes.h"
 #include "resources/ids/StringsData.h"
 #include "resources/ids/StringsShell.h"
-#include "shell/OpenProblems.h"
-#include "shell/ProblemTypes.h"
 
 namespace {
 

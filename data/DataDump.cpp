@@ -6,7 +6,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace {
 

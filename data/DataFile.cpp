@@ -7,8 +7,8 @@
 #include "platform/core/Errors.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
+#include "problem/ProblemTypes.h"
 #include "resources/ids/StringsData.h"
-#include "shell/ProblemTypes.h"
 
 // --- CLabelLists ---------------------------------------------------------------
 

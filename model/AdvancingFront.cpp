@@ -16,8 +16,8 @@
 #include "model/ModelDoc.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Ui.h"
+#include "problem/StatusText.h"
 #include "resources/ids/StringsModel.h"
-#include "shell/StatusText.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
+#include "problem/StatusText.h"
 #include "resources/CommandIds.h"
 #include "resources/StringIds.h"
-#include "shell/StatusText.h"
 
 // --- the reader ---
 

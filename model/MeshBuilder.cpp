@@ -19,8 +19,8 @@
 #include "platform/core/Frame.h"
 #include "platform/core/Ui.h"
 #include "platform/core/View.h"
+#include "problem/StatusText.h"
 #include "resources/ids/StringsModel.h"
-#include "shell/StatusText.h"
 
 namespace {
 

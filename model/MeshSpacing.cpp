@@ -10,8 +10,8 @@
 #include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Errors.h"
+#include "problem/StatusText.h"
 #include "resources/ids/StringsModel.h"
-#include "shell/StatusText.h"
 
 namespace {
 

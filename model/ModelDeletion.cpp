@@ -10,10 +10,10 @@
 #include "model/ModelDoc.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
+#include "problem/OpenProblems.h"
 #include "resources/ids/StringsData.h"
 #include "resources/ids/StringsModel.h"
 #include "platform/core/Document.h"
-#include "shell/OpenProblems.h"
 
 namespace {
 

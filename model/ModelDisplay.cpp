@@ -7,10 +7,10 @@
 #include "foundation/ItemPool.h"
 #include "model/BoundaryRing.h"
 #include "model/ModelDoc.h"
+#include "problem/OpenProblems.h"
+#include "problem/ProblemTypes.h"
 #include "resources/CommandIds.h"
 #include "resources/ids/CommandsModel.h"
-#include "shell/OpenProblems.h"
-#include "shell/ProblemTypes.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
+#include "problem/OpenProblems.h"
+#include "problem/ProblemTypes.h"
 #include "resources/ids/StringsShell.h"
-#include "shell/OpenProblems.h"
-#include "shell/ProblemTypes.h"
 
 CModelDoc::CModelDoc()
     : m_vertices(sizeof(CModelVertex)),

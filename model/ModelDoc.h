@@ -30,7 +30,7 @@
 #include "model/ModelRecords.h"
 #include "model/SelectionDuplicate.h"
 #include "model/TransformParams.h"
-#include "shell/OpenProblems.h"
+#include "problem/OpenProblems.h"
 
 namespace fw {
 class CommandUi;

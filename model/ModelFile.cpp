@@ -17,9 +17,9 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
 #include "platform/core/StringTable.h"
+#include "problem/ProblemTypes.h"
+#include "problem/StatusText.h"
 #include "resources/ids/StringsModel.h"
-#include "shell/ProblemTypes.h"
-#include "shell/StatusText.h"
 
 namespace {
 

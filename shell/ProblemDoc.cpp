@@ -10,9 +10,9 @@
 #include "platform/core/DocTemplate.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/Ui.h"
+#include "problem/OpenProblems.h"
 #include "resources/ids/CommandsShell.h"
 #include "resources/ids/StringsShell.h"
-#include "shell/OpenProblems.h"
 #include "shell/ProblemDocuments.h"
 #include "shell/TemplateSlots.h"
 

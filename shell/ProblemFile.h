@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace fw {
 class ArchiveReader;

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "platform/core/Application.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace fw {
 class DocTemplate;

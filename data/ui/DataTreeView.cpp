@@ -9,8 +9,8 @@
 #include "data/ui/LabelImages.h"
 #include "platform/core/StringTable.h"
 #include "platform/qt/ViewFactory.h"
+#include "problem/OpenProblems.h"
 #include "resources/StringIds.h"
-#include "shell/OpenProblems.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/qt/DialogData.h"
+#include "problem/ProblemTypes.h"
 #include "resources/ids/DialogsLabelSheets.h"
 #include "resources/ids/StringsLabelSheets.h"
-#include "shell/ProblemTypes.h"
 
 namespace {
 

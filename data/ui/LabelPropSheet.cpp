@@ -10,9 +10,9 @@
 #include "foundation/NumberFormat.h"
 #include "platform/core/StringTable.h"
 #include "platform/qt/DialogData.h"
+#include "problem/ProblemTypes.h"
 #include "resources/ids/DialogsLabelSheets.h"
 #include "resources/ids/StringsLabelSheets.h"
-#include "shell/ProblemTypes.h"
 
 void SetDlgItemListText(fw::ControlHost& host, int id, int line)
 {

@@ -10,7 +10,7 @@
 #include "data/ui/LabelPropSheet.h"
 #include "data/ui/MagnetostaticLabelSheets.h"
 #include "data/ui/StressLabelSheets.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 void RegisterScalarLabelSheets()
 {

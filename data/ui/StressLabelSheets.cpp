@@ -14,9 +14,9 @@
 #include "platform/core/StringTable.h"
 #include "platform/qt/DialogData.h"
 #include "platform/qt/DialogUnits.h"
+#include "problem/ProblemTypes.h"
 #include "resources/ids/DialogsLabelSheets.h"
 #include "resources/ids/DialogsStressSheets.h"
-#include "shell/ProblemTypes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "foundation/NumberFormat.h"
 #include "platform/core/StringTable.h"
 #include "postproc/core/ShowDoc.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace {
 

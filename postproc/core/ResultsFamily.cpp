@@ -6,7 +6,7 @@
 #include "data/PropertyTags.h"
 #include "foundation/NumericHelpers.h"
 #include "postproc/core/ResultRecords.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 bool CResultsFamily::Serves(int problemType) const
 {

@@ -17,10 +17,10 @@
 #include "platform/core/Errors.h"
 #include "platform/core/StringTable.h"
 #include "postproc/core/ShowDoc.h"
+#include "problem/ProblemTypes.h"
 #include "resources/StringIds.h"
 #include "shell/ProblemDoc.h"
 #include "shell/ProblemFiles.h"
-#include "shell/ProblemTypes.h"
 #include "solvers/ModelReading.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "foundation/Tensor.h"
 #include "postproc/core/ShowDoc.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 // --- the dispatch -------------------------------------------------------------
 

@@ -13,10 +13,10 @@
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/core/View.h"
+#include "problem/ProblemTypes.h"
 #include "resources/CommandIds.h"
 #include "resources/StringIds.h"
 #include "shell/ProblemDoc.h"
-#include "shell/ProblemTypes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "foundation/SplineCurve.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace {
 

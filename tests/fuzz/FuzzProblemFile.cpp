@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
+#include "problem/ProblemTypes.h"
 #include "shell/ProblemFile.h"
-#include "shell/ProblemTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

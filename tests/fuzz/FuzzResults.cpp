@@ -16,7 +16,7 @@
 #include "data/PropertyTags.h"
 #include "platform/core/Errors.h"
 #include "postproc/core/ShowDoc.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/core/Progress.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/Ui.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 #include "solvers/ScalarDerivatives.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StageFrame.h"

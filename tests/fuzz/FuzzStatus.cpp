@@ -20,7 +20,7 @@
 #include "postproc/core/Contour.h"
 #include "postproc/core/ShowDoc.h"
 #include "postproc/core/StatusFile.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "postproc/core/ShowDoc.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "platform/core/RecordingSurface.h"
 #include "postproc/core/FieldPicture.h"
 #include "postproc/core/ShowDoc.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 #include "solvers/TestModel.h"
 
 namespace picturetest {

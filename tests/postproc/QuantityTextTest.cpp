@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "postproc/core/ShowDoc.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Errors.h"
 #include "postproc/core/ShowDoc.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 #include "solvers/TestModel.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "platform/core/StringTable.h"
 #include "postproc/core/Contour.h"
 #include "postproc/core/StatusFile.h"
+#include "problem/ProblemTypes.h"
 #include "resources/CommandIds.h"
-#include "shell/ProblemTypes.h"
 #include "support/TempDir.h"
 
 using namespace picturetest;

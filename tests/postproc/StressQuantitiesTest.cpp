@@ -12,7 +12,7 @@
 
 #include "data/PropertyTags.h"
 #include "postproc/core/ShowDoc.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 namespace {
 

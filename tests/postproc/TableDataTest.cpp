@@ -14,7 +14,7 @@
 #include "platform/core/Errors.h"
 #include "postproc/core/Contour.h"
 #include "postproc/core/TableData.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 #include "support/TempDir.h"
 
 using namespace picturetest;

@@ -11,7 +11,7 @@
 #include "postproc/core/Contour.h"
 #include "postproc/core/TableColumns.h"
 #include "postproc/core/TableRows.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 using namespace picturetest;
 

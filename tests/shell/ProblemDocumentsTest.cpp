@@ -7,7 +7,7 @@
 
 #include "ProblemWorld.h"
 #include "model/ModelDoc.h"
-#include "shell/OpenProblems.h"
+#include "problem/OpenProblems.h"
 #include "shell/ProblemDocuments.h"
 
 using namespace world;

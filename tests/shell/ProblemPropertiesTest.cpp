@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Document.h"
+#include "problem/OpenProblems.h"
 #include "resources/CommandIds.h"
-#include "shell/OpenProblems.h"
 #include "shell/ProblemDoc.h"
 #include "shell/ProblemWorld.h"
 

@@ -13,7 +13,7 @@
 #include "StressRun.h"
 #include "data/LabelKind.h"
 #include "data/PropertyTags.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 using namespace solvertest;
 

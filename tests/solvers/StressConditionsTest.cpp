@@ -13,7 +13,7 @@
 #include "data/PropertyTags.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Progress.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 using namespace solvertest;
 

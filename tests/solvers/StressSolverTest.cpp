@@ -11,7 +11,7 @@
 #include "data/LabelList.h"
 #include "data/PropertyTags.h"
 #include "data/StressProps.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 using namespace solvertest;
 

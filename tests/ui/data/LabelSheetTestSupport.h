@@ -21,7 +21,7 @@
 #include "data/MaterialCurve.h"
 #include "data/ui/LabelSheets.h"
 #include "platform/qt/PropertySheet.h"
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 #include "support/TempDir.h"
 #include "ui/dialogs/DialogTestSupport.h"
 

@@ -19,8 +19,8 @@
 
 #include "data/ui/LabelImages.h"
 #include "model/ModelDoc.h"
+#include "problem/OpenProblems.h"
 #include "resources/CommandIds.h"
-#include "shell/OpenProblems.h"
 #include "shell/ProblemWorld.h"
 #include "shell/ui/ProblemTreeView.h"
 

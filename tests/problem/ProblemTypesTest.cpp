@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "problem/ProblemTypes.h"
 #include "resources/ids/StringsShell.h"
-#include "shell/ProblemTypes.h"
 
 TEST(ProblemTypes, UnitFactorsConvertToMetres)
 {

@@ -1,4 +1,4 @@
-#include "shell/ProblemTypes.h"
+#include "problem/ProblemTypes.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Status texts through the user-interface backend.
-#include "shell/StatusText.h"
+#include "problem/StatusText.h"
 
 #include "platform/core/Ui.h"
 

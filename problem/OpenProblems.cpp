@@ -1,4 +1,4 @@
-#include "shell/OpenProblems.h"
+#include "problem/OpenProblems.h"
 
 #include <atomic>
 
