@@ -191,6 +191,35 @@ TEST(IntegralRegion, ContoursAlongMeshLinesAndAcrossTheBlockBoundary)
     EXPECT_TRUE(ui.Texts().empty());
 }
 
+TEST(IntegralRegion, ABlockTouchingAnEnteredLineAtAVertexIsJudgedByItsOtherVertices)
+{
+    // Two unit squares side by side; a line of slope -1/3 cuts the left one
+    // and passes the right one's lower left corner (its first boundary
+    // vertex), which lies on the line only to float rounding.
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    for (float y0 : {0.1f, 0.3f}) {
+        TestModel m = solvertest::TwoSquares(4, y0);
+        m.blocks[1].label = m.blocks[0].label;   // one material: no interface records
+        Results r = Linear(m);
+        ShowDoc& doc = *r.doc;
+        const CPointF a(-2.0f, y0 + 1.0f), b(4.0f, y0 - 1.0f);
+        struct Case {
+            const char* name;
+            std::vector<CPointF> pts;
+            double area;
+        } cases[] = {
+            {"above the line: the right square and 5/6 of the left", {a, b, {4.0f, 3.0f}, {-2.0f, 3.0f}}, 1 + 5.0 / 6},
+            {"below the line: 1/6 of the left square", {a, {-2.0f, -3.0f}, {4.0f, -3.0f}, b}, 1.0 / 6},
+        };
+        for (Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", y0 " << y0);
+            SetPolygon(doc.Contour(), c.pts);
+            EXPECT_NEAR(Integrate(doc, kArea), c.area, 2e-6);
+        }
+    }
+    EXPECT_TRUE(ui.Texts().empty());
+}
+
 TEST(IntegralContour, LineIntegralsOfAUniformField)
 {
     Results r = Linear(Square(5));
