@@ -259,6 +259,32 @@ TEST(IntegralContour, LineIntegralsOfAUniformField)
     EXPECT_NEAR(Integrate(doc, kCharge), 0, 1e-5);
 }
 
+TEST(IntegralContour, HarmonicFieldStrengthInAPolarMaterialTurnsWithThePosition)
+{
+    // B = (0, 1) T everywhere in a material of reluctivity a along the
+    // radius and b along the angle: H = T B, T = a rr + b tt.
+    const double a = 2, b = 5;
+    Results r(ProblemHarmonic, Square(3, -1, -1, 2), [](float, float) { return std::vector<float>{0, 0, 0, 1, 0, 0}; });
+    ShowDoc& doc = *r.doc;
+    CBlockProps& props = *doc.BlockAt(0)->props;
+    props.flags |= CBlockProps::HePolar;
+    props.m1 = static_cast<float>(a);
+    props.m2 = static_cast<float>(b);
+    // Along the ray at 45 degrees T is constant, H = ((a - b) / 2, (a + b) / 2).
+    SetPolyline(doc.Contour(), {{0.1f, 0.1f}, {0.9f, 0.9f}});
+    IntegralVector mmf(doc);
+    IntegrateContour(doc, 4 | kIntegralContour, doc.Contour(), mmf);
+    EXPECT_NEAR(mmf[2], 0.8 * a, 1e-5);
+    EXPECT_NEAR(mmf[3], 0, 1e-5);
+    // Field energy over the square: half the integral of H . B = Tyy.  The
+    // mesh (no node at the centre) is symmetric about a diagonal, which turns
+    // Tyy into Txx, so the linear rule gives the mean (a + b) / 2 exactly.
+    SetPolygon(doc.Contour(), {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}});
+    IntegralVector energy(doc);
+    IntegrateBlocks(doc, 13, doc.Contour(), energy);
+    EXPECT_NEAR(energy[4], 0.5 * (a + b) / 2 * 4, 1e-5);
+}
+
 TEST(IntegralContour, LocatePointTakesArcsAsArcs)
 {
     CContour contour;
