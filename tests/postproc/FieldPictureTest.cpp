@@ -500,7 +500,7 @@ TEST(FieldPicture, WhatTheEscPollLetsRunCannotDisturbTheDrawing)
         CPointF p(1.7f, 0.4f);
         const CHitResult hit = r.doc->HitTest(p, 0.01, 0.01, false);
         if (CResultBlock* b = hit.AsBlock())
-            LocateInBlock(*r.doc, p, *b, hit, 0.01, false);
+            FindElementInBlock(*r.doc, *b, p.x, p.y);
         FindElementInBlock(*r.doc, *r.doc->BlockAt(0), 0.3, 0.3);
     };
     ASSERT_TRUE(r.doc->DrawPicture(busy));
