@@ -8,6 +8,7 @@
 // faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -53,6 +54,21 @@ void AddCircle(CContour& c, double x, double y, double r, bool clockwise = false
     const float x0 = static_cast<float>(x + r), x1 = static_cast<float>(x - r), yc = static_cast<float>(y);
     p->AddLineOrArc(x0, yc, kNone, x1, yc, kNone, s);
     p->AddLineOrArc(x1, yc, kNone, x0, yc, kNone, s);
+    c.Recalculate();
+}
+
+// A circle of four quarter arcs from angle 0, with the vertices the example
+// models give their circles, counter-clockwise unless `clockwise`.
+void AddQuarterArcs(CContour& c, double x, double y, double r, bool clockwise = false)
+{
+    CContourPart* p = c.AddPart();
+    const auto at = [&](int k) {
+        return CPointF(static_cast<float>(x + r * std::cos(kPi / 2 * k)), static_cast<float>(y + r * std::sin(kPi / 2 * k)));
+    };
+    for (int k = 0; k < 4; ++k) {
+        const CPointF a = at(clockwise ? 4 - k : k), b = at(clockwise ? 3 - k : k + 1);
+        p->AddLineOrArc(a.x, a.y, kNone, b.x, b.y, kNone, clockwise ? -kPi / 2 : kPi / 2);
+    }
     c.Recalculate();
 }
 
@@ -165,6 +181,29 @@ protected:
     {
         vmexamples::Make(name, Folder(), spacing);
         return Solve(name);
+    }
+
+    // The arc edges of the circle about the origin (its quarters, split at
+    // auxiliary vertices) picked into a new part in turn from angle 0,
+    // along side 1 when clockwise.
+    void AddPickedCircle(ShowDoc& doc, double r, bool clockwise)
+    {
+        std::vector<std::pair<double, CResultEdge*>> arcs;
+        for (int e = 0; e < doc.m_nEdges; ++e) {
+            CResultEdge* edge = doc.EdgeAt(e);
+            const CResultVertex* v = edge->StartVertex();
+            if (std::fabs(edge->radius - r) < 1e-6 && std::hypot(edge->cx, edge->cy) < 1e-6) {
+                const double angle = std::atan2(v->y, v->x);
+                arcs.emplace_back(angle < -1e-9 ? angle + 2 * kPi : angle, edge);
+            }
+        }
+        std::sort(arcs.begin(), arcs.end());
+        if (clockwise)
+            std::reverse(arcs.begin(), arcs.end());
+        CContourPart* p = doc.Contour().AddPart();
+        for (const auto& arc : arcs)
+            p->AddSegment()->SetFromEdgeSide(&arc.second->side[clockwise ? 1 : 0]);
+        doc.Contour().Recalculate();
     }
 
     // The value record of the quantity over the document's contour (no Internal Error).
@@ -282,6 +321,56 @@ TEST_F(IntegralExamples, WireCurrentAndInductance)
     contour.AddBlockBoundary(*doc, PickBlockAtPoint(*doc, 0.0f, 0.0f));
     contour.Recalculate();
     EXPECT_REL(Real(*doc, kFluxLinkage) / I, L, 0.005);
+}
+
+TEST_F(IntegralExamples, EnteredArcsOnCurvedModelEdgesSampleTheEdge)
+{
+    // Quarter arcs entered on the circles of the models run along the arc
+    // edges: they are sampled at the edges' nodes in the block the walk
+    // prefers (the one ahead on the right when it has results), exactly as
+    // the picked edges are.  The field at nodes on a boundary is recovered
+    // from one side, so the closed forms hold to 3 % there.
+    const double kBoundary = 0.03;
+    const double kLengthTolerance = 0.002;   // the nodes' polygon is a little shorter than the circle
+    const auto expectLikePickedEdges = [this](ShowDoc& doc, int code, double r, bool clockwise) {
+        const double entered = Real(doc, code);
+        doc.Contour().Clear();
+        AddPickedCircle(doc, r, clockwise);
+        EXPECT_REL(entered, Real(doc, code), 1e-6);
+        return entered;
+    };
+    ShowDoc* coax = Example("coax");
+    ASSERT_NE(coax, nullptr);
+    const double a = 0.01, b = 0.04, V = 100;
+    const double C = 2 * kPi * 2 * kEps0 / std::log(b / a);
+    struct Case {
+        const char* name;
+        double r;
+        bool clockwise;
+        double charge;
+    } cases[] = {
+        {"outer electrode", b, false, C * V},
+        {"outer electrode, clockwise", b, true, -C * V},
+        {"inner electrode", a, false, C * V},   // the conductor inside has no results
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coax->Contour().Clear();
+        AddQuarterArcs(coax->Contour(), 0, 0, c.r, c.clockwise);
+        EXPECT_REL(Real(*coax, Code(100, 0x0A01)), 2 * kPi * c.r, kLengthTolerance);
+        EXPECT_REL(expectLikePickedEdges(*coax, kCharge, c.r, c.clockwise), c.charge, kBoundary);
+    }
+
+    // Ampere round the outer boundary of the wire example (air inside, nothing outside).
+    ShowDoc* wire = Example("wire", 0.5);
+    ASSERT_NE(wire, nullptr);
+    wire->Contour().AddBlockBoundary(*wire, PickBlockAtPoint(*wire, 0.0f, 0.0f));
+    wire->Contour().Recalculate();
+    const double I = 1e6 * Real(*wire, kArea);
+    wire->Contour().Clear();
+    AddQuarterArcs(wire->Contour(), 0, 0, 0.1);
+    EXPECT_REL(Real(*wire, Code(100, 0x0A01)), 2 * kPi * 0.1, kLengthTolerance);
+    EXPECT_REL(expectLikePickedEdges(*wire, kMmf, 0.1, false), I, kBoundary);
 }
 
 TEST_F(IntegralExamples, ForceAndTorqueBetweenParallelWires)

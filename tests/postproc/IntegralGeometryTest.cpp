@@ -191,6 +191,35 @@ TEST(IntegralRegion, ContoursAlongMeshLinesAndAcrossTheBlockBoundary)
     EXPECT_TRUE(ui.Texts().empty());
 }
 
+TEST(IntegralRegion, ABlockTouchingAnEnteredLineAtAVertexIsJudgedByItsOtherVertices)
+{
+    // Two unit squares side by side; a line of slope -1/3 cuts the left one
+    // and passes the right one's lower left corner (its first boundary
+    // vertex), which lies on the line only to float rounding.
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    for (float y0 : {0.1f, 0.3f}) {
+        TestModel m = solvertest::TwoSquares(4, y0);
+        m.blocks[1].label = m.blocks[0].label;   // one material: no interface records
+        Results r = Linear(m);
+        ShowDoc& doc = *r.doc;
+        const CPointF a(-2.0f, y0 + 1.0f), b(4.0f, y0 - 1.0f);
+        struct Case {
+            const char* name;
+            std::vector<CPointF> pts;
+            double area;
+        } cases[] = {
+            {"above the line: the right square and 5/6 of the left", {a, b, {4.0f, 3.0f}, {-2.0f, 3.0f}}, 1 + 5.0 / 6},
+            {"below the line: 1/6 of the left square", {a, {-2.0f, -3.0f}, {4.0f, -3.0f}, b}, 1.0 / 6},
+        };
+        for (Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", y0 " << y0);
+            SetPolygon(doc.Contour(), c.pts);
+            EXPECT_NEAR(Integrate(doc, kArea), c.area, 2e-6);
+        }
+    }
+    EXPECT_TRUE(ui.Texts().empty());
+}
+
 TEST(IntegralContour, LineIntegralsOfAUniformField)
 {
     Results r = Linear(Square(5));
@@ -228,6 +257,32 @@ TEST(IntegralContour, LineIntegralsOfAUniformField)
     SetPolygon(doc.Contour(), {{0.2f, 0.2f}, {0.8f, 0.3f}, {0.6f, 0.9f}});
     EXPECT_NEAR(Integrate(doc, kForce), 0, 1e-5);
     EXPECT_NEAR(Integrate(doc, kCharge), 0, 1e-5);
+}
+
+TEST(IntegralContour, HarmonicFieldStrengthInAPolarMaterialTurnsWithThePosition)
+{
+    // B = (0, 1) T everywhere in a material of reluctivity a along the
+    // radius and b along the angle: H = T B, T = a rr + b tt.
+    const double a = 2, b = 5;
+    Results r(ProblemHarmonic, Square(3, -1, -1, 2), [](float, float) { return std::vector<float>{0, 0, 0, 1, 0, 0}; });
+    ShowDoc& doc = *r.doc;
+    CBlockProps& props = *doc.BlockAt(0)->props;
+    props.flags |= CBlockProps::HePolar;
+    props.m1 = static_cast<float>(a);
+    props.m2 = static_cast<float>(b);
+    // Along the ray at 45 degrees T is constant, H = ((a - b) / 2, (a + b) / 2).
+    SetPolyline(doc.Contour(), {{0.1f, 0.1f}, {0.9f, 0.9f}});
+    IntegralVector mmf(doc);
+    IntegrateContour(doc, 4 | kIntegralContour, doc.Contour(), mmf);
+    EXPECT_NEAR(mmf[2], 0.8 * a, 1e-5);
+    EXPECT_NEAR(mmf[3], 0, 1e-5);
+    // Field energy over the square: half the integral of H . B = Tyy.  The
+    // mesh (no node at the centre) is symmetric about a diagonal, which turns
+    // Tyy into Txx, so the linear rule gives the mean (a + b) / 2 exactly.
+    SetPolygon(doc.Contour(), {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}});
+    IntegralVector energy(doc);
+    IntegrateBlocks(doc, 13, doc.Contour(), energy);
+    EXPECT_NEAR(energy[4], 0.5 * (a + b) / 2 * 4, 1e-5);
 }
 
 TEST(IntegralContour, LocatePointTakesArcsAsArcs)

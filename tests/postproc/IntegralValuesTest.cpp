@@ -227,6 +227,22 @@ TEST(IntegralValue, AUniformlyStrainedBodyLengthensByStrainTimesTheContourVector
     EXPECT_NEAR(v.q[1], 0, 1e-6);
 }
 
+TEST(IntegralValue, AxisymmetricScalarMaxwellForceOnADiscIsTheFieldPressureTimesItsArea)
+{
+    // E = (1, 0) V/m along the axis in a material of permittivity 1: the
+    // ring from r = 0.2 to 0.8 at x = 0.5 feels the pressure E^2 / 2 over
+    // the area pi (0.8^2 - 0.2^2), along the axis only.
+    Results r(ProblemElectrostatics, Square(3), [](float x, float) { return std::vector<float>{-x, 1, 0}; }, 1);
+    ShowDoc& doc = *r.doc;
+    AddPolygon(doc.Contour(), {{0.5f, 0.2f}, {0.5f, 0.8f}}, false);
+    const int maxwell = 15 | (0x0005 << 16);
+    IntegralVector v(doc);
+    IntegrateContour(doc, maxwell, doc.Contour(), v);
+    const double kPi = 3.14159265358979323846;
+    EXPECT_NEAR(v[0], 0.5 * kPi * (0.64 - 0.04), 1e-6);
+    EXPECT_EQ(v[1], 0.0);
+}
+
 TEST(IntegralValue, AxisymmetricForcesHaveNoRadialPart)
 {
     // B = (1, 1) T in phase everywhere: the stress pulls obliquely, but a
