@@ -922,6 +922,22 @@ TEST_F(DxfImportTest, ASplineFitPolylineImportsItsCurveWithoutItsFrame)
     EXPECT_EQ(EdgeBetween(20, 0, 0, 0), nullptr);
     EXPECT_TRUE(Regions().empty());
     EXPECT_FALSE(r.NeedsMessage());
+
+    // A frame without its curve adds nothing, and says so.
+    Drawing fresh;
+    const std::string path = m_dir.File("frame.dxf");
+    fwtest::WriteBytes(path, Dxf()
+                                 .BeginEntities()
+                                 .Polyline(4)
+                                 .FlaggedVertex(0, 0, 16)
+                                 .FlaggedVertex(10, 10, 16)
+                                 .FlaggedVertex(20, 0, 16)
+                                 .SeqEnd()
+                                 .End()
+                                 .Text());
+    const CDxfImportReport frame = ImportDxf(fresh.doc, path);
+    EXPECT_EQ(frame.incomplete, 1);
+    EXPECT_TRUE(fresh.Edges().empty());
 }
 
 // An entity whose groups were all read before the file ends or a damaged
