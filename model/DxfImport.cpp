@@ -155,7 +155,8 @@ std::string ShortNumber(double v)
 bool CDxfImportReport::NeedsMessage() const
 {
     return stop != Completed || !skippedKinds.empty() || arcsUnderTransform || outOfPlane || meshPolylines ||
-           undefinedInserts || recursiveInserts || incomplete || outOfRange || merged || straightened;
+           undefinedInserts || recursiveInserts || incomplete || outOfRange || merged || straightened ||
+           suppressed;
 }
 
 std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
@@ -196,6 +197,7 @@ std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
     line(r.recursiveInserts, IDS_DXF_LEFT_RECURSIVE_BLOCKS);
     line(r.incomplete, IDS_DXF_LEFT_INCOMPLETE);
     line(r.outOfRange, IDS_DXF_LEFT_OUT_OF_RANGE);
+    line(r.suppressed, IDS_DXF_LEFT_LINE_TYPE);
     if (r.merged > 0)
         left += fw::FormatId(IDS_DXF_LEFT_MERGED, {std::to_string(r.merged), ShortNumber(r.minSize)}) + "\n";
     if (r.straightened > 0)
@@ -839,14 +841,20 @@ private:
                 first = p;
             else if (!suppress)
                 segment(previous, p, previousBulge);
+            else
+                ++m_report->suppressed;
             previous = p;
             previousBulge = bulge;
             ++count;
         }
         // A polyline cut short by the end of reading is not known to end
         // here: it is not closed.
-        if (closed && count >= 2 && !suppress && !m_interrupted)
-            segment(previous, first, previousBulge);
+        if (closed && count >= 2 && !m_interrupted) {
+            if (suppress)
+                ++m_report->suppressed;
+            else
+                segment(previous, first, previousBulge);
+        }
         if (count == 0 && frame > 0)
             Incomplete();  // a frame without its curve
         if (m_group.Is(0, "SEQEND"))

@@ -136,6 +136,7 @@ struct CDxfImportReport {
     int recursiveInserts = 0;      // insertions of a block already open, or nested too deep
     int incomplete = 0;            // entities without a group they need
     int outOfRange = 0;            // entities placed beyond the coordinates a model holds
+    int suppressed = 0;            // polyline segments drawn in a line type other than CONTINUOUS
     // Lines, arcs and polyline segments of positive length shorter than
     // minSize, each not added and its ends joined into one vertex: the
     // drawing's extent makes the model's coincidence tolerance so large that

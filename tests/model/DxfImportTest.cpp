@@ -171,20 +171,31 @@ TEST_F(DxfImportTest, AClosedPolylineWithABulgeMakesAStraightAHalfCircleAndTheCl
 
 TEST_F(DxfImportTest, ADashedVertexSuppressesSegmentsUntilOneIsContinuousAgain)
 {
-    Import(Dxf()
-               .BeginEntities()
-               .Polyline(0)
-               .Vertex(0, 0)
-               .Vertex(1, 0, 0, "DASHED")
-               .Vertex(2, 0)
-               .Vertex(3, 0, 0, "CONTINUOUS")
-               .Vertex(4, 0)
-               .SeqEnd()
-               .End());
-    EXPECT_EQ(Edges().size(), 2u);
+    const CDxfImportReport r = Import(Dxf()
+                                          .BeginEntities()
+                                          .Polyline(0)
+                                          .Vertex(0, 0)
+                                          .Vertex(1, 0, 0, "DASHED")
+                                          .Vertex(2, 0)
+                                          .Vertex(3, 0, 0, "CONTINUOUS")
+                                          .Vertex(4, 0)
+                                          .SeqEnd()
+                                          .Polyline(1)  // its closing side too
+                                          .Vertex(0, 5)
+                                          .Vertex(1, 5)
+                                          .Vertex(1, 6, 0, "HIDDEN")
+                                          .SeqEnd()
+                                          .End());
+    EXPECT_EQ(Edges().size(), 3u);
     EXPECT_NE(EdgeBetween(2, 0, 3, 0), nullptr);
     EXPECT_NE(EdgeBetween(3, 0, 4, 0), nullptr);
+    EXPECT_NE(EdgeBetween(0, 5, 1, 5), nullptr);
     EXPECT_FALSE(HasVertex(0, 0));
+    // Nothing is left out unsaid.
+    EXPECT_EQ(r.suppressed, 4);
+    const std::string text = FormatDxfReport(r, "x.dxf");
+    EXPECT_NE(text.find("4 polyline segments drawn in a line type other than CONTINUOUS"), std::string::npos)
+        << text;
 }
 
 TEST_F(DxfImportTest, AnInsertionScalesRotatesAndPlacesTheBlockOnItsBasePoint)
