@@ -514,8 +514,9 @@ TEST_F(DxfImportTest, EscWhileTheDrawingIsMeasuredAddsNothing)
 
 // The model's coincidence tolerance grows with its extent: a line reaching
 // 1e9 makes it about 1200, and figures of size 1 beside it could not be told
-// from points.  The drawing is measured before anything is added, so they
-// are left out whether they come before or after the far line, and counted.
+// from points.  The drawing is measured before anything is added, so each
+// collapses into a point whether it comes before or after the far line: its
+// pieces are not added, and counted as merged.
 TEST_F(DxfImportTest, FiguresTooSmallBesideTheFarthestEntityAreLeftOutAndCounted)
 {
     for (const bool farFirst : {false, true}) {
