@@ -303,8 +303,8 @@ void CProblemGeneralPage::ApplyType(int type)
         }
     }
     const bool stressPlane = type == ProblemStress && m_pCopy->m_nClass == ClassPlaneParallel;
-    CControlGroup(*this, 1002, 0, 1013).EnableAndShow(stressPlane ? 0 : 1);
-    CControlGroup(*this, 1013, 0, 1016).EnableAndShow(type == ProblemHarmonic ? 0 : 1);
+    CControlGroup(*this, 1002, 0, 1013).EnableAndShow(stressPlane);
+    CControlGroup(*this, 1013, 0, 1016).EnableAndShow(type == ProblemHarmonic);
 }
 
 void CProblemGeneralPage::OnFrequencyChange()
