@@ -376,6 +376,7 @@ TEST_F(LabelViewTest, ARenameLeftAsItStartedKeepsANameThatIsNotUtf8)
     CDataDoc* doc = NewDoc("a.des");
     for (int i = 0; i < 2; ++i)
         AddLabel(doc, kinds[i], names[i], true);
+    doc->SetModifiedFlag(0);  // as read from its file
     TestTreeView* view = NewView(doc);
     CountingView counter;
     doc->AddView(&counter);

@@ -73,6 +73,7 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         for (int i = 0; i < 8; ++i)
             QApplication::processEvents();
+        RunPostedNotices();  // the "solved" notice (the program posts it to its event loop)
         return problem.m_bSolving == 0 && std::filesystem::exists(ResultsPathOf(problem.GetPathName()));
     }
 

@@ -119,6 +119,8 @@ TEST_F(MainFrameTest, FileExitKeepsThePlacementAsTheCloseButtonDoes)
 
     QAction* exit = Main()->Action(ID_APP_EXIT);
     ASSERT_NE(exit, nullptr);
+    Main()->UpdateActions({exit});
+    ASSERT_TRUE(exit->isEnabled());
     exit->trigger();
     QApplication::processEvents();
 

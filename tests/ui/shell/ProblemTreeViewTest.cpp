@@ -77,11 +77,12 @@ protected:
     }
     void TearDown() override
     {
+        // The problem goes with its last view: it lets go of the test's model first.
+        if (problem && model && problem->m_pModelDoc == model.get())
+            problem->m_pModelDoc = nullptr;
         if (problem && view)
             problem->RemoveView(view.get());
         view.reset();
-        if (problem && model && problem->m_pModelDoc == model.get())
-            problem->m_pModelDoc = nullptr;
     }
 
     CProblemTreeView* OpenTree(const std::string& name)
