@@ -11,52 +11,35 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/ScriptedUi.h"
 #include "resources/CommandIds.h"
-#include "shell/ProblemDoc.h"
 #include "shell/ProblemFiles.h"
-#include "shell/SolveControl.h"
-#include "shell/ui/DesktopApp.h"
-#include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarImport.h"
-#include "solvers/ScalarSolver.h"
 #include "solvers/StressImport.h"
-#include "solvers/StressSolver.h"
-
-// Qt after the engine headers: its "slots" keyword macro would empty the
-// solver records' member of that name.
-#include <QApplication>
-#include <QTemporaryDir>
+#include "ui/postproc/ResultsAppFixture.h"
 
 namespace {
 
 const std::string kExamples = VELLUMET_TEST_FILES "/../../examples";
 
-class LinkedSolveTest : public testing::Test {
+// The program with every solver stage, the import stages included.
+class LinkedSolveTest : public ResultsAppTest<> {
 protected:
     void SetUp() override
     {
-        ui = &fw::InstallScriptedUi();
-        ASSERT_TRUE(dir.isValid());
-        RegisterScalarSolverStages();
-        RegisterStressSolverStages();
-        RegisterHarmonicSolverStages();
+        ResultsAppTest<>::SetUp();
         SetSolverStage(kStageImportScalarSources, ImportScalarSources);
         RegisterStressImportStage();
-        app = std::make_unique<CDesktopApp>();
-        app->SetProfileFile(Path("profile.ini"));
-        ASSERT_TRUE(app->InitInstance({"-nologo"}));
     }
     void TearDown() override
     {
         for (fw::Document* doc : app->GetOpenDocuments())
             doc->SetModifiedFlag(0);
-        app.reset();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearSolverStages();
+        ResultsAppTest<>::TearDown();
     }
-    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const
+    {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
     CProblemDoc* Open(const std::string& name)
     {
         return dynamic_cast<CProblemDoc*>(app->OpenDocumentFile(Path(name)));
@@ -76,10 +59,6 @@ protected:
         RunPostedNotices();  // the "solved" notice (the program posts it to its event loop)
         return problem.m_bSolving == 0 && std::filesystem::exists(ResultsPathOf(problem.GetPathName()));
     }
-
-    QTemporaryDir dir;
-    fw::ScriptedUi* ui = nullptr;
-    std::unique_ptr<CDesktopApp> app;
 };
 
 }  // namespace
