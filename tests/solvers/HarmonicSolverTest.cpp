@@ -166,6 +166,57 @@ TEST(HarmonicSolver, AxisymmetricCylinderInAnAxialField)
     EXPECT_GT(scale, 0.0);
 }
 
+// The same cylinder after the derivative stage: on the axis, where the field
+// is largest in a solenoid, the written flux density is the limit of
+// (1/r) d(rA)/dr, B_z(0) = H0 / I0(k a), and B_r = 0; at every node the
+// axial flux density follows H0 I0(k r)/I0(k a).
+TEST(HarmonicSolver, FluxDensityOnTheAxisIsItsLimit)
+{
+    const double delta = 0.25, h0 = 1.0;
+    const double omega = static_cast<float>(2 * kPi);
+    const double sigma = 2 / (omega * delta * delta);
+    const Complex k = Complex(1, 1) / delta;
+    TestData data(ProblemHarmonic);
+    AddSlab(data, sigma);
+    data.Add(LabelEdge, "Surface", {{kTagEdgeSource, {static_cast<float>(h0), 0}}});
+    TestModel m = NamedSquares(24, {{3, "Surface"}, {4, "Surface"}});
+    m.blocks[1].label = 0;
+    HarmonicRun run(m, data, 1.0f, 1);
+    ASSERT_EQ(run.Solve(), 0);
+    ASSERT_EQ(run.Derivatives(), 0);
+    const std::size_t nodes = run.stage->Values().size();
+    const std::vector<std::uint8_t> bytes = ReadAllBytes(run.ResultsPath());
+    // One material and no interface: one record per node.
+    ASSERT_EQ(bytes.size(), 44 + 24 * nodes);
+    fw::ArchiveReader body(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()), "body");
+    const Complex onAxis = h0 / BesselI(0, k);
+    int axisNodes = 0;
+    double worstAxis = 0, worst = 0;
+    for (std::size_t i = 0; i < nodes; ++i) {
+        float f[6];
+        for (float& v : f)
+            v = body.F32();
+        const CPointF p = run.stage->Positions()[i];
+        const Complex bz(f[2], f[4]), br(f[3], f[5]);
+        const Complex exact = h0 * BesselI(0, k * static_cast<double>(p.y)) / BesselI(0, k);
+        if (p.y == 0.0f) {
+            ++axisNodes;
+            worstAxis = std::max(worstAxis, std::abs(bz - onAxis));
+            EXPECT_LT(std::abs(br), 1e-6 * std::abs(onAxis)) << p.x;
+        } else if (p.x > 0.05f && p.x < 1.95f) {
+            worst = std::max(worst, std::abs(bz - exact));
+        }
+    }
+    EXPECT_EQ(axisNodes, 2 * 24 + 1);
+    // |B_z(0)| is about 0.11 H0 (the field decays over four skin depths
+    // towards the axis).  First-order triangles at h = delta/6 fit it to
+    // about 2 % (measured 1.7 %), and the field elsewhere to about 0.5 % of
+    // H0; a zero written on the axis misses by 100 %.
+    EXPECT_GT(std::abs(onAxis), 0.1);
+    EXPECT_LT(worstAxis, 0.05 * std::abs(onAxis));
+    EXPECT_LT(worst, 0.02 * h0);
+}
+
 // A slab 0 <= x <= 2 with A = A0 on its face x = 0 and its far face free:
 // A = A0 cosh(k (d - x)) / cosh(k d), k = (1 + j)/delta.  First-order
 // triangles: about 1 % of A0 at h = delta/4, four times less at delta/8.
