@@ -930,17 +930,37 @@ void CHarmonicSolver::ConductorIntegrals()
     }
 }
 
-void CHarmonicSolver::Iterate(int step, int estimate)
+void CHarmonicSolver::Iterate(int step, int estimate, const std::vector<CPhasor>& rhs, bool withFixed)
 {
-    SetProgress(static_cast<int>(100.0 * (step - 1) / estimate + 0.5));
-    CheckAbort();
-    if (estimate == 1)
-        ShowStatus(IDS_ITERATION, 1);
-    else
-        ShowStatus(IDS_ITERATION_OUTER, step, estimate, 1);
     m_nOuterSteps = step;
+    m_nOuterEstimate = estimate;
+    SetProgress(static_cast<int>(100.0 * (step - 1) / estimate + 0.5));
+    if (m_globalFactor) {
+        // One direct solution: no inner steps to show.
+        CheckAbort();
+        ShowIteration(1, 0.0);
+    }
+    SolveField(rhs, withFixed);
     SetProgress(static_cast<int>(100.0 * step / estimate + 0.5));
     ShowStatus(IDS_RECALCULATING_SOURCES);
+}
+
+void CHarmonicSolver::ShowIteration(int k, double d)
+{
+    const int a = m_nOuterSteps, b = m_nOuterEstimate;
+    const bool estimated = k > 1 && d >= 0.1;
+    if (b == 1) {
+        if (estimated)
+            ShowStatus(IDS_ITERATION_ESTIMATED, k, static_cast<int>(k / d));
+        else
+            ShowStatus(IDS_ITERATION, k);
+    } else if (estimated) {
+        ShowStatus(IDS_ITERATION_OUTER_ESTIMATED, a, b, k, static_cast<int>(k / d));
+    } else {
+        ShowStatus(IDS_ITERATION_OUTER, a, b, k);
+    }
+    if (k > 1)
+        SetProgress(static_cast<int>(100.0 * (d + a - 1) / b + 0.5));
 }
 
 void CHarmonicSolver::SolveConductors()
@@ -969,8 +989,7 @@ void CHarmonicSolver::SolveConductors()
     };
 
     // 1. The problem's own sources.
-    Iterate(step, estimate);
-    SolveField(m_rhs, true);
+    Iterate(step, estimate, m_rhs, true);
     ConductorIntegrals();
     // The current still missing: the start of the recurrence on
     // (1 + K) x = r0, K the eddy response to source currents.
@@ -989,8 +1008,7 @@ void CHarmonicSolver::SolveConductors()
         ++step;
         if (step >= estimate)
             estimate = step + 1;
-        Iterate(step, estimate);
-        SolveField(SetConductorSources(0), false);
+        Iterate(step, estimate, SetConductorSources(0), false);
         ConductorIntegrals();
     };
     const double target = kOuterTarget[std::clamp(Settings().m_nPrecision, 0, 2)];
@@ -1065,8 +1083,7 @@ void CHarmonicSolver::SolveConductors()
     ++step;
     if (step >= estimate)
         estimate = step;
-    Iterate(step, estimate);
-    SolveField(SetConductorSources(1), true);
+    Iterate(step, estimate, SetConductorSources(1), true);
     ConductorIntegrals();
 }
 

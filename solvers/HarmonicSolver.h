@@ -212,7 +212,12 @@ private:
     // conductors' search vectors S as sources, S / area per unit weight.
     std::vector<CPhasor> SetConductorSources(int mode) const;
     void ConductorIntegrals();
-    void Iterate(int step, int estimate);
+    // Outer step `step` of `estimate`: one field solution (SolveField) with
+    // its progress, closed by "Recalculating sources".
+    void Iterate(int step, int estimate, const std::vector<CPhasor>& rhs, bool withFixed);
+    // The status text and the bar of inner step k, with d the share of the
+    // way to the target (0 before the first step).
+    void ShowIteration(int k, double d);
 
     void AddCoupling(std::int32_t p, std::int32_t q, const CPhasor& a);
     // An entry of M between body nodes p and q (p == q: a diagonal).
@@ -258,6 +263,7 @@ private:
 
     std::vector<CPhasor> m_value;
     int m_nOuterSteps = 0;
+    int m_nOuterEstimate = 1;
 };
 
 int SolveHarmonic(CProblemDoc& problem, fw::Progress& progress);

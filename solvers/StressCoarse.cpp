@@ -100,7 +100,7 @@ void CStressSolver::BuildCoarseCouplings()
     // corner there is nearly straight, as along a boundary drawn as many
     // short lines): triangles of points on a smooth boundary describe no
     // block, and the condensed chains serve such models far better.
-    std::vector<std::uint8_t> corner(static_cast<std::size_t>(m_nVertices), 0);  // 1 nearly straight, 2 a real corner
+    std::vector<std::uint8_t> cornerKind(static_cast<std::size_t>(m_nVertices), 0);  // 1 nearly straight, 2 a real corner
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CStressEdge& edge = m_edges[i];
         if (!(edge.flags & CStressEdge::Active) || (edge.flags & CStressEdge::BothFixed))
@@ -110,11 +110,11 @@ void CStressSolver::BuildCoarseCouplings()
                 const CoarseTriangle t = TriangleOf(edge, side);
                 if (t.r == t.p || t.r == t.q)
                     return;
-                std::uint8_t& at = corner[static_cast<std::size_t>(t.q - m_vertices.get())];
+                std::uint8_t& at = cornerKind[static_cast<std::size_t>(t.q - m_vertices.get())];
                 at = std::max<std::uint8_t>(at, ShapeOf(t).Ratio() < kStraightCorner ? 1 : 2);
             }
     }
-    if (std::find(corner.begin(), corner.end(), std::uint8_t{1}) != corner.end())
+    if (std::find(cornerKind.begin(), cornerKind.end(), std::uint8_t{1}) != cornerKind.end())
         return;
     m_bCoarseUsed = true;
 

@@ -568,10 +568,15 @@ TEST(HarmonicSolver, RoundWireWithAGivenTotalCurrent)
     EXPECT_EQ(derivatives.Run(), 0);
 }
 
-// The status texts of the outer iteration: without an eddy conductor one
-// plain "Iteration: 1"; with one, outer steps 1, 2, ... of an estimate that
-// starts at 4 and stays above the step until the last, each step closed by
-// "Recalculating sources", and "Saving solution" at the end.
+// The status texts and the bar of the outer iteration.  Every outer step
+// (one field solution) shows "Iteration: outer: a of b, inner: 1" when it
+// starts, then its inner steps as they are made (2, 3, ..., estimated
+// against the target once a tenth of the way is done) with the bar moving
+// through the step's share, and is closed by "Recalculating sources" with
+// the bar at the step's end.  Without an eddy conductor the plain texts
+// "Iteration: %d" and "Iteration: %d of %d (estimated)" of one step; with
+// one, outer steps 1, 2, ... of an estimate that starts at 4 and stays above
+// the step until the last; "Saving solution" at the end.
 TEST(HarmonicSolver, OuterIterationTexts)
 {
     for (bool eddy : {false, true}) {
@@ -585,33 +590,84 @@ TEST(HarmonicSolver, OuterIterationTexts)
         data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
         HarmonicRun run(NamedSquares(4, {{2, "Ground"}}), data, 1.0f);
         ASSERT_EQ(run.Solve(), 0);
-        const std::vector<std::string> texts = run.progress.TextsOf(fw::Progress::StatusLine);
+        // The status texts in order, each with the bar as it stood while
+        // the text was shown (lowest and highest).
+        struct Shown {
+            std::string text;
+            int lowest, highest;
+        };
+        std::vector<Shown> shown;
+        for (const fw::Progress::State& state : run.progress.History()) {
+            const std::string& text = state.lines[fw::Progress::StatusLine];
+            const int bar = state.bars[fw::Progress::MainBar];
+            if (shown.empty() || shown.back().text != text)
+                shown.push_back({text, bar, bar});
+            shown.back().lowest = std::min(shown.back().lowest, bar);
+            shown.back().highest = std::max(shown.back().highest, bar);
+        }
         const std::string recalculating = fw::LoadString(IDS_RECALCULATING_SOURCES);
         const std::string saving = fw::LoadString(IDS_SAVING_SOLUTION);
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.back(), saving);
-        int expected = 1, estimate = 0, steps = 0;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            int a = 0, b = 0, inner = 0;
-            if (std::sscanf(texts[i].c_str(), "Iteration: outer: %d of %d, inner: %d", &a, &b, &inner) == 3) {
-                EXPECT_TRUE(eddy);
-                EXPECT_EQ(a, expected++);
-                if (a == 1) {
-                    EXPECT_EQ(b, 4);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().text, saving);
+        // An iteration text as (outer step, estimate, inner step).
+        auto parse = [](const std::string& t, int& a, int& b, int& k) {
+            int n = 0;
+            a = b = 1;
+            if (std::sscanf(t.c_str(), "Iteration: outer: %d of %d, inner: %d of %d (estimated)", &a, &b, &k, &n) == 4 ||
+                std::sscanf(t.c_str(), "Iteration: outer: %d of %d, inner: %d", &a, &b, &k) == 3)
+                return 2;
+            a = b = 1;
+            if (std::sscanf(t.c_str(), "Iteration: %d of %d (estimated)", &k, &n) == 2 ||
+                std::sscanf(t.c_str(), "Iteration: %d", &k) == 1)
+                return 1;
+            return 0;
+        };
+        int expectedStep = 1, estimate = 0, steps = 0, lastStep = 0, lastInner = 0, largestInner = 0;
+        bool inStep = false;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            int a = 0, b = 0, k = 0;
+            const int kind = parse(shown[i].text, a, b, k);
+            if (kind != 0) {
+                EXPECT_EQ(kind, eddy ? 2 : 1) << shown[i].text;
+                if (!inStep) {
+                    // A new outer step starts with its first inner step.
+                    EXPECT_EQ(k, 1) << shown[i].text;
+                    EXPECT_EQ(a, expectedStep++);
+                    if (eddy && a == 1) {
+                        EXPECT_EQ(b, 4);
+                    }
+                    EXPECT_GE(b, estimate);
+                    estimate = b;
+                    lastStep = a;
+                    inStep = true;
+                    ++steps;
+                } else {
+                    EXPECT_EQ(a, lastStep) << shown[i].text;
+                    EXPECT_GT(k, lastInner) << shown[i].text;
                 }
-                EXPECT_GE(b, estimate);
-                estimate = b;
-                ASSERT_LT(i + 2, texts.size());
-                EXPECT_EQ(texts[i + 1], recalculating);
-                if (texts[i + 2] != saving) {
-                    EXPECT_LT(a, b);
+                lastInner = k;
+                largestInner = std::max(largestInner, k);
+                // The bar stays within the step's share until it is closed.
+                EXPECT_GE(shown[i].lowest, static_cast<int>(100.0 * (a - 1) / b + 0.5)) << shown[i].text;
+                EXPECT_LE(shown[i].highest, static_cast<int>(100.0 * a / b + 0.5)) << shown[i].text;
+            } else if (shown[i].text == recalculating) {
+                ASSERT_TRUE(inStep) << "closing a step that did not start";
+                EXPECT_EQ(shown[i].highest, static_cast<int>(100.0 * lastStep / estimate + 0.5));
+                // Every step shows how far its inner iteration went, but
+                // the first of the eddy case: the conductor's current, its
+                // only source, enters from the second step on.
+                if (!(eddy && lastStep == 1)) {
+                    EXPECT_GT(lastInner, 1) << lastStep << " of " << estimate;
                 }
-                ++steps;
-            } else if (texts[i] == "Iteration: 1") {
-                EXPECT_FALSE(eddy);
-                ++steps;
+                ASSERT_LT(i + 1, shown.size());
+                if (shown[i + 1].text != saving) {
+                    EXPECT_LT(lastStep, estimate);
+                }
+                inStep = false;
             }
         }
+        EXPECT_FALSE(inStep);
+        EXPECT_GT(largestInner, 2);
         if (eddy)
             EXPECT_GE(steps, 3);
         else
