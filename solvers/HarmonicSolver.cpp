@@ -132,6 +132,45 @@ void CHarmonicSolver::LoadMesh(fw::ArchiveReader& model)
             m_labels[static_cast<std::size_t>(v.label)].usage |= CMeshLabel::Vertex;
 }
 
+void ReadHarmonicBlockProperty(const CLabelItem& item, CHarmonicBlockProperty& p)
+{
+    float v[2];
+    for (PackedListIterator it(item); it; it.Next()) {
+        if (it.IsCurve())
+            continue;
+        switch (it.Tag()) {
+        case kTagMaterial:
+        case kTagMaterialPolar:
+            if (it.ReadFloats(v, 2)) {
+                p.flags |= CHarmonicBlockProperty::Material;
+                if (it.Tag() == kTagMaterialPolar)
+                    p.flags |= CHarmonicBlockProperty::Polar;
+                p.nu1 = v[0];
+                p.nu2 = v[1];
+            }
+            break;
+        case kTagSource:
+            if (it.ReadFloats(v, 2)) {
+                p.flags |= CHarmonicBlockProperty::Source;
+                p.source = PhaseToComplex(v[0], v[1]);
+            }
+            break;
+        case kTagConductivity:
+            if (it.ReadFloats(v, 1))
+                p.sigma = v[0];
+            break;
+        case kTagTotalCurrent:
+            if (it.ReadFloats(v, 2)) {
+                p.flags |= CHarmonicBlockProperty::Source | CHarmonicBlockProperty::TotalCurrent;
+                p.source = PhaseToComplex(v[0], v[1]);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void CHarmonicSolver::ResolveLabels()
 {
     m_blockProperties.clear();
@@ -150,40 +189,7 @@ void CHarmonicSolver::ResolveLabels()
             label.blockProperty = static_cast<int>(m_blockProperties.size());
             CHarmonicBlockProperty& p = m_blockProperties.emplace_back();
             p.name = label.name;
-            for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
-                    continue;
-                switch (it.Tag()) {
-                case kTagMaterial:
-                case kTagMaterialPolar:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CHarmonicBlockProperty::Material;
-                        if (it.Tag() == kTagMaterialPolar)
-                            p.flags |= CHarmonicBlockProperty::Polar;
-                        p.nu1 = v[0];
-                        p.nu2 = v[1];
-                    }
-                    break;
-                case kTagSource:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CHarmonicBlockProperty::Source;
-                        p.source = PhaseToComplex(v[0], v[1]);
-                    }
-                    break;
-                case kTagConductivity:
-                    if (it.ReadFloats(v, 1))
-                        p.sigma = v[0];
-                    break;
-                case kTagTotalCurrent:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CHarmonicBlockProperty::Source | CHarmonicBlockProperty::TotalCurrent;
-                        p.source = PhaseToComplex(v[0], v[1]);
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            ReadHarmonicBlockProperty(item, p);
         }
         if (label.usage & CMeshLabel::Edge) {
             const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);

@@ -82,6 +82,11 @@ struct CHarmonicBlockProperty {
     std::string name;           // the label's name (messages)
 };
 
+// The block property of a time-harmonic label as every stage reads it: the
+// solver, the derivative stage and the import stages of the problems linked
+// to it (`name` is left as it is).
+void ReadHarmonicBlockProperty(const CLabelItem& item, CHarmonicBlockProperty& p);
+
 struct CHarmonicEdgeProperty {
     enum : std::uint16_t { Prescribed = 1, TangentialField = 2, ZeroFlux = 8 };
     std::uint16_t flags = 0;

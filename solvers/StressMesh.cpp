@@ -172,6 +172,41 @@ void CStressSolver::LoadMesh(fw::ArchiveReader& model)
             m_labels[static_cast<std::size_t>(m_vertices[i].label)].usage |= CMeshLabel::Vertex;
 }
 
+void ReadStressBlockProps(const CLabelItem& item, CStressBlockProps& p)
+{
+    float v[7];
+    for (PackedListIterator it(item); it; it.Next()) {
+        if (it.IsCurve())
+            continue;
+        switch (it.Tag()) {
+        case kTagElasticOld:
+        case kTagElastic:
+        case kTagElasticPolar:
+            if (it.ReadFloats(v, 7)) {
+                p.flags |= CStressBlockProps::Elastic;
+                if (it.Tag() == kTagElasticPolar)
+                    p.flags |= CStressBlockProps::Polar;
+                std::memcpy(p.elastic, v, sizeof p.elastic);
+            }
+            break;
+        case kTagThermal:
+            if (it.ReadFloats(v, 5)) {
+                p.flags |= CStressBlockProps::Thermal;
+                std::memcpy(p.thermal, v, sizeof p.thermal);
+            }
+            break;
+        case kTagBodyForce:
+            if (it.ReadFloats(v, 6)) {
+                p.flags |= CStressBlockProps::BodyForce;
+                std::memcpy(p.body, v, sizeof p.body);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void CStressSolver::ResolveLabels()
 {
     std::size_t blocks = 0, edges = 0, vertices = 0;
@@ -196,37 +231,7 @@ void CStressSolver::ResolveLabels()
         if (label.usage & CMeshLabel::Block) {
             const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
             label.blockProperty = static_cast<int>(blocks);
-            CStressBlockProps& p = m_blockProperties[blocks++];
-            for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
-                    continue;
-                switch (it.Tag()) {
-                case kTagElasticOld:
-                case kTagElastic:
-                case kTagElasticPolar:
-                    if (it.ReadFloats(v, 7)) {
-                        p.flags |= CStressBlockProps::Elastic;
-                        if (it.Tag() == kTagElasticPolar)
-                            p.flags |= CStressBlockProps::Polar;
-                        std::memcpy(p.elastic, v, sizeof p.elastic);
-                    }
-                    break;
-                case kTagThermal:
-                    if (it.ReadFloats(v, 5)) {
-                        p.flags |= CStressBlockProps::Thermal;
-                        std::memcpy(p.thermal, v, sizeof p.thermal);
-                    }
-                    break;
-                case kTagBodyForce:
-                    if (it.ReadFloats(v, 6)) {
-                        p.flags |= CStressBlockProps::BodyForce;
-                        std::memcpy(p.body, v, sizeof p.body);
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            ReadStressBlockProps(item, m_blockProperties[blocks++]);
         }
         if (label.usage & CMeshLabel::Edge) {
             const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);

@@ -325,6 +325,89 @@ TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
         }
 }
 
+// The source's labels are read as the source's own stages read them: a
+// curve item where the time-harmonic problem takes none (a total current or
+// a material given as a curve) changes nothing, neither the conductor
+// entries that precede the nodes in the source's results nor the material
+// of its blocks, so the loads equal those of the clean label.
+TEST(StressImport, SourceLabelsAreReadAsTheSourceStagesReadThem)
+{
+    const double l = 0.01, h = 0.02, bx = 0.8;
+    struct Extra {
+        const char* name;
+        std::uint16_t code;
+        std::vector<std::uint8_t> payload;
+    };
+    std::vector<std::uint8_t> curve(kCurveHeaderBytes + kCurvePointBytes, 0);
+    StoreU16(curve.data(), 1);
+    StoreF32(curve.data() + 2, 5.0f);  // the view range: read as plain values, a current of 5 A
+    StoreF32(curve.data() + 6, 1e6f);
+    const Extra extras[] = {
+        {"clean", 0, {}},
+        {"total current as a curve", static_cast<std::uint16_t>(kCodeCurveItem | kTagTotalCurrent), curve},
+        {"material as a curve", static_cast<std::uint16_t>(kCodeCurveItem | kTagMaterial), curve},
+    };
+    std::vector<CPointD> reference;
+    for (const Extra& extra : extras) {
+        SCOPED_TRACE(extra.name);
+        TempDir dir;
+        const std::string folder = FolderOf(dir);
+        vmexamples::ModelBuilder m;
+        m.Line(0, 0, l, 0);
+        m.Line(l, 0, 2 * l, 0);
+        m.Line(2 * l, 0, 2 * l, h);
+        m.Line(2 * l, h, l, h);
+        m.Line(l, h, 0, h);
+        m.Line(0, h, 0, 0);
+        m.Line(l, 0, l, h);
+        m.Spacing(0.002);
+        const int labelA = m.Label("A"), labelB = m.Label("B"), rim = m.Label("Rim");
+        m.LabelBlock(0.5 * l, 0.5 * h, labelA);
+        m.LabelBlock(1.5 * l, 0.5 * h, labelB);
+        for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+                 {0.5 * l, 0}, {1.5 * l, 0}, {2 * l, 0.5 * h}, {1.5 * l, h}, {0.5 * l, h}, {0, 0.5 * h}})
+            m.LabelEdge(x, y, rim);
+        m.MeshAndSave((std::filesystem::path(folder) / "jump.mod").string(), ClassPlaneParallel);
+
+        CDataDoc field(ProblemHarmonic);
+        CBlockPropsHE a;
+        a.nux = a.nuy = static_cast<float>(1 / kMu0);
+        CLabelItem& labelledA = vmexamples::NewLabel(field, LabelBlock, "A");
+        PackBlockPropsHE(labelledA, a);
+        if (!extra.payload.empty())
+            labelledA.AppendPropertyItem(extra.payload.data(), extra.code, extra.payload.size());
+        CBlockPropsHE b;
+        b.nux = b.nuy = static_cast<float>(1 / (40 * kMu0));
+        PackBlockPropsHE(vmexamples::NewLabel(field, LabelBlock, "B"), b);
+        CEdgePropsHE potential;
+        potential.mode = CEdgePropsHE::Potential;
+        potential.b = static_cast<float>(bx);
+        PackEdgePropsHE(vmexamples::NewLabel(field, LabelEdge, "Rim"), potential);
+        vmexamples::SaveProblemOn(folder, "jumpfield", "jump", ProblemHarmonic, ClassPlaneParallel, field);
+
+        CDataDoc stress(ProblemStress);
+        PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "A"), vmexamples::Steel());
+        PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "B"), vmexamples::Steel());
+        vmexamples::EmptyLabel(stress, LabelEdge, "Rim");
+        vmexamples::SaveProblemOn(folder, "jumppull", "jump", ProblemStress, ClassPlaneParallel, stress, 0,
+                                  {{LinkForces, "jumpfield", ProblemHarmonic}});
+
+        SolveSource(PbmIn(folder, "jumpfield"));
+        const ImportRun run = Import(PbmIn(folder, "jumppull"));
+        ASSERT_EQ(run.answer, 0) << (run.messages.empty() ? "" : run.messages[0]);
+        if (reference.empty()) {
+            reference = run.loads;
+            ASSERT_FALSE(reference.empty());
+            continue;
+        }
+        ASSERT_EQ(run.loads.size(), reference.size());
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            EXPECT_EQ(run.loads[i].x, reference[i].x) << i;
+            EXPECT_EQ(run.loads[i].y, reference[i].y) << i;
+        }
+    }
+}
+
 // --- thermal stress ---
 
 struct BarSetup {
