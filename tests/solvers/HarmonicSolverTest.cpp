@@ -136,6 +136,20 @@ Complex BesselI(int order, Complex z)
     return sum;
 }
 
+// Axisymmetric: a long conducting cylinder of radius a = 1 (0 <= z <= 2, the
+// axis y = 0, its ends free, mu = 1) in an axial field H0 on its surface,
+// skin depth delta = a/4 at 1 Hz; its data into `data`.
+constexpr double kCylinderDelta = 0.25, kCylinderH0 = 1.0;
+TestModel AxialFieldCylinder(TestData& data)
+{
+    const double omega = static_cast<float>(2 * kPi);
+    AddSlab(data, 2 / (omega * kCylinderDelta * kCylinderDelta));
+    data.Add(LabelEdge, "Surface", {{kTagEdgeSource, {static_cast<float>(kCylinderH0), 0}}});
+    TestModel m = NamedSquares(24, {{3, "Surface"}, {4, "Surface"}});
+    m.blocks[1].label = 0;
+    return m;
+}
+
 }  // namespace
 
 // Axisymmetric: a long conducting cylinder of radius a = 1 (0 <= z <= 2, the
@@ -144,16 +158,10 @@ Complex BesselI(int order, Complex z)
 // r A = mu H0 r I1(k r)/(k I0(k a)), k = (1 + j)/delta, delta = a/4.
 TEST(HarmonicSolver, AxisymmetricCylinderInAnAxialField)
 {
-    const double delta = 0.25, h0 = 1.0;
-    const double omega = static_cast<float>(2 * kPi);
-    const double sigma = 2 / (omega * delta * delta);
+    const double delta = kCylinderDelta, h0 = kCylinderH0;
     const Complex k = Complex(1, 1) / delta;
     TestData data(ProblemHarmonic);
-    AddSlab(data, sigma);
-    data.Add(LabelEdge, "Surface", {{kTagEdgeSource, {static_cast<float>(h0), 0}}});
-    TestModel m = NamedSquares(24, {{3, "Surface"}, {4, "Surface"}});
-    m.blocks[1].label = 0;
-    HarmonicRun run(m, data, 1.0f, 1);
+    HarmonicRun run(AxialFieldCylinder(data), data, 1.0f, 1);
     ASSERT_EQ(run.Solve(), 0);
     double worst = 0, scale = 0;
     for (std::size_t i = 0; i < run.stage->Values().size(); ++i) {
@@ -172,16 +180,10 @@ TEST(HarmonicSolver, AxisymmetricCylinderInAnAxialField)
 // axial flux density follows H0 I0(k r)/I0(k a).
 TEST(HarmonicSolver, FluxDensityOnTheAxisIsItsLimit)
 {
-    const double delta = 0.25, h0 = 1.0;
-    const double omega = static_cast<float>(2 * kPi);
-    const double sigma = 2 / (omega * delta * delta);
+    const double delta = kCylinderDelta, h0 = kCylinderH0;
     const Complex k = Complex(1, 1) / delta;
     TestData data(ProblemHarmonic);
-    AddSlab(data, sigma);
-    data.Add(LabelEdge, "Surface", {{kTagEdgeSource, {static_cast<float>(h0), 0}}});
-    TestModel m = NamedSquares(24, {{3, "Surface"}, {4, "Surface"}});
-    m.blocks[1].label = 0;
-    HarmonicRun run(m, data, 1.0f, 1);
+    HarmonicRun run(AxialFieldCylinder(data), data, 1.0f, 1);
     ASSERT_EQ(run.Solve(), 0);
     ASSERT_EQ(run.Derivatives(), 0);
     const std::size_t nodes = run.stage->Values().size();

@@ -264,12 +264,10 @@ INSTANTIATE_TEST_SUITE_P(Currents, StressImportWires,
 
 // --- a time-harmonic interface ---
 
-TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
+// Two blocks "A" ([0, l] x [0, h]) and "B" ([l, 2 l] x [0, h]) with the
+// edges round them labelled "Rim": the model jump.mod in `folder`.
+void MeshJumpModel(const std::string& folder, double l, double h)
 {
-    const double l = 0.01, h = 0.02, bx = 0.8;
-    const double nuA = 1 / kMu0, nuB = 1 / (40 * kMu0);
-    TempDir dir;
-    const std::string folder = FolderOf(dir);
     vmexamples::ModelBuilder m;
     m.Line(0, 0, l, 0);
     m.Line(l, 0, 2 * l, 0);
@@ -286,6 +284,27 @@ TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
              {0.5 * l, 0}, {1.5 * l, 0}, {2 * l, 0.5 * h}, {1.5 * l, h}, {0.5 * l, h}, {0, 0.5 * h}})
         m.LabelEdge(x, y, rim);
     m.MeshAndSave((std::filesystem::path(folder) / "jump.mod").string(), ClassPlaneParallel);
+}
+
+// The stress problem jumppull on jump.mod: steel in both blocks, linked to
+// the time-harmonic problem jumpfield for its forces.
+void SaveJumpPull(const std::string& folder)
+{
+    CDataDoc stress(ProblemStress);
+    PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "A"), vmexamples::Steel());
+    PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "B"), vmexamples::Steel());
+    vmexamples::EmptyLabel(stress, LabelEdge, "Rim");
+    vmexamples::SaveProblemOn(folder, "jumppull", "jump", ProblemStress, ClassPlaneParallel, stress, 0,
+                              {{LinkForces, "jumpfield", ProblemHarmonic}});
+}
+
+TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
+{
+    const double l = 0.01, h = 0.02, bx = 0.8;
+    const double nuA = 1 / kMu0, nuB = 1 / (40 * kMu0);
+    TempDir dir;
+    const std::string folder = FolderOf(dir);
+    MeshJumpModel(folder, l, h);
 
     // A = bx y on the rim: the field is B = (bx, 0) in both blocks, normal
     // to the interface x = l, with no current anywhere.
@@ -302,12 +321,7 @@ TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
     PackEdgePropsHE(vmexamples::NewLabel(field, LabelEdge, "Rim"), potential);
     vmexamples::SaveProblemOn(folder, "jumpfield", "jump", ProblemHarmonic, ClassPlaneParallel, field);
 
-    CDataDoc stress(ProblemStress);
-    PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "A"), vmexamples::Steel());
-    PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "B"), vmexamples::Steel());
-    vmexamples::EmptyLabel(stress, LabelEdge, "Rim");
-    vmexamples::SaveProblemOn(folder, "jumppull", "jump", ProblemStress, ClassPlaneParallel, stress, 0,
-                              {{LinkForces, "jumpfield", ProblemHarmonic}});
+    SaveJumpPull(folder);
 
     SolveSource(PbmIn(folder, "jumpfield"));
     const ImportRun run = Import(PbmIn(folder, "jumppull"));
@@ -352,22 +366,7 @@ TEST(StressImport, SourceLabelsAreReadAsTheSourceStagesReadThem)
         SCOPED_TRACE(extra.name);
         TempDir dir;
         const std::string folder = FolderOf(dir);
-        vmexamples::ModelBuilder m;
-        m.Line(0, 0, l, 0);
-        m.Line(l, 0, 2 * l, 0);
-        m.Line(2 * l, 0, 2 * l, h);
-        m.Line(2 * l, h, l, h);
-        m.Line(l, h, 0, h);
-        m.Line(0, h, 0, 0);
-        m.Line(l, 0, l, h);
-        m.Spacing(0.002);
-        const int labelA = m.Label("A"), labelB = m.Label("B"), rim = m.Label("Rim");
-        m.LabelBlock(0.5 * l, 0.5 * h, labelA);
-        m.LabelBlock(1.5 * l, 0.5 * h, labelB);
-        for (const auto& [x, y] : std::vector<std::pair<double, double>>{
-                 {0.5 * l, 0}, {1.5 * l, 0}, {2 * l, 0.5 * h}, {1.5 * l, h}, {0.5 * l, h}, {0, 0.5 * h}})
-            m.LabelEdge(x, y, rim);
-        m.MeshAndSave((std::filesystem::path(folder) / "jump.mod").string(), ClassPlaneParallel);
+        MeshJumpModel(folder, l, h);
 
         CDataDoc field(ProblemHarmonic);
         CBlockPropsHE a;
@@ -385,12 +384,7 @@ TEST(StressImport, SourceLabelsAreReadAsTheSourceStagesReadThem)
         PackEdgePropsHE(vmexamples::NewLabel(field, LabelEdge, "Rim"), potential);
         vmexamples::SaveProblemOn(folder, "jumpfield", "jump", ProblemHarmonic, ClassPlaneParallel, field);
 
-        CDataDoc stress(ProblemStress);
-        PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "A"), vmexamples::Steel());
-        PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "B"), vmexamples::Steel());
-        vmexamples::EmptyLabel(stress, LabelEdge, "Rim");
-        vmexamples::SaveProblemOn(folder, "jumppull", "jump", ProblemStress, ClassPlaneParallel, stress, 0,
-                                  {{LinkForces, "jumpfield", ProblemHarmonic}});
+        SaveJumpPull(folder);
 
         SolveSource(PbmIn(folder, "jumpfield"));
         const ImportRun run = Import(PbmIn(folder, "jumppull"));
