@@ -48,8 +48,8 @@ void UseFontOf(const QWidget* w)
     SetMarkupScreenFont(screen);
 }
 
-// The markup as rich text for the tooltip: scripts as <sub> and <sup>, Greek
-// groups as their letters.
+}  // namespace
+
 QString MarkupHtml(const std::string& text)
 {
     QString html;
@@ -83,6 +83,8 @@ QString MarkupHtml(const std::string& text)
         html += *it;
     return html;
 }
+
+namespace {
 
 // The pen and brush of the item images.
 QPen ImagePen(const QColor& c, double w = 1.2) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
