@@ -101,6 +101,18 @@ protected:
         });
     }
 
+    // The wizard writing the quantities of `mask` at the one node (x, y) as doubles.
+    void ScriptOneNode(float x, float y, int mask, const std::string& path)
+    {
+        ScriptWizard([=](CExportSettings& s) {
+            s.m_fArea = {x, y, x, y};
+            s.m_nMask = mask;
+            s.m_nOptions = kExportBinary | kExportDimensions;
+            s.m_nListIndex = kPrecisionDouble;
+            s.m_strPath = path;
+        });
+    }
+
     QTemporaryDir dir;
     fw::ScriptedUi* ui = nullptr;
     std::unique_ptr<CDesktopApp> app;
@@ -187,13 +199,7 @@ TEST_F(ExportFieldTest, HarmonicValuesAreOfTheColourMapsKind)
     for (int kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
         view->picture.quantity = MakeValueIndex(2, kind);  // |B| of that kind
-        ScriptWizard([&](CExportSettings& s) {
-            s.m_fArea = {x, y, x, y};  // one node
-            s.m_nMask = (1 << 2) | (1 << 19);
-            s.m_nOptions = kExportBinary | kExportDimensions;
-            s.m_nListIndex = kPrecisionDouble;
-            s.m_strPath = path;
-        });
+        ScriptOneNode(x, y, (1 << 2) | (1 << 19), path);
         ASSERT_TRUE(view->SendCommand(ID_FILE_EXPORT_FIELD));
         std::int32_t header[3] = {};
         const std::vector<double> numbers = ReadDoubles(path, header);
@@ -242,13 +248,7 @@ TEST_F(ExportFieldTest, ATableOrPlotWritesTheKindOfItsOwnPicture)
         w.view->GetParentFrame()->ActivateFrame();
         dialogtest::Pump();
         ASSERT_EQ(fw::GetApp()->GetMainFrame()->GetActiveView(), w.view);
-        ScriptWizard([&](CExportSettings& s) {
-            s.m_fArea = {x, y, x, y};
-            s.m_nMask = 1 << 2;
-            s.m_nOptions = kExportBinary | kExportDimensions;
-            s.m_nListIndex = kPrecisionDouble;
-            s.m_strPath = path;
-        });
+        ScriptOneNode(x, y, 1 << 2, path);
         ASSERT_TRUE(w.exportField());
         std::int32_t header[3] = {};
         const std::vector<double> numbers = ReadDoubles(path, header);

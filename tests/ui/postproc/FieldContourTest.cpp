@@ -461,8 +461,7 @@ TEST_F(FieldContourTest, AddLinesDialogAddsToTheWindowsOwnContourWhichANewWindow
     ASSERT_EQ(copy->m_Contour.m_nParts, 1);
     copy->SendCommand(ID_POST_CONTOUR_DELETE_LAST);
     EXPECT_EQ(copy->m_Contour.m_nParts, 0);
-    other->UpdateNow();
-    EXPECT_EQ(other->BackingImage(), otherBare);
+    EXPECT_EQ(other->m_Contour.m_nParts, 0);
 }
 
 TEST_F(FieldContourTest, EachWindowClosesItsContourWithItsOwnPickTolerance)

@@ -30,6 +30,7 @@
 #include "postproc/windows/FieldViewDlg.h"
 #include "postproc/windows/LegendWnd.h"
 #include "postproc/windows/ResultsWindows.h"
+#include "postproc/windows/ValuesWnd.h"
 #include "resources/CommandIds.h"
 #include "resources/StringIds.h"
 #include "shell/ProblemDoc.h"
@@ -183,14 +184,10 @@ TEST_F(FieldWindowTest, ZoomingRescalesCellAndScalesAndNewWindowCopiesThePicture
     EXPECT_GT(view->m_dHitTol, 0.0);
     EXPECT_DOUBLE_EQ(view->m_dHitTol, 2.0 * std::min(view->m_Grid.stepX, view->m_Grid.stepY));
 
-    // A picture worth copying: another quantity, grades, grey, the legend
-    // and the local values open.
+    // A picture worth copying: another quantity, grades, grey, the legend open.
     view->picture.settings.grades = 7;
     view->SetPicture(CPictureSwitch{1, 1});
     view->OnGrayScale();
-    view->SendCommand(ID_POST_LOCAL_VALUES);
-    dialogtest::Pump();
-    ASSERT_NE(view->m_pValuesWnd, nullptr);
     FieldFrame* frame = view->Frame();
     const CRect2f a = view->GetVisibleRect();
     frame->OnWindowNew();
@@ -204,8 +201,7 @@ TEST_F(FieldWindowTest, ZoomingRescalesCellAndScalesAndNewWindowCopiesThePicture
     EXPECT_EQ(copy->picture.settings, view->picture.settings);
     EXPECT_TRUE(copy->IsMonochrome());
     EXPECT_NE(copy->m_pLegendWnd, nullptr);
-    EXPECT_NE(copy->m_pValuesWnd, nullptr);
-    EXPECT_EQ(copy->m_bPointMode, 1);
+    EXPECT_EQ(copy->m_pValuesWnd, nullptr);   // the source has none
     // The copy shows the source's rectangle: the same centre, all of it in view.
     const CRect2f b = copy->GetVisibleRect();
     EXPECT_NEAR((a.x0 + a.x1) / 2, (b.x0 + b.x1) / 2, a.Width() * 0.02);
@@ -493,6 +489,25 @@ TEST_F(FieldWindowTest, PrintAndExportGiveTheLegendItsShareOfThePage)
         for (const char* name : {"/wall.emf", "/wall.wmf", "/wall.pdf"})
             std::filesystem::copy_file(folder + name, std::string(grab) + name,
                                        std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(FieldWindowTest, NewWindowOpensTheLocalValuesWhenItsSourceHasThem)
+{
+    FieldView* view = Open("resistor");
+    ASSERT_NE(view, nullptr);
+    view->SendCommand(ID_POST_LOCAL_VALUES);
+    dialogtest::Pump();
+    ASSERT_NE(view->m_pValuesWnd, nullptr);
+    view->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    ShowDoc& doc = *view->GetDocument();
+    ASSERT_EQ(doc.GetViews().size(), 2u);
+    auto* copy = dynamic_cast<FieldView*>(doc.GetViews()[1]);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->m_pValuesWnd, nullptr);
+    EXPECT_NE(copy->m_pValuesWnd, view->m_pValuesWnd);
+    EXPECT_EQ(copy->m_bPointMode, 1);
+    EXPECT_FALSE(copy->Frame()->LeftBar()->IsEmpty());
 }
 
 TEST_F(FieldWindowTest, DockedWindowsHaveCaptionButtonsAndAClickActivatesTheirFieldWindow)

@@ -315,7 +315,10 @@ TEST_F(TableWindowTest, EachFieldWindowHasItsOwnTableWhichFollowsItsContourAndCl
     part->AddLineOrArc(0.038f, 0.0f, none, 0.038f, 0.02f, none, 0.0);
     second->m_Contour.Recalculate();
     doc->NotifyFieldViews(second, ShowDoc::kHintContour, nullptr);
-    EXPECT_GT(secondTable->Data().RowCount(), rows);
+    const int secondRows = secondTable->Data().RowCount();
+    EXPECT_NE(secondRows, rows);
+    EXPECT_EQ(secondTable->Data().Contour().m_dLength, second->m_Contour.m_dLength);
+    EXPECT_GT(second->m_Contour.m_dLength, first->m_Contour.m_dLength);
     EXPECT_EQ(firstTable->Data().RowCount(), rows);
     EXPECT_EQ(firstTable->Data().Contour().m_dLength, first->m_Contour.m_dLength);
 
@@ -327,7 +330,7 @@ TEST_F(TableWindowTest, EachFieldWindowHasItsOwnTableWhichFollowsItsContourAndCl
     dialogtest::Pump();
     EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(TableCount(), 1);
-    EXPECT_GT(secondTable->Data().RowCount(), rows);
+    EXPECT_EQ(secondTable->Data().RowCount(), secondRows);
 }
 
 TEST_F(TableWindowTest, NewWindowStartsWithTheTablesSettingsAndGoesItsOwnWay)
