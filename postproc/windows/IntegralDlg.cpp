@@ -118,11 +118,12 @@ private:
 
 }  // namespace
 
-CIntegralDlg::CIntegralDlg(ShowDoc& doc, QWidget* parent)
+CIntegralDlg::CIntegralDlg(ShowDoc& doc, const CContour& contour, QWidget* parent)
     : CValidatingDialog(doc.Family().GetIndex() == CResultsFamily::Harmonic ? IDD_INTEGRAL_HARMONIC : IDD_INTEGRAL,
                         parent),
       m_doc(doc),
-      m_cache(doc)
+      m_contour(contour),
+      m_cache(doc, contour)
 {
     OnNotify(fw::Notify::ButtonClicked, IDC_INTEGRAL_CALCULATE, [this] { OnCalculate(); });
     OnNotify(fw::Notify::ListDoubleClick, IDC_INTEGRAL_QUANTITIES, [this] { OnCalculate(); });
@@ -165,7 +166,7 @@ bool CIntegralDlg::OnInitDialog()
         }
     };
     const auto add = [&](int code) {
-        if (!IsIntegralOffered(code, m_doc, m_doc.Contour()))
+        if (!IsIntegralOffered(code, m_doc, m_contour))
             return;
         const std::string name = GetListItem(fw::LoadString(IntegralTextId(m_doc, code)), 1);
         const int i = AddString(IDC_INTEGRAL_QUANTITIES, "    " + name);

@@ -38,6 +38,8 @@ constexpr int kKeyRole = Qt::UserRole + 0x200;
 
 fw::Color ToColor(const QColor& c) { return fw::Rgb(c.red(), c.green(), c.blue()); }
 
+}  // namespace
+
 // The markup as rich text for the tooltip: scripts as <sub> and <sup>, Greek
 // groups as their letters.
 QString MarkupHtml(const std::string& text)
@@ -73,6 +75,8 @@ QString MarkupHtml(const std::string& text)
         html += *it;
     return html;
 }
+
+namespace {
 
 // The pen and brush of the item images.
 QPen ImagePen(const QColor& c, double w = 1.2) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }

@@ -46,7 +46,7 @@ public:
     }
     void SetSquareContour(bool counterClockwise)
     {
-        CContour& c = results->doc->Contour();
+        CContour& c = contour;
         c.Clear();
         std::vector<CPointF> p = {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.8f}, {0.2f, 0.8f}};
         if (!counterClockwise)
@@ -58,7 +58,7 @@ public:
     }
     std::unique_ptr<CIntegralDlg> Open()
     {
-        auto dlg = std::make_unique<CIntegralDlg>(*results->doc);
+        auto dlg = std::make_unique<CIntegralDlg>(*results->doc, contour);
         EXPECT_TRUE(dlg->CreateDialogWindow());
         dialogtest::Activate(*dlg);
         return dlg;
@@ -91,6 +91,7 @@ public:
     }
 
     std::unique_ptr<Results> results;
+    CContour contour;   // a field window's, as the calculator sees it
 };
 
 }  // namespace
