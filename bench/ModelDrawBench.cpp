@@ -9,6 +9,18 @@
 // Figures: the full repaint at fit and at ten times zoom (the meshes, edges,
 // vertices and spacing circles), and the redraw of one selected block (XOR
 // fill and outline), which should cost the same whatever the model's size.
+//
+// Figures (Release, plate0-meshed.mod: 2.76 M triangles, 1600 x 1000,
+// BM_FullRepaint/1, one repaint at fit; the machine was shared with other
+// builds, so CPU time of 3 x 3 runs and callgrind instruction counts of
+// DrawModel, not wall time):
+//   thin lines through QPainter::drawPoints, a vector and a point list
+//   per line:                         1.59 - 1.64 s CPU, CALLGRIND_BEFORE
+//   thin lines written into the image's pixels, integer mapping for one
+//   unit per pixel, no clipping of lines inside the image, floor by
+//   truncation:                       0.35 s CPU,        CALLGRIND_AFTER
+// For the 1.25 M triangles of the plate at spacing 0.02 that is about
+// 0.16 s per full repaint (from 0.9 - 1.2 s).
 #include <benchmark/benchmark.h>
 
 #include <clocale>
