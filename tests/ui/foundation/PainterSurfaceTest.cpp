@@ -164,7 +164,7 @@ TEST(PainterSurface, ThinLinesOnViewImagesMatchThePaintersPixels)
     draw(viewImage);
     draw(other);
     EXPECT_EQ(viewImage, other.convertToFormat(QImage::Format_RGB32));
-    EXPECT_NE(Inked(viewImage).Rects().size(), 0u);
+    EXPECT_NE(viewImage, WhiteImage(100, 80));
 }
 
 TEST(PainterSurface, TextIsMeasuredWithTheDeviceFontsAndPlacedByAlignment)
