@@ -192,7 +192,7 @@ TEST_F(ContourEditDlgTest, EveryControlShowsItsWholeText)
     // The buttons with their longest captions ("Set Start Point"), the arc
     // angle box with its longest entry, the labels and the unit captions of
     // the widest unit: nothing is cut off, and no control overlaps another.
-    results->doc->m_nUnit = 7;  // micron: the longest unit name
+    results->doc->m_nUnit = 7;  // micron
     auto dlg = Open();
     QComboBox* box = dlg->findChild<QComboBox*>();
     ASSERT_NE(box, nullptr);
@@ -212,10 +212,12 @@ TEST_F(ContourEditDlgTest, EveryControlShowsItsWholeText)
             controls.push_back(w);
     for (QWidget* w : controls) {
         const char* kind = w->metaObject()->className();
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
+        // (Markup captions size themselves to what they draw.)
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
-        else if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().contains(QLatin1Char('{')))
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().contains(QLatin1Char('{'))) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
         EXPECT_TRUE(dlg->rect().contains(w->geometry())) << kind;
         for (QWidget* other : controls)
             if (other != w && !qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(other))
