@@ -28,7 +28,7 @@ void Collect(QtMsgType type, const QMessageLogContext&, const QString& text)
 // it, the windows tiled) and that polls Esc, as the drawing routines do.
 class PollingPicture : public QWidget {
 public:
-    explicit PollingPicture(fw::QtUi& ui) : m_ui(ui) {}
+    PollingPicture(fw::QtUi& ui, QWidget* window) : QWidget(window), m_ui(ui) {}
     int paints = 0;
     int nestedPaints = 0;
 
@@ -61,10 +61,8 @@ TEST(EscPoll, APaintThatPollsEscIsNotPaintedAgainFromInside)
     {
         QWidget window;
         window.resize(300, 200);
-        auto* pictureWidget = new PollingPicture(ui);
-        pictureWidget->setParent(&window);
-        pictureWidget->setGeometry(50, 50, 200, 100);
-        PollingPicture& picture = *pictureWidget;
+        PollingPicture picture(ui, &window);
+        picture.setGeometry(50, 50, 200, 100);
         window.show();
         for (int i = 0; i < 5 && picture.paints < 2; ++i)
             dialogtest::Pump();
