@@ -138,6 +138,12 @@ public:
     // the width drawn.  The surface's state is left as it was.
     static int DrawDirect(std::string_view text, fw::DrawSurface& surface, int x, int y,
                           const CMarkupScreenFont& font = {});
+    // How far below its y DrawDirect puts normal text on `surface` (3 on the
+    // screen, a third of the font's height on printers); superscripts start
+    // at y itself.  Lines drawn one under another step by at least this
+    // much more than 3 beyond the font's height, or a superscript runs into
+    // the line above.
+    static int DirectTopMargin(fw::DrawSurface& surface, const CMarkupScreenFont& font = {});
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }

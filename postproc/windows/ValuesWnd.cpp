@@ -805,7 +805,12 @@ QRect CValuesWnd::TextRect(const QModelIndex& index) const
 
 void CValuesWnd::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    CTreeViewEx::drawRow(painter, option, index);
+    // The item's own text is kept for the label editor and drawn by the
+    // markup below; the control must not draw it as well, neither in the
+    // item's (transparent) colour nor in the selected row's colour.
+    QStyleOptionViewItem row(option);
+    row.palette.setBrush(QPalette::HighlightedText, Qt::transparent);
+    CTreeViewEx::drawRow(painter, row, index);
     const QTreeWidgetItem* item = itemFromIndex(index);
     const int i = IndexOf(item);
     if (i < 0)
