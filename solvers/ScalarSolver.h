@@ -32,7 +32,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <span>
 #include <vector>
@@ -63,6 +65,30 @@ public:
     // the reader at the start of the mesh data.  Every count, code and index
     // is checked: a damaged file throws the framework's file or archive error.
     void LoadMesh(fw::ArchiveReader& model);
+    // LoadMesh with the whole-file check (a private model document built
+    // from the file: much of a large model's reading time) run beside the
+    // stage's own work on a thread of its own.  The stage runs its work
+    // through WithModelCheck, which waits for the check before the work's
+    // end and when the work fails: a failed check is the stage's failure,
+    // as if it had come first.  Nothing is written to the results before.
+    void LoadMeshCheckingBeside(fw::ArchiveReader& model);
+    // Waits for the check started by LoadMeshCheckingBeside (if any) and
+    // throws its failure.
+    void JoinModelCheck();
+    // body() (which writes the results last) after JoinModelCheck, whether
+    // body ends or throws up to the point of writing: `write` runs only after
+    // the check has passed.
+    template <class Body, class Write> void WithModelCheck(Body&& body, Write&& write)
+    {
+        try {
+            body();
+        } catch (...) {
+            JoinModelCheck();
+            throw;
+        }
+        JoinModelCheck();
+        write();
+    }
     // Property records of every used label, from the data snapshot, else the
     // library snapshot.
     void ResolveLabels();
@@ -104,6 +130,14 @@ public:
     // flag and value of their sources), and its boundary segments' entries.
     void GatherBoundary(CSolverBlock& block);
     void ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
+    // ReadBlockMesh in two parts, so that the second may run on a worker:
+    // the block's interior slots and a reader over its mesh bytes, taken in
+    // file order on the solving thread (a file cut short gives the reader
+    // fewer bytes, and reading them fails as reading the file would), then
+    // the mesh read from those bytes (no imported values: those come from
+    // the results file, in file order).
+    fw::ArchiveReader TakeBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
+    void ReadBlockMeshFrom(CSolverBlock& block, fw::ArchiveReader& bytes);
     void ElementMatrices(CSolverBlock& block);
     // The coercive force of a magnet's block into b of its boundary records.
     void CoerciveLoads(CSolverBlock& block);
@@ -221,6 +255,10 @@ protected:
 
 private:
     float ReadImportedFloat();
+    void TakeInteriorSlots(CSolverBlock& block);
+    // LoadMesh after the check.
+    void ReadMeshRecords(fw::ArchiveReader& model);
+    void ParseBlockMesh(CSolverBlock& block, fw::ArchiveReader& model, bool imports);
     void CheckRadius(float y) const;
     // The value of an edge's prescribed formula at (x, y).
     double EdgeFormula(const CSolverEdge& edge, float x, float y) const;
@@ -234,7 +272,10 @@ private:
     std::int32_t m_nTotalMeshNodes = 0;  // as the model header says
 
     // The interior-node area: blocks take their interior nodes in load order.
-    std::unique_ptr<CSolverNode[]> m_interior;
+    struct FreeMemory {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<CSolverNode[], FreeMemory> m_interior;
     std::int32_t m_nInteriorSize = 0;
 
     std::unique_ptr<CSolverVertex[]> m_vertices;
@@ -252,6 +293,7 @@ private:
 
     int m_nOptions = 0;
     int m_nIterations = 0;
+    std::future<void> m_modelCheck;  // LoadMeshCheckingBeside's check while it runs
 };
 
 // The stage entry of the linear scalar solver: 0 to go on, -1 to stop.  It

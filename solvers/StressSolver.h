@@ -243,6 +243,15 @@ public:
     void WalkBoundary(CStressBlock& block) const;
     void GatherBoundary(CStressBlock& block, std::vector<CStressCoupling*>& entries) const;
     void ReadBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries);
+    // ReadBlockMesh in two parts, so that the second may run on a worker:
+    // the block's interior slots (in file order), and the reading of its
+    // mesh from a reader over its bytes (imported loads only when `imports`).
+    void TakeInteriorSlots(CStressBlock& block);
+    void ParseBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries,
+                        bool imports);
+    // ElementMatrices, BoundaryConstraints, PrepareElimination and
+    // FactorizeBlock: the block alone, on any worker.
+    void CondenseBlock(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
     void ElementMatrices(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
     void BoundaryConstraints(CStressBlock& block) const;
     void ScatterBoundary(CStressBlock& block);
