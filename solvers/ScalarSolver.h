@@ -34,12 +34,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "foundation/Geometry.h"
+#include "solvers/ModelCheckBeside.h"
 #include "solvers/SolverRecords.h"
 #include "solvers/StageFrame.h"
 
@@ -65,29 +66,14 @@ public:
     // the reader at the start of the mesh data.  Every count, code and index
     // is checked: a damaged file throws the framework's file or archive error.
     void LoadMesh(fw::ArchiveReader& model);
-    // LoadMesh with the whole-file check (a private model document built
-    // from the file: much of a large model's reading time) run beside the
-    // stage's own work on a thread of its own.  The stage runs its work
-    // through WithModelCheck, which waits for the check before the work's
-    // end and when the work fails: a failed check is the stage's failure,
-    // as if it had come first.  Nothing is written to the results before.
+    // LoadMesh with the whole-file check run beside the stage's own work
+    // (ModelCheckBeside.h); the stage runs its work through WithModelCheck.
     void LoadMeshCheckingBeside(fw::ArchiveReader& model);
-    // Waits for the check started by LoadMeshCheckingBeside (if any) and
-    // throws its failure.
-    void JoinModelCheck();
-    // body() (which writes the results last) after JoinModelCheck, whether
-    // body ends or throws up to the point of writing: `write` runs only after
-    // the check has passed.
+    // body(), then write() once the check has passed; a failed check is the
+    // stage's failure, also when body fails.
     template <class Body, class Write> void WithModelCheck(Body&& body, Write&& write)
     {
-        try {
-            body();
-        } catch (...) {
-            JoinModelCheck();
-            throw;
-        }
-        JoinModelCheck();
-        write();
+        m_modelCheck.Around(std::forward<Body>(body), std::forward<Write>(write));
     }
     // Property records of every used label, from the data snapshot, else the
     // library snapshot.
@@ -293,7 +279,7 @@ private:
 
     int m_nOptions = 0;
     int m_nIterations = 0;
-    std::future<void> m_modelCheck;  // LoadMeshCheckingBeside's check while it runs
+    CModelCheckBeside m_modelCheck;  // LoadMeshCheckingBeside's check
 };
 
 // The stage entry of the linear scalar solver: 0 to go on, -1 to stop.  It

@@ -7,8 +7,6 @@
 #include <new>
 #include <type_traits>
 #include <cstring>
-#include <memory>
-#include <system_error>
 
 #include "data/LabelKind.h"
 #include "data/LabelList.h"
@@ -30,22 +28,9 @@ void CScalarSolver::CheckRadius(float y) const
 
 void CScalarSolver::LoadMeshCheckingBeside(fw::ArchiveReader& model)
 {
-    if (Input().checkModelFile) {
-        // The check reads a copy of the file; the stage reads on.
-        auto copy = std::make_shared<fw::ArchiveReader>(model);
-        try {
-            m_modelCheck = std::async(std::launch::async, [copy] { CheckModelFile(*copy); });
-        } catch (const std::system_error&) {
-            CheckModelFile(model);  // no thread: the check comes first
-        }
-    }
+    if (Input().checkModelFile)
+        m_modelCheck.Start(model);
     ReadMeshRecords(model);
-}
-
-void CScalarSolver::JoinModelCheck()
-{
-    if (m_modelCheck.valid())
-        m_modelCheck.get();
 }
 
 void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
