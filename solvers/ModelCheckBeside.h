@@ -14,6 +14,8 @@
 
 #include "model/ModelFile.h"
 #include "platform/core/Archive.h"
+#include "solvers/StageFrame.h"
+#include "solvers/WorkerPool.h"
 
 class CModelCheckBeside {
 public:
@@ -28,10 +30,23 @@ public:
             m_check.wait();
     }
 
-    // Starts the check of `model` from its position, on a copy of it (the
-    // caller reads on); on this thread when no thread can be started.
-    void Start(const fw::ArchiveReader& model)
+    // May the check of a stage with this input run on a thread of its own?
+    // Not for a stage on one worker, which keeps to one thread.
+    static bool Beside(const CStageInput& input)
     {
+        return (input.workers > 0 ? input.workers : SolverWorkerCount(input.solve.m_nThreads)) > 1;
+    }
+
+    // Starts the check of `model` from its position, on a copy of it (the
+    // caller reads on).  On this thread, before it returns, when `beside` is
+    // false (a stage on one worker keeps to one thread) or no thread can be
+    // started.
+    void Start(fw::ArchiveReader& model, bool beside)
+    {
+        if (!beside) {
+            CheckModelFile(model);
+            return;
+        }
         auto copy = std::make_shared<fw::ArchiveReader>(model);
         try {
             m_check = std::async(std::launch::async, [copy] { CheckModelFile(*copy); });

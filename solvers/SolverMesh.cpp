@@ -29,7 +29,7 @@ void CScalarSolver::CheckRadius(float y) const
 void CScalarSolver::LoadMeshCheckingBeside(fw::ArchiveReader& model)
 {
     if (Input().checkModelFile)
-        m_modelCheck.Start(model);
+        m_modelCheck.Start(model, CModelCheckBeside::Beside(Input()));
     ReadMeshRecords(model);
 }
 

@@ -75,7 +75,7 @@ void CStressSolver::LoadMesh(fw::ArchiveReader& model)
 void CStressSolver::LoadMeshCheckingBeside(fw::ArchiveReader& model)
 {
     if (Input().checkModelFile)
-        m_modelCheck.Start(model);
+        m_modelCheck.Start(model, CModelCheckBeside::Beside(Input()));
     ReadMeshRecords(model);
 }
 
