@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -283,17 +282,6 @@ fw::TextMetrics MetricsOf(fw::DrawSurface& s, const fw::Font& font)
     return s.GetTextMetrics();
 }
 
-std::mutex& ScreenFontMutex()
-{
-    static std::mutex m;
-    return m;
-}
-CMarkupScreenFont& ScreenFontSlot()
-{
-    static CMarkupScreenFont font;
-    return font;
-}
-
 // The face used on printers and in pictures, which other programs open.
 constexpr const char* kPrintFace = "Arial";
 
@@ -401,25 +389,12 @@ std::string MarkupMnemonic(std::string_view text)
     return {};
 }
 
-void SetMarkupScreenFont(const CMarkupScreenFont& font)
-{
-    std::lock_guard lock(ScreenFontMutex());
-    ScreenFontSlot() = font;
-}
-
-CMarkupScreenFont GetMarkupScreenFont()
-{
-    std::lock_guard lock(ScreenFontMutex());
-    return ScreenFontSlot();
-}
-
 CMarkupText::~CMarkupText() = default;
 
-fw::Rect CMarkupText::Create(std::string_view text, fw::DrawSurface* reference)
+fw::Rect CMarkupText::Create(std::string_view text, fw::DrawSurface* reference, const CMarkupScreenFont& screen)
 {
     MeasuringSurface own;
     fw::DrawSurface& s = reference ? *reference : own;
-    const CMarkupScreenFont screen = GetMarkupScreenFont();
     const int dpi = s.Caps().dpiY;
     // The screen font's em height at the device's resolution, and the small
     // font of scripts: 9 pixels for an 8-point font up to 108 dpi, 11 above,
@@ -469,7 +444,8 @@ void CMarkupText::DrawDisabled(fw::DrawSurface& surface, int x, int y, fw::Color
     surface.SetTextColor(old);
 }
 
-int CMarkupText::DrawDirect(std::string_view text, fw::DrawSurface& surface, int x, int y)
+int CMarkupText::DrawDirect(std::string_view text, fw::DrawSurface& surface, int x, int y,
+                            const CMarkupScreenFont& screen)
 {
     surface.Save();
     CMarkupFonts fonts;
@@ -479,7 +455,6 @@ int CMarkupText::DrawDirect(std::string_view text, fw::DrawSurface& surface, int
         const int small = std::max(1, 3 * h / 4);
         fonts = MakeFonts(kPrintFace, h, small, h);
     } else {
-        const CMarkupScreenFont screen = GetMarkupScreenFont();
         const int dpi = surface.Caps().dpiY;
         const int h = -(std::max(1, screen.points) * dpi / 72);
         const int small = -std::max(1, static_cast<int>(std::lround((dpi > 108 ? 11 : 9) * screen.points / 8.0)));

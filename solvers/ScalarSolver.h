@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,7 @@
 #include "solvers/SolverRecords.h"
 #include "solvers/StageFrame.h"
 
+class CLabelItem;
 namespace fw {
 class ArchiveReader;
 }
@@ -281,6 +283,12 @@ private:
     int m_nIterations = 0;
     CModelCheckBeside m_modelCheck;  // LoadMeshCheckingBeside's check
 };
+
+// The block property of a label of a scalar problem (electrostatics,
+// magnetostatics, heat transfer, current flow) as every stage reads it: the
+// solver, the derivative and import stages of that problem and the import
+// stages of the problems linked to it.  `name` names the label in messages.
+void ReadBlockProperty(const CLabelItem& item, int problemType, const std::string& name, CBlockProperty& p);
 
 // The stage entry of the linear scalar solver: 0 to go on, -1 to stop.  It
 // reports its own failures and never throws.

@@ -166,6 +166,60 @@ void CScalarSolver::ReadMeshRecords(fw::ArchiveReader& model)
             m_labels[static_cast<std::size_t>(m_vertices[i].label)].usage |= CMeshLabel::Vertex;
 }
 
+void ReadBlockProperty(const CLabelItem& item, int problemType, const std::string& name, CBlockProperty& p)
+{
+    float v[2];
+    const bool curves = problemType == ProblemMagnetostatics || problemType == ProblemHeatTransfer;
+    // A curve of the solution (code bits 15 and 14) is read for the types
+    // whose materials may be curves; every stage of the problem reads the
+    // same records.  Bit 15 without a curve payload is read as the plain
+    // values.
+    for (PackedListIterator it(item); it; it.Next()) {
+        const bool curve = curves && it.IsCurve() && it.DependsOnSolution();
+        if (it.IsCurve() && !curve)
+            continue;
+        switch (it.Tag()) {
+        case kTagMaterial:
+        case kTagMaterialPolar:
+            if (curve) {
+                p.materialCurve.Load(it.PayloadBytes(), name);
+                p.flags |= CBlockProperty::Material | CBlockProperty::MaterialCurve;
+                p.k1 = p.k2 = 0;
+            } else if (it.ReadFloats(v, 2)) {
+                p.flags |= CBlockProperty::Material;
+                p.flags &= static_cast<std::uint8_t>(~CBlockProperty::MaterialCurve);
+                p.k1 = v[0];
+                p.k2 = v[1];
+            } else {
+                break;
+            }
+            if (it.Tag() == kTagMaterialPolar)
+                p.flags |= CBlockProperty::Polar;
+            break;
+        case kTagSource:
+            if (curve && problemType == ProblemHeatTransfer) {
+                p.sourceCurve.Load(it.PayloadBytes(), name);
+                p.flags |= CBlockProperty::Source | CBlockProperty::SourceCurve;
+                p.source = 0;
+            } else if (!curve && it.ReadFloats(v, 1)) {
+                p.flags |= CBlockProperty::Source;
+                p.flags &= static_cast<std::uint8_t>(~CBlockProperty::SourceCurve);
+                p.source = v[0];
+            }
+            break;
+        case kTagCoercive:
+            if (it.ReadFloats(v, 2)) {
+                p.flags |= CBlockProperty::Coercive;
+                p.c1 = v[0];
+                p.c2 = v[1];
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void CScalarSolver::ResolveLabels()
 {
     std::size_t blocks = 0, edges = 0, vertices = 0;
@@ -186,60 +240,12 @@ void CScalarSolver::ResolveLabels()
         return *item;
     };
     float v[3];
-    const bool curves = ProblemType() == ProblemMagnetostatics || ProblemType() == ProblemHeatTransfer;
     for (CMeshLabel& label : m_labels) {
         if (label.usage & CMeshLabel::Block) {
             const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
             label.blockProperty = static_cast<int>(blocks);
             CBlockProperty& p = m_blockProperties[blocks++];
-            // A curve of the solution (code bits 15 and 14) is read for the
-            // types whose materials may be curves; every stage of the problem
-            // reads the same records.  Bit 15 without a curve payload is read
-            // as the plain values.
-            for (PackedListIterator it(item); it; it.Next()) {
-                const bool curve = curves && it.IsCurve() && it.DependsOnSolution();
-                if (it.IsCurve() && !curve)
-                    continue;
-                switch (it.Tag()) {
-                case kTagMaterial:
-                case kTagMaterialPolar:
-                    if (curve) {
-                        p.materialCurve.Load(it.PayloadBytes(), label.name);
-                        p.flags |= CBlockProperty::Material | CBlockProperty::MaterialCurve;
-                        p.k1 = p.k2 = 0;
-                    } else if (it.ReadFloats(v, 2)) {
-                        p.flags |= CBlockProperty::Material;
-                        p.flags &= static_cast<std::uint8_t>(~CBlockProperty::MaterialCurve);
-                        p.k1 = v[0];
-                        p.k2 = v[1];
-                    } else {
-                        break;
-                    }
-                    if (it.Tag() == kTagMaterialPolar)
-                        p.flags |= CBlockProperty::Polar;
-                    break;
-                case kTagSource:
-                    if (curve && ProblemType() == ProblemHeatTransfer) {
-                        p.sourceCurve.Load(it.PayloadBytes(), label.name);
-                        p.flags |= CBlockProperty::Source | CBlockProperty::SourceCurve;
-                        p.source = 0;
-                    } else if (!curve && it.ReadFloats(v, 1)) {
-                        p.flags |= CBlockProperty::Source;
-                        p.flags &= static_cast<std::uint8_t>(~CBlockProperty::SourceCurve);
-                        p.source = v[0];
-                    }
-                    break;
-                case kTagCoercive:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CBlockProperty::Coercive;
-                        p.c1 = v[0];
-                        p.c2 = v[1];
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            ReadBlockProperty(item, ProblemType(), label.name, p);
         }
         if (label.usage & CMeshLabel::Edge) {
             const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);

@@ -75,6 +75,10 @@ struct CStressBlockProps {
     float body[6] = {};      // fx0, fy0, fx per x, fy per x, fx per y, fy per y
 };
 
+// The block property of a stress label as every stage reads it: the
+// solver, the derivative stage and the import stage.
+void ReadStressBlockProps(const CLabelItem& item, CStressBlockProps& p);
+
 struct CStressEdgeProps {
     enum : std::uint16_t { Load = 2, First = 4, Second = 8, Polar = 0x10, Pressure = 0x20, Force = 0x40 };
     std::uint16_t flags = 0;

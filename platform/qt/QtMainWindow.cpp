@@ -200,6 +200,13 @@ void QtMainWindow::AddShortcut(int id, const std::string& keys)
     if (seq.isEmpty() || list.contains(seq))
         return;
     list.append(seq);
+    // "Enter" in a menu names the main keyboard's Enter, which Qt calls
+    // Return; the keypad's Enter keeps working as well.
+    if (seq.count() == 1 && seq[0].key() == Qt::Key_Enter) {
+        const QKeySequence main(QKeyCombination(seq[0].keyboardModifiers(), Qt::Key_Return));
+        if (!list.contains(main))
+            list.append(main);
+    }
     action->setShortcuts(list);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);  // shortcuts work while the menu bar shows another menu
