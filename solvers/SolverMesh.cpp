@@ -1,7 +1,11 @@
 // The solver's mesh model and its labels: reading the model file's
 // geometry, resolving the labels against the data, and the checks that a
 // problem must pass before it is built.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <cstring>
 
 #include "data/LabelKind.h"
@@ -22,12 +26,24 @@ void CScalarSolver::CheckRadius(float y) const
         throw fw::IdError(IDS_NEGATIVE_RADIUS);
 }
 
+void CScalarSolver::LoadMeshCheckingBeside(fw::ArchiveReader& model)
+{
+    if (Input().checkModelFile)
+        m_modelCheck.Start(model, CModelCheckBeside::Beside(Input()));
+    ReadMeshRecords(model);
+}
+
 void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
 {
     // The whole file passes the check that the model document makes, so the
     // stage solves the model that the document shows or none at all.
     if (Input().checkModelFile)
         CheckModelFile(model);
+    ReadMeshRecords(model);
+}
+
+void CScalarSolver::ReadMeshRecords(fw::ArchiveReader& model)
+{
     // Signature, header, the fixed records and the label table; the reader
     // is left at the start of the mesh data.
     CModelFileRecords records;
@@ -127,7 +143,13 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
         meshBytes += 4 * static_cast<std::uint64_t>(m_blocks[i].meshEdgeCount);
     NeedModelRecords(model, 1, meshBytes);
     m_nInteriorSize = static_cast<std::int32_t>(interiorTotal);
-    m_interior = std::make_unique<CSolverNode[]>(static_cast<std::size_t>(m_nInteriorSize));
+    // Zeroed by the allocator: a large area comes as fresh zero pages, which
+    // the workers that read the blocks touch first, rather than this thread
+    // writing every byte of it.
+    static_assert(std::is_trivially_default_constructible_v<CSolverNode> && std::is_trivially_destructible_v<CSolverNode>);
+    m_interior.reset(static_cast<CSolverNode*>(std::calloc(std::max<std::size_t>(1, static_cast<std::size_t>(m_nInteriorSize)), sizeof(CSolverNode))));
+    if (!m_interior)
+        throw std::bad_alloc();
     m_nInteriorUsed = 0;
 
     m_labels = MeshLabelsOf(records);

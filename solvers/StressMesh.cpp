@@ -71,6 +71,18 @@ void CStressSolver::LoadMesh(fw::ArchiveReader& model)
     // stage solves the model that the document shows or none at all.
     if (Input().checkModelFile)
         CheckModelFile(model);
+    ReadMeshRecords(model);
+}
+
+void CStressSolver::LoadMeshCheckingBeside(fw::ArchiveReader& model)
+{
+    if (Input().checkModelFile)
+        m_modelCheck.Start(model, CModelCheckBeside::Beside(Input()));
+    ReadMeshRecords(model);
+}
+
+void CStressSolver::ReadMeshRecords(fw::ArchiveReader& model)
+{
     CModelFileRecords records;
     records.Read(model);
     m_nEdges = records.header.edges;
