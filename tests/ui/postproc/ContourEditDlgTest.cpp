@@ -219,10 +219,12 @@ TEST_F(ContourEditDlgTest, EveryControlShowsItsWholeText)
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         }
         EXPECT_TRUE(dlg->rect().contains(w->geometry())) << kind;
-        for (QWidget* other : controls)
-            if (other != w && !qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(other))
+        for (QWidget* other : controls) {
+            if (other != w && !qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(other)) {
                 EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                     << kind << " overlaps " << other->metaObject()->className();
+            }
+        }
     }
     // The Add button with its other caption fits as well.
     Click(*dlg, fw::IdOk);
