@@ -76,7 +76,8 @@ int main(int argc, char** argv)
         const double w = static_cast<double>(e.x1) - e.x0, h = static_cast<double>(e.y1) - e.y0;
         const float cx = static_cast<float>(e.x0 + w / 2), cy = static_cast<float>(e.y0 + h / 2);
         const CHitResult none{};
-        CContour& contour = doc.Contour();
+        CContour contour;
+        contour.SetEdgeCount(doc.m_nEdges);
 
         // The energy: a square round everything.
         const float m = static_cast<float>(0.1 * std::max(w, h));

@@ -9,6 +9,21 @@
 // Figures: the full repaint at fit and at ten times zoom (the meshes, edges,
 // vertices and spacing circles), and the redraw of one selected block (XOR
 // fill and outline), which should cost the same whatever the model's size.
+//
+// Figures (Release, a meshed 20 x 10 plate of 2.76 M triangles, 1600 x 1000,
+// BM_FullRepaint/1: one full repaint at fit).  The machine was shared with
+// other builds (load about 30 on 8 cores), so the figures are the CPU time
+// of three runs of three repaints and callgrind's instruction count inside
+// DrawModel, not wall time:
+//   before: thin lines through QPainter::drawPoints, with a vector and a
+//           point list per line       1.59 - 1.64 s CPU   12.0 G instructions
+//   after:  thin lines written into the view image's pixels, integer
+//           mapping at one unit per pixel, lines inside the image not
+//           clipped, floor by truncation
+//                                     0.35 - 0.38 s CPU    3.2 G instructions
+// Scaled to the 1.25 M triangles of the plate meshed at 0.02 that is about
+// 0.16 s per full repaint, from 0.7 s.
+
 #include <benchmark/benchmark.h>
 
 #include <clocale>

@@ -67,11 +67,11 @@ bool IsMultiple(int value, int of)
     return of > 0 && value % of == 0;
 }
 
-fw::Font AxisFont(bool printer)
+fw::Font AxisFont(bool printer, const CMarkupScreenFont& screen)
 {
     fw::Font f;
-    // Printers take a scalable face; the screen the dialogs' face.
-    f.face = printer ? "Arial" : GetMarkupScreenFont().face;
+    // Printers take a scalable face; the screen the window's own face.
+    f.face = printer ? "Arial" : screen.face;
     f.height = Trunc(-8 * g_fPixPerPtY);
     return f;
 }
@@ -367,13 +367,14 @@ void DrawAxesGrid(fw::DrawSurface& dc, int labels, const CAxisLayout axes[2], in
     dc.Restore();
 }
 
-void DrawAxisLabels(fw::DrawSurface& dc, const CAxisLayout axes[2], int /*width*/, int /*height*/)
+void DrawAxisLabels(fw::DrawSurface& dc, const CAxisLayout axes[2], int /*width*/, int /*height*/,
+                    const CMarkupScreenFont& font)
 {
     const CAxisLayout& X = axes[0];
     const CAxisLayout& Y = axes[1];
     const double Kx = g_fPixPerPtX, Ky = g_fPixPerPtY;
     dc.Save();
-    dc.SetFont(AxisFont(Ky > 2));
+    dc.SetFont(AxisFont(Ky > 2, font));
     SetTextColours(dc);
     dc.SetTextAlign(fw::AlignCenter | fw::AlignTop);
     for (int i = 0; i <= X.nTicks; ++i)
@@ -387,13 +388,14 @@ void DrawAxisLabels(fw::DrawSurface& dc, const CAxisLayout axes[2], int /*width*
     dc.Restore();
 }
 
-void DrawAxisTitles(const CAxisLayout axes[2], fw::DrawSurface& dc, int width, int height)
+void DrawAxisTitles(const CAxisLayout axes[2], fw::DrawSurface& dc, int width, int height,
+                    const CMarkupScreenFont& font)
 {
     const CAxisLayout& X = axes[0];
     const CAxisLayout& Y = axes[1];
     const double Kx = g_fPixPerPtX, Ky = g_fPixPerPtY;
     dc.Save();
-    dc.SetFont(AxisFont(false));
+    dc.SetFont(AxisFont(false, font));
     SetTextColours(dc);
     // Titles stand on their base line: DrawDirect places a layout by its
     // top, which lies the markup's height above (three pixels of room above
@@ -405,12 +407,12 @@ void DrawAxisTitles(const CAxisLayout axes[2], fw::DrawSurface& dc, int width, i
     if (!xTitle.empty()) {
         const int textWidth = dc.GetTextExtent(xTitle).cx;
         const int bottom = Trunc(-3 * Ky);
-        CMarkupText::DrawDirect(xTitle, dc, width - X.nFarFree - textWidth + 1, bottom - titleHeight);
+        CMarkupText::DrawDirect(xTitle, dc, width - X.nFarFree - textWidth + 1, bottom - titleHeight, font);
     }
     const std::string yTitle = AxisTitleText(Y);
     if (!yTitle.empty()) {
         const int bottom = Trunc(Y.nFarFree - height - 3 * Ky + 1);
-        CMarkupText::DrawDirect(yTitle, dc, Trunc(1 + 3 * Kx), bottom - titleHeight);
+        CMarkupText::DrawDirect(yTitle, dc, Trunc(1 + 3 * Kx), bottom - titleHeight, font);
     }
     dc.Restore();
 }

@@ -25,6 +25,7 @@
 
 #include <string>
 
+#include "foundation/MarkupText.h"
 #include "platform/core/DrawSurface.h"
 
 struct CAxisLayout {
@@ -84,9 +85,14 @@ inline constexpr int kAxesGrid = 1;
 inline constexpr int kAxesBox = 2;
 void DrawAxesGrid(fw::DrawSurface& dc, int labels, const CAxisLayout axes[2], int flags);
 // The tick numbers, origin at the bottom-left corner of the graph area, y up.
-void DrawAxisLabels(fw::DrawSurface& dc, const CAxisLayout axes[2], int width, int height);
-// The two titles, origin at the bottom-left corner of the graph area, y down.
-void DrawAxisTitles(const CAxisLayout axes[2], fw::DrawSurface& dc, int width, int height);
+// On the screen they take the face of `font`, the font of the window that
+// draws them; printers and pictures a scalable face.
+void DrawAxisLabels(fw::DrawSurface& dc, const CAxisLayout axes[2], int width, int height,
+                    const CMarkupScreenFont& font = {});
+// The two titles, origin at the bottom-left corner of the graph area, y down,
+// in `font` as DrawAxisLabels takes it.
+void DrawAxisTitles(const CAxisLayout axes[2], fw::DrawSurface& dc, int width, int height,
+                    const CMarkupScreenFont& font = {});
 
 // The title of an axis as markup: the name, then "*10{+e}" (without the
 // '*' when there is no name) for a non-zero exponent, then the unit.

@@ -11,7 +11,11 @@ int FloorToInt(double v)
     // World points far outside the window (a long edge of a zoomed-in
     // model) stay representable; nothing is drawn there.
     constexpr double kLimit = double(INT_MAX / 4);
-    return static_cast<int>(std::floor(std::clamp(v, -kLimit, kLimit)));
+    // floor by truncation and a step down for negative fractions: the same
+    // value, cheaper for the millions of mesh nodes of a repaint.
+    const double c = std::clamp(v, -kLimit, kLimit);
+    const int i = static_cast<int>(c);
+    return c < i ? i - 1 : i;
 }
 
 }  // namespace

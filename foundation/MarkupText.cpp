@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -283,17 +282,6 @@ fw::TextMetrics MetricsOf(fw::DrawSurface& s, const fw::Font& font)
     return s.GetTextMetrics();
 }
 
-std::mutex& ScreenFontMutex()
-{
-    static std::mutex m;
-    return m;
-}
-CMarkupScreenFont& ScreenFontSlot()
-{
-    static CMarkupScreenFont font;
-    return font;
-}
-
 // The face used on printers and in pictures, which other programs open.
 constexpr const char* kPrintFace = "Arial";
 
@@ -401,25 +389,12 @@ std::string MarkupMnemonic(std::string_view text)
     return {};
 }
 
-void SetMarkupScreenFont(const CMarkupScreenFont& font)
-{
-    std::lock_guard lock(ScreenFontMutex());
-    ScreenFontSlot() = font;
-}
-
-CMarkupScreenFont GetMarkupScreenFont()
-{
-    std::lock_guard lock(ScreenFontMutex());
-    return ScreenFontSlot();
-}
-
 CMarkupText::~CMarkupText() = default;
 
-fw::Rect CMarkupText::Create(std::string_view text, fw::DrawSurface* reference)
+fw::Rect CMarkupText::Create(std::string_view text, fw::DrawSurface* reference, const CMarkupScreenFont& screen)
 {
     MeasuringSurface own;
     fw::DrawSurface& s = reference ? *reference : own;
-    const CMarkupScreenFont screen = GetMarkupScreenFont();
     const int dpi = s.Caps().dpiY;
     // The screen font's em height at the device's resolution, and the small
     // font of scripts: 9 pixels for an 8-point font up to 108 dpi, 11 above,
@@ -469,29 +444,56 @@ void CMarkupText::DrawDisabled(fw::DrawSurface& surface, int x, int y, fw::Color
     surface.SetTextColor(old);
 }
 
-int CMarkupText::DrawDirect(std::string_view text, fw::DrawSurface& surface, int x, int y)
-{
-    surface.Save();
+namespace {
+
+// The fonts of DrawDirect on `surface` and where its lines go: normal text
+// `margin` below the line's top, subscripts `subY` below it.
+struct DirectLayout {
     CMarkupFonts fonts;
+    int margin = 3;
+    int subY = 0;
+};
+
+DirectLayout MakeDirectLayout(fw::DrawSurface& surface, const CMarkupScreenFont& screen)
+{
+    DirectLayout out;
     if (surface.IsPrinting()) {
         // Scaled to the font the drawing routine chose for the device.
         const int h = std::max(1, surface.GetTextMetrics().height);
         const int small = std::max(1, 3 * h / 4);
-        fonts = MakeFonts(kPrintFace, h, small, h);
+        out.fonts = MakeFonts(kPrintFace, h, small, h);
     } else {
-        const CMarkupScreenFont screen = GetMarkupScreenFont();
         const int dpi = surface.Caps().dpiY;
         const int h = -(std::max(1, screen.points) * dpi / 72);
         const int small = -std::max(1, static_cast<int>(std::lround((dpi > 108 ? 11 : 9) * screen.points / 8.0)));
-        fonts = MakeFonts(screen.face, h, small, h);
+        out.fonts = MakeFonts(screen.face, h, small, h);
     }
-    const fw::TextMetrics tmN = MetricsOf(surface, fonts.normal);
-    const fw::TextMetrics tmS = MetricsOf(surface, fonts.small);
+    const fw::TextMetrics tmN = MetricsOf(surface, out.fonts.normal);
+    const fw::TextMetrics tmS = MetricsOf(surface, out.fonts.small);
     // The margin above normal text grows with large (printer) fonts.
-    const int d = tmS.height < 15 ? 3 : tmN.height / 3;
-    const CMarkupLayout layout = LayoutMarkup(text, surface, fonts, d, 2 * d + tmN.height - tmS.height);
-    DrawMarkupLayout(surface, layout, fonts, x, y);
+    out.margin = tmS.height < 15 ? 3 : tmN.height / 3;
+    out.subY = 2 * out.margin + tmN.height - tmS.height;
+    return out;
+}
+
+}  // namespace
+
+int CMarkupText::DrawDirect(std::string_view text, fw::DrawSurface& surface, int x, int y,
+                            const CMarkupScreenFont& screen)
+{
+    surface.Save();
+    const DirectLayout direct = MakeDirectLayout(surface, screen);
+    const CMarkupLayout layout = LayoutMarkup(text, surface, direct.fonts, direct.margin, direct.subY);
+    DrawMarkupLayout(surface, layout, direct.fonts, x, y);
     surface.Restore();
     surface.MoveTo(x, y);
     return layout.width;
+}
+
+int CMarkupText::DirectTopMargin(fw::DrawSurface& surface, const CMarkupScreenFont& screen)
+{
+    surface.Save();
+    const int margin = MakeDirectLayout(surface, screen).margin;
+    surface.Restore();
+    return margin;
 }

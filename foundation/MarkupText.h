@@ -98,28 +98,29 @@ std::string StripMarkup(std::string_view text);
 // The mnemonic character of a markup text (UTF-8), or "" when it has none.
 std::string MarkupMnemonic(std::string_view text);
 
-// The font of markup on the screen: the face and point size of the dialogs.
-// Program-wide, set once by the user interface at start-up.
+// The font of markup on the screen: a face and a point size.  Whatever
+// paints markup passes its own (a window its widget's font); the default is
+// the dialogs' standard font.
 struct CMarkupScreenFont {
     std::string face = "Sans Serif";
     int points = 8;
+    friend bool operator==(const CMarkupScreenFont&, const CMarkupScreenFont&) = default;
 };
-void SetMarkupScreenFont(const CMarkupScreenFont& font);
-CMarkupScreenFont GetMarkupScreenFont();
 
 class CMarkupText {
 public:
     CMarkupText() = default;
     virtual ~CMarkupText();
 
-    // Lays the text out with the screen fonts measured on `reference` (a
-    // 96-dpi measuring surface when none is given) and keeps the result.
+    // Lays the text out with the fonts made from `font` measured on
+    // `reference` (a 96-dpi measuring surface when none is given) and keeps
+    // the result.
     // Returns (0, 3, width, height + 3): the height is tmN.height + 6 of the
     // normal font (three pixels above and below normal text, subscripts
     // reaching the bottom), and 3 is where the normal line starts, which
     // controls subtract so that the normal text stays where a plain caption
     // would stand.  Calling Create again replaces the layout.
-    fw::Rect Create(std::string_view text, fw::DrawSurface* reference = nullptr);
+    fw::Rect Create(std::string_view text, fw::DrawSurface* reference = nullptr, const CMarkupScreenFont& font = {});
 
     // Draws the text laid out by Create with its top-left corner at (x, y):
     // transparent background mode draws only the text in the text colour;
@@ -132,10 +133,17 @@ public:
 
     // Lays out and draws `text` straight onto `surface` from (x, y) with fonts
     // made for it: printing surfaces (printers and pictures) scale to the
-    // cell height of the surface's current font, others use the screen font.
+    // cell height of the surface's current font, others use `font`.
     // The text is drawn transparently in the surface's text colour.  Returns
     // the width drawn.  The surface's state is left as it was.
-    static int DrawDirect(std::string_view text, fw::DrawSurface& surface, int x, int y);
+    static int DrawDirect(std::string_view text, fw::DrawSurface& surface, int x, int y,
+                          const CMarkupScreenFont& font = {});
+    // How far below its y DrawDirect puts normal text on `surface` (3 on the
+    // screen, a third of the font's height on printers); superscripts start
+    // at y itself.  Lines drawn one under another step by at least this
+    // much more than 3 beyond the font's height, or a superscript runs into
+    // the line above.
+    static int DirectTopMargin(fw::DrawSurface& surface, const CMarkupScreenFont& font = {});
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }

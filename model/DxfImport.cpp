@@ -1,10 +1,14 @@
 #include "model/DxfImport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <initializer_list>
+#include <exception>
 #include <numbers>
+#include <unordered_map>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,7 +155,8 @@ std::string ShortNumber(double v)
 bool CDxfImportReport::NeedsMessage() const
 {
     return stop != Completed || !skippedKinds.empty() || arcsUnderTransform || outOfPlane || meshPolylines ||
-           undefinedInserts || recursiveInserts || incomplete || outOfRange || tooSmall || straightened;
+           undefinedInserts || recursiveInserts || incomplete || outOfRange || merged || straightened ||
+           suppressed;
 }
 
 std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
@@ -192,8 +197,9 @@ std::string FormatDxfReport(const CDxfImportReport& r, const std::string& path)
     line(r.recursiveInserts, IDS_DXF_LEFT_RECURSIVE_BLOCKS);
     line(r.incomplete, IDS_DXF_LEFT_INCOMPLETE);
     line(r.outOfRange, IDS_DXF_LEFT_OUT_OF_RANGE);
-    if (r.tooSmall > 0)
-        left += fw::FormatId(IDS_DXF_LEFT_TOO_SMALL, {std::to_string(r.tooSmall), ShortNumber(r.minSize)}) + "\n";
+    line(r.suppressed, IDS_DXF_LEFT_LINE_TYPE);
+    if (r.merged > 0)
+        left += fw::FormatId(IDS_DXF_LEFT_MERGED, {std::to_string(r.merged), ShortNumber(r.minSize)}) + "\n";
     if (r.straightened > 0)
         left += fw::FormatId(IDS_DXF_LEFT_STRAIGHTENED, {std::to_string(r.straightened), ShortNumber(r.maxRadius)}) +
                 "\n";
@@ -263,7 +269,6 @@ public:
     void Run()
     {
         FindEntities();
-        SetToleranceAndExtents();
         fw::GetUi().EscPressed();  // an earlier key press must not cancel this import
         const CDxfReader::Mark entities = m_reader.Tell();
         if (!Measure(entities))
@@ -280,16 +285,50 @@ private:
     }
 
     // Reads the groups after the current group up to the next group with
-    // code 0, which becomes the current one.
+    // code 0, which becomes the current one.  When the file ends or a
+    // damaged line comes first, the entity keeps the groups read so far:
+    // an entity whose groups are all there is still added (as it would have
+    // been at its last group), and reading stops after it (ResumeStop).  The
+    // current group then ends every loop over an entity's parts.
     void ReadEntity(CEntityGroups& entity)
     {
         entity.groups.clear();
         for (;;) {
-            Next();
+            try {
+                Next();
+            } catch (const CDxfEnd&) {
+                Interrupt();
+                return;
+            } catch (const CDxfDamaged&) {
+                Interrupt();
+                return;
+            }
             if (m_group.code == 0)
                 return;
             entity.groups.push_back(m_group);
         }
+    }
+
+    void Interrupt()
+    {
+        m_interrupted = std::current_exception();
+        m_group = CDxfGroup{};
+    }
+
+    // Goes on with the end of the file or the damage that ended the last
+    // entity.
+    void ResumeStop()
+    {
+        if (m_interrupted)
+            std::rethrow_exception(std::exchange(m_interrupted, nullptr));
+    }
+
+    // An entity without a group it needs; one cut short by the end of
+    // reading is not counted (the stop says why).
+    void Incomplete()
+    {
+        if (!m_interrupted)
+            ++m_report->incomplete;
     }
 
     bool Real(const CEntityGroups& e, int code, double& v) const
@@ -353,25 +392,42 @@ private:
         }
     }
 
-    // The header's extents count only when both corners were read, are
-    // finite and ordered, and do not both have size 0 (writers often store
-    // 1e20 / -1e20 or nothing).  The tolerance is always positive.
+    // The import tolerance is a ten-thousandth of the drawing's measured
+    // extent: header extents are often stale (left from a drawing long
+    // erased, or 1e20 placeholders), and a new model's default extents say
+    // nothing of a drawing in micrometres.  The header's extents count only
+    // when both corners were read, are finite and ordered, do not both have
+    // size 0, and contain the drawing; then the model's extents become
+    // theirs and the view zooms to them while the drawing is added.  A
+    // drawing with no size (a point, or nothing) takes its tolerance from
+    // them, else from the model's extents.  The tolerance is always positive.
     void SetToleranceAndExtents()
     {
         const double x0 = m_ext[0][0], y0 = m_ext[0][1], x1 = m_ext[1][0], y1 = m_ext[1][1];
-        const bool usable = m_bHeader && m_bExt[0] && m_bExt[1] && std::isfinite(x0) && std::isfinite(y0) &&
+        const bool finite = m_bHeader && m_bExt[0] && m_bExt[1] && std::isfinite(x0) && std::isfinite(y0) &&
                             std::isfinite(x1) && std::isfinite(y1) && x0 <= x1 && y0 <= y1 &&
                             (x1 > x0 || y1 > y0) && std::fabs(x0) < 1e30 && std::fabs(x1) < 1e30 &&
                             std::fabs(y0) < 1e30 && std::fabs(y1) < 1e30;
+        const CRect2f header(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                             static_cast<float>(y1));
+        const CRect2f& drawing = m_extent;
+        const bool contains = drawing.IsEmpty() || (header.x0 <= drawing.x0 && header.y0 <= drawing.y0 &&
+                                                    drawing.x1 <= header.x1 && drawing.y1 <= header.y1);
         double w = 0, h = 0;
-        if (usable) {
-            m_doc.SetExtent(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                            static_cast<float>(y1));
+        if (!drawing.IsEmpty()) {
+            w = double(drawing.x1) - drawing.x0;
+            h = double(drawing.y1) - drawing.y0;
+        }
+        if (finite && contains) {
+            m_doc.SetExtent(header.x0, header.y0, header.x1, header.y1);
             m_report->headerExtents = true;
-            w = x1 - x0;
-            h = y1 - y0;
             ZoomActiveViewTo(m_doc, m_doc.GetExtent());
-        } else {
+            if (!(std::max(w, h) > 0)) {
+                w = x1 - x0;
+                h = y1 - y0;
+            }
+        }
+        if (!(std::max(w, h) > 0)) {
             const CRect2f r = m_doc.GetExtents();
             if (!r.IsEmpty()) {
                 w = double(r.x1) - r.x0;
@@ -386,28 +442,52 @@ private:
 
     // The drawing is read without adding anything, once for the extent of
     // its vertices and, when an arc's radius is beyond the limit that
-    // extent sets, once more for the extent of what will be added.  The
-    // coincidence tolerance of the model grows with its extent as edges are
-    // added; measured first, the largest it will reach decides which
-    // segments are too short to be told from a point.  False when Esc
-    // cancelled the import.
+    // extent sets, once more for the extent of what will be added.  That
+    // extent gives the import tolerance.  The coincidence tolerance of the
+    // model grows with its extent as edges are added; measured first, the
+    // largest it will reach decides which pieces are too short to be told
+    // from a point.  When there are such pieces, one more reading decides
+    // which ends join (Join).  False when Esc cancelled the import.
     bool Measure(const CDxfReader::Mark& entities)
     {
         CDxfImportReport scratch;
         CDxfImportReport* const report = m_report;
         m_report = &scratch;
-        const CRect2f model = m_doc.GetExtents();
+        // A model without vertices has only its default extents: they are no
+        // part of what the model will hold.
+        const CRect2f model = m_doc.m_nVertices > 0 ? m_doc.GetExtents() : CRect2f();
         m_vertexExtent = model;
-        m_extent = model;
+        m_extent = CRect2f();
         m_largestRadius = 0;
+        m_shortest = HUGE_VAL;
         m_pass = Pass::Vertices;
         MeasurePass(entities);
         const CPointF size = m_vertexExtent.IsEmpty() ? CPointF{0, 0} : m_vertexExtent.Size();
         m_maxRadius = kMaxArcRadiusPerSize * std::max(double(size.x), double(size.y));
         if (scratch.stop != CDxfImportReport::Cancelled && m_largestRadius > m_maxRadius) {
-            m_extent = model;
+            m_extent = CRect2f();
             m_pass = Pass::Extent;
             MeasurePass(entities);
+        }
+        if (scratch.stop != CDxfImportReport::Cancelled) {
+            m_report = report;
+            SetToleranceAndExtents();
+            m_report = &scratch;
+            CRect2f all;
+            all.Union(m_extent, model);
+            double reach = 0;  // the farthest a point of the model will be from the origin
+            if (!all.IsEmpty())
+                reach = std::hypot(std::max(std::fabs(double(all.x0)), std::fabs(double(all.x1))),
+                                   std::max(std::fabs(double(all.y0)), std::fabs(double(all.y1))));
+            // At least twice the import tolerance: the kernel finds the start
+            // of anything shorter at its end.
+            m_minSize = std::max(kMinSizePerTolerance * CModelDoc::kToleranceFactor * reach, 2 * m_tol);
+            if (!std::isfinite(m_minSize))
+                m_minSize = 0;  // only points beyond the model's range, left out anyway
+            if (m_shortest < m_minSize) {
+                m_pass = Pass::Join;
+                MeasurePass(entities);
+            }
         }
         m_report = report;
         m_pass = Pass::Add;
@@ -415,13 +495,6 @@ private:
             m_report->stop = CDxfImportReport::Cancelled;
             return false;
         }
-        double reach = 0;  // the farthest a point of the model will be from the origin
-        if (!m_extent.IsEmpty())
-            reach = std::hypot(std::max(std::fabs(double(m_extent.x0)), std::fabs(double(m_extent.x1))),
-                               std::max(std::fabs(double(m_extent.y0)), std::fabs(double(m_extent.y1))));
-        m_minSize = std::max(kMinSizePerTolerance * CModelDoc::kToleranceFactor * reach, m_tol);
-        if (!std::isfinite(m_minSize))
-            m_minSize = 0;  // only points beyond the model's range, left out anyway
         m_report->minSize = m_minSize;
         m_report->maxRadius = m_maxRadius;
         return true;
@@ -445,6 +518,7 @@ private:
     {
         Next();
         for (int entities = 0;; ++entities) {
+            ResumeStop();
             if (fw::GetUi().EscPressed()) {
                 m_report->stop = CDxfImportReport::Cancelled;
                 return;
@@ -497,7 +571,7 @@ private:
     const CDxfTransform& Current() const { return m_stack.back(); }
 
     // The transform of an entity that lies in its own plane (arcs, circles,
-    // 2D polylines): the current one, after the mirror in x that an
+    // 2D polylines, insertions): the current one, after the mirror in x that an
     // extrusion direction of (0, 0, -1) means.  False when the plane is
     // neither the drawing's nor its mirror image.
     bool PlaneTransform(const CEntityGroups& e, CDxfTransform& t)
@@ -547,11 +621,13 @@ private:
 
     // Adds the edge from a to b subtending `angle` (the end vertex first);
     // while measuring, adds its extent.  An arc whose radius is beyond the
-    // limit the drawing's size sets is added straight; a segment shorter
-    // than the least size is left out.
-    void AddSegment(const CPointF& a, const CPointF& b, double angle, double drawn = -1)
+    // limit the drawing's size sets is added straight.  A piece shorter
+    // than the least size is not added: its ends join into one vertex, so
+    // the pieces that meet it meet each other (counted as merged).  A piece
+    // of length 0 is nothing.
+    void AddSegment(const CPointF& a, const CPointF& b, double angle)
     {
-        if (!InRange({a, b}))
+        if (!InRange({a, b}) || a == b)
             return;
         double radius = 0;
         CRect2f rect = SegmentRect(a, b, angle, radius);
@@ -561,26 +637,67 @@ private:
             m_vertexExtent.Union(m_vertexExtent, CRect2f::FromPoint(b));
             m_largestRadius = std::max(m_largestRadius, radius);
             m_extent.Union(m_extent, rect);
+            m_shortest = std::min(m_shortest, Distance(a, b));
             return;
         case Pass::Extent:
             if (radius > m_maxRadius)
                 rect = SegmentRect(a, b, 0, radius);
             m_extent.Union(m_extent, rect);
             return;
+        case Pass::Join:
+            Join(a, b);
+            return;
         case Pass::Add:
             break;
+        }
+        const CPointF ja = Joined(a), jb = Joined(b);
+        // Ends this close are one vertex to the kernel as well.
+        if (Distance(ja, jb) < 2 * m_tol) {
+            ++m_report->merged;
+            return;
         }
         if (radius > m_maxRadius) {
             angle = 0;
             ++m_report->straightened;
         }
-        if (TooShort(a, b)) {
-            LeaveOutShort(drawn >= 0 ? drawn : Distance(a, b));
-            return;
-        }
-        CModelVertex* end = m_doc.AddVertex(b.x, b.y, m_tol);
-        CModelVertex* start = m_doc.AddVertex(a.x, a.y, m_tol);
+        CModelVertex* end = m_doc.AddVertex(jb.x, jb.y, m_tol);
+        CModelVertex* start = m_doc.AddVertex(ja.x, ja.y, m_tol);
         m_doc.AddEdge(start, end, angle, m_tol);
+    }
+
+    // The vertex a point became: itself, or the end of a short piece it was
+    // joined to.
+    CPointF Joined(const CPointF& p)
+    {
+        CPointF root = p;
+        for (auto it = m_joined.find(Key(root)); it != m_joined.end(); it = m_joined.find(Key(root)))
+            root = it->second;
+        // Every point on the way now leads straight to the root.
+        for (CPointF q = p; !(q == root);) {
+            auto it = m_joined.find(Key(q));
+            q = it->second;
+            it->second = root;
+        }
+        return root;
+    }
+
+    // Joins the ends of the piece from a to b when, as far as earlier joins
+    // have moved them, they are closer than the least size: b's vertex
+    // becomes a's.  Pieces are taken in the order the drawing lists them,
+    // so a run of short pieces joins only until the next end is far enough
+    // away (a finely divided curve keeps every piece of about that size).
+    void Join(const CPointF& a, const CPointF& b)
+    {
+        const CPointF ja = Joined(a), jb = Joined(b);
+        if (!(ja == jb) && Distance(ja, jb) < m_minSize)
+            m_joined[Key(jb)] = ja;
+    }
+
+    static std::uint64_t Key(const CPointF& p)
+    {
+        // + 0.0f: -0 and 0 are one point.
+        return std::uint64_t(std::bit_cast<std::uint32_t>(p.x + 0.0f)) << 32 |
+               std::bit_cast<std::uint32_t>(p.y + 0.0f);
     }
 
     void Line()
@@ -589,7 +706,7 @@ private:
         ReadEntity(e);
         double x1, y1, x2, y2;
         if (!Real(e, 10, x1) || !Real(e, 20, y1) || !Real(e, 11, x2) || !Real(e, 21, y2)) {
-            ++m_report->incomplete;
+            Incomplete();
             return;
         }
         AddSegment(TransformDxfPoint(Current(), x1, y1), TransformDxfPoint(Current(), x2, y2), 0);
@@ -603,7 +720,7 @@ private:
         double cx, cy, r, a1, a2;
         if (!Real(e, 10, cx) || !Real(e, 20, cy) || !Real(e, 40, r) || !Real(e, 50, a1) || !Real(e, 51, a2) ||
             !(r > 0)) {
-            ++m_report->incomplete;
+            Incomplete();
             return;
         }
         CDxfTransform t;
@@ -625,7 +742,7 @@ private:
         ReadEntity(e);
         double cx, cy, r;
         if (!Real(e, 10, cx) || !Real(e, 20, cy) || !Real(e, 40, r) || !(r > 0)) {
-            ++m_report->incomplete;
+            Incomplete();
             return;
         }
         CDxfTransform t;
@@ -645,7 +762,7 @@ private:
         ReadEntity(e);
         double x, y;
         if (!Real(e, 10, x) || !Real(e, 20, y)) {
-            ++m_report->incomplete;
+            Incomplete();
             return;
         }
         const CPointF p = TransformDxfPoint(Current(), x, y);
@@ -656,7 +773,8 @@ private:
             m_extent.Union(m_extent, CRect2f::FromPoint(p));
             return;
         }
-        m_doc.AddVertex(p.x, p.y, m_tol);
+        const CPointF j = Joined(p);
+        m_doc.AddVertex(j.x, j.y, m_tol);
         ++m_report->points;
     }
 
@@ -691,47 +809,54 @@ private:
         const bool arcsKept = t.KeepsArcs();
         const double sense = t.Mirrors() ? -1.0 : 1.0;
         bool suppress = false;
-        int count = 0, merged = 0;
-        CPointF first, previous, last;  // last: the vertex read before, merged or not
+        int count = 0, frame = 0;
+        CPointF first, previous;
         double previousBulge = 0;
-        auto segment = [&](const CPointF& from, const CPointF& to, double bulge, double drawn) {
+        auto segment = [&](const CPointF& from, const CPointF& to, double bulge) {
             if (bulge != 0 && !arcsKept) {
                 ++m_report->arcsUnderTransform;
                 return;
             }
-            AddSegment(from, to, sense * 4 * std::atan(bulge), drawn);
+            AddSegment(from, to, sense * 4 * std::atan(bulge));
         };
         CEntityGroups v;
         while (m_group.Is(0, "VERTEX")) {
             ReadEntity(v);
+            // The control points of a spline-fit polyline's frame shaped
+            // its curve; the curve's own vertices follow or precede them.
+            if (const CDxfGroup* g = v.Find(70); g && (m_reader.Integer(*g) & 16)) {
+                ++frame;
+                continue;
+            }
             double x, y, bulge = 0;
             Real(v, 42, bulge);
             if (const CDxfGroup* lineType = v.Find(6))
                 suppress = lineType->value != "CONTINUOUS";
             if (!Real(v, 10, x) || !Real(v, 20, y)) {
-                ++m_report->incomplete;
+                Incomplete();
                 continue;
             }
             const CPointF p = TransformDxfPoint(t, x, y);
-            if (count > 0 && !suppress && m_pass == Pass::Add && TooShort(previous, p)) {
-                // Too close to the previous vertex to be told from it: the
-                // segment is left out and the next one starts there.
-                LeaveOutShort(Distance(last, p));
-                previousBulge = bulge;
-                last = p;
-                ++merged;
-                continue;
-            }
             if (count == 0)
                 first = p;
             else if (!suppress)
-                segment(previous, p, previousBulge, Distance(last, p));
-            previous = last = p;
+                segment(previous, p, previousBulge);
+            else
+                ++m_report->suppressed;
+            previous = p;
             previousBulge = bulge;
             ++count;
         }
-        if (closed && count + merged >= 2 && !suppress)
-            segment(previous, first, previousBulge, Distance(last, first));
+        // A polyline cut short by the end of reading is not known to end
+        // here: it is not closed.
+        if (closed && count >= 2 && !m_interrupted) {
+            if (suppress)
+                ++m_report->suppressed;
+            else
+                segment(previous, first, previousBulge);
+        }
+        if (count == 0 && frame > 0)
+            Incomplete();  // a frame without its curve
         if (m_group.Is(0, "SEQEND"))
             ReadEntity(v);
         ++m_report->polylines;
@@ -756,6 +881,7 @@ private:
                 }
                 CEntityGroups e;
                 ReadEntity(e);
+                ResumeStop();
                 const CDxfGroup* name = e.First(2);
                 if (!name || m_blocks.count(name->value))
                     continue;
@@ -782,11 +908,13 @@ private:
     {
         CEntityGroups e;
         ReadEntity(e);
+        if (m_interrupted)
+            return;  // nothing after it could be read, the block's end included
         const CDxfReader::Mark returnMark = m_groupMark;  // the group with code 0 after the insertion
         const CDxfGroup* name = e.First(2);
         double x = 0, y = 0, sx = 1, sy = 1, rotation = 0;
         if (!name || !Real(e, 10, x) || !Real(e, 20, y)) {
-            ++m_report->incomplete;
+            Incomplete();
             return;
         }
         Real(e, 41, sx);
@@ -805,11 +933,15 @@ private:
             ++m_report->recursiveInserts;
             return;
         }
+        // The insertion lies in its own plane, as arcs do: C is the current
+        // transform after that plane's mirror.
+        CDxfTransform C;
+        if (!PlaneTransform(e, C))
+            return;
         // L = R(rotation) S; the new transform is C L, translated so that
         // the block's base point lands on the insertion point.
         const double c = CosDeg(rotation), s = SinDeg(rotation);
         const double l11 = c * sx, l12 = -s * sy, l21 = s * sx, l22 = c * sy;
-        const CDxfTransform& C = Current();
         CDxfTransform t;
         t.m11 = C.m11 * l11 + C.m12 * l21;
         t.m12 = C.m11 * l12 + C.m12 * l22;
@@ -863,18 +995,8 @@ private:
     {
         return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
     }
-    bool TooShort(const CPointF& a, const CPointF& b) const { return Distance(a, b) < m_minSize; }
-    // Counts a segment left out as too short, unless it was shorter than the
-    // import tolerance as drawn: the kernel would find its start at its end
-    // and add nothing (a closed polyline that repeats its first vertex, a
-    // line of length 0), so it goes unmentioned as it always did.
-    void LeaveOutShort(double drawn)
-    {
-        if (!(drawn < m_tol))
-            ++m_report->tooSmall;
-    }
 
-    enum class Pass { Vertices, Extent, Add };
+    enum class Pass { Vertices, Extent, Join, Add };
 
     CModelDoc& m_doc;
     CDxfReader& m_reader;
@@ -892,8 +1014,12 @@ private:
     CRect2f m_vertexExtent;      // of every vertex the drawing adds
     CRect2f m_extent;            // of every edge and vertex the drawing adds
     double m_largestRadius = 0;  // of the arcs as drawn
+    double m_shortest = HUGE_VAL;  // the shortest piece of positive length
     double m_maxRadius = HUGE_VAL;
     double m_minSize = 0;
+    // Ends of short pieces joined to another end (by Key), see Joined.
+    std::unordered_map<std::uint64_t, CPointF> m_joined;
+    std::exception_ptr m_interrupted;  // what ended the entity read last, see ReadEntity
 };
 
 }  // namespace

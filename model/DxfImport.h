@@ -130,24 +130,27 @@ struct CDxfImportReport {
     // Entities of kinds the import does not read, by name (LWPOLYLINE, SPLINE, ...).
     std::map<std::string, int> skippedKinds;
     int arcsUnderTransform = 0;    // arcs, circles and bulged segments under a distorting insertion
-    int outOfPlane = 0;            // arcs, circles and polylines whose plane is not the drawing's
+    int outOfPlane = 0;            // arcs, circles, polylines and insertions whose plane is not the drawing's
     int meshPolylines = 0;         // polygon and polyface meshes
     int undefinedInserts = 0;      // insertions of blocks the file does not define
     int recursiveInserts = 0;      // insertions of a block already open, or nested too deep
     int incomplete = 0;            // entities without a group they need
     int outOfRange = 0;            // entities placed beyond the coordinates a model holds
-    // Lines, arcs and polyline segments shorter than minSize: the drawing's
-    // extent makes the model's coincidence tolerance so large that the
-    // kernel could not tell them from a point (minSize is 100 times the
-    // tolerance the extent gives the model, at least the import tolerance).
-    int tooSmall = 0;
+    int suppressed = 0;            // polyline segments drawn in a line type other than CONTINUOUS
+    // Lines, arcs and polyline segments of positive length shorter than
+    // minSize, each not added and its ends joined into one vertex: the
+    // drawing's extent makes the model's coincidence tolerance so large that
+    // the kernel could not tell them from a point (minSize is 100 times the
+    // tolerance the extent gives the model, at least twice the import
+    // tolerance).
+    int merged = 0;
     // Arcs added straight: their radius is over maxRadius, 1000 times the
     // size of the drawing's vertices.
     int straightened = 0;
     double minSize = 0;
     double maxRadius = 0;
-    bool headerExtents = false;    // the header's extents were used
-    double tolerance = 0;
+    bool headerExtents = false;    // the header's extents were used (they contain the drawing)
+    double tolerance = 0;          // a ten-thousandth of the drawing's extent
 
     // True when the user should hear of anything: a stop before the end, or
     // anything left out.

@@ -306,6 +306,13 @@ void CModelDoc::OnDeleteSelection()
                 if (n > bound)
                     ThrowDamagedModel();
                 v->nFlags &= ~VF_MOVEMARK;
+                // Only cut edges can still end here: a mesh ties the vertex,
+                // and goes with it, as it does when a vertex merges away.
+                for (int k = 0; !(v->nFlags & VF_POINT) && (EdgeOf(v->pSide)->nFlags & EF_CUT); ++k) {
+                    if (k > m_nBlocks)
+                        ThrowDamagedModel();
+                    RemoveMesh(v->pSide->pBlock);
+                }
                 DeleteIsolatedVertex(v);
             }
         }

@@ -112,16 +112,22 @@ CDataDoc* CProblemDoc::GetDataDoc(int index) const
 // ---------------------------------------------------------------------------
 // Linked problems
 
+CProblemDoc* FindOpenProblemDocument(const std::string& path)
+{
+    // Only the interface thread uses the problems the user has open; a
+    // solving thread reads its own copy from the file, which nobody can
+    // close under it.
+    if (fw::DocTemplate* tmpl = ProblemTemplate(); tmpl && !path.empty() && OnInterfaceThread())
+        return dynamic_cast<CProblemDoc*>(tmpl->FindDocument(path));
+    return nullptr;
+}
+
 CProblemDoc* OpenProblemDocument(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    // Only the interface thread uses the problems the user has open; a
-    // solving thread reads its own copy from the file, which nobody can
-    // close under it.
-    if (fw::DocTemplate* tmpl = ProblemTemplate(); tmpl && OnInterfaceThread())
-        if (auto* open = dynamic_cast<CProblemDoc*>(tmpl->FindDocument(path)))
-            return open;
+    if (CProblemDoc* open = FindOpenProblemDocument(path))
+        return open;
     if (!fw::FileExists(path))
         return nullptr;
     auto problem = std::make_unique<CProblemDoc>();

@@ -44,6 +44,10 @@ using CLabelNameFilters = std::array<const CLabelNames*, 3>;
 // failed read.  The caller gives it back with
 // CProblemDoc::ReleaseLinkedProblem.  Any thread.
 CProblemDoc* OpenProblemDocument(const std::string& path);
+// The open document of the problem template with `path` (compared exactly):
+// the problem as the user sees it, saved or not.  Null on another thread
+// than the interface's, or when no such problem is open.
+CProblemDoc* FindOpenProblemDocument(const std::string& path);
 
 // Appends the names of the labels the problem's model uses, by kind: from the
 // open model document (interface thread), else straight from the model file.

@@ -211,6 +211,18 @@ std::shared_ptr<const CSolveInput> MakeSolveInput(const CProblemDoc& problem,
     const CDataDoc* library = problem.GetDataDoc(2);
     input->m_pData = SnapshotOf(data, problem.m_szDataPath, problem.m_nType, isDeclined(data));
     input->m_pLibrary = SnapshotOf(library, problem.m_szLibraryPath, problem.m_nType, isDeclined(library));
+    for (int i = 0; i < problem.m_nLinks && i < kMaxLinks; ++i) {
+        const CProblemDoc* open = FindOpenProblemDocument(problem.m_Links[static_cast<std::size_t>(i)].m_szPath);
+        if (!open)
+            continue;
+        CLinkedProblemInput& linked = input->m_Linked[static_cast<std::size_t>(i)];
+        linked.m_bOpen = true;
+        linked.m_settings = static_cast<const CProblemSettings&>(*open);
+        if (const CDataDoc* doc = open->GetDataDoc(1); doc && !open->m_szDataPath.empty())
+            linked.m_pData = doc->TakeSnapshot();
+        if (const CDataDoc* doc = open->GetDataDoc(2); doc && !open->m_szLibraryPath.empty())
+            linked.m_pLibrary = doc->TakeSnapshot();
+    }
 
     // The solve is nonlinear by what it reads: the labels of the model file
     // and of the snapshots (the same as the problem's flag unless the user

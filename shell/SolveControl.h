@@ -14,7 +14,9 @@
 //   6. the snapshot (CSolveInput): the settings, the start time (the time the
 //      results record), and the label lists of the data documents - copied
 //      from memory, or read from the file of a document whose save the user
-//      declined; the nonlinear flag of the solve is taken from these;
+//      declined; the nonlinear flag of the solve is taken from these; and
+//      each linked problem that is open, as the user has it (the link check
+//      read the same documents);
 //   7. SolveThreadProc on a new thread, or on this one (batch).
 //
 // SolveThreadProc holds the problem's solve lock for the whole solve, shows
@@ -38,6 +40,7 @@
 // worker may wait for it (see CProblemDoc::StopSolving).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +55,17 @@
 class CDataSnapshot;
 class CProblemDoc;
 
+// A linked problem as the user has it open when a solve starts: its
+// settings and the label lists of the data documents it holds (null: the
+// stage reads that file).  A linked problem that is not open is read from
+// its files by the stage that needs it.
+struct CLinkedProblemInput {
+    bool m_bOpen = false;
+    CProblemSettings m_settings;
+    std::shared_ptr<const CDataSnapshot> m_pData;
+    std::shared_ptr<const CDataSnapshot> m_pLibrary;
+};
+
 // What one solve reads, fixed when it starts.  Immutable once made.
 struct CSolveInput : CProblemSettings {
     std::string m_szPathName;  // the problem file
@@ -62,6 +76,9 @@ struct CSolveInput : CProblemSettings {
     // The label lists of the data and library data documents (null: none).
     std::shared_ptr<const CDataSnapshot> m_pData;
     std::shared_ptr<const CDataSnapshot> m_pLibrary;
+    // The linked problems, in the order of the links: an open one need not
+    // have been saved (solving it writes its results, not its file).
+    std::array<CLinkedProblemInput, kMaxLinks> m_Linked{};
     // The application's quiet flag when the solve started (batch work): no
     // "solved" notice follows such a solve.
     bool m_bQuiet = false;

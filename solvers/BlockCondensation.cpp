@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "foundation/FileSignature.h"
 #include "model/ModelFileFormat.h"
@@ -54,14 +56,21 @@ void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
         ReadImportedValues();
     ReadEdgeNodes(model);
 
-    // 4. The blocks in file order: read on this thread, condensed on the
-    // workers, their boundaries added back in block order.
+    // 4. The blocks in file order: their bytes taken on this thread, read
+    // and condensed on the workers, their boundaries added back in block
+    // order.  Imported values come from the results file in file order: a
+    // build that imports reads its blocks on this thread.
     SetProgress(0);
+    const bool imports = (m_nOptions & OptionImportsHeat) != 0;
+    std::vector<std::optional<fw::ArchiveReader>> bytes(static_cast<std::size_t>(m_nBlocks));
     CWorkerPool::Loop loop;
     loop.prepare = [&](std::size_t i) {
         CSolverBlock& block = m_blocks[i];
         if (block.flags & CSolverBlock::Active) {
-            ReadBlock(block, model);
+            if (imports)
+                ReadBlock(block, model);
+            else
+                bytes[i].emplace(TakeBlockMesh(block, model));
         } else {
             NeedModelRecords(model, 1, kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
                                       kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount));
@@ -71,8 +80,14 @@ void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
     };
     loop.work = [&](std::size_t i, int) {
         CSolverBlock& block = m_blocks[i];
-        if (block.flags & CSolverBlock::Active)
-            CondenseBlock(block);
+        if (!(block.flags & CSolverBlock::Active))
+            return;
+        if (bytes[i]) {
+            GatherBoundary(block);
+            ReadBlockMeshFrom(block, *bytes[i]);
+            bytes[i].reset();
+        }
+        CondenseBlock(block);
     };
     loop.finish = [&](std::size_t i) {
         const CSolverBlock& block = m_blocks[i];
@@ -296,17 +311,40 @@ void CScalarSolver::GatherBoundary(CSolverBlock& block)
     }
 }
 
+void CScalarSolver::TakeInteriorSlots(CSolverBlock& block)
+{
+    if (m_nInteriorUsed + block.interiorCount > m_nInteriorSize)
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    block.interior = &m_interior[m_nInteriorUsed];
+    m_nInteriorUsed += block.interiorCount;
+}
+
 void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
+{
+    TakeInteriorSlots(block);
+    ParseBlockMesh(block, model, (m_nOptions & OptionImportsHeat) != 0);
+}
+
+fw::ArchiveReader CScalarSolver::TakeBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
+{
+    TakeInteriorSlots(block);
+    const std::size_t size = kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
+                             kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount);
+    return fw::ArchiveReader(model.Bytes(std::min(size, model.Remaining())), model.Name());
+}
+
+void CScalarSolver::ReadBlockMeshFrom(CSolverBlock& block, fw::ArchiveReader& bytes)
+{
+    ParseBlockMesh(block, bytes, false);
+}
+
+void CScalarSolver::ParseBlockMesh(CSolverBlock& block, fw::ArchiveReader& model, bool imports)
 {
     const std::int32_t boundary = block.boundaryCount;
     const std::int32_t meshEdges = block.meshEdgeCount;
     const std::int32_t interior = block.interiorCount;
     std::vector<CCouplingEntry*>& entries = block.entries;
     CEdgeNode* records = block.boundary.get();
-    if (m_nInteriorUsed + interior > m_nInteriorSize)
-        throw fw::IdError(IDS_INTERNAL_ERROR);
-    block.interior = &m_interior[m_nInteriorUsed];
-    m_nInteriorUsed += interior;
 
     NeedModelRecords(model, static_cast<std::uint64_t>(meshEdges), kModelMeshEdgeBytes);
     for (std::int32_t i = boundary; i < meshEdges; ++i) {
@@ -326,7 +364,6 @@ void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
         entry->half[1].next = halfOf(model.U16());
     }
     NeedModelRecords(model, static_cast<std::uint64_t>(interior), kModelInnerNodeBytes);
-    const bool imports = (m_nOptions & OptionImportsHeat) != 0;
     for (std::int32_t i = 0; i < interior; ++i) {
         CSolverNode& node = block.interior[i];
         const double u = node.u;  // kept from pass to pass by the nonlinear solver

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "foundation/ItemPool.h"
+#include "solvers/DensePoolWalk.h"
 #include "platform/core/Errors.h"
 #include "resources/ids/StringsModel.h"
 #include "resources/ids/StringsSolvers.h"

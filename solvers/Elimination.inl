@@ -249,8 +249,8 @@ template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemP
 {
     using Node = TSolverNode<V>;
     using Factor = TFactorEntry<V>;
-    CItemPoolCursor cursor;
-    auto* f = static_cast<const Factor*>(cursor.First(factors));
+    CDensePoolWalk cursor(factors);
+    auto* f = static_cast<const Factor*>(cursor.First());
     for (Node* k = eliminated.next; k != &eliminated; k = k->next) {
         const bool active = !V::IsZero(k->w);
         for (std::int32_t n = 0; n < k->degree; ++n) {
@@ -262,7 +262,7 @@ template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemP
         }
         k->w = V::MulPivot(k->diagonal, k->w);
     }
-    f = static_cast<const Factor*>(cursor.Last(factors));
+    f = static_cast<const Factor*>(cursor.Last());
     for (Node* k = eliminated.prev; k != &eliminated; k = k->prev)
         for (std::int32_t n = 0; n < k->degree; ++n) {
             if (!f)

@@ -157,7 +157,9 @@ public:
 
     std::function<void(Vector& v)> solveWithM;                             // v = M^-1 v
     std::function<void(const Vector& w, Vector& p)> applyRemainder;       // p = (S - M) w
-    std::function<void()> poll;                                            // after every step; may throw
+    // After the initial residual (k = 1, ratio 1) and after every step k
+    // (k = 2, 3, ...) with ratio = sum |r_k|^2 / sum |r_0|^2; may throw.
+    std::function<void(int k, double ratio)> poll;
 
     // Iterates from y = b' until the target; answers the steps made.
     int Run(const Vector& b, double target, std::int64_t cap);

@@ -470,10 +470,13 @@ void CHarmonicDerivatives::EdgeInterfaceCorrection(std::size_t e)
     const bool inactiveSide = !IsActive(edge.side[0].block) || !IsActive(edge.side[1].block);
     if (!(edge.flags & CSolverEdge::Active) || (!jump && !inactiveSide))
         return;
+    // The conditions as the solver applied them: an edge on the axis of an
+    // axisymmetric problem is prescribed (r A = 0) with or without a label.
     const CHarmonicEdgeProperty* p = EdgePropertyOf(e);
-    const bool prescribed = p && (p->flags & CHarmonicEdgeProperty::Prescribed);
-    const bool zeroFlux = p && (p->flags & CHarmonicEdgeProperty::ZeroFlux);
-    const CPhasor k = p && (p->flags & CHarmonicEdgeProperty::TangentialField) ? Phasor(p->ht, p->htPhase) : CPhasor{};
+    const bool prescribed = (edge.flags & CSolverEdge::Prescribed) != 0;
+    const bool zeroFlux = !prescribed && (edge.flags & CHarmonicSolver::EdgeZeroFlux);
+    const CPhasor k =
+        p && (edge.flags & CHarmonicSolver::EdgeTangentialField) ? Phasor(p->ht, p->htPhase) : CPhasor{};
     const std::int32_t n = edge.innerCount;
     const bool axisymmetric = IsAxisymmetric();
     for (std::int32_t i = 0; i < n; ++i) {
@@ -496,8 +499,9 @@ void CHarmonicDerivatives::EdgeInterfaceCorrection(std::size_t e)
                 bn[s][part] = f[s].Bn(data.record[s], part);
                 ht[s][part] = f[s].Ht(data.record[s], part);
             }
-        const CPhasor linear = prescribed ? Phasor(static_cast<double>(p->b) * f[0].n.x - static_cast<double>(p->a) * f[0].n.y, p->phase)
-                                          : CPhasor{};
+        const bool formula = prescribed && p && (p->flags & CHarmonicEdgeProperty::Prescribed);
+        const CPhasor linear = formula ? Phasor(static_cast<double>(p->b) * f[0].n.x - static_cast<double>(p->a) * f[0].n.y, p->phase)
+                                       : CPhasor{};
         for (int part = 0; part < 2; ++part) {
             const double kp = Part(k, part);
             if (jump) {

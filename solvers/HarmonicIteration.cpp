@@ -2,7 +2,9 @@
 // right-hand side, the interface iteration (CComplexRecurrence) and the
 // completion of the solution in the block interiors (HarmonicCondensation.h).
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Errors.h"
 #include "platform/core/StringTable.h"
@@ -130,7 +132,7 @@ int CComplexRecurrence::Run(const Vector& b, double target, std::int64_t cap)
     if (!std::isfinite(r0))
         throw fw::TextError(fw::FormatIdPrintf(IDS_ITERATION_NOT_FINITE));
     if (poll)
-        poll();
+        poll(1, 1.0);
     if (r0 == 0.0)
         return 0;
     Complex rhoPrev{}, qPrev{};
@@ -150,7 +152,7 @@ int CComplexRecurrence::Run(const Vector& b, double target, std::int64_t cap)
         if (!std::isfinite(ratio))
             throw fw::TextError(fw::FormatIdPrintf(IDS_ITERATION_NOT_FINITE));
         if (poll)
-            poll();
+            poll(static_cast<int>(std::min<std::int64_t>(k + 1, INT32_MAX)), ratio);
         if (ratio <= target)
             return static_cast<int>(k);
     }
@@ -221,8 +223,22 @@ std::vector<CPhasor> CHarmonicSolver::SolveSubstructured(const std::vector<CPhas
     CComplexRecurrence recurrence;
     recurrence.solveWithM = [&](std::vector<CPhasor>& v) { m_interface.SolveWithM(v); };
     recurrence.applyRemainder = [&](const std::vector<CPhasor>& w, std::vector<CPhasor>& p) { ApplyRemainder(w, p); };
-    recurrence.poll = [&] { CheckAbort(); };
     const double target = kInnerTargets[std::clamp(Settings().m_nPrecision, 0, 2)];
+    const double logTarget = std::log(target);
+    recurrence.poll = [&](int k, double ratio) {
+        if (k == 1) {
+            CheckAbort();
+            ShowIteration(1, 0.0);
+            return;
+        }
+        // The share of the way to the target, on the logarithmic scale.
+        double d = std::log(ratio) / logTarget;
+        if (!(d >= 0.02))
+            d = 0.02;
+        d = std::min(d, 1.0);
+        ShowIteration(k, d);
+        CheckAbort();
+    };
     const std::int64_t cap =
         std::max<std::int64_t>(kMinIterationCap, kIterationsPerUnknown * static_cast<std::int64_t>(m_nInterface));
     m_nInnerIterations += recurrence.Run(CondensedRightHandSide(rhs), target, cap);

@@ -132,6 +132,45 @@ void CHarmonicSolver::LoadMesh(fw::ArchiveReader& model)
             m_labels[static_cast<std::size_t>(v.label)].usage |= CMeshLabel::Vertex;
 }
 
+void ReadHarmonicBlockProperty(const CLabelItem& item, CHarmonicBlockProperty& p)
+{
+    float v[2];
+    for (PackedListIterator it(item); it; it.Next()) {
+        if (it.IsCurve())
+            continue;
+        switch (it.Tag()) {
+        case kTagMaterial:
+        case kTagMaterialPolar:
+            if (it.ReadFloats(v, 2)) {
+                p.flags |= CHarmonicBlockProperty::Material;
+                if (it.Tag() == kTagMaterialPolar)
+                    p.flags |= CHarmonicBlockProperty::Polar;
+                p.nu1 = v[0];
+                p.nu2 = v[1];
+            }
+            break;
+        case kTagSource:
+            if (it.ReadFloats(v, 2)) {
+                p.flags |= CHarmonicBlockProperty::Source;
+                p.source = PhaseToComplex(v[0], v[1]);
+            }
+            break;
+        case kTagConductivity:
+            if (it.ReadFloats(v, 1))
+                p.sigma = v[0];
+            break;
+        case kTagTotalCurrent:
+            if (it.ReadFloats(v, 2)) {
+                p.flags |= CHarmonicBlockProperty::Source | CHarmonicBlockProperty::TotalCurrent;
+                p.source = PhaseToComplex(v[0], v[1]);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void CHarmonicSolver::ResolveLabels()
 {
     m_blockProperties.clear();
@@ -150,40 +189,7 @@ void CHarmonicSolver::ResolveLabels()
             label.blockProperty = static_cast<int>(m_blockProperties.size());
             CHarmonicBlockProperty& p = m_blockProperties.emplace_back();
             p.name = label.name;
-            for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
-                    continue;
-                switch (it.Tag()) {
-                case kTagMaterial:
-                case kTagMaterialPolar:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CHarmonicBlockProperty::Material;
-                        if (it.Tag() == kTagMaterialPolar)
-                            p.flags |= CHarmonicBlockProperty::Polar;
-                        p.nu1 = v[0];
-                        p.nu2 = v[1];
-                    }
-                    break;
-                case kTagSource:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CHarmonicBlockProperty::Source;
-                        p.source = PhaseToComplex(v[0], v[1]);
-                    }
-                    break;
-                case kTagConductivity:
-                    if (it.ReadFloats(v, 1))
-                        p.sigma = v[0];
-                    break;
-                case kTagTotalCurrent:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CHarmonicBlockProperty::Source | CHarmonicBlockProperty::TotalCurrent;
-                        p.source = PhaseToComplex(v[0], v[1]);
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            ReadHarmonicBlockProperty(item, p);
         }
         if (label.usage & CMeshLabel::Edge) {
             const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);
@@ -930,17 +936,37 @@ void CHarmonicSolver::ConductorIntegrals()
     }
 }
 
-void CHarmonicSolver::Iterate(int step, int estimate)
+void CHarmonicSolver::Iterate(int step, int estimate, const std::vector<CPhasor>& rhs, bool withFixed)
 {
-    SetProgress(static_cast<int>(100.0 * (step - 1) / estimate + 0.5));
-    CheckAbort();
-    if (estimate == 1)
-        ShowStatus(IDS_ITERATION, 1);
-    else
-        ShowStatus(IDS_ITERATION_OUTER, step, estimate, 1);
     m_nOuterSteps = step;
+    m_nOuterEstimate = estimate;
+    SetProgress(static_cast<int>(100.0 * (step - 1) / estimate + 0.5));
+    if (m_globalFactor) {
+        // One direct solution: no inner steps to show.
+        CheckAbort();
+        ShowIteration(1, 0.0);
+    }
+    SolveField(rhs, withFixed);
     SetProgress(static_cast<int>(100.0 * step / estimate + 0.5));
     ShowStatus(IDS_RECALCULATING_SOURCES);
+}
+
+void CHarmonicSolver::ShowIteration(int k, double d)
+{
+    const int a = m_nOuterSteps, b = m_nOuterEstimate;
+    const bool estimated = k > 1 && d >= 0.1;
+    if (b == 1) {
+        if (estimated)
+            ShowStatus(IDS_ITERATION_ESTIMATED, k, static_cast<int>(k / d));
+        else
+            ShowStatus(IDS_ITERATION, k);
+    } else if (estimated) {
+        ShowStatus(IDS_ITERATION_OUTER_ESTIMATED, a, b, k, static_cast<int>(k / d));
+    } else {
+        ShowStatus(IDS_ITERATION_OUTER, a, b, k);
+    }
+    if (k > 1)
+        SetProgress(static_cast<int>(100.0 * (d + a - 1) / b + 0.5));
 }
 
 void CHarmonicSolver::SolveConductors()
@@ -969,8 +995,7 @@ void CHarmonicSolver::SolveConductors()
     };
 
     // 1. The problem's own sources.
-    Iterate(step, estimate);
-    SolveField(m_rhs, true);
+    Iterate(step, estimate, m_rhs, true);
     ConductorIntegrals();
     // The current still missing: the start of the recurrence on
     // (1 + K) x = r0, K the eddy response to source currents.
@@ -989,8 +1014,7 @@ void CHarmonicSolver::SolveConductors()
         ++step;
         if (step >= estimate)
             estimate = step + 1;
-        Iterate(step, estimate);
-        SolveField(SetConductorSources(0), false);
+        Iterate(step, estimate, SetConductorSources(0), false);
         ConductorIntegrals();
     };
     const double target = kOuterTarget[std::clamp(Settings().m_nPrecision, 0, 2)];
@@ -1065,8 +1089,7 @@ void CHarmonicSolver::SolveConductors()
     ++step;
     if (step >= estimate)
         estimate = step;
-    Iterate(step, estimate);
-    SolveField(SetConductorSources(1), true);
+    Iterate(step, estimate, SetConductorSources(1), true);
     ConductorIntegrals();
 }
 

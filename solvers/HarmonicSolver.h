@@ -82,6 +82,11 @@ struct CHarmonicBlockProperty {
     std::string name;           // the label's name (messages)
 };
 
+// The block property of a time-harmonic label as every stage reads it: the
+// solver, the derivative stage and the import stages of the problems linked
+// to it (`name` is left as it is).
+void ReadHarmonicBlockProperty(const CLabelItem& item, CHarmonicBlockProperty& p);
+
 struct CHarmonicEdgeProperty {
     enum : std::uint16_t { Prescribed = 1, TangentialField = 2, ZeroFlux = 8 };
     std::uint16_t flags = 0;
@@ -212,7 +217,12 @@ private:
     // conductors' search vectors S as sources, S / area per unit weight.
     std::vector<CPhasor> SetConductorSources(int mode) const;
     void ConductorIntegrals();
-    void Iterate(int step, int estimate);
+    // Outer step `step` of `estimate`: one field solution (SolveField) with
+    // its progress, closed by "Recalculating sources".
+    void Iterate(int step, int estimate, const std::vector<CPhasor>& rhs, bool withFixed);
+    // The status text and the bar of inner step k, with d the share of the
+    // way to the target (0 before the first step).
+    void ShowIteration(int k, double d);
 
     void AddCoupling(std::int32_t p, std::int32_t q, const CPhasor& a);
     // An entry of M between body nodes p and q (p == q: a diagonal).
@@ -258,6 +268,7 @@ private:
 
     std::vector<CPhasor> m_value;
     int m_nOuterSteps = 0;
+    int m_nOuterEstimate = 1;
 };
 
 int SolveHarmonic(CProblemDoc& problem, fw::Progress& progress);

@@ -21,18 +21,28 @@ int LastLinkOf(const CProblemSettings& settings, int code, int type)
     return found;
 }
 
-CLinkedSource::CLinkedSource(const CProblemSettings& problem, int index) : m_index(index)
+CLinkedSource::CLinkedSource(const CSolveInput& problem, int index) : m_index(index)
 {
-    if (index >= 0 && index < problem.m_nLinks && index < kMaxLinks)
+    const CLinkedProblemInput* open = nullptr;
+    if (index >= 0 && index < problem.m_nLinks && index < kMaxLinks) {
         m_path = problem.m_Links[static_cast<std::size_t>(index)].m_szPath;
+        if (problem.m_Linked[static_cast<std::size_t>(index)].m_bOpen)
+            open = &problem.m_Linked[static_cast<std::size_t>(index)];
+    }
     try {
         if (m_path.empty())
             throw fw::FileError(fw::FileError::NotFound, m_path);
-        fw::ArchiveReader file = fw::ArchiveReader::FromFile(m_path);
-        ReadProblemFile(file, m_path, m_settings);
-        if (!m_settings.m_szDataPath.empty())
+        if (open) {
+            m_settings = open->m_settings;
+            m_data = open->m_pData;
+            m_library = open->m_pLibrary;
+        } else {
+            fw::ArchiveReader file = fw::ArchiveReader::FromFile(m_path);
+            ReadProblemFile(file, m_path, m_settings);
+        }
+        if (!m_data && !m_settings.m_szDataPath.empty())
             m_data = ReadDataSnapshot(m_settings.m_szDataPath, m_settings.m_nType);
-        if (!m_settings.m_szLibraryPath.empty())
+        if (!m_library && !m_settings.m_szLibraryPath.empty())
             m_library = ReadDataSnapshot(m_settings.m_szLibraryPath, m_settings.m_nType);
     } catch (const fw::Exception& e) {
         throw fw::TextError(fw::FormatIdPrintf(IDS_LINKED_PROBLEM_UNREADABLE, fw::PrintableText(Name())) + "\n" +

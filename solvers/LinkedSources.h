@@ -1,15 +1,17 @@
 // The problems an import stage takes its sources from: the links of the
-// problem being solved, each opened from its files on disk.
+// problem being solved, each as the solve's input holds it.
 //
 // An import stage (generated heat for heat transfer, loads for stress) reads
 // the results of the problems its problem links to, node by node in step
 // with the common model.  What every such stage needs of a linked problem is
 // here: its settings (type, class, frequency), its block labels resolved in
-// its own data and library data files, and its results file, checked and
-// read whole.  The labels come from the files on disk, never from a document
-// the interface thread may be editing; the link check that precedes every
-// solve has already refused a linked problem whose results are older than
-// its files.
+// its own data and library data, and its results file, checked and read
+// whole.  A linked problem the user has open comes from the copy the solve
+// took of it on the interface thread when it started (it need not have been
+// saved: solving it wrote its results, not its file); any other is read
+// from its files.  Never from a document the interface thread may be
+// editing.  The link check that precedes every solve has already refused a
+// linked problem whose results are older than its settings and data.
 //
 //   const int link = LastLinkOf(Settings(), LinkHeat, ProblemCurrentFlow);
 //   CLinkedSource source(Settings(), link);       // the problem and its labels
@@ -44,6 +46,7 @@
 #include "data/DataSnapshot.h"
 #include "platform/core/Archive.h"
 #include "shell/ProblemFile.h"
+#include "shell/SolveControl.h"
 #include "solvers/SolverRecords.h"
 
 // The index of the last link of `settings` with `code` whose linked problem
@@ -53,11 +56,12 @@ int LastLinkOf(const CProblemSettings& settings, int code, int type);
 
 class CLinkedSource {
 public:
-    // Reads link `index` of `problem` from disk: the linked problem file,
-    // then its data and library data files.  Throws the text of
-    // IDS_LINKED_PROBLEM_UNREADABLE naming the linked problem when the link
-    // is out of range or any of these cannot be read.
-    CLinkedSource(const CProblemSettings& problem, int index);
+    // Link `index` of `problem`: the linked problem as the solve's input
+    // took it from the open document, else its file; then its data and
+    // library data, from the input's copies or else their files.  Throws
+    // the text of IDS_LINKED_PROBLEM_UNREADABLE naming the linked problem
+    // when the link is out of range or any of these cannot be read.
+    CLinkedSource(const CSolveInput& problem, int index);
     ~CLinkedSource();
     CLinkedSource(const CLinkedSource&) = delete;
     CLinkedSource& operator=(const CLinkedSource&) = delete;

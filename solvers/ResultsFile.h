@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/ItemPool.h"
+#include "solvers/DensePoolWalk.h"
 #include "platform/core/Archive.h"
 
 inline constexpr std::size_t kResultsHeaderBytes = 38;
@@ -30,10 +31,11 @@ inline void WriteResultsHeader(fw::ArchiveWriter& out, std::uint32_t time)
     out.Zeros(kResultsHeaderBytes - 4);
 }
 
-// Walks every used element of a pool in storage order as T.
+// Walks every used element of a pool in storage order as T; fn allocates
+// and frees nothing in the pool.
 template <class T, class Pool, class Fn> void ForEachPoolItem(Pool& pool, Fn&& fn)
 {
-    CItemPoolCursor cursor;
-    for (void* item = cursor.First(pool); item; item = cursor.Next())
+    CDensePoolWalk walk(pool);
+    for (void* item = walk.First(); item; item = walk.Next())
         fn(*static_cast<T*>(item));
 }

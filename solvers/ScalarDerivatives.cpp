@@ -1,5 +1,6 @@
 #include "solvers/ScalarDerivatives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -126,14 +127,17 @@ int CScalarDerivatives::Run()
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
         fw::ArchiveReader results = ReadResultsBack();
         CScalarSolver& mesh = *m_mesh;
-        mesh.LoadMesh(model);
-        mesh.ResolveLabels();
-        mesh.CheckBlockMeshes();
-        mesh.CheckLabelling();
-        mesh.FreeMeshLabels();
-        Classify();
-        ReadSolution(model, results);
-        WriteDerivatives();
+        mesh.WithModelCheck(
+            [&] {
+                mesh.LoadMeshCheckingBeside(model);
+                mesh.ResolveLabels();
+                mesh.CheckBlockMeshes();
+                mesh.CheckLabelling();
+                mesh.FreeMeshLabels();
+                Classify();
+                ReadSolution(model, results);
+            },
+            [&] { WriteDerivatives(); });
     });
 }
 
@@ -283,18 +287,22 @@ void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
             edge.nodes[k].w = valueOf(results.F64(), edge.nodes[k].y);
     }
 
-    // Blocks are read here in file order, their sums computed on the workers,
-    // and their results added and written in block order.
+    // The bytes of every block are taken here in file order; the blocks are
+    // read and their sums computed on the workers, and their results added
+    // and written in block order.
     std::span<CSolverBlock> blocks = mesh.Blocks();
     std::vector<BlockPart> parts(blocks.size());
+    std::vector<std::optional<fw::ArchiveReader>> meshBytes(blocks.size());
+    std::vector<std::optional<fw::ArchiveReader>> valueBytes(blocks.size());
     CWorkerPool::Loop loop;
     loop.prepare = [&](std::size_t i) {
         CSolverBlock& block = blocks[i];
         if (IsActive(&block)) {
-            mesh.GatherBoundary(block);
-            mesh.ReadBlockMesh(block, model);
-            for (std::int32_t k = 0; k < block.interiorCount; ++k)
-                block.interior[k].w = valueOf(results.F64(), block.interior[k].y);
+            meshBytes[i].emplace(mesh.TakeBlockMesh(block, model));
+            // The solution's values of its interior nodes (a body cut short
+            // fails when they are read, as reading the body would).
+            const std::size_t size = 8 * static_cast<std::size_t>(block.interiorCount);
+            valueBytes[i].emplace(results.Bytes(std::min(size, results.Remaining())), results.Name());
         } else {
             const std::uint64_t bytes = kModelMeshEdgeBytes * static_cast<std::uint64_t>(block.meshEdgeCount) +
                                         kModelInnerNodeBytes * static_cast<std::uint64_t>(block.interiorCount);
@@ -306,6 +314,12 @@ void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
         CSolverBlock& block = blocks[i];
         if (!IsActive(&block))
             return;
+        mesh.GatherBoundary(block);
+        mesh.ReadBlockMeshFrom(block, *meshBytes[i]);
+        meshBytes[i].reset();
+        for (std::int32_t k = 0; k < block.interiorCount; ++k)
+            block.interior[k].w = valueOf(valueBytes[i]->F64(), block.interior[k].y);
+        valueBytes[i].reset();
         BlockSums(block, parts[i]);
         block.couplings.Reset();
         block.couplings.Compact();

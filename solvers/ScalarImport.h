@@ -26,7 +26,7 @@
 // over 2 pi r in axisymmetric problems) or the conductor entry of a
 // conductor with a given total current (over r in axisymmetric problems).
 //
-// The linked problems are read from disk (LinkedSources.h); a results file
+// The linked problems come as LinkedSources.h describes; a results file
 // whose length does not fit its problem's active sets is refused before any
 // of it is read.  Failures are reported and remove the results file
 // (StageFrame.h); Cancel and the solving flag are polled after every block.

@@ -27,16 +27,19 @@ int CScalarSolver::Run()
     return RunReportingFailures([&] {
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
         ShowStatus(IDS_STAGE_LOADING_MODEL);
-        LoadMesh(model);
-        ResolveLabels();
-        CheckBlockMeshes();
-        CheckLabelling();
-        FreeMeshLabels();
-        PrescribedVertexValues();
-        CheckBoundaryConditions();
-        BuildAndFactorize(model);
-        Iterate();
-        WriteResults();
+        WithModelCheck(
+            [&] {
+                LoadMeshCheckingBeside(model);
+                ResolveLabels();
+                CheckBlockMeshes();
+                CheckLabelling();
+                FreeMeshLabels();
+                PrescribedVertexValues();
+                CheckBoundaryConditions();
+                BuildAndFactorize(model);
+                Iterate();
+            },
+            [&] { WriteResults(); });
     });
 }
 

@@ -32,15 +32,20 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Geometry.h"
+#include "solvers/ModelCheckBeside.h"
 #include "solvers/SolverRecords.h"
 #include "solvers/StageFrame.h"
 
+class CLabelItem;
 namespace fw {
 class ArchiveReader;
 }
@@ -63,6 +68,15 @@ public:
     // the reader at the start of the mesh data.  Every count, code and index
     // is checked: a damaged file throws the framework's file or archive error.
     void LoadMesh(fw::ArchiveReader& model);
+    // LoadMesh with the whole-file check run beside the stage's own work
+    // (ModelCheckBeside.h); the stage runs its work through WithModelCheck.
+    void LoadMeshCheckingBeside(fw::ArchiveReader& model);
+    // body(), then write() once the check has passed; a failed check is the
+    // stage's failure, also when body fails.
+    template <class Body, class Write> void WithModelCheck(Body&& body, Write&& write)
+    {
+        m_modelCheck.Around(std::forward<Body>(body), std::forward<Write>(write));
+    }
     // Property records of every used label, from the data snapshot, else the
     // library snapshot.
     void ResolveLabels();
@@ -104,6 +118,14 @@ public:
     // flag and value of their sources), and its boundary segments' entries.
     void GatherBoundary(CSolverBlock& block);
     void ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
+    // ReadBlockMesh in two parts, so that the second may run on a worker:
+    // the block's interior slots and a reader over its mesh bytes, taken in
+    // file order on the solving thread (a file cut short gives the reader
+    // fewer bytes, and reading them fails as reading the file would), then
+    // the mesh read from those bytes (no imported values: those come from
+    // the results file, in file order).
+    fw::ArchiveReader TakeBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
+    void ReadBlockMeshFrom(CSolverBlock& block, fw::ArchiveReader& bytes);
     void ElementMatrices(CSolverBlock& block);
     // The coercive force of a magnet's block into b of its boundary records.
     void CoerciveLoads(CSolverBlock& block);
@@ -221,6 +243,10 @@ protected:
 
 private:
     float ReadImportedFloat();
+    void TakeInteriorSlots(CSolverBlock& block);
+    // LoadMesh after the check.
+    void ReadMeshRecords(fw::ArchiveReader& model);
+    void ParseBlockMesh(CSolverBlock& block, fw::ArchiveReader& model, bool imports);
     void CheckRadius(float y) const;
     // The value of an edge's prescribed formula at (x, y).
     double EdgeFormula(const CSolverEdge& edge, float x, float y) const;
@@ -234,7 +260,10 @@ private:
     std::int32_t m_nTotalMeshNodes = 0;  // as the model header says
 
     // The interior-node area: blocks take their interior nodes in load order.
-    std::unique_ptr<CSolverNode[]> m_interior;
+    struct FreeMemory {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<CSolverNode[], FreeMemory> m_interior;
     std::int32_t m_nInteriorSize = 0;
 
     std::unique_ptr<CSolverVertex[]> m_vertices;
@@ -252,7 +281,14 @@ private:
 
     int m_nOptions = 0;
     int m_nIterations = 0;
+    CModelCheckBeside m_modelCheck;  // LoadMeshCheckingBeside's check
 };
+
+// The block property of a label of a scalar problem (electrostatics,
+// magnetostatics, heat transfer, current flow) as every stage reads it: the
+// solver, the derivative and import stages of that problem and the import
+// stages of the problems linked to it.  `name` names the label in messages.
+void ReadBlockProperty(const CLabelItem& item, int problemType, const std::string& name, CBlockProperty& p);
 
 // The stage entry of the linear scalar solver: 0 to go on, -1 to stop.  It
 // reports its own failures and never throws.

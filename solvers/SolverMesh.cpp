@@ -1,7 +1,11 @@
 // The solver's mesh model and its labels: reading the model file's
 // geometry, resolving the labels against the data, and the checks that a
 // problem must pass before it is built.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <cstring>
 
 #include "data/LabelKind.h"
@@ -22,12 +26,24 @@ void CScalarSolver::CheckRadius(float y) const
         throw fw::IdError(IDS_NEGATIVE_RADIUS);
 }
 
+void CScalarSolver::LoadMeshCheckingBeside(fw::ArchiveReader& model)
+{
+    if (Input().checkModelFile)
+        m_modelCheck.Start(model, CModelCheckBeside::Beside(Input()));
+    ReadMeshRecords(model);
+}
+
 void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
 {
     // The whole file passes the check that the model document makes, so the
     // stage solves the model that the document shows or none at all.
     if (Input().checkModelFile)
         CheckModelFile(model);
+    ReadMeshRecords(model);
+}
+
+void CScalarSolver::ReadMeshRecords(fw::ArchiveReader& model)
+{
     // Signature, header, the fixed records and the label table; the reader
     // is left at the start of the mesh data.
     CModelFileRecords records;
@@ -127,7 +143,13 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
         meshBytes += 4 * static_cast<std::uint64_t>(m_blocks[i].meshEdgeCount);
     NeedModelRecords(model, 1, meshBytes);
     m_nInteriorSize = static_cast<std::int32_t>(interiorTotal);
-    m_interior = std::make_unique<CSolverNode[]>(static_cast<std::size_t>(m_nInteriorSize));
+    // Zeroed by the allocator: a large area comes as fresh zero pages, which
+    // the workers that read the blocks touch first, rather than this thread
+    // writing every byte of it.
+    static_assert(std::is_trivially_default_constructible_v<CSolverNode> && std::is_trivially_destructible_v<CSolverNode>);
+    m_interior.reset(static_cast<CSolverNode*>(std::calloc(std::max<std::size_t>(1, static_cast<std::size_t>(m_nInteriorSize)), sizeof(CSolverNode))));
+    if (!m_interior)
+        throw std::bad_alloc();
     m_nInteriorUsed = 0;
 
     m_labels = MeshLabelsOf(records);
@@ -142,6 +164,60 @@ void CScalarSolver::LoadMesh(fw::ArchiveReader& model)
     for (std::int32_t i = 0; i < m_nVertices; ++i)
         if (m_vertices[i].label >= 0)
             m_labels[static_cast<std::size_t>(m_vertices[i].label)].usage |= CMeshLabel::Vertex;
+}
+
+void ReadBlockProperty(const CLabelItem& item, int problemType, const std::string& name, CBlockProperty& p)
+{
+    float v[2];
+    const bool curves = problemType == ProblemMagnetostatics || problemType == ProblemHeatTransfer;
+    // A curve of the solution (code bits 15 and 14) is read for the types
+    // whose materials may be curves; every stage of the problem reads the
+    // same records.  Bit 15 without a curve payload is read as the plain
+    // values.
+    for (PackedListIterator it(item); it; it.Next()) {
+        const bool curve = curves && it.IsCurve() && it.DependsOnSolution();
+        if (it.IsCurve() && !curve)
+            continue;
+        switch (it.Tag()) {
+        case kTagMaterial:
+        case kTagMaterialPolar:
+            if (curve) {
+                p.materialCurve.Load(it.PayloadBytes(), name);
+                p.flags |= CBlockProperty::Material | CBlockProperty::MaterialCurve;
+                p.k1 = p.k2 = 0;
+            } else if (it.ReadFloats(v, 2)) {
+                p.flags |= CBlockProperty::Material;
+                p.flags &= static_cast<std::uint8_t>(~CBlockProperty::MaterialCurve);
+                p.k1 = v[0];
+                p.k2 = v[1];
+            } else {
+                break;
+            }
+            if (it.Tag() == kTagMaterialPolar)
+                p.flags |= CBlockProperty::Polar;
+            break;
+        case kTagSource:
+            if (curve && problemType == ProblemHeatTransfer) {
+                p.sourceCurve.Load(it.PayloadBytes(), name);
+                p.flags |= CBlockProperty::Source | CBlockProperty::SourceCurve;
+                p.source = 0;
+            } else if (!curve && it.ReadFloats(v, 1)) {
+                p.flags |= CBlockProperty::Source;
+                p.flags &= static_cast<std::uint8_t>(~CBlockProperty::SourceCurve);
+                p.source = v[0];
+            }
+            break;
+        case kTagCoercive:
+            if (it.ReadFloats(v, 2)) {
+                p.flags |= CBlockProperty::Coercive;
+                p.c1 = v[0];
+                p.c2 = v[1];
+            }
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void CScalarSolver::ResolveLabels()
@@ -164,60 +240,12 @@ void CScalarSolver::ResolveLabels()
         return *item;
     };
     float v[3];
-    const bool curves = ProblemType() == ProblemMagnetostatics || ProblemType() == ProblemHeatTransfer;
     for (CMeshLabel& label : m_labels) {
         if (label.usage & CMeshLabel::Block) {
             const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
             label.blockProperty = static_cast<int>(blocks);
             CBlockProperty& p = m_blockProperties[blocks++];
-            // A curve of the solution (code bits 15 and 14) is read for the
-            // types whose materials may be curves; every stage of the problem
-            // reads the same records.  Bit 15 without a curve payload is read
-            // as the plain values.
-            for (PackedListIterator it(item); it; it.Next()) {
-                const bool curve = curves && it.IsCurve() && it.DependsOnSolution();
-                if (it.IsCurve() && !curve)
-                    continue;
-                switch (it.Tag()) {
-                case kTagMaterial:
-                case kTagMaterialPolar:
-                    if (curve) {
-                        p.materialCurve.Load(it.PayloadBytes(), label.name);
-                        p.flags |= CBlockProperty::Material | CBlockProperty::MaterialCurve;
-                        p.k1 = p.k2 = 0;
-                    } else if (it.ReadFloats(v, 2)) {
-                        p.flags |= CBlockProperty::Material;
-                        p.flags &= static_cast<std::uint8_t>(~CBlockProperty::MaterialCurve);
-                        p.k1 = v[0];
-                        p.k2 = v[1];
-                    } else {
-                        break;
-                    }
-                    if (it.Tag() == kTagMaterialPolar)
-                        p.flags |= CBlockProperty::Polar;
-                    break;
-                case kTagSource:
-                    if (curve && ProblemType() == ProblemHeatTransfer) {
-                        p.sourceCurve.Load(it.PayloadBytes(), label.name);
-                        p.flags |= CBlockProperty::Source | CBlockProperty::SourceCurve;
-                        p.source = 0;
-                    } else if (!curve && it.ReadFloats(v, 1)) {
-                        p.flags |= CBlockProperty::Source;
-                        p.flags &= static_cast<std::uint8_t>(~CBlockProperty::SourceCurve);
-                        p.source = v[0];
-                    }
-                    break;
-                case kTagCoercive:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CBlockProperty::Coercive;
-                        p.c1 = v[0];
-                        p.c2 = v[1];
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            ReadBlockProperty(item, ProblemType(), label.name, p);
         }
         if (label.usage & CMeshLabel::Edge) {
             const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);

@@ -5,7 +5,10 @@
 // vertices.  Whatever M gains, the remainder N loses, so the interface
 // operator M + N and the solution stay as they are; only the number of
 // iterations changes.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "solvers/StressSolver.h"
 
@@ -47,6 +50,36 @@ CoarseTriangle TriangleOf(CStressEdge& edge, int side)
 
 bool HasActiveBlock(const CStressHalfSide& s) { return s.block && (s.block->flags & CStressBlock::Active); }
 
+// A corner whose boundary turns by less than about 11 degrees
+// (|cross| / |P - R|^2 below this) is nearly straight.
+constexpr float kStraightCorner = 0.05f;
+// The smallest area measure of a coarse triangle, relative to |P - R|^2
+// (about that of a right-angled corner).  A sliver of a nearly straight
+// corner (a T-junction whose coordinates are off by rounding, a boundary
+// drawn as short lines) would otherwise get a stiffness up to a million
+// times a normal corner's and spoil the preconditioner.
+constexpr float kAreaFloor = 0.5f;
+
+// The edge vectors opposite the corners P, Q, R of a triangle, and
+// |cross| / |P - R|^2 (0 for a straight corner at Q).
+struct CornerShape {
+    CPointF e[3];
+    float cross = 0;
+    float l2 = 0;
+    float Ratio() const { return l2 > 0 ? std::abs(cross) / l2 : 0.0f; }
+};
+
+CornerShape ShapeOf(const CoarseTriangle& t)
+{
+    CornerShape c;
+    c.e[0] = {t.r->x - t.q->x, t.r->y - t.q->y};
+    c.e[1] = {t.p->x - t.r->x, t.p->y - t.r->y};
+    c.e[2] = {t.q->x - t.p->x, t.q->y - t.p->y};
+    c.cross = c.e[0].x * c.e[1].y - c.e[0].y * c.e[1].x;
+    c.l2 = c.e[1].x * c.e[1].x + c.e[1].y * c.e[1].y;
+    return c;
+}
+
 // Adds `k` (rows at a, columns at b) to the chain coupling of `edge` and
 // takes it from its remainder, oriented to the edge.
 void MoveIntoM(CStressEdge& edge, const CStressVertex* a, const CGenTensor2D& k)
@@ -63,6 +96,11 @@ void CStressSolver::BuildCoarseCouplings()
     m_bCoarseUsed = false;
     // A side without a triangle (a block bounded by two edges) would leave
     // its corners without stiffness in M: keep the condensed chains then.
+    // So too when a vertex is a corner of no block (every triangle with its
+    // corner there is nearly straight, as along a boundary drawn as many
+    // short lines): triangles of points on a smooth boundary describe no
+    // block, and the condensed chains serve such models far better.
+    std::vector<std::uint8_t> cornerKind(static_cast<std::size_t>(m_nVertices), 0);  // 1 nearly straight, 2 a real corner
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CStressEdge& edge = m_edges[i];
         if (!(edge.flags & CStressEdge::Active) || (edge.flags & CStressEdge::BothFixed))
@@ -72,8 +110,12 @@ void CStressSolver::BuildCoarseCouplings()
                 const CoarseTriangle t = TriangleOf(edge, side);
                 if (t.r == t.p || t.r == t.q)
                     return;
+                std::uint8_t& at = cornerKind[static_cast<std::size_t>(t.q - m_vertices.get())];
+                at = std::max<std::uint8_t>(at, ShapeOf(t).Ratio() < kStraightCorner ? 1 : 2);
             }
     }
+    if (std::find(cornerKind.begin(), cornerKind.end(), std::uint8_t{1}) != cornerKind.end())
+        return;
     m_bCoarseUsed = true;
 
     // 1, 2. The vertex level as the chains left it goes to N.
@@ -108,15 +150,9 @@ void CStressSolver::BuildCoarseCouplings()
             const CoarseTriangle t = TriangleOf(edge, side);
             const CElasticMatrix d = ElasticMatrix(block.property->elastic, SettingKind());
             CStressVertex* corner[3] = {t.p, t.q, t.r};
-            // The edge vectors opposite the corners.
-            const CPointF e[3] = {{t.r->x - t.q->x, t.r->y - t.q->y},
-                                  {t.p->x - t.r->x, t.p->y - t.r->y},
-                                  {t.q->x - t.p->x, t.q->y - t.p->y}};
-            const float cross = e[0].x * e[1].y - e[0].y * e[1].x;
-            const float l2 = e[1].x * e[1].x + e[1].y * e[1].y;
-            float a = std::abs(cross);
-            if (a / l2 <= 1e-6f)
-                a = l2;  // a nearly straight corner
+            const CornerShape shape = ShapeOf(t);
+            const CPointF* e = shape.e;
+            const float a = std::max(std::abs(shape.cross), kAreaFloor * shape.l2);
             const int n = edge.innerCount + 2 + t.qr->innerCount;
             const double sigma = 1.0 / (3.0 * n * a);
             for (int pair = 0; pair < 3; ++pair) {

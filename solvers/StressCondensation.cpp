@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "foundation/FileSignature.h"
 #include "model/ModelFileFormat.h"
@@ -90,16 +91,19 @@ int CStressSolver::Run()
     return RunReportingFailures([&] {
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
         ShowStatus(IDS_STAGE_LOADING_MODEL);
-        LoadMesh(model);
-        ResolveLabels();
-        CheckBlockMeshes();
-        CheckLabelling();
-        FreeMeshLabels();
-        PrescribedVertexValues();
-        CheckBoundaryConditions();
-        BuildAndFactorize(model);
-        Iterate();
-        WriteResults();
+        WithModelCheck(
+            [&] {
+                LoadMeshCheckingBeside(model);
+                ResolveLabels();
+                CheckBlockMeshes();
+                CheckLabelling();
+                FreeMeshLabels();
+                PrescribedVertexValues();
+                CheckBoundaryConditions();
+                BuildAndFactorize(model);
+                Iterate();
+            },
+            [&] { WriteResults(); });
     });
 }
 
@@ -111,22 +115,61 @@ void CStressSolver::BuildAndFactorize(fw::ArchiveReader& model)
         ReadImportedValues();
     ReadEdgeNodes(model);
 
+    // The blocks in file order: their mesh bytes taken on this thread, each
+    // block read, built and condensed on a worker, and its boundary added
+    // into the interface records in block order.  Imported loads come from
+    // the results file in file order: a build that imports reads its blocks
+    // on this thread.
     SetProgress(0);
-    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
+    const bool imports = m_nOptions != 0;
+    const std::size_t count = static_cast<std::size_t>(m_nBlocks);
+    std::vector<std::optional<fw::ArchiveReader>> meshBytes(count);
+    std::vector<std::vector<CStressCoupling*>> entries(count);
+    CWorkerPool::Loop loop;
+    loop.prepare = [&](std::size_t i) {
         CStressBlock& block = m_blocks[i];
         if (block.flags & CStressBlock::Active) {
-            CheckAbort();
-            BuildBlock(block, model);
+            if (imports) {
+                WalkBoundary(block);
+                GatherBoundary(block, entries[i]);
+                ReadBlockMesh(block, model, entries[i]);
+            } else {
+                TakeInteriorSlots(block);
+                const std::size_t size = kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
+                                         kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount);
+                // A file cut short gives fewer bytes: reading them fails as
+                // reading the file would.
+                meshBytes[i].emplace(model.Bytes(std::min(size, model.Remaining())), model.Name());
+            }
         } else {
             const std::size_t bytes = kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
                                       kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount);
             NeedModelRecords(model, 1, bytes);
             model.Skip(bytes);
         }
-        const int percent = 100 * (i + 1) / m_nBlocks;
+    };
+    loop.work = [&](std::size_t i, int) {
+        CStressBlock& block = m_blocks[i];
+        if (!(block.flags & CStressBlock::Active))
+            return;
+        if (meshBytes[i]) {
+            WalkBoundary(block);
+            GatherBoundary(block, entries[i]);
+            ParseBlockMesh(block, *meshBytes[i], entries[i], false);
+            meshBytes[i].reset();
+        }
+        CondenseBlock(block, entries[i]);
+        std::vector<CStressCoupling*>().swap(entries[i]);
+    };
+    loop.finish = [&](std::size_t i) {
+        CStressBlock& block = m_blocks[i];
+        if (block.flags & CStressBlock::Active)
+            ScatterBoundary(block);
+        const int percent = static_cast<int>(100 * (i + 1) / count);
         ShowStatus(IDS_BUILDING_PROGRESS, percent, '%');
-        SetProgress(static_cast<int>(std::lround(100.0 * (i + 1) / m_nBlocks)));
-    }
+        SetProgress(static_cast<int>(std::lround(100.0 * static_cast<double>(i + 1) / static_cast<double>(count))));
+    };
+    RunLoop(count, std::move(loop));
 
     ShowStatus(IDS_BUILDING_MACRO_LEVEL);
     for (std::int32_t i = 0; i < m_nEdges; ++i)
@@ -216,9 +259,17 @@ void CStressSolver::BuildBlock(CStressBlock& block, fw::ArchiveReader& model)
     WalkBoundary(block);
     GatherBoundary(block, entries);
     ReadBlockMesh(block, model, entries);
+    CondenseBlock(block, entries);
+    ScatterBoundary(block);
+}
+
+void CStressSolver::CondenseBlock(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const
+{
+    // The elimination leaves the boundary records' sums as ElementMatrices
+    // and BoundaryConstraints made them (the boundary is unlinked from the
+    // interior's rings first): ScatterBoundary may come after.
     ElementMatrices(block, entries);
     BoundaryConstraints(block);
-    ScatterBoundary(block);
     PrepareElimination(block, entries);
     FactorizeBlock(block);
 }
@@ -282,15 +333,26 @@ void CStressSolver::GatherBoundary(CStressBlock& block, std::vector<CStressCoupl
     }
 }
 
+void CStressSolver::TakeInteriorSlots(CStressBlock& block)
+{
+    if (m_nInteriorUsed + block.interiorCount > m_nInteriorSize)
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    block.interior = &m_interior[m_nInteriorUsed];
+    m_nInteriorUsed += block.interiorCount;
+}
+
 void CStressSolver::ReadBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries)
+{
+    TakeInteriorSlots(block);
+    ParseBlockMesh(block, model, entries, m_nOptions != 0);
+}
+
+void CStressSolver::ParseBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries,
+                                   bool imports)
 {
     const std::int32_t boundary = block.boundaryCount;
     const std::int32_t meshEdges = block.meshEdgeCount;
     const std::int32_t interior = block.interiorCount;
-    if (m_nInteriorUsed + interior > m_nInteriorSize)
-        throw fw::IdError(IDS_INTERNAL_ERROR);
-    block.interior = &m_interior[m_nInteriorUsed];
-    m_nInteriorUsed += interior;
 
     NeedModelRecords(model, static_cast<std::uint64_t>(meshEdges), kModelMeshEdgeBytes);
     for (std::int32_t i = boundary; i < meshEdges; ++i) {
@@ -311,7 +373,6 @@ void CStressSolver::ReadBlockMesh(CStressBlock& block, fw::ArchiveReader& model,
         entry->half[1].next = halfOf(model.U16());
     }
     NeedModelRecords(model, static_cast<std::uint64_t>(interior), kModelInnerNodeBytes);
-    const bool imports = m_nOptions != 0;
     for (std::int32_t i = 0; i < interior; ++i) {
         CStressNode& node = block.interior[i];
         node = CStressNode{};

@@ -69,14 +69,17 @@ int CStressDerivatives::Run()
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
         fw::ArchiveReader results = ReadResultsBack();
         CStressSolver& mesh = *m_mesh;
-        mesh.LoadMesh(model);
-        mesh.ResolveLabels();
-        mesh.CheckBlockMeshes();
-        mesh.CheckLabelling();
-        mesh.FreeMeshLabels();
-        SetActiveFlags();
-        ReadSolution(model, results);
-        WriteDerivatives();
+        mesh.WithModelCheck(
+            [&] {
+                mesh.LoadMeshCheckingBeside(model);
+                mesh.ResolveLabels();
+                mesh.CheckBlockMeshes();
+                mesh.CheckLabelling();
+                mesh.FreeMeshLabels();
+                SetActiveFlags();
+                ReadSolution(model, results);
+            },
+            [&] { WriteDerivatives(); });
     });
 }
 

@@ -14,8 +14,11 @@
 #include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemDoc.h"
 #include "solvers/ActiveSectors.h"
+#include "solvers/HarmonicSolver.h"
 #include "solvers/ModelReading.h"
 #include "solvers/ResultsFile.h"
+#include "solvers/ScalarSolver.h"
+#include "solvers/StressSolver.h"
 
 namespace {
 
@@ -51,74 +54,64 @@ void SwapSlots(CImportNode& node)
 
 // --- decoders ---
 
+// Each decoder reads the label through the reader of the source problem's
+// own stages, so the import sees the same materials (and so the same active
+// sets and conductor entries) as the stages that wrote the source's results.
+
 void DecodeThermalSourceLabel(CImportBlockRecord& record, const CLabelItem& label)
 {
-    for (PackedListIterator it(label); it; it.Next())
-        if (it.Tag() == kTagMaterial || it.Tag() == kTagMaterialPolar)
-            record.flags |= CImportBlockRecord::TemperatureSource;
+    CBlockProperty p;
+    ReadBlockProperty(label, ProblemHeatTransfer, std::string(label.Name()), p);
+    if (p.flags & CBlockProperty::Material)
+        record.flags |= CImportBlockRecord::TemperatureSource;
 }
 
 void DecodeElectricSourceLabel(CImportBlockRecord& record, const CLabelItem& label)
 {
-    for (PackedListIterator it(label); it; it.Next()) {
-        if (it.Tag() != kTagMaterial && it.Tag() != kTagMaterialPolar)
-            continue;
-        if (!it.ReadFloats(record.electric, 2))
-            continue;
-        record.flags |= CImportBlockRecord::ElectricMaterial;
-        if (it.Tag() == kTagMaterialPolar)
-            record.flags |= CImportBlockRecord::ElectricPolar;
-    }
+    CBlockProperty p;
+    ReadBlockProperty(label, ProblemElectrostatics, std::string(label.Name()), p);
+    if (!(p.flags & CBlockProperty::Material))
+        return;
+    record.flags |= CImportBlockRecord::ElectricMaterial;
+    record.electric[0] = p.k1;
+    record.electric[1] = p.k2;
+    if (p.flags & CBlockProperty::Polar)
+        record.flags |= CImportBlockRecord::ElectricPolar;
 }
 
 void DecodeMagneticSourceLabel(CImportBlockRecord& record, const CLabelItem& label)
 {
-    for (PackedListIterator it(label); it; it.Next()) {
-        if (it.Tag() != kTagMaterial && it.Tag() != kTagMaterialPolar)
-            continue;
-        if (it.IsCurve()) {
-            record.magneticCurve.Load(it.PayloadBytes(), std::string(label.Name()));
-            record.flags |= CImportBlockRecord::MagneticCurve;
-        } else if (it.ReadFloats(record.magnetic, 2)) {
-            record.flags &= static_cast<std::uint16_t>(~CImportBlockRecord::MagneticCurve);
-        } else {
-            continue;
-        }
-        record.flags |= CImportBlockRecord::MagneticMaterial;
-        if (it.Tag() == kTagMaterialPolar)
-            record.flags |= CImportBlockRecord::MagneticPolar;
+    CBlockProperty p;
+    ReadBlockProperty(label, ProblemMagnetostatics, std::string(label.Name()), p);
+    if (!(p.flags & CBlockProperty::Material))
+        return;
+    record.flags |= CImportBlockRecord::MagneticMaterial;
+    if (p.flags & CBlockProperty::MaterialCurve) {
+        record.magneticCurve = p.materialCurve;
+        record.flags |= CImportBlockRecord::MagneticCurve;
+    } else {
+        record.magnetic[0] = p.k1;
+        record.magnetic[1] = p.k2;
     }
+    if (p.flags & CBlockProperty::Polar)
+        record.flags |= CImportBlockRecord::MagneticPolar;
 }
 
 void DecodeHarmonicSourceLabel(CImportBlockRecord& record, const CLabelItem& label)
 {
-    float v[2];
-    for (PackedListIterator it(label); it; it.Next()) {
-        switch (it.Tag()) {
-        case kTagMaterial:
-        case kTagMaterialPolar:
-            if (it.ReadFloats(record.harmonic, 2)) {
-                record.flags |= CImportBlockRecord::HarmonicMaterial;
-                if (it.Tag() == kTagMaterialPolar)
-                    record.flags |= CImportBlockRecord::HarmonicPolar;
-            }
-            break;
-        case kTagSource:
-            if (it.ReadFloats(v, 2)) {
-                record.sourceMagnitude = v[0];
-                record.sourcePhase = v[1];
-            }
-            break;
-        case kTagConductivity:
-            it.ReadFloats(&record.conductivity, 1);
-            break;
-        case kTagTotalCurrent:
-            record.flags |= CImportBlockRecord::TotalCurrent;
-            break;
-        default:
-            break;
-        }
+    CHarmonicBlockProperty p;
+    ReadHarmonicBlockProperty(label, p);
+    if (p.flags & CHarmonicBlockProperty::Material) {
+        record.flags |= CImportBlockRecord::HarmonicMaterial;
+        record.harmonic[0] = p.nu1;
+        record.harmonic[1] = p.nu2;
+        if (p.flags & CHarmonicBlockProperty::Polar)
+            record.flags |= CImportBlockRecord::HarmonicPolar;
     }
+    if (p.flags & CHarmonicBlockProperty::TotalCurrent)
+        record.flags |= CImportBlockRecord::TotalCurrent;
+    record.source = {p.source.real(), p.source.imag()};
+    record.conductivity = p.sigma;
 }
 
 // --- the stage ---
@@ -265,28 +258,18 @@ void CStressImport::ResolveLabels()
         if (!item)
             throw fw::TextError(fw::LoadString(IDS_UNRESOLVED_BLOCK_LABEL) + label.name);
         CImportBlockRecord& record = m_records[static_cast<std::size_t>(label.blockProperty)];
-        for (PackedListIterator it(*item); it; it.Next()) {
-            if (it.IsCurve())
-                continue;
-            switch (it.Tag()) {
-            case kTagElasticOld:
-            case kTagElastic:
-            case kTagElasticPolar:
-                if (it.ReadFloats(record.elastic, 7)) {
-                    record.flags |= CImportBlockRecord::Elastic;
-                    if (it.Tag() == kTagElasticPolar)
-                        record.flags |= CImportBlockRecord::ElasticPolar;
-                    else
-                        record.flags &= static_cast<std::uint16_t>(~CImportBlockRecord::ElasticPolar);
-                }
-                break;
-            case kTagThermal:
-                if (it.ReadFloats(record.thermal, 5))
-                    record.flags |= CImportBlockRecord::Thermal;
-                break;
-            default:
-                break;
-            }
+        // As the stress solver reads the label.
+        CStressBlockProps p;
+        ReadStressBlockProps(*item, p);
+        if (p.flags & CStressBlockProps::Elastic) {
+            record.flags |= CImportBlockRecord::Elastic;
+            std::copy(std::begin(p.elastic), std::end(p.elastic), record.elastic);
+            if (p.flags & CStressBlockProps::Polar)
+                record.flags |= CImportBlockRecord::ElasticPolar;
+        }
+        if (p.flags & CStressBlockProps::Thermal) {
+            record.flags |= CImportBlockRecord::Thermal;
+            std::copy(std::begin(p.thermal), std::end(p.thermal), record.thermal);
         }
     }
 }
@@ -661,8 +644,8 @@ void CStressImport::ComputeBlockForcesHE(const Block& block)
     const CImportBlockRecord& r = *block.record;
     const bool axisymmetric = IsAxisymmetric();
     const CCurrentDrive drive =
-        CurrentDriveOf(m_fFrequency, r.conductivity, r.sourceMagnitude, r.sourcePhase,
-                       (r.flags & CImportBlockRecord::TotalCurrent) != 0, r.conductor, axisymmetric);
+        CurrentDriveOf(m_fFrequency, r.conductivity, r.source, (r.flags & CImportBlockRecord::TotalCurrent) != 0,
+                       r.conductor, axisymmetric);
     ForEachVisit([&](CImportNode& a, CImportNode& b, CImportNode& c) {
         VisitHarmonicForces(a, b, c, drive, axisymmetric);
     });

@@ -60,7 +60,7 @@ struct CImportBlockRecord {
     };
     std::uint16_t flags = 0;
     float conductivity = 0;
-    float sourceMagnitude = 0, sourcePhase = 0;  // phase in degrees
+    CComplex source;                            // the source amplitude (tag 20) or total current (tag 60)
     CComplex conductor;                         // the conductor entry of the time-harmonic results
     float elastic[7] = {};
     float thermal[5] = {};                      // alpha x, y, z, delta T, reference temperature

@@ -209,16 +209,15 @@ void VisitStaticForces(CImportNode& a, CImportNode& b, CImportNode& c, EStaticSo
     }
 }
 
-CCurrentDrive CurrentDriveOf(double frequency, double sigma, double magnitude, double phaseDegrees,
-                             bool totalCurrent, const CComplex& conductorEntry, bool axisymmetric)
+CCurrentDrive CurrentDriveOf(double frequency, double sigma, const CComplex& source, bool totalCurrent,
+                             const CComplex& conductorEntry, bool axisymmetric)
 {
     CCurrentDrive drive;
     drive.omegaSigma = 2 * std::numbers::pi * frequency * sigma;
     if (totalCurrent) {
         drive.js = conductorEntry;
     } else {
-        const double phi = phaseDegrees * std::numbers::pi / 180;
-        drive.js = {magnitude * std::cos(phi), magnitude * std::sin(phi)};
+        drive.js = source;
         if (sigma != 0) {
             const double f = axisymmetric ? sigma / (2 * std::numbers::pi) : sigma;
             drive.js = {drive.js.re * f, drive.js.im * f};

@@ -117,10 +117,10 @@ struct CCurrentDrive {
     bool sourceOverRadius = false;
 };
 // The drive of a block: frequency f (Hz), conductivity sigma, the source
-// item (magnitude, phase in degrees) or, for a conductor with a total
-// current, the conductor entry as it stands.
-CCurrentDrive CurrentDriveOf(double frequency, double sigma, double magnitude, double phaseDegrees,
-                             bool totalCurrent, const CComplex& conductorEntry, bool axisymmetric);
+// amplitude of its label (as the time-harmonic stages read it) or, for a
+// conductor with a total current, the conductor entry as it stands.
+CCurrentDrive CurrentDriveOf(double frequency, double sigma, const CComplex& source, bool totalCurrent,
+                             const CComplex& conductorEntry, bool axisymmetric);
 void VisitHarmonicForces(CImportNode& a, CImportNode& b, CImportNode& c, const CCurrentDrive& drive,
                          bool axisymmetric);
 

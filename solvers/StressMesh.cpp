@@ -1,8 +1,10 @@
 // The stress solver's mesh model and labels, the checks of the model and the
 // resolution of the prescribed displacements.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "data/LabelKind.h"
 #include "data/LabelList.h"
@@ -69,6 +71,18 @@ void CStressSolver::LoadMesh(fw::ArchiveReader& model)
     // stage solves the model that the document shows or none at all.
     if (Input().checkModelFile)
         CheckModelFile(model);
+    ReadMeshRecords(model);
+}
+
+void CStressSolver::LoadMeshCheckingBeside(fw::ArchiveReader& model)
+{
+    if (Input().checkModelFile)
+        m_modelCheck.Start(model, CModelCheckBeside::Beside(Input()));
+    ReadMeshRecords(model);
+}
+
+void CStressSolver::ReadMeshRecords(fw::ArchiveReader& model)
+{
     CModelFileRecords records;
     records.Read(model);
     m_nEdges = records.header.edges;
@@ -170,6 +184,41 @@ void CStressSolver::LoadMesh(fw::ArchiveReader& model)
             m_labels[static_cast<std::size_t>(m_vertices[i].label)].usage |= CMeshLabel::Vertex;
 }
 
+void ReadStressBlockProps(const CLabelItem& item, CStressBlockProps& p)
+{
+    float v[7];
+    for (PackedListIterator it(item); it; it.Next()) {
+        if (it.IsCurve())
+            continue;
+        switch (it.Tag()) {
+        case kTagElasticOld:
+        case kTagElastic:
+        case kTagElasticPolar:
+            if (it.ReadFloats(v, 7)) {
+                p.flags |= CStressBlockProps::Elastic;
+                if (it.Tag() == kTagElasticPolar)
+                    p.flags |= CStressBlockProps::Polar;
+                std::memcpy(p.elastic, v, sizeof p.elastic);
+            }
+            break;
+        case kTagThermal:
+            if (it.ReadFloats(v, 5)) {
+                p.flags |= CStressBlockProps::Thermal;
+                std::memcpy(p.thermal, v, sizeof p.thermal);
+            }
+            break;
+        case kTagBodyForce:
+            if (it.ReadFloats(v, 6)) {
+                p.flags |= CStressBlockProps::BodyForce;
+                std::memcpy(p.body, v, sizeof p.body);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void CStressSolver::ResolveLabels()
 {
     std::size_t blocks = 0, edges = 0, vertices = 0;
@@ -194,37 +243,7 @@ void CStressSolver::ResolveLabels()
         if (label.usage & CMeshLabel::Block) {
             const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
             label.blockProperty = static_cast<int>(blocks);
-            CStressBlockProps& p = m_blockProperties[blocks++];
-            for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
-                    continue;
-                switch (it.Tag()) {
-                case kTagElasticOld:
-                case kTagElastic:
-                case kTagElasticPolar:
-                    if (it.ReadFloats(v, 7)) {
-                        p.flags |= CStressBlockProps::Elastic;
-                        if (it.Tag() == kTagElasticPolar)
-                            p.flags |= CStressBlockProps::Polar;
-                        std::memcpy(p.elastic, v, sizeof p.elastic);
-                    }
-                    break;
-                case kTagThermal:
-                    if (it.ReadFloats(v, 5)) {
-                        p.flags |= CStressBlockProps::Thermal;
-                        std::memcpy(p.thermal, v, sizeof p.thermal);
-                    }
-                    break;
-                case kTagBodyForce:
-                    if (it.ReadFloats(v, 6)) {
-                        p.flags |= CStressBlockProps::BodyForce;
-                        std::memcpy(p.body, v, sizeof p.body);
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            ReadStressBlockProps(item, m_blockProperties[blocks++]);
         }
         if (label.usage & CMeshLabel::Edge) {
             const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);
@@ -503,32 +522,28 @@ void CStressSolver::PrescribedVertexValues()
 void CStressSolver::CheckBoundaryConditions()
 {
     int first = 0, second = 0;
-    // The rows (dx, dy, x dy - y dx) of every restraint direction.
-    double gram[3][3] = {};
-    auto restrain = [&](double nx, double ny, double x, double y) {
-        const double row[3] = {nx, ny, x * ny - y * nx};
-        for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b)
-                gram[a][b] += row[a] * row[b];
+    // Every restraint direction n at its point p.
+    struct Restraint {
+        CPointD n, p;
     };
+    std::vector<Restraint> restraints;
     for (std::int32_t i = 0; i < m_nVertices; ++i) {
         const CStressVertex& v = m_vertices[i];
         if (!(v.state & CStressVertex::Active))
             continue;
-        const double x = v.x, y = v.y;
+        const CPointD p{v.x, v.y};
         if ((v.conditions & kStressBothFixed) || (v.state & CStressVertex::Support)) {
             ++first;
             ++second;
-            restrain(1, 0, x, y);
-            restrain(0, 1, x, y);
+            restraints.push_back({{1, 0}, p});
+            restraints.push_back({{0, 1}, p});
         } else if (v.conditions & (kStressFirstFixed | kStressSecondFixed)) {
             const bool polar = (v.conditions & kStressPolar) != 0;
             if ((v.conditions & kStressFirstFixed) || polar)
                 ++first;
             if ((v.conditions & kStressSecondFixed) || polar)
                 ++second;
-            const CPointD n = ConstraintDirection(v);
-            restrain(n.x, n.y, x, y);
+            restraints.push_back({ConstraintDirection(v), p});
         }
     }
     if (SettingKind() == Axisymmetric) {
@@ -539,8 +554,32 @@ void CStressSolver::CheckBoundaryConditions()
     if (first < 1 || second < 1 || first + second < 3)
         throw fw::IdError(IDS_NOT_ENOUGH_CONDITIONS);
     // The restraints must rule out both translations and the rotation: the
-    // Gram matrix of the rows has rank 3 (a body held only along directions
-    // that let it turn would take any displacement).
+    // Gram matrix of the rows (nx, ny, (p - c) x n / l) has rank 3 (a body
+    // held only along directions that let it turn would take any
+    // displacement).  The rotation is taken about the centre c of the
+    // restraint points and measured over their spread l, so the test does
+    // not depend on where the part lies or on its size.
+    CPointD c{0, 0};
+    for (const Restraint& r : restraints) {
+        c.x += r.p.x;
+        c.y += r.p.y;
+    }
+    c.x /= static_cast<double>(restraints.size());
+    c.y /= static_cast<double>(restraints.size());
+    double spread = 0;
+    for (const Restraint& r : restraints)
+        spread += (r.p.x - c.x) * (r.p.x - c.x) + (r.p.y - c.y) * (r.p.y - c.y);
+    spread = std::sqrt(spread / static_cast<double>(restraints.size()));
+    // All restraints at one point cannot hold the rotation.
+    if (!(spread > 0))
+        throw fw::IdError(IDS_NOT_ENOUGH_CONDITIONS);
+    double gram[3][3] = {};
+    for (const Restraint& r : restraints) {
+        const double row[3] = {r.n.x, r.n.y, ((r.p.x - c.x) * r.n.y - (r.p.y - c.y) * r.n.x) / spread};
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                gram[a][b] += row[a] * row[b];
+    }
     double scale = 0;
     for (int a = 0; a < 3; ++a)
         scale = std::max(scale, gram[a][a]);

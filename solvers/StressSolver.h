@@ -29,11 +29,13 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "foundation/Geometry.h"
 #include "foundation/ItemPool.h"
 #include "solvers/Elimination.h"
+#include "solvers/ModelCheckBeside.h"
 #include "solvers/SolverRecords.h"
 #include "solvers/StageFrame.h"
 
@@ -72,6 +74,10 @@ struct CStressBlockProps {
     float thermal[5] = {};   // alpha x, y, z, delta T, reference temperature
     float body[6] = {};      // fx0, fy0, fx per x, fy per x, fx per y, fy per y
 };
+
+// The block property of a stress label as every stage reads it: the
+// solver, the derivative stage and the import stage.
+void ReadStressBlockProps(const CLabelItem& item, CStressBlockProps& p);
 
 struct CStressEdgeProps {
     enum : std::uint16_t { Load = 2, First = 4, Second = 8, Polar = 0x10, Pressure = 0x20, Force = 0x40 };
@@ -221,6 +227,15 @@ public:
 
     // --- model and conditions (StressMesh.cpp) ---
     void LoadMesh(fw::ArchiveReader& model);
+    // LoadMesh with the whole-file check run beside the stage's own work
+    // (ModelCheckBeside.h); the stage runs its work through WithModelCheck:
+    // body(), then write() once the check has passed; a failed check is the
+    // stage's failure, also when body fails.
+    void LoadMeshCheckingBeside(fw::ArchiveReader& model);
+    template <class Body, class Write> void WithModelCheck(Body&& body, Write&& write)
+    {
+        m_modelCheck.Around(std::forward<Body>(body), std::forward<Write>(write));
+    }
     void ResolveLabels();
     void CheckBlockMeshes();
     void CheckLabelling();
@@ -243,6 +258,15 @@ public:
     void WalkBoundary(CStressBlock& block) const;
     void GatherBoundary(CStressBlock& block, std::vector<CStressCoupling*>& entries) const;
     void ReadBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries);
+    // ReadBlockMesh in two parts, so that the second may run on a worker:
+    // the block's interior slots (in file order), and the reading of its
+    // mesh from a reader over its bytes (imported loads only when `imports`).
+    void TakeInteriorSlots(CStressBlock& block);
+    void ParseBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries,
+                        bool imports);
+    // ElementMatrices, BoundaryConstraints, PrepareElimination and
+    // FactorizeBlock: the block alone, on any worker.
+    void CondenseBlock(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
     void ElementMatrices(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
     void BoundaryConstraints(CStressBlock& block) const;
     void ScatterBoundary(CStressBlock& block);
@@ -288,6 +312,8 @@ public:
     static CPointD ConstraintDirection(const CStressEdgeNode& node);
 
 private:
+    // LoadMesh after the check.
+    void ReadMeshRecords(fw::ArchiveReader& model);
     float ReadImportedFloat();
     void CheckRadius(float y) const;
 
@@ -312,6 +338,7 @@ private:
 
     int m_nOptions = 0;
     int m_nIterations = 0;
+    CModelCheckBeside m_modelCheck;  // LoadMeshCheckingBeside's check
     bool m_bCoarseWanted = true;
     bool m_bCoarseUsed = false;
 };

@@ -2,9 +2,11 @@
 // Import DXF does in an empty model window, writes the model file and says
 // what was read and what was left out (and why reading stopped early).
 //
-// Exit status: 0 when the drawing was read to its end and written, 1 when
-// reading stopped early or the model could not be written, 2 for a usage
-// error.
+// Exit status: 0 when the whole drawing was read and written, 3 when it
+// was read to its end and written but something was left out, merged or
+// straightened (the message says what) or the model is empty, 1 when
+// reading stopped early (a damaged or short file) or the model could not
+// be written, 2 for a usage error.
 #include <clocale>
 #include <cstdio>
 #include <iostream>
@@ -20,7 +22,11 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
     if (argc != 3) {
-        std::fprintf(stderr, "usage: vdxf IN.dxf OUT.mod\n");
+        std::fprintf(stderr,
+                     "usage: vdxf IN.dxf OUT.mod\n"
+                     "exit status: 0 the whole drawing was imported; 3 something was left out, merged or\n"
+                     "straightened, or the model is empty; 1 reading stopped early (damaged or short file)\n"
+                     "or the model could not be written; 2 usage\n");
         return 2;
     }
     fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
@@ -37,7 +43,12 @@ int main(int argc, char** argv)
     std::printf("vertices: %d\nedges: %d\nblocks: %d\n", doc.m_nVertices, doc.m_nEdges, doc.m_nBlocks);
     if (report.NeedsMessage())
         std::printf("%s\n", FormatDxfReport(report, in).c_str());
+    const bool empty = doc.m_nVertices == 0;
+    if (empty)
+        std::printf("the model is empty\n");
     if (!doc.OnSaveDocument(out))
         return 1;
-    return report.stop == CDxfImportReport::Completed ? 0 : 1;
+    if (report.stop != CDxfImportReport::Completed)
+        return 1;
+    return report.NeedsMessage() || empty ? 3 : 0;
 }

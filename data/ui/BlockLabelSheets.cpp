@@ -67,6 +67,8 @@ CBlockLabelPageES::CBlockLabelPageES(CBlockLabelSheetES& sheet)
     : CMaterialPage(IDD_BLOCK_ES, sheet.m_shown, IDS_EPS_POSITIVE, IDC_MATERIAL_Y), m_groupEps(m_group),
       m_editCharge(&sheet.m_props.rho, 0), m_pAxes(&sheet.m_props.axes), m_sheet(sheet)
 {
+    OpenConverted(IDC_MATERIAL_X, sheet.m_old.ex, sheet.m_shown[0]);
+    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.ey, sheet.m_shown[1]);
     AddFloatField(IDC_CHARGE, m_editCharge);
     OnNotify(fw::Notify::EditChange, IDC_CHARGE, [this] { OnChargeChange(); });
     OnNotifyRange(fw::Notify::EditChange, IDC_MATERIAL_X, IDC_MATERIAL_Y, [this](int id) { OnPermittivityChange(id); });
@@ -115,7 +117,7 @@ void CBlockLabelPageES::OnChargeChange()
 
 CBlockLabelSheetES::CBlockLabelSheetES(const CLabelItem& label, const CBlockPropsES& old, int modelClass)
     : CLabelPropSheet(label), m_old(old), m_props(old), m_shown{Relative(old.ex), Relative(old.ey)},
-      m_shownOpen{m_shown[0], m_shown[1]}, m_nModelClass(modelClass), m_page(*this)
+      m_nModelClass(modelClass), m_page(*this)
 {
     AddPage(&m_page);
 }
@@ -128,12 +130,10 @@ int CBlockLabelSheetES::DoModal()
     const bool absolute = m_page.m_nAbsolute != 0;
     auto back = [absolute](double shown) { return absolute ? shown : shown * s_dEps0; };
     // Absolute fields show the stored value itself.
-    const float openX = absolute ? m_old.ex : m_shownOpen[0];
-    const float openY = absolute ? m_old.ey : m_shownOpen[1];
-    m_props.ex = StoredFromShown(m_old.ex, openX, m_shown[0], m_page.WasTyped(IDC_MATERIAL_X), back);
-    m_props.ey = m_page.m_groupEps.m_bLinked
-                     ? m_props.ex
-                     : StoredFromShown(m_old.ey, openY, m_shown[1], m_page.WasTyped(IDC_MATERIAL_Y), back);
+    const float openX = absolute ? m_old.ex : m_page.ShownAtOpen(IDC_MATERIAL_X);
+    const float openY = absolute ? m_old.ey : m_page.ShownAtOpen(IDC_MATERIAL_Y);
+    m_props.ex = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0], openX, back);
+    m_props.ey = m_page.m_groupEps.m_bLinked ? m_props.ex : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1], openY, back);
     return result;
 }
 
@@ -154,6 +154,8 @@ CBlockLabelPageCF::CBlockLabelPageCF(CBlockLabelSheetCF& sheet)
     : CMaterialPage(IDD_BLOCK_CF, sheet.m_shown, IDS_RHO_POSITIVE, IDC_MATERIAL_Y), m_groupRho(m_group),
       m_pAxes(&sheet.m_props.axes), m_sheet(sheet)
 {
+    OpenConverted(IDC_MATERIAL_X, sheet.m_old.sx, sheet.m_shown[0]);
+    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.sy, sheet.m_shown[1]);
     OnNotifyRange(fw::Notify::EditChange, IDC_MATERIAL_X, IDC_MATERIAL_Y, [this](int id) { OnResistivityChange(id); });
 }
 
@@ -197,7 +199,7 @@ std::array<float, 2> Reciprocals(const CBlockPropsCF& props)
 
 CBlockLabelSheetCF::CBlockLabelSheetCF(const CLabelItem& label, const CBlockPropsCF& old, int modelClass)
     : CLabelPropSheet(label), m_old(old), m_props(old), m_shown{Reciprocals(old)[0], Reciprocals(old)[1]},
-      m_shownOpen{m_shown[0], m_shown[1]}, m_nModelClass(modelClass), m_page(*this)
+      m_nModelClass(modelClass), m_page(*this)
 {
     AddPage(&m_page);
 }
@@ -209,10 +211,8 @@ int CBlockLabelSheetCF::DoModal()
         return result;
     // A zero resistivity is "None": no material, not an infinite conductivity.
     auto back = [](double rho) { return rho == 0 ? 0.0 : 1.0 / rho; };
-    m_props.sx = StoredFromShown(m_old.sx, m_shownOpen[0], m_shown[0], m_page.WasTyped(IDC_MATERIAL_X), back);
-    m_props.sy = m_page.m_groupRho.m_bLinked
-                     ? m_props.sx
-                     : StoredFromShown(m_old.sy, m_shownOpen[1], m_shown[1], m_page.WasTyped(IDC_MATERIAL_Y), back);
+    m_props.sx = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0], back);
+    m_props.sy = m_page.m_groupRho.m_bLinked ? m_props.sx : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1], back);
     return result;
 }
 

@@ -68,8 +68,7 @@ public:
 
     const CBlockPropsES m_old;
     CBlockPropsES m_props;
-    float m_shown[2];       // the permittivities as the fields show them
-    float m_shownOpen[2];   // relative, as shown when the sheet opened
+    float m_shown[2];  // the permittivities as the fields show them (relative when the sheet opens)
     int m_nModelClass;
     CBlockLabelPageES m_page;
 };
@@ -98,8 +97,7 @@ public:
 
     const CBlockPropsCF m_old;
     CBlockPropsCF m_props;
-    float m_shown[2];      // resistivities
-    float m_shownOpen[2];
+    float m_shown[2];  // resistivities
     int m_nModelClass;
     CBlockLabelPageCF m_page;
 };

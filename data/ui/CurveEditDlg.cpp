@@ -12,7 +12,6 @@
 
 #include "foundation/NumberFormat.h"
 #include "foundation/NumericHelpers.h"
-#include "platform/core/LittleEndian.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/CurveEditIds.h"
@@ -112,11 +111,18 @@ CCurveRange CurveAutoRange(const CMaterialCurve& curve, const CCurveAxis axes[2]
 
 int CheckSwappedCurve(const CMaterialCurve& curve)
 {
+    // A piece whose values fall is the user's own fault, and its end point
+    // is the one to correct.  The spline turns back already inside the
+    // rising piece before such a fall, so the turning points are looked at
+    // only when every piece rises: reporting that earlier piece would point
+    // at a good point and invite its deletion.
     const int n = curve.GetCount();
+    for (int i = 0; i + 1 < n; ++i)
+        if (!(curve.GetPoint(i + 1).value > curve.GetPoint(i).value))
+            return i + 1;
     for (int i = 0; i + 1 < n; ++i) {
         const CCurvePoint& p = curve.GetPoint(i);
-        const CCurvePoint& q = curve.GetPoint(i + 1);
-        if (!(q.value > p.value) || HasTurningPointInside(p, static_cast<double>(q.x) - p.x))
+        if (HasTurningPointInside(p, static_cast<double>(curve.GetPoint(i + 1).x) - p.x))
             return i + 1;
     }
     return -1;
@@ -545,18 +551,6 @@ void CCurveEditDlg::OnAddChange()
     GotoDlgCtrl(GetDlgItem(IDC_CURVE_X));
 }
 
-void CCurveEditDlg::SetOriginSlope(float c1)
-{
-    // The spline of one point has no slope; the curve keeps the one given
-    // through its stored form (which leaves the modified flag alone).
-    std::vector<std::uint8_t> payload = m_curve.PackedPayload();
-    constexpr std::size_t kFirstSlope = 2 + 16 + 8;
-    if (m_curve.GetCount() < 1 || payload.size() < kFirstSlope + 4)
-        return;
-    fw::StoreLeF32(payload.data() + kFirstSlope, c1);
-    m_curve.Read(payload);
-}
-
 void CCurveEditDlg::OnDelete()
 {
     const int n = m_curve.GetCount();
@@ -568,7 +562,7 @@ void CCurveEditDlg::OnDelete()
             m_curve.m_fNominal = m_curve.GetPoint(0).value;
         m_curve.DeletePoint(sel);
         if (m_bSwapped && m_curve.GetCount() == 1)
-            SetOriginSlope(m_curve.m_fNominal);
+            m_curve.SetSlope(0, m_curve.m_fNominal);  // the spline of one point has none
         FillList();
         SelectPoint(std::min(sel, m_curve.GetCount() - 1));
         m_graph.RefreshRange();

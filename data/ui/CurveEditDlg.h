@@ -124,7 +124,6 @@ private:
     void CheckField(int id, const CCurveFieldEdit& edit, float value);
     void UpdateAddChange();
     bool IsDeletable(int index) const;
-    void SetOriginSlope(float c1);
 
     CMaterialCurve& m_curve;
     CCurveAxis m_axes[2];

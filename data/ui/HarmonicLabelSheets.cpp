@@ -86,8 +86,8 @@ bool CEdgeLabelPageHE::OnInitDialog()
     CEdgePropsHE& props = m_sheet.m_props;
     props.a = static_cast<float>(props.a * m_sheet.m_dUnitLength);
     props.b = static_cast<float>(props.b * m_sheet.m_dUnitLength);
-    m_fShownA = props.a;
-    m_fShownB = props.b;
+    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a);
+    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b);
     AttachFloatFields();
     for (int id : {IDC_CAPTION_MS_A0, IDC_CAPTION_MS_AX, IDC_CAPTION_MS_BY, IDC_CAPTION_MS_UNIT})
         SetDlgItemListText(*this, id, m_sheet.m_nModelClass);
@@ -108,8 +108,8 @@ int CEdgeLabelSheetHE::DoModal()
     if (m_page.IsPageCreated()) {
         const double unit = m_dUnitLength;
         auto perMetre = [unit](double shown) { return shown / unit; };
-        m_props.a = StoredFromShown(m_old.a, m_page.m_fShownA, m_props.a, m_page.WasTyped(IDC_EDGE_A), perMetre);
-        m_props.b = StoredFromShown(m_old.b, m_page.m_fShownB, m_props.b, m_page.WasTyped(IDC_EDGE_B), perMetre);
+        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a, perMetre);
+        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b, perMetre);
     }
     return result;
 }
@@ -133,6 +133,8 @@ CBlockLabelPageHE::CBlockLabelPageHE(CBlockLabelSheetHE& sheet)
       m_editPhase(&sheet.m_props.phase, 0), m_pAxes(&sheet.m_props.axes), m_pSourceKind(&sheet.m_props.totalCurrent),
       m_sheet(sheet)
 {
+    OpenConverted(IDC_MATERIAL_X, sheet.m_old.nux, sheet.m_shown[0]);
+    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.nuy, sheet.m_shown[1]);
     AddFloatField(IDC_HE_SIGMA, m_editSigma, [](float sigma) { return sigma < 0 ? IDS_HE_SIGMA_NON_NEGATIVE : 0; });
     AddFloatField(IDC_HE_SOURCE, m_editSource);
     AddFloatField(IDC_HE_PHASE, m_editPhase);
@@ -216,7 +218,7 @@ std::array<float, 2> ShownPermeabilities(const CBlockPropsHE& props)
 
 CBlockLabelSheetHE::CBlockLabelSheetHE(const CLabelItem& label, const CBlockPropsHE& old, int modelClass)
     : CLabelPropSheet(label), m_old(old), m_props(old),
-      m_shown{ShownPermeabilities(old)[0], ShownPermeabilities(old)[1]}, m_shownOpen{m_shown[0], m_shown[1]},
+      m_shown{ShownPermeabilities(old)[0], ShownPermeabilities(old)[1]},
       m_nModelClass(modelClass), m_page(*this)
 {
     AddPage(&m_page);
@@ -233,11 +235,11 @@ int CBlockLabelSheetHE::DoModal()
     auto open = [absolute](float nu, float relative) {
         return absolute && nu != 0 ? static_cast<float>(1.0 / nu) : relative;
     };
-    const float openX = open(m_old.nux, m_shownOpen[0]), openY = open(m_old.nuy, m_shownOpen[1]);
-    m_props.nux = StoredFromShown(m_old.nux, openX, m_shown[0], m_page.WasTyped(IDC_MATERIAL_X), back);
-    m_props.nuy = m_page.m_groupMu.m_bLinked
-                      ? m_props.nux
-                      : StoredFromShown(m_old.nuy, openY, m_shown[1], m_page.WasTyped(IDC_MATERIAL_Y), back);
+    const float openX = open(m_old.nux, m_page.ShownAtOpen(IDC_MATERIAL_X));
+    const float openY = open(m_old.nuy, m_page.ShownAtOpen(IDC_MATERIAL_Y));
+    m_props.nux = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0], openX, back);
+    m_props.nuy =
+        m_page.m_groupMu.m_bLinked ? m_props.nux : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1], openY, back);
     return result;
 }
 

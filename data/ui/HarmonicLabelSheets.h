@@ -62,8 +62,6 @@ public:
     CFloatEdit m_editPhaseA;
     CFloatEdit m_editHt;
     CFloatEdit m_editPhaseH;
-    float m_fShownA = 0;
-    float m_fShownB = 0;
 
 private:
     CEdgeLabelSheetHE& m_sheet;
@@ -114,8 +112,7 @@ public:
 
     const CBlockPropsHE m_old;
     CBlockPropsHE m_props;
-    float m_shown[2];      // the permeabilities as the fields show them
-    float m_shownOpen[2];  // relative, as shown when the sheet opened
+    float m_shown[2];  // the permeabilities as the fields show them (relative when the sheet opens)
     int m_nModelClass;
     CBlockLabelPageHE m_page;
 };

@@ -56,9 +56,9 @@ bool CEdgeLabelPageHT::OnInitDialog()
     props.a = static_cast<float>(props.a * m_sheet.m_dUnitLength);
     props.b = static_cast<float>(props.b * m_sheet.m_dUnitLength);
     props.betaK = static_cast<float>(props.betaK / kStefanBoltzmann);
-    m_fShownA = props.a;
-    m_fShownB = props.b;
-    m_fShownBeta = props.betaK;
+    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a);
+    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b);
+    OpenConverted(IDC_HT_BETA, m_sheet.m_old.betaK, props.betaK);
     AttachFloatFields();
     SetDlgItemListText(*this, IDC_CAPTION_AX, m_sheet.m_nModelClass);
     SetDlgItemListText(*this, IDC_CAPTION_BY, m_sheet.m_nModelClass);
@@ -99,10 +99,9 @@ int CEdgeLabelSheetHT::DoModal()
         const double unit = m_dUnitLength;
         auto perMetre = [unit](double shown) { return shown / unit; };
         auto stefan = [](double beta) { return beta * kStefanBoltzmann; };
-        m_props.a = StoredFromShown(m_old.a, m_page.m_fShownA, m_props.a, m_page.WasTyped(IDC_EDGE_A), perMetre);
-        m_props.b = StoredFromShown(m_old.b, m_page.m_fShownB, m_props.b, m_page.WasTyped(IDC_EDGE_B), perMetre);
-        m_props.betaK =
-            StoredFromShown(m_old.betaK, m_page.m_fShownBeta, m_props.betaK, m_page.WasTyped(IDC_HT_BETA), stefan);
+        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a, perMetre);
+        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b, perMetre);
+        m_props.betaK = m_page.StoredValue(IDC_HT_BETA, m_props.betaK, stefan);
     }
     return result;
 }
@@ -163,7 +162,7 @@ void CBlockLabelPageHT::DoDataExchange(fw::DataExchange& dx)
         SetDlgItemListText(*this, IDC_CAPTION_LAMBDA_Y, line);
     }
     if (!saving || *m_pNonlinear != nonlinear) {
-        CControlGroup(*this, IDC_HT_LAMBDA_CURVE, 0, IDC_HT_LAMBDA_UNIT).EnableAndShow(*m_pNonlinear);
+        CControlGroup(*this, IDC_HT_LAMBDA_CURVE, 0, IDC_HT_LAMBDA_UNIT).EnableAndShow(!*m_pNonlinear);
         ShowDlgItem(IDC_HT_LAMBDA_CURVE, *m_pNonlinear != 0);
         EnableDlgItem(IDC_HT_LAMBDA_CURVE, *m_pNonlinear != 0);
         EnableDlgItem(IDC_ANISOTROPIC, !*m_pNonlinear && m_groupLambda.Value(0) != 0);
@@ -178,7 +177,7 @@ void CBlockLabelPageHT::DoDataExchange(fw::DataExchange& dx)
     if (!saving || *m_pSourceOfT != sourceOfT) {
         const bool material = HasMaterial();
         if (material)
-            CControlGroup(*this, IDC_HT_SOURCE_CURVE, 0, IDC_HT_SOURCE_UNIT).EnableAndShow(*m_pSourceOfT);
+            CControlGroup(*this, IDC_HT_SOURCE_CURVE, 0, IDC_HT_SOURCE_UNIT).EnableAndShow(!*m_pSourceOfT);
         ShowDlgItem(IDC_HT_SOURCE_CURVE, *m_pSourceOfT != 0);
         // A block without material has nothing to heat: its curve button stays grey too.
         EnableDlgItem(IDC_HT_SOURCE_CURVE, *m_pSourceOfT != 0 && material);

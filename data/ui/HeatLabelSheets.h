@@ -36,10 +36,6 @@ public:
     CFloatEdit m_editAlpha;
     CFloatEdit m_editRadT0;
     CFloatEdit m_editBeta;
-    // a, b and beta as shown when the page opened.
-    float m_fShownA = 0;
-    float m_fShownB = 0;
-    float m_fShownBeta = 0;
 
 protected:
     void ClearOthers(int index) override;

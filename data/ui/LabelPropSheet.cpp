@@ -222,8 +222,8 @@ bool CEdgeLabelPage::OnInitDialog()
     CEdgeProps& props = m_sheet.m_props;
     props.a = static_cast<float>(props.a * m_sheet.m_dUnitLength);
     props.b = static_cast<float>(props.b * m_sheet.m_dUnitLength);
-    m_fShownA = props.a;
-    m_fShownB = props.b;
+    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a);
+    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b);
     AttachFloatFields();
     for (int id : m_sheet.m_captionIds)
         SetDlgItemListText(*this, id, m_sheet.m_nModelClass);
@@ -245,8 +245,8 @@ int CEdgeLabelSheet::DoModal()
     if (m_page.IsPageCreated()) {
         const double unit = m_dUnitLength;
         auto perMetre = [unit](double shown) { return shown / unit; };
-        m_props.a = StoredFromShown(m_old.a, m_page.m_fShownA, m_props.a, m_page.WasTyped(IDC_EDGE_A), perMetre);
-        m_props.b = StoredFromShown(m_old.b, m_page.m_fShownB, m_props.b, m_page.WasTyped(IDC_EDGE_B), perMetre);
+        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a, perMetre);
+        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b, perMetre);
     }
     return result;
 }

@@ -24,10 +24,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "data/LabelSheetRules.h"
 #include "data/ScalarProps.h"
 #include "foundation/ui/ControlGroup.h"
 #include "foundation/ui/FloatEdit.h"
@@ -74,6 +76,27 @@ public:
     bool WasTyped(int id) const { return m_typed.count(id) != 0; }
     void MarkTyped(int id) { m_typed.insert(id); }
 
+    // Fields that show a stored float converted (per model unit instead of
+    // per metre, relative instead of absolute, a reciprocal).  OpenConverted
+    // registers field `id` with the float it stores and what it shows when
+    // the page opens; StoredValue answers the float to store for what it
+    // shows now, `back` converting a shown value: the stored float bit for
+    // bit unless the user typed another value (StoredFromShown).
+    void OpenConverted(int id, float stored, float shownAtOpen) { m_converted[id] = {stored, shownAtOpen}; }
+    float ShownAtOpen(int id) const { return m_converted.at(id).shownAtOpen; }
+    template <class Back>
+    float StoredValue(int id, float shownNow, Back back) const
+    {
+        return StoredValue(id, shownNow, ShownAtOpen(id), back);
+    }
+    // The same when the field would have opened showing `shownAtOpen` in the
+    // conversion chosen since (absolute instead of relative).
+    template <class Back>
+    float StoredValue(int id, float shownNow, float shownAtOpen, Back back) const
+    {
+        return StoredFromShown(m_converted.at(id).stored, shownAtOpen, shownNow, WasTyped(id), back);
+    }
+
 protected:
     // Attaches every registered edit to its control.
     void AttachFloatFields();
@@ -85,6 +108,13 @@ protected:
     };
     std::vector<FloatField> m_floatFields;
     std::set<int> m_typed;
+
+private:
+    struct Converted {
+        float stored;
+        float shownAtOpen;
+    };
+    std::map<int, Converted> m_converted;
 };
 
 class COptionPage : public CLabelPage {
@@ -165,9 +195,6 @@ public:
     CFloatEdit m_editA;
     CFloatEdit m_editB;
     CFloatEdit m_editSurface;
-    // a and b as shown when the page opened (per model unit).
-    float m_fShownA = 0;
-    float m_fShownB = 0;
 
 private:
     CEdgeLabelSheet& m_sheet;

@@ -93,6 +93,10 @@ void CDefinedLabelItem::EndLabelEdit(CTreeItemRecord& record)
 {
     if (!record.text || record.text->isEmpty())
         return;
+    // Text left as the tree shows it keeps the stored bytes: a name that is
+    // not UTF-8 is shown with replacement characters, which are no new name.
+    if (record.item && *record.text == record.item->text(0))
+        return;
     const std::string oldName = CLabelView::LabelName(record.item);
     const QByteArray bytes = record.text->toUtf8();
     const std::string newName(bytes.constData(), static_cast<std::size_t>(bytes.size()));

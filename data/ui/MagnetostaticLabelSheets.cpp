@@ -68,6 +68,8 @@ CBlockLabelPageMS::CBlockLabelPageMS(CBlockLabelSheetMS& sheet)
       m_editHcDirection(&sheet.m_shown.hcDirection, 0), m_pAxes(&sheet.m_shown.axes),
       m_pNonlinear(&sheet.m_shown.nonlinear), m_pShown(&sheet.m_shown), m_sheet(sheet)
 {
+    OpenConverted(IDC_MATERIAL_X, sheet.m_old.nux, sheet.m_shown.mu[0]);
+    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.nuy, sheet.m_shown.mu[1]);
     AddFloatField(IDC_MS_CURRENT, m_editJ);
     AddFloatField(IDC_MS_HC_MAGNITUDE, m_editHcMagnitude);
     AddFloatField(IDC_MS_HC_DIRECTION, m_editHcDirection);
@@ -121,7 +123,7 @@ void CBlockLabelPageMS::DoDataExchange(fw::DataExchange& dx)
         SetDlgItemListText(*this, IDC_CAPTION_MU_Y, line);
     }
     if (!saving || *m_pNonlinear != nonlinear) {
-        CControlGroup(*this, IDC_MS_CURVE, 0, IDC_ABSOLUTE).EnableAndShow(*m_pNonlinear);
+        CControlGroup(*this, IDC_MS_CURVE, 0, IDC_ABSOLUTE).EnableAndShow(!*m_pNonlinear);
         ShowDlgItem(IDC_MS_CURVE, *m_pNonlinear != 0);
         EnableDlgItem(IDC_MS_CURVE, *m_pNonlinear != 0);
         EnableDlgItem(IDC_ANISOTROPIC, !*m_pNonlinear && m_groupMu.Value(0) != 0);
@@ -266,14 +268,14 @@ int CBlockLabelSheetMS::DoModal()
     auto open = [absolute](float nu, float relative) {
         return absolute && nu != 0 ? static_cast<float>(1.0 / nu) : relative;
     };
-    const float openX = open(m_old.nux, m_shownOpen.mu[0]), openY = open(m_old.nuy, m_shownOpen.mu[1]);
+    const float openX = open(m_old.nux, m_page.ShownAtOpen(IDC_MATERIAL_X));
+    const float openY = open(m_old.nuy, m_page.ShownAtOpen(IDC_MATERIAL_Y));
     if (m_shown.mu[0] == 0 && m_shown.mu[1] == 0) {
         m_props.nux = m_props.nuy = 0;
     } else {
-        m_props.nux = StoredFromShown(m_old.nux, openX, m_shown.mu[0], m_page.WasTyped(IDC_MATERIAL_X), back);
-        m_props.nuy = m_page.m_groupMu.m_bLinked
-                          ? m_props.nux
-                          : StoredFromShown(m_old.nuy, openY, m_shown.mu[1], m_page.WasTyped(IDC_MATERIAL_Y), back);
+        m_props.nux = m_page.StoredValue(IDC_MATERIAL_X, m_shown.mu[0], openX, back);
+        m_props.nuy = m_page.m_groupMu.m_bLinked ? m_props.nux
+                                                 : m_page.StoredValue(IDC_MATERIAL_Y, m_shown.mu[1], openY, back);
     }
     const bool typedHc = m_page.WasTyped(IDC_MS_HC_MAGNITUDE) || m_page.WasTyped(IDC_MS_HC_DIRECTION);
     const bool sameHc =

@@ -86,7 +86,7 @@ public:
     int m_nModelClass;
     const CBlockPropsMS& m_old;  // the working record as unpacked (its curve edited in place)
     CShownBlockMS m_shown;
-    CShownBlockMS m_shownOpen;
+    CShownBlockMS m_shownOpen;  // as shown at opening: the coercive force goes back as a pair
     CBlockPropsMS m_props;  // the seven plain fields as stored; its curve stays empty
     CMaterialCurve* m_pCurve;
     CBlockLabelPageMS m_page;

@@ -64,10 +64,15 @@ bool CVertexLabelPageSA::OnInitDialog()
 {
     CVertexPropsSA& props = m_sheet.m_props;
     const double unit = m_sheet.m_dUnitLength;
-    float* lengths[4] = {&props.dx, &props.dy, &props.d0x, &props.d0y};
+    const CVertexPropsSA& old = m_sheet.m_old;
+    const std::pair<int, float*> lengths[4] = {
+        {IDC_SAV_DISP_X, &props.dx}, {IDC_SAV_DISP_Y, &props.dy}, {IDC_SAV_OFFSET_X, &props.d0x},
+        {IDC_SAV_OFFSET_Y, &props.d0y}};
+    const float stored[4] = {old.dx, old.dy, old.d0x, old.d0y};
     for (int i = 0; i < 4; ++i) {
-        *lengths[i] = static_cast<float>(*lengths[i] / unit);
-        m_fShown[i] = *lengths[i];
+        const auto [id, value] = lengths[i];
+        *value = static_cast<float>(*value / unit);
+        OpenConverted(id, stored[i], *value);
     }
     AttachFloatFields();
     return CLabelPage::OnInitDialog();
@@ -146,12 +151,10 @@ int CVertexLabelSheetSA::DoModal()
     if (m_page.IsPageCreated()) {
         const double unit = m_dUnitLength;
         auto metres = [unit](double shown) { return shown * unit; };
-        m_props.dx = StoredFromShown(m_old.dx, m_page.m_fShown[0], m_props.dx, m_page.WasTyped(IDC_SAV_DISP_X), metres);
-        m_props.dy = StoredFromShown(m_old.dy, m_page.m_fShown[1], m_props.dy, m_page.WasTyped(IDC_SAV_DISP_Y), metres);
-        m_props.d0x =
-            StoredFromShown(m_old.d0x, m_page.m_fShown[2], m_props.d0x, m_page.WasTyped(IDC_SAV_OFFSET_X), metres);
-        m_props.d0y =
-            StoredFromShown(m_old.d0y, m_page.m_fShown[3], m_props.d0y, m_page.WasTyped(IDC_SAV_OFFSET_Y), metres);
+        m_props.dx = m_page.StoredValue(IDC_SAV_DISP_X, m_props.dx, metres);
+        m_props.dy = m_page.StoredValue(IDC_SAV_DISP_Y, m_props.dy, metres);
+        m_props.d0x = m_page.StoredValue(IDC_SAV_OFFSET_X, m_props.d0x, metres);
+        m_props.d0y = m_page.StoredValue(IDC_SAV_OFFSET_Y, m_props.d0y, metres);
     }
     ClearFixedForces(m_props);
     return result;
@@ -204,10 +207,11 @@ bool CEdgeLabelPageSA::OnInitDialog()
     props.dispY[0] = static_cast<float>(props.dispY[0] / unit);
     props.pressure[1] = static_cast<float>(props.pressure[1] * unit);
     props.pressure[2] = static_cast<float>(props.pressure[2] * unit);
-    m_fShown[0] = props.dispX[0];
-    m_fShown[1] = props.dispY[0];
-    m_fShown[2] = props.pressure[1];
-    m_fShown[3] = props.pressure[2];
+    const CEdgePropsSA& old = m_sheet.m_old;
+    OpenConverted(IDC_SAE_DX_A, old.dispX[0], props.dispX[0]);
+    OpenConverted(IDC_SAE_DY_A, old.dispY[0], props.dispY[0]);
+    OpenConverted(IDC_SAE_P1, old.pressure[1], props.pressure[1]);
+    OpenConverted(IDC_SAE_P2, old.pressure[2], props.pressure[2]);
     AttachFloatFields();
     return CLabelPage::OnInitDialog();
 }
@@ -277,14 +281,10 @@ int CEdgeLabelSheetSA::DoModal()
         const double unit = m_dUnitLength;
         auto metres = [unit](double shown) { return shown * unit; };
         auto perMetre = [unit](double shown) { return shown / unit; };
-        m_props.dispX[0] = StoredFromShown(m_old.dispX[0], m_page.m_fShown[0], m_props.dispX[0],
-                                           m_page.WasTyped(IDC_SAE_DX_A), metres);
-        m_props.dispY[0] = StoredFromShown(m_old.dispY[0], m_page.m_fShown[1], m_props.dispY[0],
-                                           m_page.WasTyped(IDC_SAE_DY_A), metres);
-        m_props.pressure[1] = StoredFromShown(m_old.pressure[1], m_page.m_fShown[2], m_props.pressure[1],
-                                              m_page.WasTyped(IDC_SAE_P1), perMetre);
-        m_props.pressure[2] = StoredFromShown(m_old.pressure[2], m_page.m_fShown[3], m_props.pressure[2],
-                                              m_page.WasTyped(IDC_SAE_P2), perMetre);
+        m_props.dispX[0] = m_page.StoredValue(IDC_SAE_DX_A, m_props.dispX[0], metres);
+        m_props.dispY[0] = m_page.StoredValue(IDC_SAE_DY_A, m_props.dispY[0], metres);
+        m_props.pressure[1] = m_page.StoredValue(IDC_SAE_P1, m_props.pressure[1], perMetre);
+        m_props.pressure[2] = m_page.StoredValue(IDC_SAE_P2, m_props.pressure[2], perMetre);
     }
     ClearFixedForces(m_props);
     return result;

@@ -10,8 +10,8 @@
 // Lengths are shown in model units and stored in metres: the vertex
 // displacements and offsets, the constant terms of the edge displacements
 // (a) and the position terms of the pressure (P1, P2, per length).  A value
-// the user did not type keeps its stored float (StoredFromShown), and the
-// force along a fixed direction is stored as 0.
+// the user did not type keeps its stored float (the page's converted
+// fields), and the force along a fixed direction is stored as 0.
 #pragma once
 
 #include "data/StressProps.h"
@@ -44,8 +44,6 @@ public:
     CFloatEdit m_editStiffY;
     CFloatEdit m_editOffsetX;
     CFloatEdit m_editOffsetY;
-    // dx, dy, d0x, d0y as shown when the page opened (model units).
-    float m_fShown[4] = {};
 
 private:
     CVertexLabelSheetSA& m_sheet;
@@ -91,8 +89,6 @@ public:
     CFloatEdit m_editP2;
     CFloatEdit m_editForceX;
     CFloatEdit m_editForceY;
-    // dispX a, dispY a, P1, P2 as shown when the page opened.
-    float m_fShown[4] = {};
 
 private:
     CEdgeLabelSheetSA& m_sheet;

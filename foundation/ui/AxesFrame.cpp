@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 
 #include "foundation/DrawStyles.h"
+#include "foundation/ui/MarkupControls.h"
 #include "foundation/ui/AxesView.h"
 #include "foundation/ui/GraphCtrl.h"
 
@@ -62,9 +63,9 @@ void CAxesGraphArea::OnPaint(fw::DrawSurface& dc)
     dc.FillRect(fw::Rect{xNear, H - yFar, W, H}, window);
     dc.FillRect(fw::Rect{W - xFar, yNear, W, H - yFar}, window);
     if (m_bLabels) {
-        DrawAxisLabels(dc, axes, W, H);
+        DrawAxisLabels(dc, axes, W, H, MarkupScreenFontOf(this));
         dc.SetViewportExt(1000, 1000);  // y down
-        DrawAxisTitles(axes, dc, W, H);
+        DrawAxisTitles(axes, dc, W, H, MarkupScreenFontOf(this));
     }
     dc.Restore();
 }

@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 
 #include "foundation/DrawStyles.h"
+#include "foundation/ui/MarkupControls.h"
 #include "foundation/ui/AxesFrame.h"
 #include "foundation/ui/FloatView.h"
 #include "foundation/ui/GraphCtrl.h"
@@ -417,9 +418,9 @@ void CAxesView::OnPrint(fw::DrawSurface& page, fw::PrintInfo& info)
     page.Restore();
     if (labels) {
         page.SetYUpMapping(mx, my + H - 1);
-        DrawAxisLabels(page, m_axes, W, H);
+        DrawAxisLabels(page, m_axes, W, H, MarkupScreenFontOf(this));
         page.SetViewportExt(1000, 1000);
-        DrawAxisTitles(m_axes, page, W, H);
+        DrawAxisTitles(m_axes, page, W, H, MarkupScreenFontOf(this));
     }
 }
 
@@ -478,9 +479,9 @@ void CAxesView::DrawPicture(fw::DrawSurface& dc, int widthHimetric, int heightHi
     dc.Restore();
     if (labels) {
         dc.SetYUpMapping(0, H - 1);
-        DrawAxisLabels(dc, m_axes, W, H);
+        DrawAxisLabels(dc, m_axes, W, H, MarkupScreenFontOf(this));
         dc.SetViewportExt(1000, 1000);
-        DrawAxisTitles(m_axes, dc, W, H);
+        DrawAxisTitles(m_axes, dc, W, H, MarkupScreenFontOf(this));
     }
 }
 

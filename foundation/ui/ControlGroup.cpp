@@ -47,11 +47,11 @@ void CControlGroup::Enable(int bEnable) const
     });
 }
 
-void CControlGroup::EnableAndShow(int bHide) const
+void CControlGroup::EnableAndShow(bool bShow) const
 {
-    Walk([bHide](QWidget* w) {
-        w->setEnabled(bHide == 0);
-        w->setVisible(bHide == 0);
+    Walk([bShow](QWidget* w) {
+        w->setEnabled(bShow);
+        w->setVisible(bShow);
         return false;
     });
 }

@@ -8,7 +8,7 @@
 // next button).  m_pFirst itself never belongs to the group; with m_pFirst
 // equal to m_pLast the group is empty.  Built on the stack where it is used:
 //
-//   CControlGroup(GetDlgItem(1001), 0, GetDlgItem(1013)).EnableAndShow(!stress);
+//   CControlGroup(GetDlgItem(1001), 0, GetDlgItem(1013)).EnableAndShow(stress);
 #pragma once
 
 class QWidget;
@@ -25,9 +25,9 @@ public:
 
     // Enables (non-zero) or disables (0) every control of the group.
     void Enable(int bEnable) const;
-    // Note the sense: 0 enables and shows every control of the group;
-    // non-zero disables and hides them.
-    void EnableAndShow(int bHide) const;
+    // Enables and shows every control of the group (true), or disables and
+    // hides them (false).
+    void EnableAndShow(bool bShow) const;
     // The first control whose dialog code has a bit of `mask`; null when none.
     QWidget* FindByDlgCode(unsigned mask) const;
     // 1 when a control of the group has the id, else 0.

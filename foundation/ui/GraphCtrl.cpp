@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "foundation/DrawStyles.h"
+#include "foundation/ui/MarkupControls.h"
 #include "foundation/ui/RubberBand.h"
 
 namespace {
@@ -139,12 +140,12 @@ void CGraphCtrl::DrawFrame(fw::DrawSurface& dc)
     dc.SetViewportExt(1, 1);
     dc.SetViewportOrg(2, H + 2);
     if (m_bLabels)
-        DrawAxisTitles(m_axes, dc, W, H);
+        DrawAxisTitles(m_axes, dc, W, H, MarkupScreenFontOf(GetWidget()));
     // 4. Labels, y up.
     dc.SetWindowExt(1000, 1000);
     dc.SetViewportExt(1000, -1000);
     if (m_bLabels)
-        DrawAxisLabels(dc, m_axes, W, H);
+        DrawAxisLabels(dc, m_axes, W, H, MarkupScreenFontOf(GetWidget()));
     // 5. Axes and grid from the plot's origin; 6. the plot's inside.
     dc.SetViewportOrg(m_axes[0].nNearMargin + 2, H - m_axes[1].nNearMargin + 2);
     DrawAxesGrid(dc, m_bLabels, m_axes, m_nAxesFlags);

@@ -22,23 +22,11 @@ namespace {
 
 fw::Color ToColor(const QColor& c) { return fw::Rgb(c.red(), c.green(), c.blue()); }
 
-// Markup on the screen uses the dialogs' font.
-void UseFontOf(const QWidget* w)
-{
-    const QFont f = w->font();
-    CMarkupScreenFont screen;
-    screen.face = f.family().toStdString();
-    screen.points = f.pointSizeF() > 0 ? static_cast<int>(std::lround(f.pointSizeF()))
-                                       : std::max(1, static_cast<int>(std::lround(f.pixelSize() * 72.0 / 96.0)));
-    SetMarkupScreenFont(screen);
-}
-
 fw::Rect RenderFor(const QWidget* w, CMarkupText& markup, const std::string& text)
 {
-    UseFontOf(w);
     QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
     fw::PainterSurface surface(&probe);
-    const fw::Rect r = markup.Create(text, &surface);
+    const fw::Rect r = markup.Create(text, &surface, MarkupScreenFontOf(w));
     surface.Suspend();
     return r;
 }
@@ -71,6 +59,16 @@ void PaintOnto(QWidget* target, const QRect& area, const CMarkupText& markup, in
 }
 
 }  // namespace
+
+CMarkupScreenFont MarkupScreenFontOf(const QWidget* w)
+{
+    const QFont f = w->font();
+    CMarkupScreenFont screen;
+    screen.face = f.family().toStdString();
+    screen.points = f.pointSizeF() > 0 ? static_cast<int>(std::lround(f.pointSizeF()))
+                                       : std::max(1, static_cast<int>(std::lround(f.pixelSize() * 72.0 / 96.0)));
+    return screen;
+}
 
 // ---------------------------------------------------------------------------
 // CMarkupControl

@@ -25,6 +25,9 @@
 class QListWidget;
 class QWidget;
 
+// The font in which `w` shows markup: its own font's face and point size.
+CMarkupScreenFont MarkupScreenFontOf(const QWidget* w);
+
 // What every markup control shares: the caption as markup.
 class CMarkupControl : public fw::Control {
 public:

@@ -600,6 +600,10 @@ bool CModelView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_2: dy = keypad ? -1 : 0; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Alt+Enter is the main window's Properties of the whole selection,
+        // never the view's pick at the pointer.
+        edit = !(modifiers & Qt::AltModifier);
+        break;
     case Qt::Key_Shift: edit = true; break;
     default: break;
     }

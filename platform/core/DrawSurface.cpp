@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 
@@ -158,8 +159,29 @@ Size DrawSurface::GetViewportExt() const
     return v;
 }
 
+namespace {
+
+// One axis of a mapping of one logical unit per device pixel, in integers:
+// the same point as the general formula (the product is exact and whole),
+// without its conversions, which a mesh of millions of lines feels.
+int UnitAxis(int p, int windowOrg, bool flipped, int viewportOrg)
+{
+    constexpr long long kLimit = INT_MAX / 4;
+    long long d = static_cast<long long>(p) - windowOrg;
+    if (flipped)
+        d = -d;
+    return static_cast<int>(std::clamp(d + viewportOrg, -kLimit, kLimit));
+}
+
+}  // namespace
+
 Point DrawSurface::LogicalToDevice(Point p) const
 {
+    const Size ve = m_state.viewportExt, we = m_state.windowExt;
+    if (m_state.mapMode != MapMode::Isotropic && std::abs(ve.cx) == std::abs(we.cx) &&
+        std::abs(ve.cy) == std::abs(we.cy))
+        return Point{UnitAxis(p.x, m_state.windowOrg.x, (ve.cx < 0) != (we.cx < 0), m_state.viewportOrg.x),
+                     UnitAxis(p.y, m_state.windowOrg.y, (ve.cy < 0) != (we.cy < 0), m_state.viewportOrg.y)};
     const Size v = GetViewportExt();
     const Size w = m_state.windowExt;
     return Point{

@@ -175,7 +175,15 @@ QWidget* ControlHost::MakeWidget(const ControlTemplate& c)
         w = frame;
         break;
     }
-    case ControlKind::GroupBox: w = new QGroupBox(text, &m_self); break;
+    case ControlKind::GroupBox: {
+        // A group box only frames other controls: it takes no clicks, so the
+        // controls it lies over (those before it in window order, which Qt
+        // stacks under it) still get the mouse.
+        auto* group = new QGroupBox(text, &m_self);
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w = group;
+        break;
+    }
     case ControlKind::Edit:
         if (c.style & StyleMultiline) {
             auto* edit = new QPlainTextEdit(&m_self);

@@ -86,11 +86,13 @@ private:
     }
 };
 
-// The pixels of a thin line from a to b without b (Bresenham), appended to
-// `out`; `dotted` keeps every other pixel, counting on from `phase`.  Qt's
-// own thin lines leave out the end that comes last in its drawing order,
-// which is not always b, and XOR drawing needs exactly one of each joint.
-void LinePixels(Point a, Point b, bool dotted, int& phase, QPolygon& out)
+// The pixels of a thin line from a to b without b (Bresenham), each passed
+// to `plot`; `dotted` keeps every other pixel, counting on from `phase`.
+// Qt's own thin lines leave out the end that comes last in its drawing
+// order, which is not always b, and XOR drawing needs exactly one of each
+// joint.
+template <class Plot>
+void LinePixels(Point a, Point b, bool dotted, int& phase, Plot&& plot)
 {
     const long long dx = std::llabs(static_cast<long long>(b.x) - a.x);
     const long long dy = -std::llabs(static_cast<long long>(b.y) - a.y);
@@ -100,7 +102,7 @@ void LinePixels(Point a, Point b, bool dotted, int& phase, QPolygon& out)
     // Bounded by the line's length in pixels.
     for (long long n = std::max(dx, -dy); n > 0; --n) {
         if (!dotted || (phase++ % 2) == 0)
-            out << QPoint(static_cast<int>(x), static_cast<int>(y));
+            plot(static_cast<int>(x), static_cast<int>(y));
         const long long e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -118,6 +120,12 @@ void LinePixels(Point a, Point b, bool dotted, int& phase, QPolygon& out)
 // clips the same way, so XOR drawing still erases what it drew.
 bool ClipToBox(Point& a, Point& b, const QRect& box, bool& endKept)
 {
+    endKept = true;
+    auto inside = [&box](Point p) {
+        return p.x >= box.left() && p.x <= box.right() && p.y >= box.top() && p.y <= box.bottom();
+    };
+    if (inside(a) && inside(b))
+        return true;  // nothing to cut (most lines of a picture)
     double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
     if (!ClipSegmentToBox(x0, y0, x1, y1, box.left(), box.top(), box.right(), box.bottom()))
         return false;
@@ -179,6 +187,7 @@ void PainterSurface::Suspend()
         if (m_painter->isActive())
             m_painter->end();
         m_painter.reset();
+        m_bits = nullptr;
     }
 }
 
@@ -236,6 +245,10 @@ QPainter* PainterSurface::Begin()
         }
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_clipDirty = true;
+        // While the painter is open the image's pixels stay where they are
+        // (a copy taken meanwhile is a deep one).
+        m_bits = m_image ? m_image->bits() : nullptr;
+        m_stride = m_image ? m_image->bytesPerLine() : 0;
     }
     if (m_clipDirty) {
         if (HasClip()) {
@@ -248,15 +261,21 @@ QPainter* PainterSurface::Begin()
             QRegion region;
             region.setRects(qrects.data(), static_cast<int>(qrects.size()));
             m_painter->setClipRegion(region);
+            m_clipRects = std::move(qrects);
         } else if (m_image) {
             // Clipping to the whole image rather than switching it off: a
             // region set after clipping was switched off fills otherwise
             // than one set on a clipping painter, and XOR drawing must fill
             // the same pixels every time to take itself back.
             m_painter->setClipRect(m_image->rect());
+            m_clipRects.assign(1, m_image->rect());
         } else {
             m_painter->setClipping(false);
         }
+        m_clipBounds = QRect();
+        for (const QRect& r : m_clipRects)
+            m_clipBounds |= r;
+        m_clipBounds &= m_image ? m_image->rect() : QRect();
         m_clipDirty = false;
     }
     return m_painter.get();
@@ -338,7 +357,8 @@ void PainterSurface::DoLineTo(int x0, int y0, int x1, int y1)
     QPainter* p = Begin();
     if (!p)
         return;
-    StrokeDevicePath(*p, {LogicalToDevice(Point{x0, y0}), LogicalToDevice(Point{x1, y1})}, false);
+    const Point device[2] = {LogicalToDevice(Point{x0, y0}), LogicalToDevice(Point{x1, y1})};
+    StrokeDevicePath(*p, device, 2, false);
     Drawn();
 }
 
@@ -351,7 +371,7 @@ void PainterSurface::DoPolyline(const std::vector<Point>& points)
     device.reserve(points.size());
     for (const Point& pt : points)
         device.push_back(LogicalToDevice(pt));
-    StrokeDevicePath(*p, device, false);
+    StrokeDevicePath(*p, device.data(), device.size(), false);
     Drawn();
 }
 
@@ -378,46 +398,77 @@ void PainterSurface::DoPolyPolygon(const std::vector<std::vector<Point>>& polygo
         std::vector<Point> device;
         for (const Point& pt : poly)
             device.push_back(LogicalToDevice(pt));
-        StrokeDevicePath(*p, device, true);
+        StrokeDevicePath(*p, device.data(), device.size(), true);
     }
     Drawn();
 }
 
-void PainterSurface::StrokeDevicePath(QPainter& p, const std::vector<Point>& device, bool closed)
+void PainterSurface::StrokeDevicePath(QPainter& p, const Point* device, std::size_t count, bool closed)
 {
     const Pen& pen = GetPen();
-    if (pen.style == PenStyle::None || device.size() < 2)
+    if (pen.style == PenStyle::None || count < 2)
         return;
-    ApplyRop(p);
     if (m_image && pen.width <= 1) {
         // Thin lines on an image: our own pixels, so each joint is drawn
         // once and the last point left out, whatever the direction.
         // Segments are clipped to the image first: a far-off end of a
         // zoomed-in edge must not cost a pixel list of its whole length.
         const QRect box(-2, -2, m_image->width() + 4, m_image->height() + 4);
-        QPolygon pixels;
+        const bool dotted = pen.style == PenStyle::Dot;
         int phase = 0;
-        auto segment = [&](Point a, Point b) {
-            bool endKept = true;
-            if (!ClipToBox(a, b, box, endKept))
-                return;
-            LinePixels(a, b, pen.style == PenStyle::Dot, phase, pixels);
-            if (!endKept)
-                pixels << QPoint(b.x, b.y);  // outside the image: drawing it changes nothing
+        auto stroke = [&](auto&& plot) {
+            auto segment = [&](Point a, Point b) {
+                bool endKept = true;
+                if (!ClipToBox(a, b, box, endKept))
+                    return;
+                LinePixels(a, b, dotted, phase, plot);
+                if (!endKept)
+                    plot(b.x, b.y);  // outside the image: drawing it changes nothing
+            };
+            for (std::size_t i = 0; i + 1 < count; ++i)
+                segment(device[i], device[i + 1]);
+            if (closed)
+                segment(device[count - 1], device[0]);
         };
-        for (std::size_t i = 0; i + 1 < device.size(); ++i)
-            segment(device[i], device[i + 1]);
-        if (closed)
-            segment(device.back(), device.front());
+        if (m_bits && m_image->format() == QImage::Format_RGB32) {
+            // Written into the image's pixels: a mesh at fit is millions of
+            // lines a few pixels long, and a painter call per line costs far
+            // more than its pixels.  The clip is the painter's, to the pixel.
+            const QRgb colour = qRgb(pen.color.r, pen.color.g, pen.color.b);
+            const RasterOp rop = GetRasterOp();
+            uchar* const bits = m_bits;
+            const qsizetype stride = m_stride;
+            const int x0 = m_clipBounds.left(), x1 = m_clipBounds.right();
+            const int y0 = m_clipBounds.top(), y1 = m_clipBounds.bottom();
+            const bool oneRect = m_clipRects.size() == 1;
+            stroke([&](int x, int y) {
+                if (x < x0 || x > x1 || y < y0 || y > y1)
+                    return;
+                if (!oneRect &&
+                    std::none_of(m_clipRects.begin(), m_clipRects.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                    return;
+                auto* px = reinterpret_cast<QRgb*>(bits + y * stride) + x;
+                switch (rop) {
+                case RasterOp::Copy: *px = colour; break;
+                case RasterOp::Xor: *px = (*px ^ colour) | 0xff000000u; break;
+                case RasterOp::Invert: *px = ~*px | 0xff000000u; break;
+                }
+            });
+            return;
+        }
+        QPolygon pixels;
+        stroke([&](int x, int y) { pixels << QPoint(x, y); });
+        ApplyRop(p);
         QPen dot(ToQColor(pen.color));
         dot.setWidth(0);
         p.setPen(dot);
         p.drawPoints(pixels);
         return;
     }
+    ApplyRop(p);
     QPolygon poly;
-    for (const Point& d : device)
-        poly << QPoint(d.x, d.y);
+    for (std::size_t i = 0; i < count; ++i)
+        poly << QPoint(device[i].x, device[i].y);
     p.setPen(CurrentPen());
     p.setBrush(Qt::NoBrush);
     if (closed)
@@ -443,10 +494,11 @@ void PainterSurface::DoRectangle(const Rect& r)
         p->fillRect(QRect(d.left + 1, d.top + 1, d.Width() - 2, d.Height() - 2), ToQBrush(GetBrush()));
     else
         p->fillRect(QRect(d.left, d.top, d.Width(), d.Height()), ToQBrush(GetBrush()));
-    if (outline)
-        StrokeDevicePath(*p, {Point{d.left, d.top}, Point{d.right - 1, d.top}, Point{d.right - 1, d.bottom - 1},
-                              Point{d.left, d.bottom - 1}},
-                         true);
+    if (outline) {
+        const Point corners[4] = {Point{d.left, d.top}, Point{d.right - 1, d.top}, Point{d.right - 1, d.bottom - 1},
+                                  Point{d.left, d.bottom - 1}};
+        StrokeDevicePath(*p, corners, 4, true);
+    }
     Drawn();
 }
 

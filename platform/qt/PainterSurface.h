@@ -11,9 +11,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QFont>
 #include <QPainter>
+#include <QRect>
 
 #include "platform/core/DrawSurface.h"
 
@@ -68,8 +70,8 @@ private:
     QPainter* Begin();  // the open painter with the clip in force; null when it cannot open
     void Drawn();
     QPen CurrentPen() const;
-    // The pen along device points (closed: back to the first).
-    void StrokeDevicePath(QPainter& p, const std::vector<Point>& device, bool closed);
+    // The pen along `count` device points (closed: back to the first).
+    void StrokeDevicePath(QPainter& p, const Point* device, std::size_t count, bool closed);
     QBrush ToQBrush(const Brush& b) const;
     void ApplyRop(QPainter& p) const;
 
@@ -78,6 +80,12 @@ private:
     std::unique_ptr<QPainter> m_painter;
     bool m_printerFailed = false;
     bool m_clipDirty = true;
+    // The clip of an image's painter as rectangles and their bounds, for
+    // the pixels that thin lines write themselves.
+    std::vector<QRect> m_clipRects;
+    QRect m_clipBounds;
+    uchar* m_bits = nullptr;  // an image's pixels while its painter is open
+    qsizetype m_stride = 0;
     std::function<void()> m_onDrawn;
 };
 

@@ -4,10 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -16,6 +19,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -33,7 +37,7 @@ namespace {
 
 // Idle updates of the toolbar buttons, in milliseconds.
 constexpr int kIdleUpdateMs = 200;
-// The Window menu lists at most this many child windows.
+// The Window menu lists at most this many windows; More Windows reaches the others.
 constexpr int kMaxWindowListEntries = 9;
 constexpr const char* kWindowPopup = "&Window";
 constexpr const char* kDynamicProperty = "vmDynamicEntry";
@@ -200,6 +204,13 @@ void QtMainWindow::AddShortcut(int id, const std::string& keys)
     if (seq.isEmpty() || list.contains(seq))
         return;
     list.append(seq);
+    // "Enter" in a menu names the main keyboard's Enter, which Qt calls
+    // Return; the keypad's Enter keeps working as well.
+    if (seq.count() == 1 && seq[0].key() == Qt::Key_Enter) {
+        const QKeySequence main(QKeyCombination(seq[0].keyboardModifiers(), Qt::Key_Return));
+        if (!list.contains(main))
+            list.append(main);
+    }
     action->setShortcuts(list);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);  // shortcuts work while the menu bar shows another menu
@@ -380,10 +391,8 @@ void QtMainWindow::OnPopupAboutToShow(QMenu* menu)
         Action(ID_FILE_MRU_FIRST)->setEnabled(false);
 }
 
-void QtMainWindow::FillWindowList(QMenu* menu)
+std::vector<Frame*> QtMainWindow::OpenWindows() const
 {
-    // The open windows: the problem windows of the side bars, then the child
-    // windows, each shown once; the active one is checked.
     std::vector<Frame*> frames;
     for (QtDockingFrame* dock : findChildren<QtDockingFrame*>())
         if (!dock->isHidden())
@@ -391,29 +400,110 @@ void QtMainWindow::FillWindowList(QMenu* menu)
     for (QtChildFrame* child : ChildFrames())
         if (!child->isHidden())
             frames.push_back(child);
+    return frames;
+}
+
+Frame* QtMainWindow::ActiveWindowFrame() const
+{
+    return GetActiveDockingFrame() ? GetActiveDockingFrame() : GetActiveChild();
+}
+
+namespace {
+
+// The title of a frame as a menu or list shows it (a '&' of the title is
+// not a mnemonic).
+QString FrameTitle(Frame* frame)
+{
+    auto* widget = dynamic_cast<QWidget*>(frame);
+    return widget ? widget->windowTitle() : QString();
+}
+
+// Brings forward the window of `target` when it still exists.
+void ActivateWindow(const QPointer<QWidget>& target)
+{
+    if (auto* frame = dynamic_cast<Frame*>(target.data()))
+        frame->ActivateFrame();
+}
+
+}  // namespace
+
+void QtMainWindow::FillWindowList(QMenu* menu)
+{
+    // The open windows: the problem windows of the side bars, then the child
+    // windows, each shown once; the active one is checked.  The menu holds
+    // the first nine; the active one always among them (in the last place
+    // when it comes later), and the others are reached through More Windows.
+    const std::vector<Frame*> frames = OpenWindows();
     if (frames.empty())
         return;
-    Frame* active = GetActiveDockingFrame() ? GetActiveDockingFrame() : GetActiveChild();
+    Frame* active = ActiveWindowFrame();
+    std::vector<Frame*> listed(frames.begin(),
+                               frames.begin() + std::min<std::ptrdiff_t>(kMaxWindowListEntries, frames.size()));
+    if (active && std::find(listed.begin(), listed.end(), active) == listed.end() &&
+        std::find(frames.begin(), frames.end(), active) != frames.end())
+        listed.back() = active;
     QAction* sep = menu->addSeparator();
     sep->setProperty(kDynamicProperty, true);
     int n = 0;
-    for (Frame* frame : frames) {
-        if (n == kMaxWindowListEntries)
-            break;
+    for (Frame* frame : listed) {
         ++n;
-        auto* widget = dynamic_cast<QWidget*>(frame);
-        QString title = widget->windowTitle();
+        QString title = FrameTitle(frame);
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n).arg(title));
         a->setProperty(kDynamicProperty, true);
         a->setCheckable(true);
         a->setChecked(frame == active);
-        QPointer<QWidget> target(widget);
-        connect(a, &QAction::triggered, this, [target] {
-            if (auto* f = dynamic_cast<Frame*>(target.data()))
-                f->ActivateFrame();
-        });
+        QPointer<QWidget> target(dynamic_cast<QWidget*>(frame));
+        connect(a, &QAction::triggered, this, [target] { ActivateWindow(target); });
     }
+    if (frames.size() > listed.size()) {
+        QAction* more = menu->addAction(Qs(LoadString(IDS_MORE_WINDOWS)));
+        more->setProperty(kDynamicProperty, true);
+        more->setObjectName(QStringLiteral("MoreWindows"));
+        connect(more, &QAction::triggered, this, [this] { SelectWindow(); });
+    }
+}
+
+void QtMainWindow::SelectWindow()
+{
+    // Every open window by title, the active one selected; OK (or a double
+    // click) brings the chosen one forward.
+    const std::vector<Frame*> frames = OpenWindows();
+    if (frames.empty())
+        return;
+    Frame* active = ActiveWindowFrame();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SelectWindowDialog"));
+    dialog.setWindowTitle(Qs(LoadString(IDS_SELECT_WINDOW_TITLE)));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(Qs(LoadString(IDS_SELECT_WINDOW_PROMPT)), &dialog);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("WindowList"));
+    label->setBuddy(list);
+    std::vector<QPointer<QWidget>> targets;
+    for (Frame* frame : frames) {
+        list->addItem(FrameTitle(frame));
+        targets.emplace_back(dynamic_cast<QWidget*>(frame));
+        if (frame == active)
+            list->setCurrentRow(list->count() - 1);
+    }
+    if (list->currentRow() < 0)
+        list->setCurrentRow(0);
+    // Wide enough for the longest title, and about ten rows high.
+    list->setMinimumWidth(std::min(640, list->sizeHintForColumn(0) + 40));
+    list->setMinimumHeight(list->sizeHintForRow(0) * std::min<int>(10, list->count()) + 8);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int row = list->currentRow();
+    if (row >= 0 && row < static_cast<int>(targets.size()))
+        ActivateWindow(targets[static_cast<std::size_t>(row)]);
 }
 
 void QtMainWindow::FillRecentFiles(QMenu* menu)

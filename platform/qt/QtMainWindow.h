@@ -13,7 +13,9 @@
 // docking frame's template resource id).  When the last child window closes,
 // the docking frame active last (the problem window) becomes the active frame
 // again; with neither, the main window's own menu shows.  The popup "&Window"
-// gets the list of the open windows (docking frames, then child windows), and
+// gets the list of the open windows (docking frames, then child windows; the
+// first nine with the active one checked, then "More Windows..." when there
+// are more), and
 // the item ID_FILE_MRU_FIRST stands for the recent-file list.  Toolbar buttons
 // take their state from the same update handlers as the menu items, at once
 // when the active frame changes.
@@ -101,6 +103,11 @@ public:
     // The idle text of pane 0 ("For Help, press F1").
     QString IdleText() const;
 
+    // --- windows ---
+    // The Window menu's More Windows: a list of every open window, the
+    // active one selected; the chosen one becomes active.
+    void SelectWindow();
+
 signals:
     // The window was closed for good (DestroyFrame: File/Exit or the close
     // button, after the save questions): the program's event loop ends on it.
@@ -126,6 +133,10 @@ private:
     void FillPopup(QMenu* menu, const std::vector<MenuEntry>& entries);
     void OnPopupAboutToShow(QMenu* menu);
     void FillWindowList(QMenu* menu);
+    // The shown windows in the order of the Window menu (docking frames,
+    // then child windows) and the one active now (null when none).
+    std::vector<Frame*> OpenWindows() const;
+    Frame* ActiveWindowFrame() const;
     void FillRecentFiles(QMenu* menu);
     void OnActionTriggered(int id);
     void OnFocusChanged(QWidget* old, QWidget* now);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QExposeEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -12,6 +13,12 @@
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/core/StringTable.h"
 #include "resources/ids/StringsPlatform.h"
@@ -25,8 +32,22 @@ namespace {
 // events are processed so the window repaints and Esc can be seen; every other
 // keyboard and mouse input is swallowed, so no command starts in the middle of
 // the work.
+//
+// When the work is itself a paint (a long picture polls Esc from inside its
+// paint event), the window's repaints wait until the poll is over: painting
+// again from inside a paint event draws over the half-made picture, and the
+// damage of other widgets (a menu closed over the side bar) is lost on the
+// way.  The held requests are posted again, so nothing goes unpainted.
 class EscFilter : public QObject {
 public:
+    explicit EscFilter(bool holdPaints) : m_holdPaints(holdPaints) {}
+    ~EscFilter() override
+    {
+        for (auto& [target, event] : m_held)
+            if (target)
+                QCoreApplication::postEvent(target, event.release());
+    }
+
     bool escSeen = false;
 
 protected:
@@ -49,11 +70,46 @@ protected:
         case QEvent::ContextMenu:
         case QEvent::Close:
             return true;
+        case QEvent::UpdateRequest:
+            if (!m_holdPaints)
+                break;
+            Hold(watched, std::make_unique<QEvent>(QEvent::UpdateRequest));
+            return true;
+        case QEvent::Expose:
+            if (!m_holdPaints)
+                break;
+            // The whole window is shown again from what it holds.
+            if (auto* window = qobject_cast<QWindow*>(watched)) {
+                Hold(watched, std::make_unique<QExposeEvent>(QRegion(QRect(QPoint(), window->size()))));
+                return true;
+            }
+            break;
         default:
-            return QObject::eventFilter(watched, event);
+            break;
         }
+        return QObject::eventFilter(watched, event);
     }
+
+private:
+    void Hold(QObject* target, std::unique_ptr<QEvent> event)
+    {
+        for (const auto& held : m_held)
+            if (held.first == target && held.second->type() == event->type())
+                return;  // once is enough
+        m_held.emplace_back(target, std::move(event));
+    }
+
+    bool m_holdPaints;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
 };
+
+// Whether a widget is inside its paint event now.
+bool SomeWidgetPainting()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [](const QWidget* w) { return w->testAttribute(Qt::WA_WState_InPaintEvent); });
+}
 
 QMessageBox::StandardButton ButtonOf(int answer)
 {
@@ -197,7 +253,8 @@ bool QtUi::EscPressed()
     if (now - m_lastEscPoll < std::chrono::milliseconds(20))
         return false;
     m_lastEscPoll = now;
-    EscFilter filter;
+    const bool painting = qobject_cast<QApplication*>(QCoreApplication::instance()) && SomeWidgetPainting();
+    EscFilter filter(painting);
     QCoreApplication::instance()->installEventFilter(&filter);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::instance()->removeEventFilter(&filter);

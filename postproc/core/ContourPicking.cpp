@@ -30,8 +30,8 @@ void CContourSegment::SetFromEdgeSide(CResultSide* side)
     y0 = a->y;
     x1 = b->x;
     y1 = b->y;
-    m_start = CHitResult{CHitResult::Vertex, a, nullptr};
-    m_end = CHitResult{CHitResult::Vertex, b, nullptr};
+    m_start = CHitResult{CHitResult::Vertex, a};
+    m_end = CHitResult{CHitResult::Vertex, b};
     if (!IsAuxiliary(a))
         m_nFlags |= ChainStart;
     if (!IsAuxiliary(b))

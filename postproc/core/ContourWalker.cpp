@@ -54,6 +54,7 @@ void CContourWalker::Init(ShowDoc& doc, const CContourSegment& segment, int mode
     m_dTolerance = tolerance >= 0.0 ? tolerance : doc.m_dTolerance;
     m_dLength = m_segment.GetLength();
     m_pieces.clear();
+    m_touched.clear();
     m_nextPiece = 0;
     m_pBlock = nullptr;
     m_bPieceDone = true;
@@ -87,6 +88,7 @@ void CContourWalker::CutIntoPieces()
         // A picked edge: one piece, in the block of the other face when it
         // has results, else in its own side's.
         CResultSide* own = m_segment.m_pSide;
+        m_touched = {StartVertex(own), own->end};
         CResultSide* chosen = BlockHasResults(Twin(own)->block) ? Twin(own) : own;
         Piece p;
         p.from = 0.0;
@@ -125,8 +127,14 @@ void CContourWalker::CutIntoPieces()
         const int inner = edge.HasNodes() ? edge.nodeCount : 0;
         for (int i = -1; i <= inner; ++i) {
             const CPointD p = EdgePoint(edge, i);
-            if (DistanceToSegment(p.x, p.y, m_segment) <= m_dTolerance)
+            if (DistanceToSegment(p.x, p.y, m_segment) <= m_dTolerance) {
                 cuts.push_back(m_segment.LengthTo(p.x, p.y));
+                if (i == -1 || i == inner) {
+                    const CResultVertex* v = i == -1 ? edge.StartVertex() : edge.EndVertex();
+                    if (std::find(m_touched.begin(), m_touched.end(), v) == m_touched.end())
+                        m_touched.push_back(v);
+                }
+            }
             if (i == inner)
                 break;
             const CPointD q = EdgePoint(edge, i + 1);
@@ -161,6 +169,18 @@ void CContourWalker::CutIntoPieces()
     }
 }
 
+bool CContourWalker::RunsAlongArcEdge(const CResultEdge& edge, CPointF m) const
+{
+    if (!m_segment.IsArc() || edge.radius == 0.0f)
+        return false;
+    if (std::fabs(double(m_segment.radius) - edge.radius) >= m_dTolerance ||
+        std::hypot(double(m_segment.cx) - edge.cx, double(m_segment.cy) - edge.cy) >= m_dTolerance)
+        return false;
+    // One circle: the piece runs along the edge where its midpoint lies in the edge's sweep.
+    const double off = std::fabs(std::hypot(m.x - double(edge.cx), m.y - double(edge.cy)) - edge.radius);
+    return off <= m_dTolerance && ArcSectorContains(edge, m.x, m.y);
+}
+
 void CContourWalker::ClassifyPiece(Piece& piece) const
 {
     ShowDoc& doc = *m_pDoc;
@@ -168,11 +188,26 @@ void CContourWalker::ClassifyPiece(Piece& piece) const
     const CWalkDirection d = SegmentDirectionAt(m_segment, m);
     const double dn = std::hypot(d.dx, d.dy);
     const float t = static_cast<float>(m_dTolerance);
+    // The block of a piece along an edge, of the side running with the
+    // segment or of the one that follows it, by the mode.
+    const auto along = [&](CResultSide* running) {
+        CResultSide* following = Twin(running);
+        const bool preferOther = (m_nMode & 1) && (BlockHasResults(following->block) || !(m_nMode & 2));
+        const bool fallBack = !(m_nMode & 1) && !BlockHasResults(running->block) && (m_nMode & 2);
+        piece.block = preferOther || fallBack ? following->block : running->block;
+        piece.alongEdge = true;
+    };
     for (std::size_t k = 0; k < m_nearEdges.size() && dn > 0.0; ++k) {
         const CRect2f& r = m_nearRects[k];
         if (m.x < r.x0 - t || m.x > r.x1 + t || m.y < r.y0 - t || m.y > r.y1 + t)
             continue;
         CResultEdge& edge = *m_nearEdges[k];
+        // An arc on an arc edge runs with the side of its own sense (side 0
+        // counter-clockwise); it lies off the chords between the edge's nodes.
+        if (RunsAlongArcEdge(edge, m)) {
+            along(m_segment.IsClockwise() ? &edge.side[1] : &edge.side[0]);
+            return;
+        }
         const int inner = edge.HasNodes() ? edge.nodeCount : 0;
         for (int i = -1; i < inner; ++i) {
             const CPointD p = EdgePoint(edge, i), q = EdgePoint(edge, i + 1);
@@ -183,12 +218,7 @@ void CContourWalker::ClassifyPiece(Piece& piece) const
             if (en == 0.0 || std::fabs(Cross(d.dx, d.dy, ex, ey)) > 1e-3 * dn * en)
                 continue;  // crossing, not running along
             // Blocks lie on the left of their sides.
-            CResultSide* running = d.dx * ex + d.dy * ey > 0.0 ? &edge.side[0] : &edge.side[1];
-            CResultSide* following = Twin(running);
-            const bool preferOther = (m_nMode & 1) && (BlockHasResults(following->block) || !(m_nMode & 2));
-            const bool fallBack = !(m_nMode & 1) && !BlockHasResults(running->block) && (m_nMode & 2);
-            piece.block = preferOther || fallBack ? following->block : running->block;
-            piece.alongEdge = true;
+            along(d.dx * ex + d.dy * ey > 0.0 ? &edge.side[0] : &edge.side[1]);
             return;
         }
     }

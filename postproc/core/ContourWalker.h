@@ -61,6 +61,11 @@ public:
     // linear interpolation of the step's triangle at the point.
     void GetStepPoints(CResultNode& start, CResultNode& end) const;
 
+    // The model vertices the segment passes within the tolerance (a picked
+    // edge: its two vertices), known from Init on.  What lies on the contour
+    // is decided by these, not by an exact test that rounding would sway.
+    const std::vector<const CResultVertex*>& TouchedVertices() const { return m_touched; }
+
     // A triangle near the segment's start (the last of the previous
     // segment's walk): the first triangle is then found by walking from it
     // instead of searching the whole block.  Ignored when of another block.
@@ -89,6 +94,9 @@ private:
     };
     void CutIntoPieces();
     void ClassifyPiece(Piece& piece) const;
+    // An arc segment on the circle of an arc edge (same centre and radius
+    // within the tolerance) whose point `m` lies on the edge.
+    bool RunsAlongArcEdge(const CResultEdge& edge, CPointF m) const;
     bool NextEdgeStep();
     // The triangle of the block (given by one of its halves) that best holds
     // the point, among all (`candidates` null) or the given ones.
@@ -112,6 +120,7 @@ private:
     double m_dTolerance = 0.0;
     double m_dLength = 0.0;
     std::vector<Piece> m_pieces;
+    std::vector<const CResultVertex*> m_touched;
     // The model edges whose rectangles meet the segment's, with their rectangles.
     std::vector<CResultEdge*> m_nearEdges;
     std::vector<CRect2f> m_nearRects;

@@ -18,6 +18,15 @@ double Abs(CComplex z) { return std::hypot(z.re, z.im); }
 
 CComplexVector StoredB(const CResultNode& node) { return {node.f[2], node.f[3], node.f[4], node.f[5]}; }
 
+// A material with different reluctivities along the radius and the angle.
+bool HasPolarAxes(const CBlockProps& p) { return (p.flags & CBlockProps::HePolar) && p.m1 != p.m2; }
+
+// H = nu B component by component, B given in the material's own axes.
+CComplexVector StrengthInMaterialAxes(const CBlockProps& p, const CComplexVector& b)
+{
+    return {p.m1 * b.rx, p.m2 * b.ry, p.m1 * b.ix, p.m2 * b.iy};
+}
+
 // The components of a complex vector along the unit normal and tangent.
 CComplex NormalPart(const CComplexVector& v, double nx, double ny)
 {
@@ -129,16 +138,21 @@ CComplex ShowDoc::GetElectricField(const CResultNode& node) const
     return {w * node.f[1], -w * node.f[0]};
 }
 
-CComplexVector ShowDoc::GetFieldStrength(const CResultNode&, const CComplexVector& b) const
+// H of the Cartesian B at the node, in Cartesian axes: the one source of H
+// for the values, the picture and the integrals.
+CComplexVector ShowDoc::GetFieldStrength(const CResultNode& node, const CComplexVector& b) const
 {
     const CBlockProps& p = PropsOf(m_pCurBlock);
-    return {p.m1 * b.rx, p.m2 * b.ry, p.m1 * b.ix, p.m2 * b.iy};
+    if (!HasPolarAxes(p))
+        return StrengthInMaterialAxes(p, b);
+    // The reluctivities hold along the radius and the angle at the node.
+    const CComplexVector polar = RotateComplexVector(b, node.x, node.y, +1);
+    return RotateComplexVector(StrengthInMaterialAxes(p, polar), node.x, node.y, -1);
 }
 
 double ShowDoc::GetEnergyDensity(const CComplexVector& b, int kind) const
 {
-    const CBlockProps& p = PropsOf(m_pCurBlock);
-    const CComplexVector h{p.m1 * b.rx, p.m2 * b.ry, p.m1 * b.ix, p.m2 * b.iy};
+    const CComplexVector h = StrengthInMaterialAxes(PropsOf(m_pCurBlock), b);
     const double rr = h.rx * b.rx + h.ry * b.ry, ii = h.ix * b.ix + h.iy * b.iy;
     switch (kind) {
     case 0: {
@@ -172,12 +186,15 @@ CQuantityRecord ShowDoc::HarmonicRecord(const CResultNode& node) const
         q[static_cast<std::size_t>(MakeValueIndex(quantity, kind))] = static_cast<float>(value);
     };
     const CBlockProps& p = PropsOf(m_pCurBlock);
-    const bool polarMaterial = (p.flags & CBlockProps::HePolar) && p.m1 != p.m2;
+    const bool polarMaterial = HasPolarAxes(p);
+    // B in the material's axes (polar when they are), turned for the display.
     const int sense = polarMaterial == (m_bPolar != 0) ? 0 : m_bPolar ? +1 : -1;
     const CComplexVector b = polarMaterial ? RotateComplexVector(StoredB(node), node.x, node.y, +1) : StoredB(node);
-    const CComplexVector h = GetFieldStrength(node, b);
     const CComplexVector bShown = RotateComplexVector(b, node.x, node.y, sense);
-    const CComplexVector hShown = RotateComplexVector(h, node.x, node.y, sense);
+    // H and the Poynting vector from the Cartesian B, turned for the display.
+    const int toShown = m_bPolar ? +1 : 0;
+    const CComplexVector h = GetFieldStrength(node, StoredB(node));
+    const CComplexVector hShown = RotateComplexVector(h, node.x, node.y, toShown);
     const CComplex a(node.f[0], node.f[1]), u = GetVoltage();
     const CComplex js = GetSourceCurrentDensity(node), je = GetEddyCurrentDensity(node), j = js + je;
     const bool conducting = Conducting(m_pCurBlock) && p.conductivity != 0.0f;
@@ -199,7 +216,7 @@ CQuantityRecord ShowDoc::HarmonicRecord(const CResultNode& node) const
             put(11, k, k == 0 ? at * at / p.conductivity : k == 1 ? sq / p.conductivity * 0.5 : sq / p.conductivity);
         }
         put(12, k, GetEnergyDensity(b, k));
-        const CPointD s = TurnVector(GetPoyntingVector(node, b, k), node.x, node.y, sense);
+        const CPointD s = TurnVector(GetPoyntingVector(node, StoredB(node), k), node.x, node.y, toShown);
         put(13, k, k < 2 ? std::hypot(s.x, s.y) : 0.0);
         put(14, k, s.x);
         put(15, k, s.y);
@@ -227,17 +244,12 @@ double ShowDoc::HarmonicQuantity(int slot, const CResultNode& node, double nx, d
     }
     if (q < 21)
         return HarmonicRecord(node)[static_cast<std::size_t>(slot)];
-    const CBlockProps& p = PropsOf(m_pCurBlock);
-    const bool polarMaterial = (p.flags & CBlockProps::HePolar) && p.m1 != p.m2;
     switch (q) {
     case 21: return ScalarKind(NormalPart(b, nx, ny), k);
     case 22: return ScalarKind(TangentPart(b, nx, ny), k);
     case 23:
     case 24: {
-        const CComplexVector h =
-            polarMaterial ? RotateComplexVector(GetFieldStrength(node, RotateComplexVector(b, node.x, node.y, +1)),
-                                                node.x, node.y, -1)
-                          : GetFieldStrength(node, b);
+        const CComplexVector h = GetFieldStrength(node, b);
         return ScalarKind(q == 23 ? NormalPart(h, nx, ny) : TangentPart(h, nx, ny), k);
     }
     default: {

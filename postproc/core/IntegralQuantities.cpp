@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/StringTable.h"
@@ -1060,22 +1061,34 @@ bool IsActiveBlock(const CResultBlock& b)
     return (b.flags & CResultBlock::Active) && b.props && !b.meshEdges.empty() && b.boundaryCount > 0;
 }
 
-// Whether a block not marked by the contour lies inside the first part: the
-// first boundary vertex not on the part decides.
-bool BlockInsidePart(const ShowDoc& doc, const CResultBlock& b, const CContourPart& part)
+// The model vertices that the walks of the part's segments pass within their
+// tolerance, and the vertices of its picked edges.
+std::unordered_set<const CResultVertex*> TouchedVertices(ShowDoc& doc, const CContourPart& part)
 {
-    int where = -1;
+    std::unordered_set<const CResultVertex*> touched;
+    for (const CContourSegment* s = part.m_pFirst; s; s = s->m_pNext) {
+        CContourWalker w;
+        w.Init(doc, *s, 0);
+        touched.insert(w.TouchedVertices().begin(), w.TouchedVertices().end());
+    }
+    return touched;
+}
+
+// Whether a block not marked by the contour lies inside the first part: the
+// first boundary vertex the contour does not touch decides (inside or on the
+// part: yes); a block with every vertex touched is left out.
+bool BlockInsidePart(const ShowDoc& doc, const CResultBlock& b, const CContourPart& part,
+                     const std::unordered_set<const CResultVertex*>& touched)
+{
+    int where = 0;
     ForEachBoundarySide(b, doc.m_nEdges, [&](const CResultSide* s) {
         const CResultVertex* v = StartVertex(s);
-        if (!v)
+        if (!v || touched.count(v))
             return true;
-        const int at = LocatePoint(part, v->x, v->y);
-        if (at == 1)
-            return true;
-        where = at;
+        where = LocatePoint(part, v->x, v->y);
         return false;
     });
-    return where == 2;
+    return where != 0;
 }
 
 void ReportInternalError()
@@ -1121,6 +1134,8 @@ IntegralStatus IntegrateBlocks(ShowDoc& doc, int code, const CContour& contour, 
     MarkBlocksInContour(doc, contour, nullptr);
     const CContourPart* first = contour.FirstPart();
     const bool entered = (contour.m_nFlags & CContour::HasEntered) && first;
+    const std::unordered_set<const CResultVertex*> touched =
+        entered ? TouchedVertices(doc, *first) : std::unordered_set<const CResultVertex*>{};
     bool failed = false;
     for (int i = 0; i < doc.m_nBlocks; ++i) {
         CResultBlock& b = *doc.BlockAt(i);
@@ -1129,7 +1144,7 @@ IntegralStatus IntegrateBlocks(ShowDoc& doc, int code, const CContour& contour, 
         const bool crossed = (b.flags & kBlockCrossed) && entered;
         bool inside = (b.flags & kBlockInside) != 0;
         if (!inside && entered)
-            inside = BlockInsidePart(doc, b, *first);
+            inside = BlockInsidePart(doc, b, *first, touched);
         if (!inside)
             continue;
         const bool joule = harmonic && id == 21;

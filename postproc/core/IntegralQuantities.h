@@ -12,8 +12,8 @@
 // axisymmetric problem).
 //
 //   IntegralVector v(doc);
-//   const IntegralStatus s = (code & kIntegralContour) ? IntegrateContour(doc, code, doc.Contour(), v)
-//                                                       : IntegrateBlocks(doc, code, doc.Contour(), v);
+//   const IntegralStatus s = (code & kIntegralContour) ? IntegrateContour(doc, code, contour, v)
+//                                                       : IntegrateBlocks(doc, code, contour, v);
 //
 // A region walk that meets a crossing it cannot place reports "Internal
 // Error" through the interface and returns the incomplete status: the sum

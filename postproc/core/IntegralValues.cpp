@@ -213,11 +213,11 @@ IntegralValue MakeIntegralValue(const ShowDoc& doc, int code, const IntegralVect
     return r;
 }
 
-IntegralValue ComputeIntegralValue(ShowDoc& doc, int code)
+IntegralValue ComputeIntegralValue(ShowDoc& doc, const CContour& contour, int code)
 {
     IntegralVector v(doc);
-    const IntegralStatus status = (code & kIntegralContour) ? IntegrateContour(doc, code, doc.Contour(), v)
-                                                            : IntegrateBlocks(doc, code, doc.Contour(), v);
+    const IntegralStatus status = (code & kIntegralContour) ? IntegrateContour(doc, code, contour, v)
+                                                            : IntegrateBlocks(doc, code, contour, v);
     IntegralValue r = MakeIntegralValue(doc, code, v);
     r.incomplete = status == IntegralStatus::Incomplete;
     return r;
@@ -229,7 +229,7 @@ const IntegralValue& IntegralCache::Get(int code)
     auto it = m_values.find(id);
     if (it == m_values.end()) {
         ++m_nComputations;
-        it = m_values.emplace(id, ComputeIntegralValue(m_doc, code)).first;
+        it = m_values.emplace(id, ComputeIntegralValue(m_doc, m_contour, code)).first;
     }
     return it->second;
 }

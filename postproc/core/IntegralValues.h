@@ -63,20 +63,21 @@ struct IntegralValue {
 
 // The value record of an integral vector (the mean already divided).
 IntegralValue MakeIntegralValue(const ShowDoc& doc, int code, const IntegralVector& v);
-// Integrates the quantity over the document's contour and builds its record.
-IntegralValue ComputeIntegralValue(ShowDoc& doc, int code);
+// Integrates the quantity over a field window's contour and builds its record.
+IntegralValue ComputeIntegralValue(ShowDoc& doc, const CContour& contour, int code);
 
 // One value per quantity id for the life of a calculator; an id is
 // integrated the first time it is asked for.
 class IntegralCache {
 public:
-    explicit IntegralCache(ShowDoc& doc) : m_doc(doc) {}
+    IntegralCache(ShowDoc& doc, const CContour& contour) : m_doc(doc), m_contour(contour) {}
     const IntegralValue& Get(int code);
     bool Has(int code) const { return m_values.count(IntegralId(code)) != 0; }
     int Computations() const { return m_nComputations; }
 
 private:
     ShowDoc& m_doc;
+    const CContour& m_contour;
     std::map<int, IntegralValue> m_values;
     int m_nComputations = 0;
 };

@@ -442,7 +442,7 @@ CHitResult ShowDoc::HitTest(CPointF& point, double tolerance, double auxToleranc
         if (std::hypot(static_cast<double>(point.x) - v.x, static_cast<double>(point.y) - v.y) < 2.0 * tol) {
             if (snap)
                 point = CPointF(v.x, v.y);
-            return {CHitResult::Vertex, &v, nullptr};
+            return {CHitResult::Vertex, &v};
         }
     }
     for (int i = 0; i < m_nEdges; ++i) {
@@ -450,75 +450,17 @@ CHitResult ShowDoc::HitTest(CPointF& point, double tolerance, double auxToleranc
         if (!(e.flags & CResultEdge::Active))
             continue;
         if (EdgeNearPoint(e, point, IsCut(&e) ? auxTolerance : tolerance, snap))
-            return {CHitResult::Edge, &e, nullptr};
+            return {CHitResult::Edge, &e};
     }
     for (int i = 0; i < m_nBlocks; ++i) {
         CResultBlock* b = BlockAt(i);
         if (IsActive(b) && BlockContainsPoint(*b, point.x, point.y, m_nEdges) >= 0)
-            return {CHitResult::Block, b, nullptr};
+            return {CHitResult::Block, b};
     }
     for (int i = 0; i < m_nBlocks; ++i) {
         CResultBlock* b = BlockAt(i);
         if (!IsActive(b) && b->start && !b->owner && BlockContainsPoint(*b, point.x, point.y, m_nEdges) >= 0)
-            return {CHitResult::Block, b, nullptr};
+            return {CHitResult::Block, b};
     }
     return hit;
-}
-
-CHitResult LocateInBlock(ShowDoc& doc, CPointF& point, CResultBlock& block, const CHitResult& hit, double tolerance,
-                         bool snap)
-{
-    const CHitResult none{CHitResult::None, nullptr, &block};
-    if (hit.kind == CHitResult::None)
-        return none;
-    if (hit.kind != CHitResult::Vertex && hit.kind != CHitResult::Edge) {
-        CResultMeshSide* e = FindElementInBlock(doc, block, point.x, point.y);
-        return e ? CHitResult{CHitResult::Block, e, &block} : none;
-    }
-    if (!block.start || block.meshEdges.empty())
-        return none;
-    doc.LoadElementGeometry(block);
-    const std::size_t count = std::min<std::size_t>(doc.m_pBoundaryNodes.size(),
-                                                    static_cast<std::size_t>(std::max<int>(block.boundaryCount, 0)));
-    CHitResult result = none;
-    std::size_t pos = 0;
-    ForEachBoundarySide(block, doc.m_nEdges, [&](const CResultSide* s) {
-        if (pos >= count)
-            return false;
-        const std::size_t n = static_cast<std::size_t>(s->edge->nodeCount);
-        if (hit.kind == CHitResult::Vertex) {
-            const CResultVertex* v = static_cast<const CResultVertex*>(hit.object);
-            CResultEdgeNode& node = doc.m_pBoundaryNodes[pos];
-            if (node.x == v->x && node.y == v->y) {
-                if (snap)
-                    point = CPointF(node.x, node.y);
-                result = {CHitResult::Vertex, &node, &block};
-                return false;
-            }
-        } else if (s->edge == hit.object) {
-            for (std::size_t k = pos; k <= pos + n && k < block.meshEdges.size(); ++k) {
-                CResultMeshEdge& me = block.meshEdges[k];
-                for (int h : {0, 1}) {
-                    CResultNode* node = me.half[h].end;
-                    if (node && std::hypot(static_cast<double>(node->x) - point.x,
-                                           static_cast<double>(node->y) - point.y) < tolerance) {
-                        if (snap)
-                            point = CPointF(node->x, node->y);
-                        result = {CHitResult::Vertex, node, &block};
-                        return false;
-                    }
-                }
-                const CResultNode* a = me.half[1].end;
-                const CResultNode* b = me.half[0].end;
-                if (a && b && SegmentNearPoint(point, a->x, a->y, b->x, b->y, tolerance, snap)) {
-                    result = {CHitResult::Edge, &me, &block};
-                    return false;
-                }
-            }
-            return false;
-        }
-        pos += n + 1;
-        return true;
-    });
-    return result;
 }

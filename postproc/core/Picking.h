@@ -23,22 +23,15 @@
 
 class ShowDoc;
 
-// What lies at a point: 1 an edge (a model edge, or in LocateInBlock a
-// boundary mesh edge), 2 a vertex (a model vertex, or in LocateInBlock a
-// boundary node record), 4 a block (in LocateInBlock a mesh element, given
-// by one of its halves), 16 nothing.
+// What lies at a point: 1 an edge, 2 a vertex, 4 a block, 16 nothing.
 struct CHitResult {
     enum : int { Edge = 1, Vertex = 2, Block = 4, None = 16 };
     int kind = None;
     void* object = nullptr;
-    CResultBlock* block = nullptr;  // LocateInBlock: the block searched
 
-    CResultVertex* AsVertex() const { return kind == Vertex && !block ? static_cast<CResultVertex*>(object) : nullptr; }
-    CResultEdge* AsEdge() const { return kind == Edge && !block ? static_cast<CResultEdge*>(object) : nullptr; }
-    CResultBlock* AsBlock() const { return kind == Block && !block ? static_cast<CResultBlock*>(object) : nullptr; }
-    CResultNode* AsNode() const { return kind == Vertex && block ? static_cast<CResultNode*>(object) : nullptr; }
-    CResultMeshEdge* AsMeshEdge() const { return kind == Edge && block ? static_cast<CResultMeshEdge*>(object) : nullptr; }
-    CResultMeshSide* AsElement() const { return kind == Block && block ? static_cast<CResultMeshSide*>(object) : nullptr; }
+    CResultVertex* AsVertex() const { return kind == Vertex ? static_cast<CResultVertex*>(object) : nullptr; }
+    CResultEdge* AsEdge() const { return kind == Edge ? static_cast<CResultEdge*>(object) : nullptr; }
+    CResultBlock* AsBlock() const { return kind == Block ? static_cast<CResultBlock*>(object) : nullptr; }
 };
 
 // Marks on mesh halves (bit 0 tells the halves apart): the drawing layers'
@@ -154,6 +147,3 @@ CResultEdge* PickAtPoint(ShowDoc& doc, double x, double y, double tolerance);
 // The active block at the point, else the smallest inner block without
 // results that holds it, else null.
 CResultBlock* PickBlockAtPoint(ShowDoc& doc, double x, double y);
-// A hit of ShowDoc::HitTest turned into the object of the block's mesh at the point.
-CHitResult LocateInBlock(ShowDoc& doc, CPointF& point, CResultBlock& block, const CHitResult& hit, double tolerance,
-                         bool snap);

@@ -142,8 +142,6 @@ void ShowDoc::ReadAll(fw::ArchiveReader& model)
     m_pLabels.shrink_to_fit();
     LoadResults(model);
     MergeEdges();
-    m_contour.Clear();
-    m_contour.SetEdgeCount(m_nEdges);
 
     // 4. The geometric tolerance from the farther corner of the extent (none
     //    while no block has results: the extent is empty).
@@ -304,8 +302,8 @@ void ShowDoc::OnLengthUnits(int id)
         problem->m_nUnit = unit;
         problem->SetModifiedFlag(1);
     }
-    // The contour is drawn in the same units: it follows the model.
-    m_contour.Scale(factor);
+    // Each field view scales its own contour at this hint, before the
+    // tables and plots that walk it are told.
     NotifyFieldViews(nullptr, kHintLengthUnit, &factor);
 }
 

@@ -185,11 +185,6 @@ public:
     // array is left alone for any other contour.  ContourRanges.cpp.
     void ComputeQuantityRanges(const CContour& contour, float* ranges);
 
-    // The user contour, shared by every view of the document (its edge
-    // count is set when the document has been read).
-    CContour& Contour() { return m_contour; }
-    const CContour& Contour() const { return m_contour; }
-
     // --- saved settings (StatusFile.cpp) ---
     // A picked chain as the settings file keeps it, in model units: flags
     // (bit 1: clockwise arc), the chain's start and end, its first edge's
@@ -346,7 +341,6 @@ private:
     void LinkNodeSides(CResultNode& node, int halves, const fw::ArchiveReader& model);
 
     const CResultsFamily& m_family;
-    CContour m_contour;
     bool m_bDrawing = false;                 // DrawPicture is running
     std::shared_ptr<const bool> m_problemAlive;  // the problem's life token
     // OpenFromBytes: the label lookup and the bytes that stand for the files.

@@ -451,7 +451,7 @@ std::size_t CStatusFile::WriteContour(fw::ArchiveWriter& out)
 {
     const std::size_t start = out.Position();
     ShowDoc& doc = m_view.StatusDocument();
-    const CContour& contour = doc.Contour();
+    const CContour& contour = m_view.StatusContour();
     const double upm = doc.m_dUnitsPerMetre;
     for (const CContourPart* p = contour.FirstPart(); p; p = contour.NextPart(p)) {
         Group part(out, Tag(kPart));
@@ -503,7 +503,7 @@ std::vector<std::uint8_t> CStatusFile::BuildFile()
         WritePictureSettings(out);
         chunk.Close(m_path);
     }
-    const bool contour = doc.Contour().m_nParts > 0;
+    const bool contour = m_view.StatusContour().m_nParts > 0;
     if (contour) {
         Group chunk(out, Tag(kContourChunk, type));
         WriteContour(out);
@@ -582,7 +582,7 @@ void CStatusFile::ReadContour(fw::ArchiveReader& in, std::size_t length)
             parts.push_back(SplitItems(item.payload, static_cast<std::size_t>(item.size), true));
 
     ShowDoc& doc = m_view.StatusDocument();
-    CContour& contour = doc.Contour();
+    CContour& contour = m_view.StatusContour();
     const double upm = doc.m_dUnitsPerMetre;
     const double tolerance = m_view.HitTolerance();
     contour.Clear();
@@ -669,9 +669,13 @@ bool CStatusFile::Read()
         ReadFileSignature(in, signature);
         std::uint8_t header[kHeaderBytes - 6];
         ReadExact(in, header, sizeof header);
-        // The colour byte sets the grey scale; flags and reserved bytes are not used.
-        m_view.SetGreyScale(header[0] != 'c' && header[0] != 'C');
-        const int type = m_view.StatusDocument().m_nProblemType;
+        // The colour byte sets the grey scale of the scalar and stress
+        // windows; a harmonic window keeps its own.  Flags and reserved
+        // bytes are not used.
+        const ShowDoc& doc = m_view.StatusDocument();
+        if (doc.Family().GetIndex() != CResultsFamily::Harmonic)
+            m_view.SetGreyScale(header[0] != 'c' && header[0] != 'C');
+        const int type = doc.m_nProblemType;
         try {
             CStatusChunk chunk;
             while (CheckChunk(chunk, in)) {

@@ -1,5 +1,5 @@
 // The saved settings of a field window (.sst): File/Save Status writes the
-// window's picture settings and the document's contour into a settings file,
+// window's picture settings and the window's contour into a settings file,
 // File/Restore Status applies them to a window of the same or another
 // problem.  One file holds at most one set of picture settings per problem
 // type and one contour, so the settings of several problem types live side
@@ -8,7 +8,8 @@
 //
 // Layout (little-endian):
 //   0   "ES" " 321"          signature
-//   6   'c' colour, 'g' grey  (on reading 'c' or 'C' mean colour)
+//   6   'c' colour, 'g' grey  (on reading 'c' or 'C' mean colour; a
+//                              harmonic window keeps its own grey scale)
 //   7   int16 flags, 0        ignored on reading
 //   9   17 zero bytes         ignored on reading
 //   26  chunks, then int16 0
@@ -40,6 +41,7 @@
 #include "foundation/Geometry.h"
 #include "postproc/core/PictureSettings.h"
 
+class CContour;
 class ShowDoc;
 namespace fw {
 class ArchiveReader;
@@ -52,6 +54,8 @@ public:
     virtual ~CStatusView() = default;
     virtual ShowDoc& StatusDocument() = 0;
     virtual CPictureState& StatusPicture() = 0;
+    // The window's own contour (each field window has one).
+    virtual CContour& StatusContour() = 0;
     virtual bool IsGreyScale() const = 0;
     virtual void SetGreyScale(bool grey) = 0;
     // The visible rectangle, model units; setting it zooms the window.
@@ -116,7 +120,7 @@ public:
     const std::string& Path() const { return m_path; }
     // Whether the last CheckChunk found the file damaged.
     bool Damaged() const { return m_damaged; }
-    // Whether the last Read replaced the document's contour.
+    // Whether the last Read replaced the window's contour.
     bool ContourRead() const { return m_contourRead; }
 
 private:

@@ -28,7 +28,8 @@ CTableData::CTableData(ShowDoc& doc) : m_doc(doc) {}
 
 const CContour& CTableData::Contour() const
 {
-    return m_doc.Contour();
+    static const CContour none;
+    return m_pContour ? *m_pContour : none;
 }
 
 bool CTableData::HasContour() const

@@ -5,9 +5,10 @@
 // clipboard text (cells separated by tabs), the "Csv" text (by ";") and the
 // saved file (cells 16 wide, separated by a blank).
 //
-// The contour is the results document's (ShowDoc::Contour); the rows hold
-// pointers into it, so the owner generates the rows again (Regenerate)
-// whenever the contour changes.  The list asks for one cell at a time: the
+// The contour is that of the table's field window (SetContour; none until
+// it is given, and none again once the window goes); the rows hold pointers
+// into it, so the owner generates the rows again (Regenerate) whenever the
+// contour changes or is taken away.  The list asks for one cell at a time: the
 // evaluation of the last row asked for serves the following cells of that
 // row until the rows change or (harmonic family) the value kind changes.
 //
@@ -44,6 +45,8 @@ public:
     CTableData& operator=(const CTableData&) = delete;
 
     ShowDoc& Doc() const { return m_doc; }
+    // The contour the rows follow (null: none, an empty contour is seen).
+    void SetContour(const CContour* contour) { m_pContour = contour; }
     const CContour& Contour() const;
     // The contour holds at least one part.
     bool HasContour() const;
@@ -112,6 +115,7 @@ private:
     std::string VisibleCells(char separator, const std::function<std::string(int id)>& cell) const;
 
     ShowDoc& m_doc;
+    const CContour* m_pContour = nullptr;
     CTableRowPool m_pool;
     std::vector<CTableItem> m_items;
     int m_nValueKind = 0;

@@ -7,9 +7,6 @@
 namespace {
 
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
-int Sign(double v) { return v > 0.0 ? 1 : v < 0.0 ? -1 : 0; }
-// 2^-46: below this relative cross product two straight directions collapse.
-constexpr double kParallelEpsilon = 1.4210854715202004e-14;
 
 bool SamePoint(float ax, float ay, float bx, float by) { return ax == bx && ay == by; }
 
@@ -70,55 +67,6 @@ CWalkDirection SegmentDirectionAt(const CContourSegment& s, CPointF p)
     d.sign = sense;
     d.radius = s.radius;
     return d;
-}
-
-CWalkDirection MakeSegmentDelta(CPointF a, CPointF b)
-{
-    CWalkDirection d;
-    d.dx = a.x - b.x;
-    d.dy = a.y - b.y;
-    return d;
-}
-
-int CompareDirections(const CWalkDirection& a0, const CWalkDirection& b0, bool collapse, double tolerance)
-{
-    CWalkDirection a = a0, b = b0;
-    const double o = Cross(a.dx, a.dy, b.dx, b.dy);
-    const double aa = double(a.dx) * a.dx + double(a.dy) * a.dy;
-    const double bb = double(b.dx) * b.dx + double(b.dy) * b.dy;
-    double c = o;
-    if (collapse && aa * bb * kParallelEpsilon > c * c)
-        c = 0.0;
-    const int r = Sign(c);
-    const double dot = double(a.dx) * b.dx + double(a.dy) * b.dy;
-    if (a.sign != 0 && b.sign != 0) {
-        const double vx = a.sign == b.sign ? double(a.dx) - b.dx : double(a.dx) + b.dx;
-        const double vy = a.sign == b.sign ? double(a.dy) - b.dy : double(a.dy) + b.dy;
-        const double v = std::hypot(vx, vy);
-        if (c * c > 2.0 * v * a.radius * b.radius * tolerance)
-            return r;
-        const int e = b.sign * Sign(dot);
-        if (a.sign != b.sign)
-            return e;
-        return a.radius < b.radius ? -e : a.radius > b.radius ? e : 0;
-    }
-    int arcSign = 0;
-    double radius = 0.0, lineLen2 = 0.0;
-    if (a.sign != 0) {
-        arcSign = a.sign;
-        radius = a.radius;
-        lineLen2 = bb;
-    } else if (b.sign != 0) {
-        arcSign = -b.sign;
-        radius = b.radius;
-        lineLen2 = aa;
-    } else {
-        return r;
-    }
-    if (c * c > lineLen2 * radius * tolerance)
-        return r;
-    // An arc nearly tangent to the line: it bends away on its own side.
-    return dot > 0.0 ? -arcSign : dot < 0.0 ? arcSign : 0;
 }
 
 int LineIntersection(const CContourSegment& a, const CContourSegment& b, CPointD& out)

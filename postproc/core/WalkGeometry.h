@@ -1,6 +1,6 @@
 // The geometry of a contour walk: distances to a contour segment, arc
-// sweeps, directions leaving a point with their comparison, and the
-// crossings of a segment with straight mesh or model edge pieces.
+// sweeps, the direction of a segment at a point, and the crossings of a
+// segment with straight mesh or model edge pieces.
 //
 // A segment is a CContourSegment (lines and arcs); an edge piece is handed
 // over as a straight segment from one node to the next.  Every function
@@ -28,11 +28,6 @@ double DistanceToSegment(double x, double y, const CContourSegment& s);
 // sweep (an arc's start and end are within); false for a straight segment.
 bool IsInArcSweep(double x, double y, const CContourSegment& arc);
 CWalkDirection SegmentDirectionAt(const CContourSegment& s, CPointF p);
-CWalkDirection MakeSegmentDelta(CPointF a, CPointF b);
-// +1 when b turns counter-clockwise of a near their common point, -1
-// clockwise, 0 when they coincide; tangent arcs are ordered by curvature.
-// With `collapse` nearly parallel straight directions count as equal.
-int CompareDirections(const CWalkDirection& a, const CWalkDirection& b, bool collapse, double tolerance);
 // Two straight pieces: the crossing at parameter t in (0, 1] along a,
 // strictly between b's ends; 0 when they share an end exactly.
 int LineIntersection(const CContourSegment& a, const CContourSegment& b, CPointD& out);

@@ -175,9 +175,8 @@ void MergeGroupRange(CurveGroup& group, const float* ranges, int family, int kin
     }
 }
 
-void WalkPlotCurves(ShowDoc& doc, const CurveGroup& group, int kind, CPlotCurveSink& sink)
+void WalkPlotCurves(ShowDoc& doc, const CContour& contour, const CurveGroup& group, int kind, CPlotCurveSink& sink)
 {
-    const CContour& contour = doc.Contour();
     const CContourPart* part = contour.FirstPart();
     if (contour.m_nParts != 1 || !part || !group.list)
         return;

@@ -6,7 +6,7 @@
 //
 //   std::vector<CurveGroup> groups = MakeCurveGroups(family, problemType);
 //   MergeGroupRange(groups[0], ranges.data(), family, kind);
-//   WalkPlotCurves(doc, groups[0], kind, sink);   // sink draws the pieces
+//   WalkPlotCurves(doc, view.m_Contour, groups[0], kind, sink);   // sink draws the pieces
 //
 // Quantity indexes are the family's: scalar 0..17 and stress 0..28 are also
 // their range slots; harmonic quantities 0..29 are read at the value slot of
@@ -17,6 +17,7 @@
 #include <vector>
 
 class ShowDoc;
+class CContour;
 
 // One group of curves: its constant list of quantity indexes (ended by -1),
 // its vertical range (FLT_MAX / -FLT_MAX: unset) and the set of quantities
@@ -71,12 +72,12 @@ public:
     virtual void Separator(double d, double top) = 0;
 };
 
-// Walks the only part of the document's contour segment by segment (mode 3)
+// Walks the only part of a field window's contour segment by segment (mode 3)
 // and hands every piece of every shown, defined quantity of the group to the
 // sink, with a separator at the start of every entered line or arc and of
 // every picked edge chain, and one at the contour's end.  Nothing for a
 // contour that is not exactly one part.
-void WalkPlotCurves(ShowDoc& doc, const CurveGroup& group, int kind, CPlotCurveSink& sink);
+void WalkPlotCurves(ShowDoc& doc, const CContour& contour, const CurveGroup& group, int kind, CPlotCurveSink& sink);
 
 // The marker spacing in logical units.
 inline constexpr int kMarkerStep = 72;

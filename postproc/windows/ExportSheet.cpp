@@ -16,6 +16,8 @@
 #include "postproc/core/FieldQuantities.h"
 #include "postproc/core/ShowDoc.h"
 #include "postproc/windows/FieldView.h"
+#include "postproc/windows/TableView.h"
+#include "postproc/windows/XYPlotView.h"
 #include "resources/ids/ExportIds.h"
 #include "resources/ids/StringsShell.h"
 
@@ -459,7 +461,14 @@ int ExportValueKind(const ShowDoc& doc)
         return 1;
     fw::Application* app = fw::GetApp();
     fw::MainFrame* main = app ? app->GetMainFrame() : nullptr;
-    const auto* view = main ? dynamic_cast<const FieldView*>(main->GetActiveView()) : nullptr;
+    // The field view behind the active view: itself, or the picture that a
+    // plot or a table belongs to.
+    fw::View* active = main ? main->GetActiveView() : nullptr;
+    const FieldView* view = dynamic_cast<const FieldView*>(active);
+    if (const auto* plot = dynamic_cast<const XYPlotView*>(active))
+        view = plot->Owner();
+    else if (const auto* table = dynamic_cast<const TableView*>(active))
+        view = table->GetFieldView();
     if (!view || view->GetDocument() != &doc)
         return 1;
     int quantity = 0, kind = 1;

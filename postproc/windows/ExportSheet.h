@@ -118,8 +118,9 @@ void SetExportWizardButtons(fw::PropertyPage& page);
 
 
 class ShowDoc;
-// The harmonic value kind to write: that of the colour map of the active
-// view when it is a field view of the document, else 1 (RMS or average).
+// The harmonic value kind to write: that of the colour map of the field view
+// of the document behind the active view (the view itself, or the picture
+// of an active X-Y plot or table), else 1 (RMS or average).
 int ExportValueKind(const ShowDoc& doc);
 
 // Installs the wizard as the one File/Export Field runs (ShowDoc::SetExportWizard).

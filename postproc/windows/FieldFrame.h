@@ -9,7 +9,10 @@
 // is shown with its first docked window and hidden with its last (the view
 // then takes the whole frame); a floating bar has no close box.  A bar's
 // title is the docked window's title ("Legend for ", "Values for ")
-// followed by the results' file title.
+// followed by the results' file title.  Each docked window has a caption
+// row with a collapse/expand button and a close button, as the windows of
+// the main window's bars have; a click into a docked window of an inactive
+// field window activates that window (its menu comes with it).
 //
 //   auto* legend = new CLegendWnd(view);
 //   OpenDockingChild(frame, IDR_LEGEND_FRAME, 1, legend, true);
@@ -26,6 +29,7 @@
 
 #include <QMainWindow>
 class QVBoxLayout;
+class CCaptionButton;
 class CFieldFrameBar;
 class FieldFrame;
 
@@ -48,6 +52,15 @@ public:
     // and the frame is deleted once control is back in the event loop.
     void CloseFrame();
 
+    // The caption buttons: collapse or expand (20002 or 20003), and close (20001).
+    CCaptionButton* ExpandButton() const { return m_pExpandButton; }
+    CCaptionButton* CloseButton() const { return m_pCloseButton; }
+    // A collapsed frame shows its caption row only.
+    bool IsExpanded() const { return m_bExpanded; }
+    void SetExpanded(bool expanded);
+    // A caption button was clicked (the command id of its glyph).
+    void OnCaptionButton(int id);
+
     // Called when the frame is about to go, before the pane is deleted.
     std::function<void()> onClosing;
 
@@ -59,6 +72,10 @@ private:
     QWidget* m_pPane = nullptr;
     QString m_title;
     QVBoxLayout* m_pLayout;
+    QWidget* m_pCaption = nullptr;
+    CCaptionButton* m_pExpandButton = nullptr;
+    CCaptionButton* m_pCloseButton = nullptr;
+    bool m_bExpanded = true;
     bool m_bClosing = false;
 };
 
@@ -81,6 +98,10 @@ public:
     // current frame (or none); an empty bar hides.
     void RemoveFrame(CDockingFrameChild* frame);
     void ActivateFrame(CDockingFrameChild* frame);
+    // Collapse hands the expanded place to a neighbour: a bar that holds
+    // frames always shows one of them expanded.  Expand makes the frame current.
+    void CollapseFrame(CDockingFrameChild* frame);
+    void ExpandFrame(CDockingFrameChild* frame);
     // The title: the current frame's title and the document part of the host's.
     void UpdateTitle();
 
@@ -89,6 +110,8 @@ protected:
 
 private:
     void OnTopLevelChanged(bool floating);
+    // Collapse and Expand only while another frame shares the bar.
+    void UpdateButtons();
 
     FieldFrame* m_pHost;
     int m_nId;

@@ -118,6 +118,8 @@ void FieldView::OnInitialUpdate()
     const CRect2f extent = doc->GetExtent();
     if (!extent.IsEmpty())
         m_dHitTol = 0.005 * std::max(extent.Width(), extent.Height());
+    m_Contour.Clear();
+    m_Contour.SetEdgeCount(doc->m_nEdges);
     FieldView* source = m_pSourceView;
     if (!source) {
         SetDefaultPicture(picture, *doc);
@@ -136,6 +138,9 @@ void FieldView::OnInitialUpdate()
     picture = source->picture;
     m_sourcePicture = source->picture;
     SetMonochrome(source->IsMonochrome());
+    m_Contour.CopyFrom(source->m_Contour);
+    if (source->m_pValuesWnd && !m_pValuesWnd)
+        OnLocalValues(ID_POST_LOCAL_VALUES);
     if (source->m_pLegendWnd && !m_pLegendWnd)
         OnLegend(ID_POST_LEGEND);
     SetVisibleRect(m_sourceRect);
@@ -174,11 +179,9 @@ void FieldView::resizeEvent(QResizeEvent* event)
 void FieldView::OnUpdate(fw::View* sender, long hint, const void* object)
 {
     ShowDoc* doc = GetDocument();
-    if (hint == ShowDoc::kHintContour) {
-        if (sender != this)
-            InvalidateAll();   // the document's contour changed in another window
+    // Another window's contour is none of this picture's business.
+    if (hint == ShowDoc::kHintContour)
         return;
-    }
     RefreshValuesWnd();
     if (hint == ShowDoc::kHintCoordinates && doc) {
         SetDocumentDefaults();
@@ -213,6 +216,9 @@ void FieldView::OnUpdate(fw::View* sender, long hint, const void* object)
         if (!v.IsEmpty() && c > 0.0 && std::isfinite(c))
             SetVisibleRect(CRect2f(static_cast<float>(v.x0 * c), static_cast<float>(v.y0 * c),
                                    static_cast<float>(v.x1 * c), static_cast<float>(v.y1 * c)));
+        // The contour is kept in the same units as the picture.
+        if (c > 0.0 && std::isfinite(c))
+            m_Contour.Scale(c);
         SetDocumentDefaults();
         RefreshLegend();
         InvalidateAll();

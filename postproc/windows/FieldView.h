@@ -10,10 +10,11 @@
 // cells keep their density on the screen.  A new picture starts with its
 // family's defaults (SetDefaultPicture, SetDefaultRanges); Window/New Window
 // starts as a copy of the window it came from (visible rectangle, picture
-// state, grey flag, legend).
+// state, grey flag, contour, legend and local values).
 //
-// The Contour commands and the contour mode of the left button are in
-// FieldViewContour.cpp (the contour belongs to the document); the local
+// Each field window owns its user contour (m_Contour): the Contour commands
+// and the contour mode of the left button are in FieldViewContour.cpp; its
+// table and X-Y plot follow it and close with the window.  The local
 // values, the X-Y plot, the table, the Integral Calculator and Save/Restore
 // Status have their handlers in FieldViewValues.cpp, FieldViewPlot.cpp,
 // FieldViewTable.cpp, FieldViewIntegrals.cpp and FieldViewSettings.cpp.
@@ -21,6 +22,7 @@
 
 #include "foundation/ui/FloatView.h"
 #include "foundation/ui/RubberBand.h"
+#include "postproc/core/Contour.h"
 #include "postproc/core/FieldPicture.h"
 #include "postproc/core/FieldViewLogic.h"
 #include "postproc/windows/ContourEditDlg.h"
@@ -54,9 +56,10 @@ public:
     // resets the read-out grid and the hit tolerance.
     void SetVisibleRect(const CRect2f& r) override;
     void OnInitialUpdate() override;
-    // Hint 2 (coordinates): the defaults again; hint 3 (length unit, object
-    // the factor): the rectangle scaled, the defaults again; any other
-    // hint: the legend refreshed and the picture redrawn.
+    // Hint 1 (a contour changed): nothing, each window draws its own;
+    // hint 2 (coordinates): the defaults again; hint 3 (length unit, object
+    // the factor): the rectangle and the contour scaled, the defaults
+    // again; any other hint: the legend refreshed and the picture redrawn.
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     void OnDraw(fw::DrawSurface& dc) override;
     void OnActivateView(bool activate) override;
@@ -147,6 +150,8 @@ public:
     void SetArcAngle(double degrees) override;
     void EndPickMode() override;
     double m_dArcAngle = 0.0;   // the angle without a main frame's toolbar
+    // This window's contour (model units of the document's length unit).
+    CContour m_Contour;
 
     CViewGrid m_Grid;
     int m_bZoomMode = 0;

@@ -3,9 +3,9 @@
 // arcs dragged with the postprocessor toolbar's angle, edges and blocks
 // picked with a click), and the contour over the picture.
 //
-// The contour belongs to the results document, so every field window of
-// the document shows it: the window that changes it XOR-draws the change
-// on its own picture, and the others redraw when they are told (hint 1).
+// Each field window owns its contour: the window XOR-draws a change on its
+// own picture and tells the document's other views (hint 1), of which only
+// its own table and X-Y plot follow it.
 #include "postproc/windows/FieldView.h"
 
 #include <QMouseEvent>
@@ -81,9 +81,11 @@ ShowDoc& FieldView::ContourDocument() { return *GetDocument(); }
 
 CContour& FieldView::EditedContour()
 {
-    CContour& contour = GetDocument()->Contour();
-    contour.SetPickTolerance(m_dHitTol);
-    return contour;
+    // The closing distance is this window's pick tolerance.
+    m_Contour.SetPickTolerance(m_dHitTol);
+    if (const ShowDoc* doc = GetDocument())
+        m_Contour.SetEdgeCount(doc->m_nEdges);
+    return m_Contour;
 }
 
 CFieldDrawView* FieldView::ContourDrawView() { return GetDocument() ? this : nullptr; }
@@ -128,8 +130,8 @@ void FieldView::EndPickMode()
 
 void FieldView::DrawContour()
 {
-    if (ShowDoc* doc = GetDocument())
-        DrawContourXor(doc->Contour(), *this, ContourPen());
+    if (GetDocument())
+        DrawContourXor(m_Contour, *this, ContourPen());
 }
 
 // ---------------------------------------------------------------------------
@@ -148,7 +150,7 @@ void FieldView::RegisterContourCommands()
     const auto contourUpdate = [this](bool (*enabled)(const CContour&)) {
         return [this, enabled](fw::CommandUi& ui) {
             const ShowDoc* doc = GetDocument();
-            ui.Enable(doc && enabled(doc->Contour()));
+            ui.Enable(doc && enabled(m_Contour));
         };
     };
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ADD_LINES, contourUpdate(CanAddContourLines));
@@ -164,7 +166,7 @@ void FieldView::RegisterContourCommands()
             ui.Enable(false);
             return;
         }
-        const CContourCommandState st = PickElementsState(doc->Contour(), m_bContourMode != 0, m_bZoomMode != 0);
+        const CContourCommandState st = PickElementsState(m_Contour, m_bContourMode != 0, m_bZoomMode != 0);
         ui.Enable(st.enabled);
         ui.SetCheck(st.checked ? 1 : 0);
         ui.SetText(st.text);
@@ -175,7 +177,7 @@ void FieldView::RegisterContourCommands()
             ui.Enable(false);
             return;
         }
-        const CContourCommandState st = DeleteLastState(doc->Contour());
+        const CContourCommandState st = DeleteLastState(m_Contour);
         ui.Enable(st.enabled);
         ui.SetText(st.text);
     });
@@ -184,13 +186,13 @@ void FieldView::RegisterContourCommands()
 void FieldView::OnUpdateContourCommand(fw::CommandUi& ui)
 {
     const ShowDoc* doc = GetDocument();
-    ui.Enable(doc && HasOnePart(doc->Contour()));
+    ui.Enable(doc && HasOnePart(m_Contour));
 }
 
 void FieldView::OnUpdateIntegralValues(fw::CommandUi& ui)
 {
     const ShowDoc* doc = GetDocument();
-    ui.Enable(doc && CanClearContour(doc->Contour()));
+    ui.Enable(doc && CanClearContour(m_Contour));
 }
 
 void FieldView::OnContourAddLines()
@@ -259,7 +261,6 @@ void FieldView::OnContourButtonDown(const QPoint& client)
     if (!doc || doc->IsDrawing())
         return;
     CContour& contour = EditedContour();
-    contour.SetEdgeCount(doc->m_nEdges);
     const int state = contour.GetCloseState();
     const double tol = m_dHitTol;
 

@@ -15,8 +15,8 @@ void FieldView::RegisterIntegralCommands()
 void FieldView::OnIntegralValues()
 {
     ShowDoc* doc = GetDocument();
-    if (!doc || doc->Contour().m_nParts == 0)
+    if (!doc || m_Contour.m_nParts == 0)
         return;
-    CIntegralDlg dlg(*doc, this);
+    CIntegralDlg dlg(*doc, m_Contour, this);
     dlg.DoModal();
 }

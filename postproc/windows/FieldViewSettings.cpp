@@ -1,5 +1,5 @@
 // File/Save Status and File/Restore Status of the field window: the
-// window's picture settings and the document's contour through a settings
+// window's picture settings and its own contour through a settings
 // file (CStatusFile).
 #include <algorithm>
 
@@ -17,6 +17,7 @@ public:
     explicit CFieldStatusView(FieldView& view) : m_view(view) {}
     ShowDoc& StatusDocument() override { return *m_view.GetDocument(); }
     CPictureState& StatusPicture() override { return m_view.picture; }
+    CContour& StatusContour() override { return m_view.EditedContour(); }
     bool IsGreyScale() const override { return m_view.IsMonochrome(); }
     void SetGreyScale(bool grey) override { m_view.SetMonochrome(grey); }
     CRect2f StatusVisibleRect() const override { return m_view.GetVisibleRect(); }
@@ -49,7 +50,7 @@ bool FieldView::OnSettings(int id)
         return file.Write();
     if (!file.Read())
         return false;
-    // The other windows follow the contour; every window (this one too) redraws.
+    // This window's table and X-Y plot follow its contour; every window redraws.
     if (file.ContourRead())
         doc->NotifyFieldViews(this, ShowDoc::kHintContour, nullptr);
     if (m_pLegendWnd && !(picture.plotFlags & PlotFlags::kColorMap))

@@ -18,10 +18,11 @@ void FieldView::RegisterTableCommands()
 TableView* FieldView::OnTable()
 {
     ShowDoc* doc = GetDocument();
-    if (!doc || doc->Contour().m_nParts == 0)
+    if (!doc || m_Contour.m_nParts == 0)
         return nullptr;
+    // This window's table, not one that follows another window's contour.
     for (fw::View* view : doc->GetViews())
-        if (auto* table = dynamic_cast<TableView*>(view)) {
+        if (auto* table = dynamic_cast<TableView*>(view); table && table->GetFieldView() == this) {
             if (fw::Frame* frame = table->GetParentFrame())
                 frame->ActivateFrame();
             return table;

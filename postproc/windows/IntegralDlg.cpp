@@ -12,6 +12,7 @@
 
 #include "foundation/MarkupText.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/ui/MarkupControls.h"
 #include "platform/core/StringTable.h"
 #include "platform/qt/PainterSurface.h"
 #include "postproc/core/ShowDoc.h"
@@ -22,17 +23,6 @@ namespace {
 constexpr int kDataRole = Qt::UserRole;
 
 fw::Color ToColor(const QColor& c) { return fw::Rgb(c.red(), c.green(), c.blue()); }
-
-// Markup is measured and drawn with the list's font.
-void UseFontOf(const QWidget* w)
-{
-    const QFont f = w->font();
-    CMarkupScreenFont screen;
-    screen.face = f.family().toStdString();
-    screen.points = f.pointSizeF() > 0 ? static_cast<int>(std::lround(f.pointSizeF()))
-                                       : std::max(1, static_cast<int>(std::lround(f.pixelSize() * 72.0 / 96.0)));
-    SetMarkupScreenFont(screen);
-}
 
 // The value entries: each item holds a code word; its lines come from the
 // dialog (which integrates the value on the first request).
@@ -60,8 +50,8 @@ public:
         if (lines.empty())
             return;
 
-        // Measure: the left parts and " = " with the right parts.
-        UseFontOf(m_list);
+        // Measure: the left parts and " = " with the right parts, in the list's font.
+        const CMarkupScreenFont font = MarkupScreenFontOf(m_list);
         QImage image(r.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
@@ -71,9 +61,9 @@ public:
             std::vector<CMarkupText> left(lines.size()), right(lines.size());
             int maxL = 0, maxR = 0;
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                left[i].Create(i == 0 ? std::string() : lines[i].left, &surface);
+                left[i].Create(i == 0 ? std::string() : lines[i].left, &surface, font);
                 if (!lines[i].right.empty()) {
-                    right[i].Create(" = " + lines[i].right, &surface);
+                    right[i].Create(" = " + lines[i].right, &surface, font);
                     maxL = std::max(maxL, left[i].Width());
                     maxR = std::max(maxR, right[i].Width());
                 }
@@ -128,11 +118,12 @@ private:
 
 }  // namespace
 
-CIntegralDlg::CIntegralDlg(ShowDoc& doc, QWidget* parent)
+CIntegralDlg::CIntegralDlg(ShowDoc& doc, const CContour& contour, QWidget* parent)
     : CValidatingDialog(doc.Family().GetIndex() == CResultsFamily::Harmonic ? IDD_INTEGRAL_HARMONIC : IDD_INTEGRAL,
                         parent),
       m_doc(doc),
-      m_cache(doc)
+      m_contour(contour),
+      m_cache(doc, contour)
 {
     OnNotify(fw::Notify::ButtonClicked, IDC_INTEGRAL_CALCULATE, [this] { OnCalculate(); });
     OnNotify(fw::Notify::ListDoubleClick, IDC_INTEGRAL_QUANTITIES, [this] { OnCalculate(); });
@@ -175,7 +166,7 @@ bool CIntegralDlg::OnInitDialog()
         }
     };
     const auto add = [&](int code) {
-        if (!IsIntegralOffered(code, m_doc, m_doc.Contour()))
+        if (!IsIntegralOffered(code, m_doc, m_contour))
             return;
         const std::string name = GetListItem(fw::LoadString(IntegralTextId(m_doc, code)), 1);
         const int i = AddString(IDC_INTEGRAL_QUANTITIES, "    " + name);

@@ -1,5 +1,5 @@
 // The Integral Calculator: the integral quantities the problem and the
-// document's contour offer (geometric ones, then physical ones, under two
+// field window's contour offer (geometric ones, then physical ones, under two
 // headings), and the values calculated so far, one owner-drawn entry each,
 // drawn as markup lines (the name, then titles and "symbol = value unit"
 // lines).  A value is integrated when its entry is first drawn and kept for
@@ -7,7 +7,7 @@
 // the value list down to the quantity list's bottom; Copy puts the selected
 // value on the clipboard as text.
 //
-//   CIntegralDlg dlg(doc, view);
+//   CIntegralDlg dlg(doc, view.m_Contour, &view);
 //   dlg.DoModal();
 #pragma once
 
@@ -24,7 +24,8 @@ class ShowDoc;
 
 class CIntegralDlg : public CValidatingDialog {
 public:
-    explicit CIntegralDlg(ShowDoc& doc, QWidget* parent = nullptr);
+    // The integrals along or inside `contour`, a field window's own.
+    CIntegralDlg(ShowDoc& doc, const CContour& contour, QWidget* parent = nullptr);
     ~CIntegralDlg() override;
 
     bool OnInitDialog() override;
@@ -52,6 +53,7 @@ private:
     void UpdateButtons();
 
     ShowDoc& m_doc;
+    const CContour& m_contour;
     IntegralCache m_cache;
     QRect m_normalRect;
     bool m_bExpanded = false;

@@ -138,15 +138,20 @@ void CLegendWnd::Draw(fw::DrawSurface& dc)
     const int w = wSize.cx, lineHeight = wSize.cy + 3;
     const fw::Rect inner{m_rectDraw.left + w / 2, m_rectDraw.top + lineHeight / 2, m_rectDraw.right - w / 2,
                          m_rectDraw.bottom - lineHeight / 2};
+    // The title lines are markup: on a printer its text sits further below
+    // its line than the 3 pixels of the screen, and the lines step by that
+    // much more, so that the subtitle's superscript (the factor's power)
+    // stays clear of the title.
+    const int titleStep = lineHeight + std::max(0, CMarkupText::DirectTopMargin(dc) - 3);
     int y = inner.top;
     CMarkupText::DrawDirect(m_title, dc, inner.left, y);
-    y += lineHeight;
+    y += titleStep;
     CMarkupText::DrawDirect(m_subtitle, dc, inner.left, y);
     if (!m_kindText.empty()) {
-        y += lineHeight;
+        y += titleStep;
         CMarkupText::DrawDirect(m_kindText, dc, inner.left, y);
     }
-    const int y0 = y + lineHeight + lineHeight / 2;
+    const int y0 = y + titleStep + lineHeight / 2;
 
     // The label font: 8 points on this surface.
     const fw::DeviceCaps caps = dc.Caps();

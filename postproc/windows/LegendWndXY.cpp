@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +25,8 @@
 #include "platform/qt/PainterSurface.h"
 #include "postproc/core/ShowDoc.h"
 #include "postproc/core/XYPlotDrawing.h"
+#include "postproc/windows/FieldView.h"  // the values window holds its picture
+#include "postproc/windows/ValuesWnd.h"
 #include "postproc/windows/XYPlotFrame.h"
 #include "postproc/windows/XYPlotView.h"
 #include "resources/CommandIds.h"
@@ -133,6 +137,32 @@ CLegendWndXY::~CLegendWndXY()
         m_clipSource->Unlink();
     if (m_pPlot && m_pPlot->m_pLegend == this)
         m_pPlot->m_pLegend = nullptr;
+}
+
+bool CLegendWndXY::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    QTreeWidgetItem* item = itemAt(help->pos());
+    if (!item || !m_bReady) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const QRect row = visualItemRect(item);
+    const QRect text(row.left() + kMarkWidth, row.top(), std::max(0, row.right() - row.left() - kMarkWidth),
+                     row.height());
+    CMarkupText markup;
+    markup.Create(MarkupOf(item));
+    // Only an item that is cut off shows its whole text.
+    if (text.left() + markup.Width() + 4 <= viewport()->width()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), QStringLiteral("<nobr>") + MarkupHtml(MarkupOf(item)) + QStringLiteral("</nobr>"),
+                       viewport(), text);
+    return true;
 }
 
 void CLegendWndXY::SendToPlot(int id)

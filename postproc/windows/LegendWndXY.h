@@ -10,7 +10,7 @@
 // makes it current (one group is expanded at a time).  The legend prints
 // itself for the plot's printing and picture export (PrintCurveLegend) and
 // puts that picture on the clipboard (Copy Legend).  Its right button opens
-// menu 1079.
+// menu 1079.  An item whose text does not fit shows it whole in a tooltip.
 //
 // The tree is filled once (Fill); marks and samples follow the plot's state
 // whenever an item repaints.
@@ -75,6 +75,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The tooltip of an item that is cut off: its markup text, whole.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class CLegendXYDelegate;

@@ -249,12 +249,26 @@ FieldView* TableView::GetFieldView() const
 
 void TableView::SetFieldView(FieldView* view)
 {
+    if (m_pFieldView)
+        disconnect(m_pFieldView, &QObject::destroyed, this, nullptr);
     m_pFieldView = view;
+    m_pData->SetContour(view ? &view->m_Contour : nullptr);
+    if (!view)
+        return;
+    // The rows point into the window's contour: they go with it, and so
+    // does the table.
+    connect(view, &QObject::destroyed, this, [this] {
+        m_pModel->BeginReset();
+        m_pData->ClearRows();
+        m_pData->SetContour(nullptr);
+        m_pModel->EndReset();
+        CloseLater();
+    });
 }
 
 void TableView::CopySettingsFrom(const TableView& other)
 {
-    m_pFieldView = other.m_pFieldView;
+    SetFieldView(other.m_pFieldView);
     m_pData->m_dwColumns = other.Data().m_dwColumns;
     m_pData->m_nOptions = other.Data().m_nOptions;
     m_pData->m_dStep = other.Data().m_dStep;
@@ -352,7 +366,10 @@ void TableView::OnInitialUpdate()
 void TableView::OnUpdate(fw::View* sender, long hint, const void* object)
 {
     (void)object;
-    // The contour is the document's: a change made in any window concerns every table.
+    // The table follows its own field window's contour: a change of another
+    // window's contour does not concern it.
+    if (hint == ShowDoc::kHintContour && sender && sender != static_cast<fw::View*>(m_pFieldView.data()))
+        return;
     if (sender && hint != ShowDoc::kHintContour && hint != ShowDoc::kHintCoordinates &&
         hint != ShowDoc::kHintLengthUnit)
         return;

@@ -2,9 +2,9 @@
 // picture window.  One row per contour point, one column per coordinate or
 // quantity; the cells are evaluated when they are painted or copied
 // (CTableData holds the rows, the settings and the texts).  The rows are
-// generated again whenever the document's contour changes, the coordinates
-// or the length unit change; a table whose field window has no contour (or
-// is gone) closes itself.
+// generated again whenever its field window's contour changes, the
+// coordinates or the length unit change; a table whose field window has no
+// contour (or is gone) closes itself.
 //
 // Copy, Cut and drag-out offer the selected rows as plain text (cells
 // separated by tabs) and as the "Csv" format (by ";"), also as text/csv;
@@ -97,8 +97,9 @@ public:
 
     // --- fw::View ---
     void OnInitialUpdate() override;
-    // Regenerates on no sender, a contour change (hint 1), the coordinates
-    // (2) and the length unit (3); closes the table without a contour.
+    // Regenerates on no sender, a change of its field window's contour
+    // (hint 1 from that window), the coordinates (2) and the length unit
+    // (3); closes the table without a contour.
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     void OnActivateView(bool activate) override;
 

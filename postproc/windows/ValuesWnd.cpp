@@ -22,6 +22,7 @@
 #include "foundation/FloatParse.h"
 #include "foundation/MarkupText.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/ui/MarkupControls.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/qt/PainterSurface.h"
@@ -37,16 +38,7 @@ constexpr int kKeyRole = Qt::UserRole + 0x200;
 
 fw::Color ToColor(const QColor& c) { return fw::Rgb(c.red(), c.green(), c.blue()); }
 
-// Markup on the screen takes the tree's font.
-void UseFontOf(const QWidget* w)
-{
-    const QFont f = w->font();
-    CMarkupScreenFont screen;
-    screen.face = f.family().toStdString();
-    screen.points = f.pointSizeF() > 0 ? static_cast<int>(std::lround(f.pointSizeF()))
-                                       : std::max(1, static_cast<int>(std::lround(f.pixelSize() * 72.0 / 96.0)));
-    SetMarkupScreenFont(screen);
-}
+}  // namespace
 
 // The markup as rich text for the tooltip: scripts as <sub> and <sup>, Greek
 // groups as their letters.
@@ -83,6 +75,8 @@ QString MarkupHtml(const std::string& text)
         html += *it;
     return html;
 }
+
+namespace {
 
 // The pen and brush of the item images.
 QPen ImagePen(const QColor& c, double w = 1.2) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
@@ -391,12 +385,11 @@ void CValuesWnd::OnInitialUpdate()
     m_bBuilt = true;
     CTreeViewEx::OnInitialUpdate();
     // Rows high enough for scripts: the markup's height over the plain text's.
-    UseFontOf(this);
     {
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
         fw::PainterSurface surface(&probe);
         CMarkupText markup;
-        markup.Create("H{-y}{+2}", &surface);
+        markup.Create("H{-y}{+2}", &surface, MarkupScreenFontOf(this));
         surface.Suspend();
         const int plain = fontMetrics().height();
         const int normal = std::max(plain, iconSize().height()) + 2;
@@ -812,7 +805,12 @@ QRect CValuesWnd::TextRect(const QModelIndex& index) const
 
 void CValuesWnd::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    CTreeViewEx::drawRow(painter, option, index);
+    // The item's own text is kept for the label editor and drawn by the
+    // markup below; the control must not draw it as well, neither in the
+    // item's (transparent) colour nor in the selected row's colour.
+    QStyleOptionViewItem row(option);
+    row.palette.setBrush(QPalette::HighlightedText, Qt::transparent);
+    CTreeViewEx::drawRow(painter, row, index);
     const QTreeWidgetItem* item = itemFromIndex(index);
     const int i = IndexOf(item);
     if (i < 0)
@@ -825,14 +823,13 @@ void CValuesWnd::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
         colour = QColor(0, 0, 255);
     else if (selectionModel() && selectionModel()->isSelected(index))
         colour = palette().color(hasFocus() ? QPalette::HighlightedText : QPalette::Text);
-    UseFontOf(this);
     QImage image(QSize(viewport()->width() - text.left() + 1, text.height()).expandedTo(QSize(1, 1)),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         fw::PainterSurface surface(&image);
         CMarkupText markup;
-        const fw::Rect r = markup.Create(m_table[static_cast<std::size_t>(i)].text, &surface);
+        const fw::Rect r = markup.Create(m_table[static_cast<std::size_t>(i)].text, &surface, MarkupScreenFontOf(this));
         surface.SetBkMode(fw::BkMode::Transparent);
         surface.SetTextColor(ToColor(colour));
         markup.Draw(surface, 0, std::max(0, (text.height() - (r.bottom - r.top)) / 2) - r.top + 3);
@@ -854,13 +851,12 @@ bool CValuesWnd::viewportEvent(QEvent* event)
         }
         const std::string& text = m_table[static_cast<std::size_t>(i)].text;
         const QRect rect = TextRect(indexFromItem(item));
-        UseFontOf(this);
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
         int width = 0;
         {
             fw::PainterSurface surface(&probe);
             CMarkupText markup;
-            markup.Create(text, &surface);
+            markup.Create(text, &surface, MarkupScreenFontOf(this));
             width = markup.Width();
             surface.Suspend();
         }

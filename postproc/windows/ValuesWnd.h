@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QString>
 #include <QPointer>
 
 #include <string>
@@ -29,6 +30,10 @@
 
 class FieldView;
 class ShowDoc;
+
+// A markup text as rich text for a tooltip: scripts as <sub> and <sup>,
+// Greek groups as their letters.
+QString MarkupHtml(const std::string& text);
 
 // The cursor of the picture while it picks points.
 QCursor ValuesPickCursor();

@@ -171,10 +171,12 @@ void XYPlotView::OnInitialUpdate()
     RecalcCurves();
 }
 
-void XYPlotView::OnUpdate(fw::View*, long hint, const void*)
+void XYPlotView::OnUpdate(fw::View* sender, long hint, const void*)
 {
-    // The contour belongs to the document: a change made from any of its
-    // pictures reaches every plot.
+    // The plot follows its own picture's contour: another picture's change
+    // does not concern it.
+    if (hint == ShowDoc::kHintContour && sender && sender != static_cast<fw::View*>(Owner()))
+        return;
     if (hint == ShowDoc::kHintContour || hint == ShowDoc::kHintCoordinates || hint == ShowDoc::kHintLengthUnit)
         RecalcCurves();
 }
@@ -184,7 +186,7 @@ bool XYPlotView::ContourFits() const
     const ShowDoc* doc = GetDocument();
     if (!doc || !Owner())
         return false;
-    const CContour& contour = doc->Contour();
+    const CContour& contour = Owner()->m_Contour;
     const CContourPart* part = contour.FirstPart();
     return contour.m_nParts == 1 && part && part->m_dLength > 0.0;
 }
@@ -202,10 +204,11 @@ bool XYPlotView::RecalcCurves()
         CloseFrame();
         return false;
     }
-    doc->ComputeQuantityRanges(doc->Contour(), m_ranges.data());
+    const CContour& contour = Owner()->m_Contour;
+    doc->ComputeQuantityRanges(contour, m_ranges.data());
     for (CurveGroup& g : m_groups)
         MergeGroupRange(g, m_ranges.data(), Family(), m_nValueKind);
-    m_dLength = doc->Contour().FirstPart()->m_dLength;
+    m_dLength = contour.FirstPart()->m_dLength;
     UpdateAxisTitles();
     return true;
 }
@@ -281,7 +284,8 @@ void XYPlotView::OnDraw(fw::DrawSurface& dc)
 {
     CAxesView::OnDraw(dc);
     ShowDoc* doc = GetDocument();
-    if (!doc || m_groups.empty() || m_bClosing || !doc->Contour().FirstPart())
+    FieldView* owner = Owner();
+    if (!doc || !owner || m_groups.empty() || m_bClosing || !owner->m_Contour.FirstPart())
         return;
     std::optional<CDrawStylesScope> screen;
     if (!dc.IsPrinting())
@@ -290,7 +294,7 @@ void XYPlotView::OnDraw(fw::DrawSurface& dc)
     m_nLastMarker = INT_MIN;
     const int level = dc.Save();
     PlotSink sink(*this, dc);
-    fw::RunReportingErrors([&] { WalkPlotCurves(*doc, Current(), m_nValueKind, sink); });
+    fw::RunReportingErrors([&] { WalkPlotCurves(*doc, owner->m_Contour, Current(), m_nValueKind, sink); });
     dc.Restore(level);
 }
 

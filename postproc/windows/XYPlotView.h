@@ -7,7 +7,7 @@
 // (CLegendWndXY) docks in the frame's right bar; the XY-Plot Curves dialog
 // (CXYCurvesDlg) edits the groups.
 //
-// A plot lives only while the document's contour has exactly one part of
+// A plot lives only while its owner's contour has exactly one part of
 // positive length: a recalculation that finds otherwise closes its frame
 // (once control is back in the event loop).  It also closes when its owner
 // goes.  Each plot keeps its own axis titles and its own last marker place.
@@ -52,7 +52,7 @@ public:
 
     // --- fw::View ---
     void OnInitialUpdate() override;
-    // Hints 1 (the contour), 2 and 3 recalculate; others are ignored.
+    // Hints 1 (its owner's contour), 2 and 3 recalculate; others are ignored.
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     void OnActivateView(bool activate) override;
 

@@ -45,5 +45,6 @@ inline constexpr int IDS_DXF_LEFT_RECURSIVE_BLOCKS = 39352;
 inline constexpr int IDS_DXF_LEFT_INCOMPLETE = 39353;
 inline constexpr int IDS_DXF_KEPT = 39354;
 inline constexpr int IDS_DXF_LEFT_OUT_OF_RANGE = 39355;
-inline constexpr int IDS_DXF_LEFT_TOO_SMALL = 39356;      // %1 how many, %2 the least length
+inline constexpr int IDS_DXF_LEFT_MERGED = 39356;         // %1 how many, %2 the least length
 inline constexpr int IDS_DXF_LEFT_STRAIGHTENED = 39357;   // %1 how many, %2 the largest radius
+inline constexpr int IDS_DXF_LEFT_LINE_TYPE = 39358;      // %1 how many

@@ -36,3 +36,8 @@ inline constexpr int IDS_ARCHIVE_READ_ONLY = 61745;
 inline constexpr int IDS_ARCHIVE_WRITE_ONLY = 61746;
 
 inline constexpr int IDS_OUT_OF_MEMORY = 61760;
+
+// The Window menu's entry for the windows past the ninth, and its dialog.
+inline constexpr int IDS_MORE_WINDOWS = 61780;
+inline constexpr int IDS_SELECT_WINDOW_TITLE = 61781;
+inline constexpr int IDS_SELECT_WINDOW_PROMPT = 61782;

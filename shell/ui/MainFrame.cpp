@@ -178,7 +178,9 @@ void CMainFrame::SaveBarState()
         profile->WriteString(kBarState, "State", saveState().toBase64().toStdString());
 }
 
-bool CMainFrame::OnCloseRequest()
+// The close button and File > Exit both end here, so the placement is kept
+// however the program ends.
+bool CMainFrame::CloseFrame()
 {
     fw::Profile* profile = ProfileOrNull();
     if (profile) {
@@ -191,7 +193,7 @@ bool CMainFrame::OnCloseRequest()
         profile->WriteString(kSettings, "Folder", CurrentDirectory());
     }
     const int maximized = m_bMDIMaximized;
-    const bool closed = fw::QtMainWindow::OnCloseRequest();
+    const bool closed = fw::QtMainWindow::CloseFrame();
     if (profile) {
         profile->WriteInt(kSettings, "MDIMaximized", maximized);
         profile->Flush();

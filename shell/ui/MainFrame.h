@@ -4,7 +4,7 @@
 // side bar at each edge (59424 left, 59425 right, linked to each other) that
 // holds the problem windows; a bar is shown exactly while it holds one.
 //
-// Closing writes the toolbar state and the section "Settings" ("AppPosition",
+// Closing (the close button or File > Exit) writes the toolbar state and the section "Settings" ("AppPosition",
 // "AppMaximized", "Folder", "MDIMaximized"), also when the close is then
 // cancelled at a save question.
 #pragma once
@@ -47,8 +47,10 @@ public:
     void LoadBarState();
     void SaveBarState();
 
+    // Asks the save questions and closes: the close button and File > Exit.
+    bool CloseFrame() override;
+
 protected:
-    bool OnCloseRequest() override;
     // A change of the system colours refreshes the screen pen-and-brush sets.
     void changeEvent(QEvent* event) override;
     void ShowNewChild(fw::QtChildFrame* child) override;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "foundation/FilePaths.h"
@@ -167,6 +169,22 @@ void CProblemFilePage::OnBrowse()
     m_bBrowsed = 1;
 }
 
+bool CProblemFilePage::OfferFolder(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::exists(folder, error) || error)
+        return true;  // there, or not known: the file's own test speaks
+    if (fw::ShowMessageId(IDS_CREATE_FOLDER_QUESTION, {folder}, fw::MbYesNo | fw::MbIconQuestion) != fw::AnswerYes)
+        return false;
+    if (!std::filesystem::create_directories(folder, error) && error) {
+        fw::ShowMessageId(IDS_CREATE_FOLDER_FAILED, {folder, error.message()}, fw::MbOk | fw::MbIconWarning);
+        return false;
+    }
+    return true;
+}
+
 int CProblemFilePage::OnWizardNext()
 {
     if (!CValidatingPage::OnKillActive())
@@ -179,6 +197,10 @@ int CProblemFilePage::OnWizardNext()
     const std::string named = folder + "/" + m_strName + kProblemExtension;
     const std::string path = MakeAbsolutePath(named, {}).value_or(named);
     if (!m_bBrowsed) {
+        // A folder that is not there yet is named, not the file: the user
+        // may have it made here.
+        if (!OfferFolder(SplitPath(path).directory))
+            return -1;
         // The name is tried without creating anything that stays: an
         // existing file is asked about, a new one probed and removed.
         if (fw::FileExists(path)) {
@@ -303,8 +325,8 @@ void CProblemGeneralPage::ApplyType(int type)
         }
     }
     const bool stressPlane = type == ProblemStress && m_pCopy->m_nClass == ClassPlaneParallel;
-    CControlGroup(*this, 1002, 0, 1013).EnableAndShow(stressPlane ? 0 : 1);
-    CControlGroup(*this, 1013, 0, 1016).EnableAndShow(type == ProblemHarmonic ? 0 : 1);
+    CControlGroup(*this, 1002, 0, 1013).EnableAndShow(stressPlane);
+    CControlGroup(*this, 1013, 0, 1016).EnableAndShow(type == ProblemHarmonic);
 }
 
 void CProblemGeneralPage::OnFrequencyChange()

@@ -64,6 +64,9 @@ public:
 
 private:
     void UpdateNext();
+    // A missing `folder` is named and, when the user agrees, made; false
+    // keeps the page (No, or the folder could not be made).
+    bool OfferFolder(std::string folder);
     CProblemDoc* m_pCopy;
 };
 

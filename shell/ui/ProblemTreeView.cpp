@@ -448,7 +448,9 @@ void CProblemTreeView::OnUserSelection(QTreeWidgetItem* item)
                 // The placeholder names no label.
                 if (ItemObject(item) == &Group(d)->m_none[static_cast<std::size_t>(kind)])
                     return;
-                const std::string name = item->text(0).toStdString();
+                // The stored bytes: a name that is not UTF-8 is shown
+                // otherwise than the model holds it.
+                const std::string name = LabelName(item);
                 model->SelectByLabel(kind, name.c_str());
                 return;
             }

@@ -26,9 +26,10 @@ namespace {
 
 class Window : public CStatusView {
 public:
-    explicit Window(ShowDoc& d) : doc(d) {}
+    explicit Window(ShowDoc& d) : doc(d) { contour.SetEdgeCount(d.m_nEdges); }
     ShowDoc& StatusDocument() override { return doc; }
     CPictureState& StatusPicture() override { return picture; }
+    CContour& StatusContour() override { return contour; }
     bool IsGreyScale() const override { return grey; }
     void SetGreyScale(bool g) override { grey = g; }
     CRect2f StatusVisibleRect() const override { return visible; }
@@ -42,6 +43,7 @@ public:
 
     ShowDoc& doc;
     CPictureState picture;
+    CContour contour;
     bool grey = false;
     CRect2f visible{0.0f, 0.0f, 1.0f, 1.0f};
     double hitTol = 0.005;
@@ -83,7 +85,6 @@ void BuildSquare(ShowDoc& doc, double unitsPerMetre)
         doc.m_pVertices[static_cast<std::size_t>(i)].side = forward;
     }
     doc.m_dUnitsPerMetre = unitsPerMetre;
-    doc.Contour().SetEdgeCount(4);
 }
 
 void Check(bool ok, const char* what)
@@ -107,7 +108,7 @@ void CheckWindow(Window& w)
     Check(w.visible.x1 > w.visible.x0 && w.visible.y1 > w.visible.y0 && std::isfinite(w.visible.x0) &&
               std::isfinite(w.visible.x1) && std::isfinite(w.visible.y0) && std::isfinite(w.visible.y1),
           "visible rectangle");
-    const CContour& c = doc.Contour();
+    const CContour& c = w.contour;
     int parts = 0;
     for (const CContourPart* part = c.FirstPart(); part; part = c.NextPart(part)) {
         ++parts;

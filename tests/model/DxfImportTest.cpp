@@ -75,7 +75,11 @@ public:
             G(6, lineType);
         return *this;
     }
+    // A polyline vertex with its own flags (group 70).
+    Dxf& FlaggedVertex(double x, double y, int flags) { return G(0, "VERTEX").G(8, "0").G(10, x).G(20, y).G(70, std::to_string(flags)); }
     Dxf& SeqEnd() { return G(0, "SEQEND").G(8, "0"); }
+    // The extrusion direction of the entity just begun.
+    Dxf& Extrusion(double nx, double ny, double nz) { return G(210, nx).G(220, ny).G(230, nz); }
 
     const std::string& Text() const { return m_text; }
 
@@ -167,20 +171,31 @@ TEST_F(DxfImportTest, AClosedPolylineWithABulgeMakesAStraightAHalfCircleAndTheCl
 
 TEST_F(DxfImportTest, ADashedVertexSuppressesSegmentsUntilOneIsContinuousAgain)
 {
-    Import(Dxf()
-               .BeginEntities()
-               .Polyline(0)
-               .Vertex(0, 0)
-               .Vertex(1, 0, 0, "DASHED")
-               .Vertex(2, 0)
-               .Vertex(3, 0, 0, "CONTINUOUS")
-               .Vertex(4, 0)
-               .SeqEnd()
-               .End());
-    EXPECT_EQ(Edges().size(), 2u);
+    const CDxfImportReport r = Import(Dxf()
+                                          .BeginEntities()
+                                          .Polyline(0)
+                                          .Vertex(0, 0)
+                                          .Vertex(1, 0, 0, "DASHED")
+                                          .Vertex(2, 0)
+                                          .Vertex(3, 0, 0, "CONTINUOUS")
+                                          .Vertex(4, 0)
+                                          .SeqEnd()
+                                          .Polyline(1)  // its closing side too
+                                          .Vertex(0, 5)
+                                          .Vertex(1, 5)
+                                          .Vertex(1, 6, 0, "HIDDEN")
+                                          .SeqEnd()
+                                          .End());
+    EXPECT_EQ(Edges().size(), 3u);
     EXPECT_NE(EdgeBetween(2, 0, 3, 0), nullptr);
     EXPECT_NE(EdgeBetween(3, 0, 4, 0), nullptr);
+    EXPECT_NE(EdgeBetween(0, 5, 1, 5), nullptr);
     EXPECT_FALSE(HasVertex(0, 0));
+    // Nothing is left out unsaid.
+    EXPECT_EQ(r.suppressed, 4);
+    const std::string text = FormatDxfReport(r, "x.dxf");
+    EXPECT_NE(text.find("4 polyline segments drawn in a line type other than CONTINUOUS"), std::string::npos)
+        << text;
 }
 
 TEST_F(DxfImportTest, AnInsertionScalesRotatesAndPlacesTheBlockOnItsBasePoint)
@@ -328,14 +343,13 @@ TEST_F(DxfImportTest, HeaderExtentsCountOnlyWhenTheyAreARealRectangle)
         const char* what;
         Dxf header;
         bool used;
-        double tolerance;
     };
     std::vector<Row> rows;
-    rows.push_back({"whole", Dxf().Header(0, 0, 100, 50), true, 0.01});
-    rows.push_back({"the common 1e20 placeholders", Dxf().Header(1e20, 1e20, -1e20, -1e20), false, 0.001});
-    rows.push_back({"both of size 0", Dxf().Header(3, 3, 3, 3), false, 0.001});
-    rows.push_back({"none in the header", Dxf().EmptyHeader(), false, 0.001});
-    rows.push_back({"no header", Dxf(), false, 0.001});
+    rows.push_back({"whole", Dxf().Header(0, 0, 100, 50), true});
+    rows.push_back({"the common 1e20 placeholders", Dxf().Header(1e20, 1e20, -1e20, -1e20), false});
+    rows.push_back({"both of size 0", Dxf().Header(3, 3, 3, 3), false});
+    rows.push_back({"none in the header", Dxf().EmptyHeader(), false});
+    rows.push_back({"no header", Dxf(), false});
     for (Row& row : rows) {
         SCOPED_TRACE(row.what);
         Drawing fresh;
@@ -345,10 +359,7 @@ TEST_F(DxfImportTest, HeaderExtentsCountOnlyWhenTheyAreARealRectangle)
         const CDxfImportReport r = ImportDxf(fresh.doc, path);
         EXPECT_EQ(r.stop, CDxfImportReport::Completed);
         EXPECT_EQ(r.headerExtents, row.used);
-        EXPECT_GT(r.tolerance, 0);
-        if (row.used) {
-            EXPECT_NEAR(r.tolerance, row.tolerance, 1e-12);
-        }
+        EXPECT_NEAR(r.tolerance, 0.001, 1e-12);  // a ten-thousandth of the line, whatever the header says
     }
 }
 
@@ -503,8 +514,9 @@ TEST_F(DxfImportTest, EscWhileTheDrawingIsMeasuredAddsNothing)
 
 // The model's coincidence tolerance grows with its extent: a line reaching
 // 1e9 makes it about 1200, and figures of size 1 beside it could not be told
-// from points.  The drawing is measured before anything is added, so they
-// are left out whether they come before or after the far line, and counted.
+// from points.  The drawing is measured before anything is added, so each
+// collapses into a point whether it comes before or after the far line: its
+// pieces are not added, and counted as merged.
 TEST_F(DxfImportTest, FiguresTooSmallBesideTheFarthestEntityAreLeftOutAndCounted)
 {
     for (const bool farFirst : {false, true}) {
@@ -522,7 +534,7 @@ TEST_F(DxfImportTest, FiguresTooSmallBesideTheFarthestEntityAreLeftOutAndCounted
         const CDxfImportReport r = ImportDxf(fresh.doc, path);
         EXPECT_EQ(r.stop, CDxfImportReport::Completed);
         // The square's four sides (one bulged) and the circle's two halves.
-        EXPECT_EQ(r.tooSmall, 6) << farFirst;
+        EXPECT_EQ(r.merged, 6) << farFirst;
         EXPECT_EQ(r.straightened, 0);
         EXPECT_GT(r.minSize, 1e5);
         EXPECT_EQ(fresh.Edges().size(), 1u);
@@ -552,7 +564,7 @@ TEST_F(DxfImportTest, SmallFiguresOfAnOrdinaryDrawingAreKept)
                                           .Vertex(10.02, 10.02)
                                           .SeqEnd()
                                           .End());
-    EXPECT_EQ(r.tooSmall, 0);
+    EXPECT_EQ(r.merged, 0);
     EXPECT_EQ(r.straightened, 0);
     EXPECT_FALSE(r.NeedsMessage());
     EXPECT_EQ(Edges().size(), 4u + 2u + 2u);
@@ -561,7 +573,8 @@ TEST_F(DxfImportTest, SmallFiguresOfAnOrdinaryDrawingAreKept)
 
 // A polyline vertex within the least size of the previous one is merged
 // into it: the polyline stays closed.  Closer than the import tolerance it
-// goes unmentioned, as the kernel would have found the same vertex.
+// is counted all the same; only a vertex that repeats the one before (the
+// last one repeating the first) is no piece at all.
 TEST_F(DxfImportTest, APolylineVertexTooCloseToThePreviousMergesIntoIt)
 {
     const CDxfImportReport r = Import(Dxf()
@@ -576,8 +589,7 @@ TEST_F(DxfImportTest, APolylineVertexTooCloseToThePreviousMergesIntoIt)
                                           .Vertex(0, 0)
                                           .SeqEnd()
                                           .End());
-    EXPECT_EQ(r.tooSmall, 0);
-    EXPECT_FALSE(r.NeedsMessage());
+    EXPECT_EQ(r.merged, 1);
     EXPECT_EQ(Edges().size(), 4u);
     EXPECT_TRUE(Inside(5, 5));
     ExpectConsistent();
@@ -607,7 +619,7 @@ TEST_F(DxfImportTest, ABulgeOfAHugeRadiusIsAddedStraight)
         const CDxfImportReport r = ImportDxf(fresh.doc, path);
         EXPECT_EQ(r.stop, CDxfImportReport::Completed);
         EXPECT_EQ(r.straightened, 1) << bulge;
-        EXPECT_EQ(r.tooSmall, 0);
+        EXPECT_EQ(r.merged, 0);
         EXPECT_EQ(fresh.Edges().size(), 4u + 2u) << bulge;
         EXPECT_NE(fresh.EdgeBetween(1, 0, 1, 1), nullptr);
         EXPECT_FALSE(IsArc(fresh.EdgeBetween(1, 0, 1, 1)));
@@ -739,6 +751,246 @@ TEST_F(DxfImportTest, AFileThatCannotBeOpenedChangesNothing)
     EXPECT_THROW(ImportDxf(doc, m_dir.File("missing.dxf")), fw::FileError);
     EXPECT_THROW(ImportDxf(doc, m_dir.Path()), fw::FileError);  // a folder
     EXPECT_TRUE(Edges().empty());
+}
+
+// The import's tolerance is a ten-thousandth of what the drawing measures,
+// whatever the header claims or the model held: stale header extents a
+// hundred thousand times the drawing, or a drawing far smaller than a new
+// model's default extents, must import whole.  The header's extents are
+// used (for the zoom) only when they contain the drawing.
+TEST_F(DxfImportTest, TheToleranceComesFromTheDrawingItself)
+{
+    const auto squareAndCircle = [](Dxf dxf) {
+        return dxf.BeginEntities()
+            .Polyline(1)
+            .Vertex(0, 0)
+            .Vertex(10, 0)
+            .Vertex(10, 10)
+            .Vertex(0, 10)
+            .SeqEnd()
+            .Circle(5, 5, 1)
+            .End();
+    };
+    struct Row {
+        const char* what;
+        Dxf dxf;
+        size_t edges, regions;
+        double tolerance;
+        bool headerUsed;
+        float insideX, insideY;
+    };
+    const double um = 1e-6;
+    std::vector<Row> rows;
+    rows.push_back({"header 1e6 x 1e6 around a 10-unit drawing",
+                    squareAndCircle(Dxf().Header(-5e5, -5e5, 5e5, 5e5)), 6, 2, 1e-3, true, 1, 1});
+    rows.push_back({"header that does not contain the drawing", squareAndCircle(Dxf().Header(0, 0, 1, 1)), 6, 2,
+                    1e-3, false, 1, 1});
+    rows.push_back({"header that contains the drawing", squareAndCircle(Dxf().Header(-1, -1, 100, 50)), 6, 2,
+                    1e-3, true, 1, 1});
+    rows.push_back({"a 40 x 30 micrometre triangle without a header",
+                    Dxf()
+                        .BeginEntities()
+                        .Line(0, 0, 40 * um, 0)
+                        .Line(40 * um, 0, 40 * um, 30 * um)
+                        .Line(40 * um, 30 * um, 0, 0)
+                        .End(),
+                    3, 1, 4e-9, false, float(30 * um), float(10 * um)});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Drawing fresh;  // a new model: extents 0 .. 10 in both directions
+        const std::string path = m_dir.File("extent.dxf");
+        fwtest::WriteBytes(path, row.dxf.Text());
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+        EXPECT_FALSE(r.NeedsMessage()) << FormatDxfReport(r, path);
+        EXPECT_EQ(r.headerExtents, row.headerUsed);
+        EXPECT_NEAR(r.tolerance, row.tolerance, row.tolerance * 1e-6);  // float coordinates
+        EXPECT_EQ(fresh.Edges().size(), row.edges);
+        EXPECT_EQ(fresh.Regions().size(), row.regions);
+        EXPECT_NE(fresh.doc.BlockAtPoint(row.insideX, row.insideY), fresh.doc.m_pOuterBlock);
+        EXPECT_EQ(CheckModelInvariants(fresh.doc), "");
+    }
+}
+
+// A 200 x 100 plate at (1000, 1000) with chamfers of 0.1: beside its far
+// corner the model cannot tell a chamfer from a point, so each chamfer's
+// ends become one vertex, whatever the order of the pieces, the closing
+// side of a polyline included, and the plate stays a closed region.  At the
+// origin the same plate keeps its chamfers.
+TEST_F(DxfImportTest, PiecesTooShortToKeepJoinTheirNeighboursEnds)
+{
+    const auto plate = [](double x0, double y0) {
+        const double c = 0.1, x1 = x0 + 200, y1 = y0 + 100;
+        return std::vector<std::pair<double, double>>{{x0 + c, y0}, {x1 - c, y0}, {x1, y0 + c}, {x1, y1 - c},
+                                                      {x1 - c, y1}, {x0 + c, y1}, {x0, y1 - c}, {x0, y0 + c}};
+    };
+    const auto polyline = [](const std::vector<std::pair<double, double>>& p) {
+        Dxf dxf;
+        dxf.BeginEntities().Polyline(1);
+        for (const auto& [x, y] : p)
+            dxf.Vertex(x, y);
+        return dxf.SeqEnd().End();
+    };
+    // The chamfers of two corners come before their sides, the others after
+    // them; one side runs backwards.
+    const auto lines = [](const std::vector<std::pair<double, double>>& p) {
+        Dxf dxf;
+        dxf.BeginEntities();
+        const auto piece = [&](int i, int j) { dxf.Line(p[i].first, p[i].second, p[j].first, p[j].second); };
+        piece(7, 0);
+        piece(0, 1);
+        piece(2, 3);
+        piece(1, 2);
+        piece(5, 4);
+        piece(3, 4);
+        piece(5, 6);
+        piece(6, 7);
+        return dxf.End();
+    };
+    struct Row {
+        const char* what;
+        Dxf dxf;
+        int merged;
+        size_t edges;
+        float insideX, insideY;
+    };
+    const std::vector<Row> rows = {
+        {"closed polyline at (1000, 1000)", polyline(plate(1000, 1000)), 4, 4, 1100, 1050},
+        {"lines at (1000, 1000)", lines(plate(1000, 1000)), 4, 4, 1100, 1050},
+        {"closed polyline at the origin", polyline(plate(0, 0)), 0, 8, 100, 50},
+        {"lines at the origin", lines(plate(0, 0)), 0, 8, 100, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Drawing fresh;
+        const std::string path = m_dir.File("plate.dxf");
+        fwtest::WriteBytes(path, row.dxf.Text());
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+        EXPECT_EQ(r.merged, row.merged);
+        EXPECT_EQ(fresh.Edges().size(), row.edges);
+        EXPECT_EQ(fresh.Vertices().size(), row.edges);
+        EXPECT_EQ(fresh.Regions().size(), 1u);
+        EXPECT_NE(fresh.doc.BlockAtPoint(row.insideX, row.insideY), fresh.doc.m_pOuterBlock);
+        EXPECT_EQ(CheckModelInvariants(fresh.doc), "");
+        EXPECT_EQ(r.NeedsMessage(), row.merged > 0);
+        if (row.merged > 0) {
+            const std::string text = FormatDxfReport(r, path);
+            EXPECT_NE(text.find("4 lines, arcs or polyline segments shorter than"), std::string::npos) << text;
+        }
+    }
+}
+
+// An insertion whose extrusion direction is (0, 0, -1) lies in the mirror
+// image of the drawing's plane: its insertion point and the block's points
+// have their x mirrored, as arcs and polylines in that plane do.
+TEST_F(DxfImportTest, AnInsertionFollowsItsExtrusionDirection)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .Header(-20, -20, 20, 20)
+                                          .BeginBlocks()
+                                          .Block("L", 0, 0)
+                                          .Line(0, 0, 1, 0)
+                                          .Point(1, 2)
+                                          .EndBlock()
+                                          .EndSection()
+                                          .BeginEntities()
+                                          .Insert("L", 10, 0)
+                                          .Extrusion(0, 0, -1)
+                                          .Insert("L", 0, 5)
+                                          .Extrusion(1, 0, 0)
+                                          .End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+    EXPECT_EQ(r.insertions, 1);
+    EXPECT_EQ(r.outOfPlane, 1);  // the insertion in an upright plane
+    EXPECT_NE(EdgeBetween(-10, 0, -11, 0), nullptr);
+    EXPECT_TRUE(HasVertex(-11, 2));
+    EXPECT_FALSE(HasVertex(11, 2));
+    EXPECT_EQ(Vertices().size(), 3u);
+    EXPECT_TRUE(r.NeedsMessage());
+}
+
+// A spline-fit polyline lists its curve's vertices (flag 8) and the frame
+// that shaped them (control points, flag 16); the frame is not geometry.
+TEST_F(DxfImportTest, ASplineFitPolylineImportsItsCurveWithoutItsFrame)
+{
+    const CDxfImportReport r = Import(Dxf()
+                                          .BeginEntities()
+                                          .Polyline(4)
+                                          .FlaggedVertex(0, 0, 8)
+                                          .FlaggedVertex(5, 4, 8)
+                                          .FlaggedVertex(10, 5, 8)
+                                          .FlaggedVertex(15, 4, 8)
+                                          .FlaggedVertex(20, 0, 8)
+                                          .FlaggedVertex(0, 0, 16)
+                                          .FlaggedVertex(10, 10, 16)
+                                          .FlaggedVertex(20, 0, 16)
+                                          .SeqEnd()
+                                          .End());
+    EXPECT_EQ(r.stop, CDxfImportReport::Completed);
+    EXPECT_EQ(Edges().size(), 4u);
+    EXPECT_NE(EdgeBetween(10, 5, 15, 4), nullptr);
+    EXPECT_FALSE(HasVertex(10, 10));
+    EXPECT_EQ(EdgeBetween(20, 0, 0, 0), nullptr);
+    EXPECT_TRUE(Regions().empty());
+    EXPECT_FALSE(r.NeedsMessage());
+
+    // A frame without its curve adds nothing, and says so.
+    Drawing fresh;
+    const std::string path = m_dir.File("frame.dxf");
+    fwtest::WriteBytes(path, Dxf()
+                                 .BeginEntities()
+                                 .Polyline(4)
+                                 .FlaggedVertex(0, 0, 16)
+                                 .FlaggedVertex(10, 10, 16)
+                                 .FlaggedVertex(20, 0, 16)
+                                 .SeqEnd()
+                                 .End()
+                                 .Text());
+    const CDxfImportReport frame = ImportDxf(fresh.doc, path);
+    EXPECT_EQ(frame.incomplete, 1);
+    EXPECT_TRUE(fresh.Edges().empty());
+}
+
+// An entity whose groups were all read before the file ends or a damaged
+// line is met is added; one that lacks a group it needs is not.
+TEST_F(DxfImportTest, AWholeEntityBeforeTheEndOfReadingIsKept)
+{
+    const std::string start = Dxf().BeginEntities().Line(0, 0, 1, 0).Text();
+    const std::string line = Dxf().Line(5, 5, 6, 6).Text();
+    const std::string square =
+        Dxf().Polyline(1).Vertex(10, 0).Vertex(11, 0).Vertex(11, 1).Vertex(10, 1).Text();  // no SEQEND
+    struct Row {
+        const char* what;
+        std::string text;
+        CDxfImportReport::Stop stop;
+        size_t edges;
+    };
+    const std::vector<Row> rows = {
+        {"a damaged code after a whole line", start + line + "X1\nfoo\n", CDxfImportReport::Damaged, 2},
+        {"a line too long after a whole line", start + line + "999\n" + std::string(70000, 'A') + "\n",
+         CDxfImportReport::Damaged, 2},
+        {"the end of the file after a whole line", start + line, CDxfImportReport::EndOfFile, 2},
+        {"the end of the file before a line's end point", start + Dxf().G(0, "LINE").G(10, 5.0).G(20, 5.0).Text(),
+         CDxfImportReport::EndOfFile, 1},
+        // Its three sides stay; the closing side waits for the polyline's end.
+        {"the end of the file in a closed polyline", start + square, CDxfImportReport::EndOfFile, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Drawing fresh;
+        const std::string path = m_dir.File("cut.dxf");
+        fwtest::WriteBytes(path, row.text);
+        const CDxfImportReport r = ImportDxf(fresh.doc, path);
+        EXPECT_EQ(r.stop, row.stop);
+        EXPECT_EQ(fresh.Edges().size(), row.edges);
+        EXPECT_NE(fresh.EdgeBetween(0, 0, 1, 0), nullptr);
+        if (row.edges == 2) {
+            EXPECT_NE(fresh.EdgeBetween(5, 5, 6, 6), nullptr);
+        }
+        EXPECT_EQ(r.incomplete, 0);
+        EXPECT_EQ(CheckModelInvariants(fresh.doc), "");
+    }
 }
 
 TEST(DxfTransformTest, ArcsStayArcsOnlyUnderSimilarities)

@@ -119,6 +119,32 @@ TEST_F(DeletionTest, DeletingTheSelectionTable)
     }
 }
 
+TEST_F(DeletionTest, YesDeletesASelectedPointVertexThatCutEdgesTieToAMesh)
+{
+    // An unmeshed square, and a meshed one with a point vertex inside: the
+    // mesh ties the point vertex with cut edges.  The unmeshed corner cannot
+    // merge, so the question is asked.
+    Polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    Polygon({{4, 0}, {8, 0}, {8, 4}, {4, 4}});
+    V(6, 2);
+    UserSpacing(1.0f);
+    ASSERT_EQ(BuildMesh(doc, RegionAt(5, 1), false), 0);
+    CModelVertex* point = VertexAt(6, 2);
+    ASSERT_NE(point, nullptr);
+    ASSERT_FALSE(point->nFlags & VF_POINT) << "the mesh ties the vertex";
+    doc.ToggleVertexSelection(VertexAt(0, 0), 1);
+    doc.ToggleVertexSelection(point, 1);
+    ui->PushAnswer(fw::AnswerYes);
+    ASSERT_TRUE(doc.ExecuteCommand(ID_EDIT_CLEAR));
+    EXPECT_EQ(ui->Texts(), std::vector<std::string>{fw::LoadString(IDS_DELETE_HIGHLIGHTED)});
+    EXPECT_EQ(VertexAt(0, 0), nullptr);
+    EXPECT_EQ(VertexAt(6, 2), nullptr) << "the point vertex stays";
+    EXPECT_FALSE(RegionAt(5, 1)->nFlags & BF_MESHED);
+    EXPECT_EQ(doc.m_nSelVertices + doc.m_nSelEdges + doc.m_nSelBlocks, 0);
+    Expect();
+    CheckAllMeshes();
+}
+
 TEST_F(DeletionTest, MergingTheThreeArcsOfACircleKeepsTheCircleRound)
 {
     Circle(0, 0, 1, 3);

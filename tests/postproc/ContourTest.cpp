@@ -13,7 +13,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 const CHitResult kNothing{};
 
-CHitResult VertexRef(void* v) { return CHitResult{CHitResult::Vertex, v, nullptr}; }
+CHitResult VertexRef(void* v) { return CHitResult{CHitResult::Vertex, v}; }
 
 struct ArcCase {
     const char* name;

@@ -263,6 +263,36 @@ TEST(FieldPicture, VectorsSitOnTheModelGridWhateverTheView)
     }
 }
 
+TEST(FieldPicture, HarmonicHArrowsInAPolarMaterialTurnWithThePosition)
+{
+    // B = (0, 1) T in a material of reluctivity a along the radius and b
+    // along the angle: H = (txy, tyy) with txy = (a - b) c s, tyy = a s^2 + b c^2.
+    const double a = 2, b = 5;
+    Results r(ProblemHarmonic, Square(4, -1, -1, 2), [](float, float) { return std::vector<float>{0, 0, 0, 1, 0, 0}; });
+    CBlockProps& props = *r.doc->BlockAt(0)->props;
+    props.flags |= CBlockProps::HePolar;
+    props.m1 = static_cast<float>(a);
+    props.m2 = static_cast<float>(b);
+    r.doc->RefreshRanges();
+    const double scale = 500.0;
+    TestView view(CRect2f(-1.2f, -1.2f, 1.2f, 1.2f), scale);
+    view.picture.vectorKind = 1;
+    view.picture.settings.cellSize = 0.25f;
+    view.picture.settings.vectorScale = {1.0f, 0.2f, 1.0f, 1.0f};
+    view.DrawDC().SetPen(fw::Pen::Solid(fw::kBlack, 1));
+    r.doc->DrawVectors(view);
+    ASSERT_FALSE(view.surface.lines.empty());
+    for (const Segment& shaft : view.surface.lines) {
+        const CPointD p = view.World(shaft.a), q = view.World(shaft.b);
+        const double rad = std::hypot(p.x, p.y), c = p.x / rad, s = p.y / rad;
+        const double hx = (a - b) * c * s, hy = a * s * s + b * c * c;
+        // The shaft (at least 0.2 * 0.25 * 2 long, less the head) lies along H to a few pixels.
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        EXPECT_NEAR((dx * hy - dy * hx) / std::hypot(hx, hy), 0.0, 2.0 / scale) << p.x << ", " << p.y;
+        EXPECT_GT(dx * hx + dy * hy, 0.0);
+    }
+}
+
 TEST(FieldPicture, ArrowHeadsFollowThePenWidth)
 {
     Results r = Affine(Square(2), 0, 0, 0);
@@ -500,7 +530,7 @@ TEST(FieldPicture, WhatTheEscPollLetsRunCannotDisturbTheDrawing)
         CPointF p(1.7f, 0.4f);
         const CHitResult hit = r.doc->HitTest(p, 0.01, 0.01, false);
         if (CResultBlock* b = hit.AsBlock())
-            LocateInBlock(*r.doc, p, *b, hit, 0.01, false);
+            FindElementInBlock(*r.doc, *b, p.x, p.y);
         FindElementInBlock(*r.doc, *r.doc->BlockAt(0), 0.3, 0.3);
     };
     ASSERT_TRUE(r.doc->DrawPicture(busy));

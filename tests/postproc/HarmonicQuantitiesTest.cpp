@@ -129,6 +129,67 @@ TEST(HarmonicQuantities, PolarDisplayOnThePositiveYAxis)
     EXPECT_NEAR(doc.GetQuantity(MakeValueIndex(22, 0), n, 0, 1), -0.3, 1e-6);
 }
 
+TEST(HarmonicQuantities, APolarMaterialTurnsBIntoHThroughItsAxesForEveryCaller)
+{
+    // Reluctivities a along the radius and b along the angle: in Cartesian
+    // axes H = T B with T = a rr + b tt (r, t the unit vectors at the point).
+    const double a = 2, b = 5, f = 50, w = 2 * 3.141592653589793 * f;
+    ShowDoc doc(HarmonicResultsFamily());
+    doc.m_nProblemType = ProblemHarmonic;
+    doc.m_dFrequency = f;
+    CBlockProps props;
+    props.flags = CBlockProps::HePermeability | CBlockProps::HePolar;
+    props.m1 = static_cast<float>(a);
+    props.m2 = static_cast<float>(b);
+    CResultBlock block;
+    block.flags = CResultBlock::Active;
+    block.props = &props;
+    doc.m_pCurBlock = &block;
+    const CComplexVector B{0.3f, 0.7f, -0.2f, 0.1f};
+    for (const CPointD& at : {CPointD(1, 0), CPointD(0, 2), CPointD(1.5, 1.5), CPointD(-0.4, 1.1), CPointD(-2, -0.7)}) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+        const double r = std::hypot(at.x, at.y), c = at.x / r, s = at.y / r;
+        const double txx = a * c * c + b * s * s, tyy = a * s * s + b * c * c, txy = (a - b) * c * s;
+        const CComplexVector H{txx * B.rx + txy * B.ry, txy * B.rx + tyy * B.ry, txx * B.ix + txy * B.iy,
+                               txy * B.ix + tyy * B.iy};
+        CResultNode n;
+        n.x = static_cast<float>(at.x);
+        n.y = static_cast<float>(at.y);
+        n.f[0] = 0.01f;   // A, for the electric field of the Poynting vector
+        n.f[1] = -0.02f;
+        n.f[2] = B.rx;
+        n.f[3] = B.ry;
+        n.f[4] = B.ix;
+        n.f[5] = B.iy;
+        const double tol = 1e-5;
+        // The field strength of the picture and the integrals.
+        const CComplexVector h = doc.GetFieldStrength(n, B);
+        EXPECT_NEAR(h.rx, H.rx, tol);
+        EXPECT_NEAR(h.ry, H.ry, tol);
+        EXPECT_NEAR(h.ix, H.ix, tol);
+        EXPECT_NEAR(h.iy, H.iy, tol);
+        // The values window (Cartesian display) at phases 0 and 90.
+        doc.m_bPolar = 0;
+        SetPhase(doc, 0);
+        CQuantityRecord q = doc.GetQuantities(n);
+        EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(6, 0))], H.rx, tol);
+        EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(7, 0))], H.ry, tol);
+        SetPhase(doc, 90);
+        q = doc.GetQuantities(n);
+        EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(6, 0))], H.ix, tol);
+        EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(7, 0))], H.iy, tol);
+        SetPhase(doc, 0);
+        // The normal component along a contour.
+        EXPECT_NEAR(doc.GetQuantity(MakeValueIndex(23, 0), n, 0.6f, 0.8f), 0.6 * H.rx + 0.8 * H.ry, tol);
+        // The time-averaged Poynting vector (-E Hy, E Hx) / 2 with E = -j w A.
+        const CComplex E(w * n.f[1], -w * n.f[0]);
+        const CPointD S = doc.GetPoyntingVector(n, B, 1);
+        EXPECT_NEAR(S.x, -0.5 * (E.re * H.ry + E.im * H.iy), tol * w);
+        EXPECT_NEAR(S.y, 0.5 * (E.re * H.rx + E.im * H.ix), tol * w);
+        EXPECT_NEAR(doc.GetQuantities(n)[static_cast<std::size_t>(MakeValueIndex(14, 1))], S.x, tol * w);
+    }
+}
+
 TEST(HarmonicQuantities, SkinEffectInAConductingHalfSpace)
 {
     // A = exp(-(1 + j) x / delta): the eddy current -j w sigma A falls as

@@ -8,9 +8,12 @@
 // faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "PostprocWorld.h"
 #include "app/tools/ExampleModels.h"
@@ -53,6 +56,21 @@ void AddCircle(CContour& c, double x, double y, double r, bool clockwise = false
     const float x0 = static_cast<float>(x + r), x1 = static_cast<float>(x - r), yc = static_cast<float>(y);
     p->AddLineOrArc(x0, yc, kNone, x1, yc, kNone, s);
     p->AddLineOrArc(x1, yc, kNone, x0, yc, kNone, s);
+    c.Recalculate();
+}
+
+// A circle of four quarter arcs from angle 0, with the vertices the example
+// models give their circles, counter-clockwise unless `clockwise`.
+void AddQuarterArcs(CContour& c, double x, double y, double r, bool clockwise = false)
+{
+    CContourPart* p = c.AddPart();
+    const auto at = [&](int k) {
+        return CPointF(static_cast<float>(x + r * std::cos(kPi / 2 * k)), static_cast<float>(y + r * std::sin(kPi / 2 * k)));
+    };
+    for (int k = 0; k < 4; ++k) {
+        const CPointF a = at(clockwise ? 4 - k : k), b = at(clockwise ? 3 - k : k + 1);
+        p->AddLineOrArc(a.x, a.y, kNone, b.x, b.y, kNone, clockwise ? -kPi / 2 : kPi / 2);
+    }
     c.Recalculate();
 }
 
@@ -167,10 +185,44 @@ protected:
         return Solve(name);
     }
 
-    // The value record of the quantity over the document's contour (no Internal Error).
+    // The contour of a field window of the document (one per document here).
+    CContour& ContourOf(ShowDoc& doc)
+    {
+        std::unique_ptr<CContour>& c = m_contours[&doc];
+        if (!c) {
+            c = std::make_unique<CContour>();
+            c->SetEdgeCount(doc.m_nEdges);
+        }
+        return *c;
+    }
+
+    // The arc edges of the circle about the origin (its quarters, split at
+    // auxiliary vertices) picked into a new part in turn from angle 0,
+    // along side 1 when clockwise.
+    void AddPickedCircle(ShowDoc& doc, double r, bool clockwise)
+    {
+        std::vector<std::pair<double, CResultEdge*>> arcs;
+        for (int e = 0; e < doc.m_nEdges; ++e) {
+            CResultEdge* edge = doc.EdgeAt(e);
+            const CResultVertex* v = edge->StartVertex();
+            if (std::fabs(edge->radius - r) < 1e-6 && std::hypot(edge->cx, edge->cy) < 1e-6) {
+                const double angle = std::atan2(v->y, v->x);
+                arcs.emplace_back(angle < -1e-9 ? angle + 2 * kPi : angle, edge);
+            }
+        }
+        std::sort(arcs.begin(), arcs.end());
+        if (clockwise)
+            std::reverse(arcs.begin(), arcs.end());
+        CContourPart* p = ContourOf(doc).AddPart();
+        for (const auto& arc : arcs)
+            p->AddSegment()->SetFromEdgeSide(&arc.second->side[clockwise ? 1 : 0]);
+        ContourOf(doc).Recalculate();
+    }
+
+    // The value record of the quantity over the document's field window's contour (no Internal Error).
     IntegralValue Value(ShowDoc& doc, int code)
     {
-        const IntegralValue v = ComputeIntegralValue(doc, code);
+        const IntegralValue v = ComputeIntegralValue(doc, ContourOf(doc), code);
         EXPECT_FALSE(v.incomplete);
         return v;
     }
@@ -181,6 +233,9 @@ protected:
         const IntegralValue v = Value(doc, code);
         return {v.q[0] * std::cos(v.q[1] / 57.29577951308232), v.q[0] * std::sin(v.q[1] / 57.29577951308232)};
     }
+
+private:
+    std::map<const ShowDoc*, std::unique_ptr<CContour>> m_contours;
 };
 
 #define EXPECT_REL(value, expected, rel) EXPECT_NEAR(value, expected, std::fabs(expected) * (rel))
@@ -192,7 +247,7 @@ TEST_F(IntegralExamples, CoaxCapacitanceFromEnergyAndFromChargeOnAnyContour)
     const double a = 0.01, b = 0.04, V = 100;
     const double C = 2 * kPi * 2 * kEps0 / std::log(b / a);   // 80.26 pF/m
     ASSERT_NEAR(C, 80.26e-12, 0.01e-12);
-    CContour& contour = doc->Contour();
+    CContour& contour = ContourOf(*doc);
 
     // Energy over the whole dielectric (a square round everything).
     contour.Clear();
@@ -249,7 +304,7 @@ TEST_F(IntegralExamples, WireCurrentAndInductance)
     ASSERT_NE(doc, nullptr);
     const double a = 0.005, R = 0.1;
     const double L = kMu0 / (8 * kPi) + kMu0 / (2 * kPi) * std::log(R / a);
-    CContour& contour = doc->Contour();
+    CContour& contour = ContourOf(*doc);
     // The current of the meshed wire (its polygon is a little smaller than the circle).
     contour.AddBlockBoundary(*doc, PickBlockAtPoint(*doc, 0.0f, 0.0f));
     contour.Recalculate();
@@ -284,13 +339,63 @@ TEST_F(IntegralExamples, WireCurrentAndInductance)
     EXPECT_REL(Real(*doc, kFluxLinkage) / I, L, 0.005);
 }
 
+TEST_F(IntegralExamples, EnteredArcsOnCurvedModelEdgesSampleTheEdge)
+{
+    // Quarter arcs entered on the circles of the models run along the arc
+    // edges: they are sampled at the edges' nodes in the block the walk
+    // prefers (the one ahead on the right when it has results), exactly as
+    // the picked edges are.  The field at nodes on a boundary is recovered
+    // from one side, so the closed forms hold to 3 % there.
+    const double kBoundary = 0.03;
+    const double kLengthTolerance = 0.002;   // the nodes' polygon is a little shorter than the circle
+    const auto expectLikePickedEdges = [this](ShowDoc& doc, int code, double r, bool clockwise) {
+        const double entered = Real(doc, code);
+        ContourOf(doc).Clear();
+        AddPickedCircle(doc, r, clockwise);
+        EXPECT_REL(entered, Real(doc, code), 1e-6);
+        return entered;
+    };
+    ShowDoc* coax = Example("coax");
+    ASSERT_NE(coax, nullptr);
+    const double a = 0.01, b = 0.04, V = 100;
+    const double C = 2 * kPi * 2 * kEps0 / std::log(b / a);
+    struct Case {
+        const char* name;
+        double r;
+        bool clockwise;
+        double charge;
+    } cases[] = {
+        {"outer electrode", b, false, C * V},
+        {"outer electrode, clockwise", b, true, -C * V},
+        {"inner electrode", a, false, C * V},   // the conductor inside has no results
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourOf(*coax).Clear();
+        AddQuarterArcs(ContourOf(*coax), 0, 0, c.r, c.clockwise);
+        EXPECT_REL(Real(*coax, Code(100, 0x0A01)), 2 * kPi * c.r, kLengthTolerance);
+        EXPECT_REL(expectLikePickedEdges(*coax, kCharge, c.r, c.clockwise), c.charge, kBoundary);
+    }
+
+    // Ampere round the outer boundary of the wire example (air inside, nothing outside).
+    ShowDoc* wire = Example("wire", 0.5);
+    ASSERT_NE(wire, nullptr);
+    ContourOf(*wire).AddBlockBoundary(*wire, PickBlockAtPoint(*wire, 0.0f, 0.0f));
+    ContourOf(*wire).Recalculate();
+    const double I = 1e6 * Real(*wire, kArea);
+    ContourOf(*wire).Clear();
+    AddQuarterArcs(ContourOf(*wire), 0, 0, 0.1);
+    EXPECT_REL(Real(*wire, Code(100, 0x0A01)), 2 * kPi * 0.1, kLengthTolerance);
+    EXPECT_REL(expectLikePickedEdges(*wire, kMmf, 0.1, false), I, kBoundary);
+}
+
 TEST_F(IntegralExamples, ForceAndTorqueBetweenParallelWires)
 {
     // Static: Maxwell force and torque (counter-clockwise positive) on a circle round the upper wire.
     TwoWires(Folder(), false);
     ShowDoc* doc = Solve("wires");
     ASSERT_NE(doc, nullptr);
-    CContour& contour = doc->Contour();
+    CContour& contour = ContourOf(*doc);
     // The currents of the meshed wires.
     contour.AddBlockBoundary(*doc, PickBlockAtPoint(*doc, kWireX, kWireY));
     contour.Recalculate();
@@ -308,7 +413,7 @@ TEST_F(IntegralExamples, ForceAndTorqueBetweenParallelWires)
     TwoWires(Folder(), true);
     ShowDoc* ac = Solve("acwires");
     ASSERT_NE(ac, nullptr);
-    CContour& c2 = ac->Contour();
+    CContour& c2 = ContourOf(*ac);
     AddCircle(c2, kWireX, kWireY, 0.01);
     for (int code : {kHarmonicForce, kLorentzForce}) {
         SCOPED_TRACE(code == kLorentzForce ? "Lorentz" : "Maxwell");
@@ -330,7 +435,7 @@ TEST_F(IntegralExamples, SphereCapacitorAndVolumesOfRevolution)
     ASSERT_EQ(doc->m_bAxisymmetric, 1);
     const double a = 0.01, b = 0.04, V = 100;
     const double C = 4 * kPi * kEps0 / (1 / a - 1 / b);
-    CContour& contour = doc->Contour();
+    CContour& contour = ContourOf(*doc);
     contour.AddBlockBoundary(*doc, PickBlockAtPoint(*doc, 0.0f, 0.025f));
     contour.Recalculate();
     EXPECT_REL(2 * Real(*doc, kStoredEnergy) / (V * V), C, 0.005);
@@ -351,7 +456,7 @@ TEST_F(IntegralExamples, ThickCylinderForceAcrossTheWallAndLengthening)
     ASSERT_NE(doc, nullptr);
     const double a = 0.05, b = 0.1, p = 1e8, e = 2e11, nu = 0.3;
     const auto ur = [&](double r) { return (1 + nu) * p * a * a * ((1 - 2 * nu) * r + b * b / r) / (e * (b * b - a * a)); };
-    CContour& contour = doc->Contour();
+    CContour& contour = ContourOf(*doc);
     const double c = std::cos(kPi / 4);
     AddPolygon(contour, {{static_cast<float>(a * c), static_cast<float>(a * c)}, {static_cast<float>(b * c), static_cast<float>(b * c)}}, false);
     // The hoop stress across the wall balances the pressure on the bore: p a.
@@ -370,7 +475,7 @@ TEST_F(IntegralExamples, EddyCurrentPlateJouleHeatEqualsThePowerFlowingIn)
     const double t = 0.01, h = 0.02, H0 = 1000, sigma = 3.5e7, w = 2 * kPi * 50;
     const double delta = std::sqrt(2 / (w * kMu0 * sigma)), u = t / delta;
     const double perHeight = H0 * H0 / (sigma * delta) * (std::sinh(u) - std::sin(u)) / (std::cosh(u) + std::cos(u));
-    CContour& contour = doc->Contour();
+    CContour& contour = ContourOf(*doc);
     // Along the plate's boundary.
     AddPolygon(contour, {{0.0f, 0.0f}, {0.01f, 0.0f}, {0.01f, 0.02f}, {0.0f, 0.02f}});
     const double joule = Value(*doc, kJoule).q[1];

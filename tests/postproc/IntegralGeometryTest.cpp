@@ -116,11 +116,11 @@ std::vector<CPointF> ClipToUnitSquare(std::vector<CPointF> poly)
     return poly;
 }
 
-double Integrate(ShowDoc& doc, int code)
+double Integrate(ShowDoc& doc, const CContour& contour, int code)
 {
     IntegralVector v(doc);
-    const IntegralStatus s = (code & kIntegralContour) ? IntegrateContour(doc, code, doc.Contour(), v)
-                                                       : IntegrateBlocks(doc, code, doc.Contour(), v);
+    const IntegralStatus s = (code & kIntegralContour) ? IntegrateContour(doc, code, contour, v)
+                                                       : IntegrateBlocks(doc, code, contour, v);
     EXPECT_EQ(s, IntegralStatus::Complete);
     return MakeIntegralValue(doc, code, v).q[0];
 }
@@ -143,6 +143,7 @@ TEST(IntegralRegion, PolygonsCutThroughTrianglesGiveTheirAreaOnAnyMesh)
     for (int mesh = 0; mesh < 6; ++mesh) {
         Results r = Linear(JitteredSquare(rng, 3 + 2 * mesh));
         ShowDoc& doc = *r.doc;
+        CContour contour;
         for (int shape = 0; shape < 6; ++shape) {
             SCOPED_TRACE(testing::Message() << "mesh " << mesh << " shape " << shape);
             // Inside the block, then reaching out of it.
@@ -150,14 +151,14 @@ TEST(IntegralRegion, PolygonsCutThroughTrianglesGiveTheirAreaOnAnyMesh)
             std::uniform_real_distribution<double> centre(inside ? 0.35 : 0.0, inside ? 0.65 : 1.0);
             const std::vector<CPointF> pts =
                 RandomStar(rng, 3 + 2 * shape, centre(rng), centre(rng), 0.05, inside ? 0.3 : 0.7);
-            SetPolygon(doc.Contour(), pts);
-            ASSERT_TRUE(ContourEnclosesRegion(doc.Contour()));
+            SetPolygon(contour, pts);
+            ASSERT_TRUE(ContourEnclosesRegion(contour));
             double area, cx, cy;
             PolygonMoments(ClipToUnitSquare(pts), area, cx, cy);
-            EXPECT_NEAR(Integrate(doc, kArea), area, 2e-6);
-            EXPECT_NEAR(Integrate(doc, kVolume), area, 2e-6);   // per metre of depth
+            EXPECT_NEAR(Integrate(doc, contour, kArea), area, 2e-6);
+            EXPECT_NEAR(Integrate(doc, contour, kVolume), area, 2e-6);   // per metre of depth
             // The mean of a linear field over the region is its value at the centroid.
-            EXPECT_NEAR(Integrate(doc, kMeanPotential), 3 * cx - 2 * cy + 1, 2e-5);
+            EXPECT_NEAR(Integrate(doc, contour, kMeanPotential), 3 * cx - 2 * cy + 1, 2e-5);
         }
     }
     EXPECT_TRUE(ui.Texts().empty()) << "no Internal Error";
@@ -168,6 +169,7 @@ TEST(IntegralRegion, ContoursAlongMeshLinesAndAcrossTheBlockBoundary)
     fw::ScriptedUi& ui = fw::InstallScriptedUi();
     Results r = Linear(Square(4));   // nodes every 0.25
     ShowDoc& doc = *r.doc;
+    CContour contour;
     struct Case {
         const char* name;
         std::vector<CPointF> pts;
@@ -182,11 +184,41 @@ TEST(IntegralRegion, ContoursAlongMeshLinesAndAcrossTheBlockBoundary)
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetPolygon(doc.Contour(), c.pts);
+        SetPolygon(contour, c.pts);
         double area = c.area, cx, cy;
         if (area == 0)
             PolygonMoments(c.pts, area, cx, cy);
-        EXPECT_NEAR(Integrate(doc, kArea), area, 2e-6);
+        EXPECT_NEAR(Integrate(doc, contour, kArea), area, 2e-6);
+    }
+    EXPECT_TRUE(ui.Texts().empty());
+}
+
+TEST(IntegralRegion, ABlockTouchingAnEnteredLineAtAVertexIsJudgedByItsOtherVertices)
+{
+    // Two unit squares side by side; a line of slope -1/3 cuts the left one
+    // and passes the right one's lower left corner (its first boundary
+    // vertex), which lies on the line only to float rounding.
+    fw::ScriptedUi& ui = fw::InstallScriptedUi();
+    for (float y0 : {0.1f, 0.3f}) {
+        TestModel m = solvertest::TwoSquares(4, y0);
+        m.blocks[1].label = m.blocks[0].label;   // one material: no interface records
+        Results r = Linear(m);
+        ShowDoc& doc = *r.doc;
+        CContour contour;
+        const CPointF a(-2.0f, y0 + 1.0f), b(4.0f, y0 - 1.0f);
+        struct Case {
+            const char* name;
+            std::vector<CPointF> pts;
+            double area;
+        } cases[] = {
+            {"above the line: the right square and 5/6 of the left", {a, b, {4.0f, 3.0f}, {-2.0f, 3.0f}}, 1 + 5.0 / 6},
+            {"below the line: 1/6 of the left square", {a, {-2.0f, -3.0f}, {4.0f, -3.0f}, b}, 1.0 / 6},
+        };
+        for (Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", y0 " << y0);
+            SetPolygon(contour, c.pts);
+            EXPECT_NEAR(Integrate(doc, contour, kArea), c.area, 2e-6);
+        }
     }
     EXPECT_TRUE(ui.Texts().empty());
 }
@@ -195,6 +227,7 @@ TEST(IntegralContour, LineIntegralsOfAUniformField)
 {
     Results r = Linear(Square(5));
     ShowDoc& doc = *r.doc;
+    CContour contour;
     const auto u = [](double x, double y) { return 3 * x - 2 * y + 1; };
     struct Case {
         const char* name;
@@ -207,7 +240,7 @@ TEST(IntegralContour, LineIntegralsOfAUniformField)
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetPolyline(doc.Contour(), c.pts);
+        SetPolyline(contour, c.pts);
         // Inside the block only.
         std::vector<CPointF> p = c.pts;
         for (CPointF& q : p)
@@ -219,15 +252,42 @@ TEST(IntegralContour, LineIntegralsOfAUniformField)
             charge += -3 * dy - 2 * dx;   // D . (dy, -dx) with D = (-3, 2)
             mean += l * u(0.5 * (p[i].x + p[i + 1].x), 0.5 * (p[i].y + p[i + 1].y));
         }
-        EXPECT_NEAR(Integrate(doc, kLength), length, 1e-6);
-        EXPECT_NEAR(Integrate(doc, kPotentialDifference), u(p.front().x, p.front().y) - u(p.back().x, p.back().y), 1e-5);
-        EXPECT_NEAR(Integrate(doc, kCharge), charge, 1e-5);
-        EXPECT_NEAR(Integrate(doc, kMeanSurfacePotential), mean / length, 1e-5);
+        EXPECT_NEAR(Integrate(doc, contour, kLength), length, 1e-6);
+        EXPECT_NEAR(Integrate(doc, contour, kPotentialDifference), u(p.front().x, p.front().y) - u(p.back().x, p.back().y), 1e-5);
+        EXPECT_NEAR(Integrate(doc, contour, kCharge), charge, 1e-5);
+        EXPECT_NEAR(Integrate(doc, contour, kMeanSurfacePotential), mean / length, 1e-5);
     }
     // A uniform field exerts no force on a closed contour, and no charge is inside.
-    SetPolygon(doc.Contour(), {{0.2f, 0.2f}, {0.8f, 0.3f}, {0.6f, 0.9f}});
-    EXPECT_NEAR(Integrate(doc, kForce), 0, 1e-5);
-    EXPECT_NEAR(Integrate(doc, kCharge), 0, 1e-5);
+    SetPolygon(contour, {{0.2f, 0.2f}, {0.8f, 0.3f}, {0.6f, 0.9f}});
+    EXPECT_NEAR(Integrate(doc, contour, kForce), 0, 1e-5);
+    EXPECT_NEAR(Integrate(doc, contour, kCharge), 0, 1e-5);
+}
+
+TEST(IntegralContour, HarmonicFieldStrengthInAPolarMaterialTurnsWithThePosition)
+{
+    // B = (0, 1) T everywhere in a material of reluctivity a along the
+    // radius and b along the angle: H = T B, T = a rr + b tt.
+    const double a = 2, b = 5;
+    Results r(ProblemHarmonic, Square(3, -1, -1, 2), [](float, float) { return std::vector<float>{0, 0, 0, 1, 0, 0}; });
+    ShowDoc& doc = *r.doc;
+    CContour contour;
+    CBlockProps& props = *doc.BlockAt(0)->props;
+    props.flags |= CBlockProps::HePolar;
+    props.m1 = static_cast<float>(a);
+    props.m2 = static_cast<float>(b);
+    // Along the ray at 45 degrees T is constant, H = ((a - b) / 2, (a + b) / 2).
+    SetPolyline(contour, {{0.1f, 0.1f}, {0.9f, 0.9f}});
+    IntegralVector mmf(doc);
+    IntegrateContour(doc, 4 | kIntegralContour, contour, mmf);
+    EXPECT_NEAR(mmf[2], 0.8 * a, 1e-5);
+    EXPECT_NEAR(mmf[3], 0, 1e-5);
+    // Field energy over the square: half the integral of H . B = Tyy.  The
+    // mesh (no node at the centre) is symmetric about a diagonal, which turns
+    // Tyy into Txx, so the linear rule gives the mean (a + b) / 2 exactly.
+    SetPolygon(contour, {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}});
+    IntegralVector energy(doc);
+    IntegrateBlocks(doc, 13, contour, energy);
+    EXPECT_NEAR(energy[4], 0.5 * (a + b) / 2 * 4, 1e-5);
 }
 
 TEST(IntegralContour, LocatePointTakesArcsAsArcs)

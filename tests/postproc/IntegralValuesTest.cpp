@@ -42,14 +42,14 @@ void AddPolygon(CContour& c, const std::vector<CPointF>& pts, bool closed)
 }
 
 // The names of the offered quantities, geometric then physical.
-std::vector<std::string> Offered(const ShowDoc& doc)
+std::vector<std::string> Offered(const ShowDoc& doc, const CContour& contour)
 {
     std::vector<std::string> names;
     std::vector<int> codes = GeometricIntegralCodes();
     const IntegralTable t = PhysicalIntegralTable(doc);
     codes.insert(codes.end(), t.codes.begin(), t.codes.end());
     for (int code : codes)
-        if (IsIntegralOffered(code, doc, doc.Contour()))
+        if (IsIntegralOffered(code, doc, contour))
             names.push_back(GetListItem(fw::LoadString(IntegralTextId(doc, code)), 1));
     return names;
 }
@@ -64,7 +64,7 @@ bool Has(const std::vector<std::string>& names, const std::string& name)
 TEST(IntegralOffer, RegionQuantitiesNeedAnEnclosedRegion)
 {
     auto doc = Open(ProblemElectrostatics);
-    CContour& c = doc->Contour();
+    CContour c;
     const std::vector<CPointF> ccw = {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.8f}};
     const std::vector<CPointF> cw = {{0.2f, 0.2f}, {0.5f, 0.8f}, {0.8f, 0.2f}};
     struct Case {
@@ -83,7 +83,7 @@ TEST(IntegralOffer, RegionQuantitiesNeedAnEnclosedRegion)
         c.Clear();
         for (const auto& [pts, closed] : k.parts)
             AddPolygon(c, pts, closed);
-        const std::vector<std::string> names = Offered(*doc);
+        const std::vector<std::string> names = Offered(*doc, c);
         EXPECT_EQ(ContourEnclosesRegion(c), k.region);
         EXPECT_TRUE(Has(names, "Contour length"));
         EXPECT_TRUE(Has(names, "Electrical charge"));
@@ -100,34 +100,38 @@ TEST(IntegralOffer, ClassAndNonlinearity)
 {
     // Axisymmetric: the surface area, but no torque.
     auto axi = Open(ProblemElectrostatics, 1);
-    AddPolygon(axi->Contour(), {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.8f}}, true);
-    std::vector<std::string> names = Offered(*axi);
+    CContour axiContour;
+    AddPolygon(axiContour, {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.8f}}, true);
+    std::vector<std::string> names = Offered(*axi, axiContour);
     EXPECT_TRUE(Has(names, "Surface area"));
     EXPECT_FALSE(Has(names, "Mechanical torque"));
 
     // Magnetostatics: the co-energy and the linearised energy only with a curve material.
     auto ms = Open(ProblemMagnetostatics);
-    AddPolygon(ms->Contour(), {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.8f}}, true);
-    names = Offered(*ms);
+    CContour msContour;
+    AddPolygon(msContour, {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.8f}}, true);
+    names = Offered(*ms, msContour);
     EXPECT_TRUE(Has(names, "Magnetic field energy"));
     EXPECT_FALSE(Has(names, "Magnetic field co-energy"));
     EXPECT_FALSE(Has(names, "Linearised field energy"));
     ms->m_pBlockProps[0].flags |= CBlockProps::ScCurve;
     ms->m_pBlockProps[0].curve = CSplineCurve(std::vector<CSplineSegment>(1));
-    names = Offered(*ms);
+    names = Offered(*ms, msContour);
     EXPECT_TRUE(Has(names, "Magnetic field co-energy"));
     EXPECT_TRUE(Has(names, "Linearised field energy"));
 
     // Harmonic: both torques are plane quantities; the stress family's three line quantities everywhere.
     auto he = Open(ProblemHarmonic, 1);
-    AddPolygon(he->Contour(), {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.8f}}, true);
-    names = Offered(*he);
+    CContour heContour;
+    AddPolygon(heContour, {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.8f}}, true);
+    names = Offered(*he, heContour);
     EXPECT_FALSE(Has(names, "Maxwell torque"));
     EXPECT_FALSE(Has(names, "Lorentz torque"));
     EXPECT_TRUE(Has(names, "Lorentz force"));
     auto sa = Open(ProblemStress, 1);
-    AddPolygon(sa->Contour(), {{0.2f, 0.2f}, {0.8f, 0.2f}}, false);
-    EXPECT_EQ(Offered(*sa), (std::vector<std::string>{"Contour length", "Surface area", "Force", "Torque", "Lengthen"}));
+    CContour saContour;
+    AddPolygon(saContour, {{0.2f, 0.2f}, {0.8f, 0.2f}}, false);
+    EXPECT_EQ(Offered(*sa, saContour), (std::vector<std::string>{"Contour length", "Surface area", "Force", "Torque", "Lengthen"}));
 }
 
 TEST(IntegralValue, RecordsOfEachKind)
@@ -202,8 +206,9 @@ TEST(IntegralValue, GeometricValuesReadInTheModelsLengthUnit)
     auto doc = Open(ProblemElectrostatics, 0, 20.0f);   // a 20 mm square
     doc->m_nUnit = 1;
     doc->m_dUnitsPerMetre = 1000;
-    AddPolygon(doc->Contour(), {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true);
-    IntegralCache cache(*doc);
+    CContour contour;
+    AddPolygon(contour, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true);
+    IntegralCache cache(*doc, contour);
     const int length = 100 | (0x0A01 << 16), area = 103 | (0x0A12 << 16), volume = 102 | (0x0812 << 16);
     EXPECT_NEAR(cache.Get(length).q[0], 0.04, 1e-9);   // metres
     EXPECT_EQ(IntegralValueLines(*doc, length, cache.Get(length)).at(1), (IntegralLine{"L", "40 mm"}));
@@ -220,11 +225,29 @@ TEST(IntegralValue, GeometricValuesReadInTheModelsLengthUnit)
 TEST(IntegralValue, AUniformlyStrainedBodyLengthensByStrainTimesTheContourVector)
 {
     auto doc = Open(ProblemStress);   // strain xx = 1e-4, the rest 0
-    AddPolygon(doc->Contour(), {{0.1f, 0.2f}, {0.7f, 0.6f}}, false);
+    CContour contour;
+    AddPolygon(contour, {{0.1f, 0.2f}, {0.7f, 0.6f}}, false);
     const int lengthen = 20 | (0x0005 << 16);
-    const IntegralValue v = ComputeIntegralValue(*doc, lengthen);
+    const IntegralValue v = ComputeIntegralValue(*doc, contour, lengthen);
     EXPECT_NEAR(v.q[0], 1e-4 * 0.6, 1e-10);   // (e h) = (1e-4 * 0.6, 0)
     EXPECT_NEAR(v.q[1], 0, 1e-6);
+}
+
+TEST(IntegralValue, AxisymmetricScalarMaxwellForceOnADiscIsTheFieldPressureTimesItsArea)
+{
+    // E = (1, 0) V/m along the axis in a material of permittivity 1: the
+    // ring from r = 0.2 to 0.8 at x = 0.5 feels the pressure E^2 / 2 over
+    // the area pi (0.8^2 - 0.2^2), along the axis only.
+    Results r(ProblemElectrostatics, Square(3), [](float x, float) { return std::vector<float>{-x, 1, 0}; }, 1);
+    ShowDoc& doc = *r.doc;
+    CContour contour;
+    AddPolygon(contour, {{0.5f, 0.2f}, {0.5f, 0.8f}}, false);
+    const int maxwell = 15 | (0x0005 << 16);
+    IntegralVector v(doc);
+    IntegrateContour(doc, maxwell, contour, v);
+    const double kPi = 3.14159265358979323846;
+    EXPECT_NEAR(v[0], 0.5 * kPi * (0.64 - 0.04), 1e-6);
+    EXPECT_EQ(v[1], 0.0);
 }
 
 TEST(IntegralValue, AxisymmetricForcesHaveNoRadialPart)
@@ -233,18 +256,20 @@ TEST(IntegralValue, AxisymmetricForcesHaveNoRadialPart)
     // body of revolution feels only the axial resultant.
     Results r(ProblemHarmonic, Square(3), [](float, float) { return std::vector<float>{0, 0, 1, 1, 0, 0}; }, 1);
     ShowDoc& doc = *r.doc;
-    AddPolygon(doc.Contour(), {{0.2f, 0.3f}, {0.7f, 0.6f}}, false);
+    CContour contour;
+    AddPolygon(contour, {{0.2f, 0.3f}, {0.7f, 0.6f}}, false);
     const int maxwell = 15 | (0x040D << 16);
     IntegralVector v(doc);
-    IntegrateContour(doc, maxwell, doc.Contour(), v);
+    IntegrateContour(doc, maxwell, contour, v);
     EXPECT_NE(v[7], 0.0);
     EXPECT_EQ(v[8], 0.0);
     EXPECT_EQ(v[10], 0.0);
     EXPECT_EQ(v[12], 0.0);
     // The plane problem keeps both.
     Results p(ProblemHarmonic, Square(3), [](float, float) { return std::vector<float>{0, 0, 1, 1, 0, 0}; }, 0);
-    AddPolygon(p.doc->Contour(), {{0.2f, 0.3f}, {0.7f, 0.6f}}, false);
+    CContour planeContour;
+    AddPolygon(planeContour, {{0.2f, 0.3f}, {0.7f, 0.6f}}, false);
     IntegralVector w(*p.doc);
-    IntegrateContour(*p.doc, maxwell, p.doc->Contour(), w);
+    IntegrateContour(*p.doc, maxwell, planeContour, w);
     EXPECT_NE(w[8], 0.0);
 }

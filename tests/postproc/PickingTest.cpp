@@ -245,10 +245,6 @@ TEST(Picking, InterpolationIsExactForAffineFields)
         EXPECT_NEAR(n.f[1], -2.0, 1e-6);
         EXPECT_NEAR(n.f[2], 5.0, 1e-6);
         EXPECT_EQ(InterpolateGradientInTriangle(e, x, y).y, n.f[2]);
-        // The located element is the one the picking gives.
-        CPointF p(static_cast<float>(x), static_cast<float>(y));
-        const CHitResult hit = LocateInBlock(doc, p, block, CHitResult{CHitResult::Block, &block, nullptr}, 0.001, false);
-        EXPECT_EQ(hit.AsElement(), e);
     }
     EXPECT_EQ(FindElementInBlock(doc, block, 1.5, 0.5), nullptr);
 
@@ -280,32 +276,6 @@ TEST(Picking, ADegenerateTriangleGivesACornerValueNotNaN)
     const CResultNode n = InterpolateInTriangle(&e[0].half[0], 0.5, 0.5);
     EXPECT_EQ(n.f[0], 2.0f);  // the element's first corner, b
     EXPECT_FALSE(PointInTriangle(&e[0].half[0], 0.5, 0.7));
-}
-
-TEST(Picking, LocatingAVertexOrEdgeHitInABlockFindsItsBoundaryNodeOrMeshEdge)
-{
-    Results r = LeftSquareOnly();
-    ShowDoc& doc = *r.doc;
-    CResultBlock& left = *doc.BlockAt(0);
-    CPointF p(0.004f, 0.003f);
-    CHitResult hit = doc.HitTest(p, 0.01, 0.01, false);
-    ASSERT_EQ(hit.kind, CHitResult::Vertex);
-    CHitResult located = LocateInBlock(doc, p, left, hit, 0.01, true);
-    ASSERT_NE(located.AsNode(), nullptr);
-    EXPECT_EQ(located.AsNode()->x, 0.0f);
-    EXPECT_EQ(located.AsNode()->y, 0.0f);
-    EXPECT_EQ(p.x, 0.0f);
-
-    CPointF q(0.5f, 0.002f);  // on the bottom edge, between its nodes 1/3 and 2/3
-    hit = doc.HitTest(q, 0.01, 0.01, false);
-    ASSERT_EQ(hit.AsEdge(), doc.EdgeAt(0));
-    located = LocateInBlock(doc, q, left, hit, 0.01, true);
-    ASSERT_NE(located.AsMeshEdge(), nullptr);
-    EXPECT_FLOAT_EQ(q.y, 0.0f);
-    CPointF s(0.3334f, 0.002f);  // at the edge's node
-    located = LocateInBlock(doc, s, left, hit, 0.01, true);
-    ASSERT_NE(located.AsNode(), nullptr);
-    EXPECT_NEAR(located.AsNode()->x, 1.0 / 3.0, 1e-6);
 }
 
 TEST(Picking, AMergedEdgeRunsThroughAuxiliaryVertices)

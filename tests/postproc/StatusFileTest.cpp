@@ -1,5 +1,5 @@
 // The settings file of the field window: a window's picture settings and
-// the document's contour survive a save and a restore in every family, also
+// the window's contour survive a save and a restore in every family, also
 // between length units (lengths travel in metres); settings of several
 // problem types share one file; the bytes of the header and of a harmonic
 // picture chunk are fixed; damaged files are refused or skipped without
@@ -63,9 +63,11 @@ public:
         const CRect2f e = d.GetExtent();
         visible = e;
         hitTol = 0.005 * std::max(e.Width(), e.Height());
+        contour.SetEdgeCount(d.m_nEdges);
     }
     ShowDoc& StatusDocument() override { return doc; }
     CPictureState& StatusPicture() override { return picture; }
+    CContour& StatusContour() override { return contour; }
     bool IsGreyScale() const override { return grey; }
     void SetGreyScale(bool g) override { grey = g; }
     CRect2f StatusVisibleRect() const override { return visible; }
@@ -81,6 +83,7 @@ public:
 
     ShowDoc& doc;
     CPictureState picture;
+    CContour contour;
     bool grey = false;
     CRect2f visible;
     double hitTol = 0.0;
@@ -113,9 +116,10 @@ void FillPicture(Window& w, double u)
 
 // The first contour part is the picked chain of edges 0-2, closed by an
 // entered arc; the second an entered line and a clockwise arc inside the square.
-void FillContour(ShowDoc& doc, double u, double tolerance)
+void FillContour(Window& w, double u, double tolerance)
 {
-    CContour& c = doc.Contour();
+    ShowDoc& doc = w.doc;
+    CContour& c = w.contour;
     c.Clear();
     c.SetPickTolerance(tolerance);
     CContourPart* p = c.AddPart();
@@ -158,10 +162,11 @@ int EdgeIndex(const ShowDoc& doc, const CContourSegment& s)
 }
 
 // The contours agree segment by segment, lengths scaled by f.
-void ExpectSameContour(const ShowDoc& a, const ShowDoc& b, double f)
+void ExpectSameContour(const Window& wa, const Window& wb, double f)
 {
-    const CContour& ca = a.Contour();
-    const CContour& cb = b.Contour();
+    const ShowDoc &a = wa.doc, &b = wb.doc;
+    const CContour& ca = wa.contour;
+    const CContour& cb = wb.contour;
     ASSERT_EQ(ca.m_nParts, cb.m_nParts);
     // Coordinates of the target's square are about its units per metre.
     const double u = b.m_dUnitsPerMetre, eps = 1e-5 * u;
@@ -234,8 +239,8 @@ TEST_P(StatusRoundTrip, PictureAndContourComeBackInTheOtherUnit)
     Window source(*from->doc), target(*to->doc);
     const double us = from->doc->m_dUnitsPerMetre, ut = to->doc->m_dUnitsPerMetre, f = ut / us;
     FillPicture(source, us);
-    FillContour(*from->doc, us, source.hitTol);
-    ASSERT_EQ(from->doc->Contour().FirstPart()->SegmentCount(), 4);   // a chain of three edges and an arc
+    FillContour(source, us, source.hitTol);
+    ASSERT_EQ(source.contour.FirstPart()->SegmentCount(), 4);   // a chain of three edges and an arc
     const CPictureState before = target.picture;
     const double cos0 = to->doc->m_dPhaseCos;
     Save(source, dir / "a.sst");
@@ -243,7 +248,8 @@ TEST_P(StatusRoundTrip, PictureAndContourComeBackInTheOtherUnit)
     ASSERT_TRUE(Restore(target, dir / "a.sst"));
     EXPECT_TRUE(fw::InstallScriptedUi().Texts().empty());
 
-    EXPECT_TRUE(target.grey);
+    // A harmonic window keeps its own grey scale; the others take the file's.
+    EXPECT_EQ(target.grey, c.type != ProblemHarmonic);
     EXPECT_NEAR(target.visible.x0, source.visible.x0 * f, 1e-6 * ut);
     EXPECT_NEAR(target.visible.y0, source.visible.y0 * f, 1e-6 * ut);
     EXPECT_NEAR(target.visible.x1, source.visible.x1 * f, 1e-6 * ut);
@@ -294,12 +300,12 @@ TEST_P(StatusRoundTrip, PictureAndContourComeBackInTheOtherUnit)
         EXPECT_NE(cos0, to->doc->m_dPhaseCos);
         break;
     }
-    ExpectSameContour(*from->doc, *to->doc, f);
+    ExpectSameContour(source, target, f);
     // The chain is a chain again: its edges carry the contour's mark.
     for (int e : {0, 1, 2})
         EXPECT_TRUE(to->doc->EdgeAt(e)->flags & kEdgeInContour) << e;
     EXPECT_FALSE(to->doc->EdgeAt(3)->flags & kEdgeInContour);
-    EXPECT_EQ(to->doc->Contour().m_nLastAction, kActionLine);
+    EXPECT_EQ(target.contour.m_nLastAction, kActionLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, StatusRoundTrip,
@@ -320,8 +326,8 @@ TEST(StatusFile, TypesShareOneFileAndOnlyTheLastContourStays)
     FillPicture(h, 1.0);
     h.picture.quantity = 4;
     const CHitResult none;
-    heat->doc->Contour().AddPart()->AddLineOrArc(0.1f, 0.1f, none, 0.9f, 0.9f, none, 0.0);
-    heat->doc->Contour().Recalculate();
+    h.contour.AddPart()->AddLineOrArc(0.1f, 0.1f, none, 0.9f, 0.9f, none, 0.0);
+    h.contour.Recalculate();
     using C = std::vector<std::pair<int, int>>;
     EXPECT_EQ(Chunks(Save(h, path)), (C{{10, 2}, {20, 2}}));
     // Without a contour the heat-transfer contour stays; twice leaves one chunk.
@@ -329,7 +335,7 @@ TEST(StatusFile, TypesShareOneFileAndOnlyTheLastContourStays)
     EXPECT_EQ(Chunks(Save(m, path)), (C{{10, 1}, {10, 2}, {20, 2}}));
     EXPECT_EQ(Chunks(Save(m, path)), (C{{10, 1}, {10, 2}, {20, 2}}));
     // With a contour the old one goes.
-    FillContour(*magnet->doc, 1.0, m.hitTol);
+    FillContour(m, 1.0, m.hitTol);
     const std::vector<std::uint8_t> last = Save(m, path);
     EXPECT_EQ(Chunks(last), (C{{10, 1}, {20, 1}, {10, 2}}));
 
@@ -345,12 +351,12 @@ TEST(StatusFile, TypesShareOneFileAndOnlyTheLastContourStays)
     EXPECT_EQ(e.picture.plotFlags, picture.plotFlags);
     EXPECT_EQ(e.picture.settings, picture.settings);
     EXPECT_EQ(e.visible, CRect2f(0.3f, 0.3f, 0.4f, 0.4f));
-    ExpectSameContour(*magnet->doc, *electric->doc, 1.0);
+    ExpectSameContour(m, e, 1.0);
     // Heat transfer finds its own chunk (the magnetostatic contour with it).
     Window h2(*heat->doc);
     ASSERT_TRUE(Restore(h2, path));
     EXPECT_EQ(h2.picture.quantity, 4);
-    ExpectSameContour(*magnet->doc, *heat->doc, 1.0);
+    ExpectSameContour(m, h2, 1.0);
     // The file is what the last save wrote.
     EXPECT_EQ(fwtest::ReadFileBytes(path), last);
 }
@@ -477,7 +483,7 @@ TEST(StatusFile, DamagedFilesAreRefusedOrSkippedWithoutChangesBeyondWhatWasRead)
     auto source = Document(ProblemElectrostatics);
     Window s(*source->doc);
     FillPicture(s, 1.0);
-    FillContour(*source->doc, 1.0, s.hitTol);
+    FillContour(s, 1.0, s.hitTol);
     CStatusFile file(s);
     const std::vector<std::uint8_t> good = file.BuildFile();
     const std::string damaged = fw::FormatId(4015, {"damaged.sst"});
@@ -505,7 +511,7 @@ TEST(StatusFile, DamagedFilesAreRefusedOrSkippedWithoutChangesBeyondWhatWasRead)
             EXPECT_TRUE(t.visible.x1 > t.visible.x0 && t.visible.y1 > t.visible.y0);
             EXPECT_LT(t.picture.quantity, 14);
         }
-        EXPECT_EQ(target->doc->Contour().m_nParts, d.contour ? 2 : 0);
+        EXPECT_EQ(t.contour.m_nParts, d.contour ? 2 : 0);
     }
 }
 
@@ -535,7 +541,7 @@ TEST(StatusFile, HeaderOnlyRestoresNothingAndAShortOrForeignFileIsRefused)
     fwtest::TempDir dir;
     auto r = Document(ProblemElectrostatics);
     Window w(*r->doc);
-    FillContour(*r->doc, 1.0, w.hitTol);
+    FillContour(w, 1.0, w.hitTol);
     const CPictureState before = w.picture;
     std::vector<std::uint8_t> bytes = {'E', 'S', ' ', '3', '2', '1', 'g'};
     bytes.resize(CStatusFile::kHeaderBytes + 2, 0);
@@ -544,7 +550,7 @@ TEST(StatusFile, HeaderOnlyRestoresNothingAndAShortOrForeignFileIsRefused)
     EXPECT_TRUE(ui.Texts().empty());
     EXPECT_TRUE(w.grey);
     EXPECT_EQ(w.picture.settings, before.settings);
-    EXPECT_EQ(r->doc->Contour().m_nParts, 2);   // no contour chunk: the contour stays
+    EXPECT_EQ(w.contour.m_nParts, 2);   // no contour chunk: the contour stays
     // Cut inside the header, a foreign signature: a message and no change.
     for (std::vector<std::uint8_t> damaged : {std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 12),
                                              std::vector<std::uint8_t>{'E', 'X', ' ', '3', '2', '1', 'c', 0}}) {
@@ -568,7 +574,7 @@ TEST(StatusFile, AChainIsMatchedWithinThePickToleranceElseComesBackAsALine)
         SCOPED_TRACE(shift);
         auto source = Document(ProblemElectrostatics);
         Window s(*source->doc);
-        CContour& c = source->doc->Contour();
+        CContour& c = s.contour;
         c.AddPart()->AppendEdge(&source->doc->EdgeAt(1)->side[0]);
         c.Recalculate();
         CStatusFile file(s);
@@ -582,7 +588,7 @@ TEST(StatusFile, AChainIsMatchedWithinThePickToleranceElseComesBackAsALine)
         auto target = Document(ProblemElectrostatics);
         Window t(*target->doc);
         ASSERT_TRUE(RestoreBytes(t, bytes));
-        const CContourPart* p = target->doc->Contour().FirstPart();
+        const CContourPart* p = t.contour.FirstPart();
         ASSERT_NE(p, nullptr);
         if (shift < 1.0) {
             ASSERT_EQ(p->SegmentCount(), 3);
@@ -599,9 +605,8 @@ TEST(StatusFile, AChainIsMatchedWithinThePickToleranceElseComesBackAsALine)
 // --- saves that cannot complete -------------------------------------------------------
 
 // One part of n short entered lines.
-void LongContour(ShowDoc& doc, int n)
+void LongContour(CContour& c, int n)
 {
-    CContour& c = doc.Contour();
     c.Clear();
     CContourPart* p = c.AddPart();
     const CHitResult none;
@@ -618,15 +623,15 @@ TEST(StatusFile, AContourTooLongForItsLengthFieldIsRefusedAndTheOldFileKept)
     auto r = Document(ProblemElectrostatics);
     Window w(*r->doc);
     // 962 segments fill the chunk's int16 length; they come back whole.
-    LongContour(*r->doc, 962);
+    LongContour(w.contour, 962);
     const std::vector<std::uint8_t> old = Save(w, path);
     auto other = Document(ProblemElectrostatics);
     Window o(*other->doc);
     ASSERT_TRUE(Restore(o, path));
-    ASSERT_EQ(other->doc->Contour().m_nParts, 1);
-    EXPECT_EQ(other->doc->Contour().FirstPart()->SegmentCount(), 962);
+    ASSERT_EQ(o.contour.m_nParts, 1);
+    EXPECT_EQ(o.contour.FirstPart()->SegmentCount(), 962);
     // One more is refused before anything is written.
-    LongContour(*r->doc, 963);
+    LongContour(w.contour, 963);
     fw::ScriptedUi& ui = fw::InstallScriptedUi();
     CStatusFile file(w);
     ASSERT_TRUE(file.OpenFile(CStatusFile::kSave, path));

@@ -36,11 +36,12 @@ struct SmallTable {
     Results results{ProblemElectrostatics, Square(5), [](float x, float y) {
                         return std::vector<float>{2 * x - 3 * y + 1, -2, 3};
                     }};
+    CContour contour;
     CTableData data{*results.doc};
 
     SmallTable()
     {
-        CContour& contour = results.doc->Contour();
+        data.SetContour(&contour);
         contour.AddPart()->AddLineOrArc(0.2f, 0.4f, kNothing, 0.6f, 0.4f, kNothing, 0);
         contour.Recalculate();
         data.m_nRows = 3;
@@ -231,10 +232,11 @@ TEST(TableData, HarmonicCellsFollowTheValueKind)
     });
     r.doc->m_dPhaseCos = 1.0;
     r.doc->m_dPhaseSin = 0.0;
-    CContour& contour = r.doc->Contour();
+    CContour contour;
     contour.AddPart()->AddLineOrArc(0.3f, 0.4f, kNothing, 0.3f, 0.8f, kNothing, 0);
     contour.Recalculate();
     CTableData data(*r.doc);
+    data.SetContour(&contour);
     data.m_nRows = 2;
     data.m_dwColumns = data.DefaultColumns();
     ASSERT_EQ(data.Regenerate(), 2);

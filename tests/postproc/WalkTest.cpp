@@ -1,5 +1,4 @@
-// The contour walk: its geometry (distances, sweeps, direction order,
-// crossings) and the walker over random meshes, along an interface in both
+// The contour walk: its geometry (distances, sweeps, crossings) and the walker over random meshes, along an interface in both
 // modes, across a region without results, and along a picked edge.
 #include <gtest/gtest.h>
 
@@ -71,24 +70,6 @@ TEST(WalkGeometry, CrossingsOfLinesAndArcs)
             EXPECT_NEAR(p[0].y, c.y, 1e-6);
         }
     }
-}
-
-TEST(WalkGeometry, DirectionOrder)
-{
-    const double tol = 1e-6;
-    const CWalkDirection east{1, 0, 0, 0}, north{0, 1, 0, 0};
-    EXPECT_EQ(CompareDirections(east, north, false, tol), 1);
-    EXPECT_EQ(CompareDirections(north, east, false, tol), -1);
-    EXPECT_EQ(CompareDirections(east, CWalkDirection{1, 1e-9f, 0, 0}, true, tol), 0);  // collapsed
-    // A counter-clockwise arc leaving along the east line bends north: the line is clockwise of it.
-    const CWalkDirection arc{1, 0, 1, 1};
-    EXPECT_EQ(CompareDirections(arc, east, false, tol), -1);
-    EXPECT_EQ(CompareDirections(east, arc, false, tol), 1);
-    // Two tangent counter-clockwise arcs: the smaller radius bends more.
-    const CWalkDirection tight{1, 0, 1, 0.5f};
-    EXPECT_EQ(CompareDirections(arc, tight, false, tol), 1);
-    EXPECT_EQ(CompareDirections(tight, arc, false, tol), -1);
-    EXPECT_EQ(CompareDirections(arc, arc, false, tol), 0);
 }
 
 // --- the walker over random meshes ----------------------------------------------

@@ -183,11 +183,12 @@ TEST_F(XYPlotCurves, FieldAlongARadiusOfTheCoaxFollowsTheAnalyticField)
     ShowDoc* doc = OpenCoax(0.5);
     ASSERT_NE(doc, nullptr);
     const double a = 0.01, b = 0.04, v = 100, r0 = 0.012, r1 = 0.038;
-    Lines(doc->Contour(), {{static_cast<float>(r0), 0.0f}, {static_cast<float>(r1), 0.0f}});
+    CContour contour;
+    Lines(contour, {{static_cast<float>(r0), 0.0f}, {static_cast<float>(r1), 0.0f}});
     CurveGroup g = MakeCurveGroups(CResultsFamily::Scalar, 0)[1];  // E, Ex, Ey, En, Et
     g.mask = (1u << 1) | (1u << 2);
     RecordingSink sink;
-    WalkPlotCurves(*doc, g, 0, sink);
+    WalkPlotCurves(*doc, contour, g, 0, sink);
     ASSERT_GT(sink.pieces.size(), 20u);
     double covered = 0.0, sumSq = 0.0;
     int count = 0;
@@ -216,7 +217,7 @@ TEST_F(XYPlotCurves, FieldAlongARadiusOfTheCoaxFollowsTheAnalyticField)
 
     // Ranges merged over the same walk hold every drawn value.
     std::vector<float> ranges(2 * static_cast<std::size_t>(doc->Family().ContourSlotCount()));
-    doc->ComputeQuantityRanges(doc->Contour(), ranges.data());
+    doc->ComputeQuantityRanges(contour, ranges.data());
     MergeGroupRange(g, ranges.data(), CResultsFamily::Scalar, 0);
     for (const Piece& p : sink.pieces) {
         EXPECT_GE(static_cast<float>(p.vs), g.minimum);
@@ -228,10 +229,11 @@ TEST_F(XYPlotCurves, ThreeLinesGiveSeparatorsAtEachStartAndAtTheEnd)
 {
     ShowDoc* doc = OpenCoax(1.0);
     ASSERT_NE(doc, nullptr);
-    Lines(doc->Contour(), {{0.012f, 0.0f}, {0.02f, 0.0f}, {0.02f, 0.01f}, {0.012f, 0.01f}});
+    CContour contour;
+    Lines(contour, {{0.012f, 0.0f}, {0.02f, 0.0f}, {0.02f, 0.01f}, {0.012f, 0.01f}});
     CurveGroup g = MakeCurveGroups(CResultsFamily::Scalar, 0)[0];  // U
     RecordingSink sink;
-    WalkPlotCurves(*doc, g, 0, sink);
+    WalkPlotCurves(*doc, contour, g, 0, sink);
     ASSERT_EQ(sink.separators.size(), 4u);
     const double at[] = {0.0, 0.008, 0.018, 0.026};
     for (std::size_t i = 0; i < 4; ++i)
@@ -243,10 +245,10 @@ TEST_F(XYPlotCurves, ThreeLinesGiveSeparatorsAtEachStartAndAtTheEnd)
     EXPECT_NEAR(sink.separators[3].second, u(std::hypot(0.012, 0.01)), 1.0);
 
     // A contour of two parts gives nothing.
-    doc->Contour().AddPart()->AddLineOrArc(0.03f, 0.0f, kNothing, 0.035f, 0.0f, kNothing, 0);
-    doc->Contour().Recalculate();
+    contour.AddPart()->AddLineOrArc(0.03f, 0.0f, kNothing, 0.035f, 0.0f, kNothing, 0);
+    contour.Recalculate();
     RecordingSink none;
-    WalkPlotCurves(*doc, g, 0, none);
+    WalkPlotCurves(*doc, contour, g, 0, none);
     EXPECT_TRUE(none.pieces.empty());
     EXPECT_TRUE(none.separators.empty());
 }

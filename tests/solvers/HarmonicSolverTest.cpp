@@ -136,6 +136,20 @@ Complex BesselI(int order, Complex z)
     return sum;
 }
 
+// Axisymmetric: a long conducting cylinder of radius a = 1 (0 <= z <= 2, the
+// axis y = 0, its ends free, mu = 1) in an axial field H0 on its surface,
+// skin depth delta = a/4 at 1 Hz; its data into `data`.
+constexpr double kCylinderDelta = 0.25, kCylinderH0 = 1.0;
+TestModel AxialFieldCylinder(TestData& data)
+{
+    const double omega = static_cast<float>(2 * kPi);
+    AddSlab(data, 2 / (omega * kCylinderDelta * kCylinderDelta));
+    data.Add(LabelEdge, "Surface", {{kTagEdgeSource, {static_cast<float>(kCylinderH0), 0}}});
+    TestModel m = NamedSquares(24, {{3, "Surface"}, {4, "Surface"}});
+    m.blocks[1].label = 0;
+    return m;
+}
+
 }  // namespace
 
 // Axisymmetric: a long conducting cylinder of radius a = 1 (0 <= z <= 2, the
@@ -144,16 +158,10 @@ Complex BesselI(int order, Complex z)
 // r A = mu H0 r I1(k r)/(k I0(k a)), k = (1 + j)/delta, delta = a/4.
 TEST(HarmonicSolver, AxisymmetricCylinderInAnAxialField)
 {
-    const double delta = 0.25, h0 = 1.0;
-    const double omega = static_cast<float>(2 * kPi);
-    const double sigma = 2 / (omega * delta * delta);
+    const double delta = kCylinderDelta, h0 = kCylinderH0;
     const Complex k = Complex(1, 1) / delta;
     TestData data(ProblemHarmonic);
-    AddSlab(data, sigma);
-    data.Add(LabelEdge, "Surface", {{kTagEdgeSource, {static_cast<float>(h0), 0}}});
-    TestModel m = NamedSquares(24, {{3, "Surface"}, {4, "Surface"}});
-    m.blocks[1].label = 0;
-    HarmonicRun run(m, data, 1.0f, 1);
+    HarmonicRun run(AxialFieldCylinder(data), data, 1.0f, 1);
     ASSERT_EQ(run.Solve(), 0);
     double worst = 0, scale = 0;
     for (std::size_t i = 0; i < run.stage->Values().size(); ++i) {
@@ -164,6 +172,51 @@ TEST(HarmonicSolver, AxisymmetricCylinderInAnAxialField)
     }
     EXPECT_LT(worst / scale, 0.01);
     EXPECT_GT(scale, 0.0);
+}
+
+// The same cylinder after the derivative stage: on the axis, where the field
+// is largest in a solenoid, the written flux density is the limit of
+// (1/r) d(rA)/dr, B_z(0) = H0 / I0(k a), and B_r = 0; at every node the
+// axial flux density follows H0 I0(k r)/I0(k a).
+TEST(HarmonicSolver, FluxDensityOnTheAxisIsItsLimit)
+{
+    const double delta = kCylinderDelta, h0 = kCylinderH0;
+    const Complex k = Complex(1, 1) / delta;
+    TestData data(ProblemHarmonic);
+    HarmonicRun run(AxialFieldCylinder(data), data, 1.0f, 1);
+    ASSERT_EQ(run.Solve(), 0);
+    ASSERT_EQ(run.Derivatives(), 0);
+    const std::size_t nodes = run.stage->Values().size();
+    const std::vector<std::uint8_t> bytes = ReadAllBytes(run.ResultsPath());
+    // One material and no interface: one record per node.
+    ASSERT_EQ(bytes.size(), 44 + 24 * nodes);
+    fw::ArchiveReader body(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()), "body");
+    const Complex onAxis = h0 / BesselI(0, k);
+    int axisNodes = 0;
+    double worstAxis = 0, worst = 0;
+    for (std::size_t i = 0; i < nodes; ++i) {
+        float f[6];
+        for (float& v : f)
+            v = body.F32();
+        const CPointF p = run.stage->Positions()[i];
+        const Complex bz(f[2], f[4]), br(f[3], f[5]);
+        const Complex exact = h0 * BesselI(0, k * static_cast<double>(p.y)) / BesselI(0, k);
+        if (p.y == 0.0f) {
+            ++axisNodes;
+            worstAxis = std::max(worstAxis, std::abs(bz - onAxis));
+            EXPECT_LT(std::abs(br), 1e-6 * std::abs(onAxis)) << p.x;
+        } else if (p.x > 0.05f && p.x < 1.95f) {
+            worst = std::max(worst, std::abs(bz - exact));
+        }
+    }
+    EXPECT_EQ(axisNodes, 2 * 24 + 1);
+    // |B_z(0)| is about 0.11 H0 (the field decays over four skin depths
+    // towards the axis).  First-order triangles at h = delta/6 fit it to
+    // about 2 % (measured 1.7 %), and the field elsewhere to about 0.5 % of
+    // H0; a zero written on the axis misses by 100 %.
+    EXPECT_GT(std::abs(onAxis), 0.1);
+    EXPECT_LT(worstAxis, 0.05 * std::abs(onAxis));
+    EXPECT_LT(worst, 0.02 * h0);
 }
 
 // A slab 0 <= x <= 2 with A = A0 on its face x = 0 and its far face free:
@@ -517,10 +570,15 @@ TEST(HarmonicSolver, RoundWireWithAGivenTotalCurrent)
     EXPECT_EQ(derivatives.Run(), 0);
 }
 
-// The status texts of the outer iteration: without an eddy conductor one
-// plain "Iteration: 1"; with one, outer steps 1, 2, ... of an estimate that
-// starts at 4 and stays above the step until the last, each step closed by
-// "Recalculating sources", and "Saving solution" at the end.
+// The status texts and the bar of the outer iteration.  Every outer step
+// (one field solution) shows "Iteration: outer: a of b, inner: 1" when it
+// starts, then its inner steps as they are made (2, 3, ..., estimated
+// against the target once a tenth of the way is done) with the bar moving
+// through the step's share, and is closed by "Recalculating sources" with
+// the bar at the step's end.  Without an eddy conductor the plain texts
+// "Iteration: %d" and "Iteration: %d of %d (estimated)" of one step; with
+// one, outer steps 1, 2, ... of an estimate that starts at 4 and stays above
+// the step until the last; "Saving solution" at the end.
 TEST(HarmonicSolver, OuterIterationTexts)
 {
     for (bool eddy : {false, true}) {
@@ -534,33 +592,84 @@ TEST(HarmonicSolver, OuterIterationTexts)
         data.Add(LabelEdge, "Ground", {{kTagEdgeValue, {0, 0, 0, 0}}});
         HarmonicRun run(NamedSquares(4, {{2, "Ground"}}), data, 1.0f);
         ASSERT_EQ(run.Solve(), 0);
-        const std::vector<std::string> texts = run.progress.TextsOf(fw::Progress::StatusLine);
+        // The status texts in order, each with the bar as it stood while
+        // the text was shown (lowest and highest).
+        struct Shown {
+            std::string text;
+            int lowest, highest;
+        };
+        std::vector<Shown> shown;
+        for (const fw::Progress::State& state : run.progress.History()) {
+            const std::string& text = state.lines[fw::Progress::StatusLine];
+            const int bar = state.bars[fw::Progress::MainBar];
+            if (shown.empty() || shown.back().text != text)
+                shown.push_back({text, bar, bar});
+            shown.back().lowest = std::min(shown.back().lowest, bar);
+            shown.back().highest = std::max(shown.back().highest, bar);
+        }
         const std::string recalculating = fw::LoadString(IDS_RECALCULATING_SOURCES);
         const std::string saving = fw::LoadString(IDS_SAVING_SOLUTION);
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.back(), saving);
-        int expected = 1, estimate = 0, steps = 0;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            int a = 0, b = 0, inner = 0;
-            if (std::sscanf(texts[i].c_str(), "Iteration: outer: %d of %d, inner: %d", &a, &b, &inner) == 3) {
-                EXPECT_TRUE(eddy);
-                EXPECT_EQ(a, expected++);
-                if (a == 1) {
-                    EXPECT_EQ(b, 4);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().text, saving);
+        // An iteration text as (outer step, estimate, inner step).
+        auto parse = [](const std::string& t, int& a, int& b, int& k) {
+            int n = 0;
+            a = b = 1;
+            if (std::sscanf(t.c_str(), "Iteration: outer: %d of %d, inner: %d of %d (estimated)", &a, &b, &k, &n) == 4 ||
+                std::sscanf(t.c_str(), "Iteration: outer: %d of %d, inner: %d", &a, &b, &k) == 3)
+                return 2;
+            a = b = 1;
+            if (std::sscanf(t.c_str(), "Iteration: %d of %d (estimated)", &k, &n) == 2 ||
+                std::sscanf(t.c_str(), "Iteration: %d", &k) == 1)
+                return 1;
+            return 0;
+        };
+        int expectedStep = 1, estimate = 0, steps = 0, lastStep = 0, lastInner = 0, largestInner = 0;
+        bool inStep = false;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            int a = 0, b = 0, k = 0;
+            const int kind = parse(shown[i].text, a, b, k);
+            if (kind != 0) {
+                EXPECT_EQ(kind, eddy ? 2 : 1) << shown[i].text;
+                if (!inStep) {
+                    // A new outer step starts with its first inner step.
+                    EXPECT_EQ(k, 1) << shown[i].text;
+                    EXPECT_EQ(a, expectedStep++);
+                    if (eddy && a == 1) {
+                        EXPECT_EQ(b, 4);
+                    }
+                    EXPECT_GE(b, estimate);
+                    estimate = b;
+                    lastStep = a;
+                    inStep = true;
+                    ++steps;
+                } else {
+                    EXPECT_EQ(a, lastStep) << shown[i].text;
+                    EXPECT_GT(k, lastInner) << shown[i].text;
                 }
-                EXPECT_GE(b, estimate);
-                estimate = b;
-                ASSERT_LT(i + 2, texts.size());
-                EXPECT_EQ(texts[i + 1], recalculating);
-                if (texts[i + 2] != saving) {
-                    EXPECT_LT(a, b);
+                lastInner = k;
+                largestInner = std::max(largestInner, k);
+                // The bar stays within the step's share until it is closed.
+                EXPECT_GE(shown[i].lowest, static_cast<int>(100.0 * (a - 1) / b + 0.5)) << shown[i].text;
+                EXPECT_LE(shown[i].highest, static_cast<int>(100.0 * a / b + 0.5)) << shown[i].text;
+            } else if (shown[i].text == recalculating) {
+                ASSERT_TRUE(inStep) << "closing a step that did not start";
+                EXPECT_EQ(shown[i].highest, static_cast<int>(100.0 * lastStep / estimate + 0.5));
+                // Every step shows how far its inner iteration went, but
+                // the first of the eddy case: the conductor's current, its
+                // only source, enters from the second step on.
+                if (!(eddy && lastStep == 1)) {
+                    EXPECT_GT(lastInner, 1) << lastStep << " of " << estimate;
                 }
-                ++steps;
-            } else if (texts[i] == "Iteration: 1") {
-                EXPECT_FALSE(eddy);
-                ++steps;
+                ASSERT_LT(i + 1, shown.size());
+                if (shown[i + 1].text != saving) {
+                    EXPECT_LT(lastStep, estimate);
+                }
+                inStep = false;
             }
         }
+        EXPECT_FALSE(inStep);
+        EXPECT_GT(largestInner, 2);
         if (eddy)
             EXPECT_GE(steps, 3);
         else

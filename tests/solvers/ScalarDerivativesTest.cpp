@@ -181,3 +181,47 @@ TEST(ScalarDerivatives, SurfaceChargeOnAnInterfaceMakesTheNormalFluxesDifferByIt
         EXPECT_NEAR(2 * right.x - 1 * left.x, 0.5, 1e-5);
     }
 }
+
+TEST(ScalarDerivatives, AxisNodesOfAnAxisymmetricProblemCarryTheLimitOfTheField)
+{
+    // Two squares on the axis (y = r from 0), the axis edges unlabelled.
+    // Electrostatics, heat transfer and current flow: U = 1 + 2 z on the
+    // other edges, so the field is (-2, 0) everywhere, the axis included.
+    // Magnetostatics: r A = B0 r^2 / 2 there, a uniform axial flux density
+    // B0, whose value on the axis is the limit of (1/r) d(rA)/dr, with no
+    // radial part.
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<float> edge;  // U0, a, b
+        CPointD field;
+        double tolerance;         // float storage; the quadratic r A on first-order triangles
+    };
+    const Case cases[] = {
+        {"electrostatics", 0, {1, 2, 0}, {-2, 0}, 1e-4},
+        {"heat transfer", 2, {1, 2, 0}, {-2, 0}, 1e-4},
+        {"current flow", 5, {1, 2, 0}, {-2, 0}, 1e-4},
+        {"magnetostatics", 1, {0, 0, 0.5f}, {0.5, 0}, 0.02},
+    };
+    for (const Case& c : cases) {
+        TestModel m = WithEdgeLabels(TwoSquares(6), {{2, "W"}, {3, "W"}, {4, "W"}, {5, "W"}});
+        m.modelClass = 1;
+        TestData data(c.type);
+        data.Add(LabelBlock, m.labels[0].name, {{kTagMaterial, {3, 3}}});
+        data.Add(LabelBlock, m.labels[1].name, {{kTagMaterial, {3, 3}}});
+        data.Add(LabelEdge, "W", {{kTagEdgeValue, c.edge}});
+        StageHarness h(m, data, c.type, 1);
+        const std::vector<FinalNode> nodes = SolveAndDerive(h);
+        ASSERT_EQ(nodes.size(), static_cast<std::size_t>(m.NodeCount())) << c.name;
+        int onAxis = 0;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const CPointF p = m.NodePosition(static_cast<int>(i));
+            for (const CPointD& g : nodes[i].pairs) {
+                EXPECT_NEAR(g.x, c.field.x, c.tolerance) << c.name << " at " << p.x << ", " << p.y;
+                EXPECT_NEAR(g.y, c.field.y, c.tolerance) << c.name << " at " << p.x << ", " << p.y;
+            }
+            onAxis += p.y == 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(onAxis, 2 * 6 + 1) << c.name;
+    }
+}

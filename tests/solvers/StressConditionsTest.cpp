@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "StressRun.h"
 #include "data/LabelKind.h"
@@ -155,6 +157,58 @@ struct RestraintCase {
     bool passes;
 };
 
+// The model scaled by `scale` and moved by (x0, y0): every vertex, edge
+// node and interior node.
+TestModel Placed(TestModel m, float scale, float x0, float y0)
+{
+    auto place = [&](float& x, float& y) {
+        x = x0 + scale * x;
+        y = y0 + scale * y;
+    };
+    for (TestModel::Vertex& v : m.vertices)
+        place(v.x, v.y);
+    for (TestModel::Edge& e : m.edges)
+        for (CPointF& p : e.inner)
+            place(p.x, p.y);
+    for (TestModel::Block& b : m.blocks)
+        for (CPointF& p : b.interior)
+            place(p.x, p.y);
+    return m;
+}
+
+// Solves TwoSquares (or the model given) with the vertices of `fixes` held
+// at 0; the solver's answer and what it showed.
+StressRun SolveRestrained(TestModel m, const std::vector<std::pair<int, std::uint16_t>>& fixes, int modelClass)
+{
+    TestData data(ProblemStress);
+    data.Add(LabelBlock, "Left", {{Tag(kTagElastic), Isotropic(kE, kNu)}});
+    data.Add(LabelBlock, "Right", {{Tag(kTagElastic), Isotropic(kE, kNu)}});
+    std::map<int, std::vector<TestData::Item>> items;
+    for (const auto& [vertex, tag] : fixes)
+        items[vertex].push_back({Tag(tag), {0}});
+    for (const auto& [vertex, list] : items) {
+        std::string name = "V";
+        name += std::to_string(vertex);
+        m.vertices[static_cast<std::size_t>(vertex)].label = m.AddLabel(name);
+        data.Add(LabelVertex, name, list);
+    }
+    StressSetup setup;
+    setup.modelClass = modelClass;
+    setup.derivatives = false;
+    return SolveStressModel(m.Write(), data, setup);
+}
+
+void ExpectRestraintAnswer(const StressRun& run, bool passes, const std::string& name)
+{
+    if (passes) {
+        EXPECT_EQ(run.solved, 0) << name << (run.messages.empty() ? "" : ": " + run.messages[0]);
+    } else {
+        EXPECT_EQ(run.solved, -1) << name;
+        ASSERT_EQ(run.messages.size(), 1u) << name;
+        EXPECT_EQ(run.messages[0], "Not enough boundary conditions") << name;
+    }
+}
+
 }  // namespace
 
 TEST(StressConditions, RestraintCheckNeedsCountsAndAHeldBody)
@@ -172,32 +226,36 @@ TEST(StressConditions, RestraintCheckNeedsCountsAndAHeldBody)
         {"axisymmetric, radial only", ClassAxisymmetric, 1, {{0, kTagFixedY}}, false},
         {"axisymmetric, axial only", ClassAxisymmetric, 1, {{0, kTagFixedX}}, true},
     };
-    for (const RestraintCase& c : cases) {
-        TestModel m = TwoSquares(2, c.y0);
-        TestData data(ProblemStress);
-        data.Add(LabelBlock, "Left", {{Tag(kTagElastic), Isotropic(kE, kNu)}});
-        data.Add(LabelBlock, "Right", {{Tag(kTagElastic), Isotropic(kE, kNu)}});
-        std::map<int, std::vector<TestData::Item>> items;
-        for (const auto& [vertex, tag] : c.fixes)
-            items[vertex].push_back({Tag(tag), {0}});
-        for (const auto& [vertex, list] : items) {
-            std::string name = "V";
-            name += std::to_string(vertex);
-            m.vertices[static_cast<std::size_t>(vertex)].label = m.AddLabel(name);
-            data.Add(LabelVertex, name, list);
-        }
-        StressSetup setup;
-        setup.modelClass = c.modelClass;
-        setup.derivatives = false;
-        const StressRun run = SolveStressModel(m.Write(), data, setup);
-        if (c.passes) {
-            EXPECT_EQ(run.solved, 0) << c.name << (run.messages.empty() ? "" : ": " + run.messages[0]);
-        } else {
-            EXPECT_EQ(run.solved, -1) << c.name;
-            ASSERT_EQ(run.messages.size(), 1u) << c.name;
-            EXPECT_EQ(run.messages[0], "Not enough boundary conditions") << c.name;
-        }
-    }
+    for (const RestraintCase& c : cases)
+        ExpectRestraintAnswer(SolveRestrained(TwoSquares(2, c.y0), c.fixes, c.modelClass), c.passes, c.name);
+}
+
+TEST(StressConditions, RestraintCheckDoesNotDependOnWhereThePartLies)
+{
+    // A part of 5 cm by 2.5 cm and one of 5 mm by 2.5 mm, at the origin and
+    // far from it: held or turning, the answer is the same everywhere.
+    struct Held {
+        const char* name;
+        std::vector<std::pair<int, std::uint16_t>> fixes;
+        bool passes;
+    };
+    const Held held[] = {
+        {"two vertices", {{0, kTagFixedX}, {0, kTagFixedY}, {2, kTagFixedX}, {2, kTagFixedY}}, true},
+        {"pin and roller", {{0, kTagFixedX}, {0, kTagFixedY}, {2, kTagFixedY}}, true},
+        {"pin and upright roller", {{0, kTagFixedX}, {0, kTagFixedY}, {3, kTagFixedX}}, true},
+        {"turning body", {{1, kTagFixedX}, {2, kTagFixedX}, {0, kTagFixedY}}, false},
+        {"parallel rollers", {{0, kTagFixedY}, {1, kTagFixedY}, {2, kTagFixedY}}, false},
+    };
+    const float scales[] = {0.025f, 0.0025f};
+    const CPointF places[] = {{0, 0}, {1, 1}, {10, 10}};
+    for (const float scale : scales)
+        for (const CPointF at : places)
+            for (const Held& h : held) {
+                const std::string name = std::string(h.name) + ", size " + std::to_string(scale) + " at (" +
+                                         std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
+                ExpectRestraintAnswer(SolveRestrained(Placed(TwoSquares(2), scale, at.x, at.y), h.fixes, ClassPlaneParallel),
+                                      h.passes, name);
+            }
 }
 
 TEST(StressConditions, PressurePushesIntoTheBodyOnEitherSide)

@@ -264,12 +264,10 @@ INSTANTIATE_TEST_SUITE_P(Currents, StressImportWires,
 
 // --- a time-harmonic interface ---
 
-TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
+// Two blocks "A" ([0, l] x [0, h]) and "B" ([l, 2 l] x [0, h]) with the
+// edges round them labelled "Rim": the model jump.mod in `folder`.
+void MeshJumpModel(const std::string& folder, double l, double h)
 {
-    const double l = 0.01, h = 0.02, bx = 0.8;
-    const double nuA = 1 / kMu0, nuB = 1 / (40 * kMu0);
-    TempDir dir;
-    const std::string folder = FolderOf(dir);
     vmexamples::ModelBuilder m;
     m.Line(0, 0, l, 0);
     m.Line(l, 0, 2 * l, 0);
@@ -286,6 +284,27 @@ TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
              {0.5 * l, 0}, {1.5 * l, 0}, {2 * l, 0.5 * h}, {1.5 * l, h}, {0.5 * l, h}, {0, 0.5 * h}})
         m.LabelEdge(x, y, rim);
     m.MeshAndSave((std::filesystem::path(folder) / "jump.mod").string(), ClassPlaneParallel);
+}
+
+// The stress problem jumppull on jump.mod: steel in both blocks, linked to
+// the time-harmonic problem jumpfield for its forces.
+void SaveJumpPull(const std::string& folder)
+{
+    CDataDoc stress(ProblemStress);
+    PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "A"), vmexamples::Steel());
+    PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "B"), vmexamples::Steel());
+    vmexamples::EmptyLabel(stress, LabelEdge, "Rim");
+    vmexamples::SaveProblemOn(folder, "jumppull", "jump", ProblemStress, ClassPlaneParallel, stress, 0,
+                              {{LinkForces, "jumpfield", ProblemHarmonic}});
+}
+
+TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
+{
+    const double l = 0.01, h = 0.02, bx = 0.8;
+    const double nuA = 1 / kMu0, nuB = 1 / (40 * kMu0);
+    TempDir dir;
+    const std::string folder = FolderOf(dir);
+    MeshJumpModel(folder, l, h);
 
     // A = bx y on the rim: the field is B = (bx, 0) in both blocks, normal
     // to the interface x = l, with no current anywhere.
@@ -302,12 +321,7 @@ TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
     PackEdgePropsHE(vmexamples::NewLabel(field, LabelEdge, "Rim"), potential);
     vmexamples::SaveProblemOn(folder, "jumpfield", "jump", ProblemHarmonic, ClassPlaneParallel, field);
 
-    CDataDoc stress(ProblemStress);
-    PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "A"), vmexamples::Steel());
-    PackBlockPropsSA(vmexamples::NewLabel(stress, LabelBlock, "B"), vmexamples::Steel());
-    vmexamples::EmptyLabel(stress, LabelEdge, "Rim");
-    vmexamples::SaveProblemOn(folder, "jumppull", "jump", ProblemStress, ClassPlaneParallel, stress, 0,
-                              {{LinkForces, "jumpfield", ProblemHarmonic}});
+    SaveJumpPull(folder);
 
     SolveSource(PbmIn(folder, "jumpfield"));
     const ImportRun run = Import(PbmIn(folder, "jumppull"));
@@ -323,6 +337,69 @@ TEST(StressImport, HarmonicInterfaceTakesTheJumpOfNuBSquaredOverFour)
             EXPECT_EQ(run.loads[i].x, 0.0) << i;
             EXPECT_EQ(run.loads[i].y, 0.0) << i;
         }
+}
+
+// The source's labels are read as the source's own stages read them: a
+// curve item where the time-harmonic problem takes none (a total current or
+// a material given as a curve) changes nothing, neither the conductor
+// entries that precede the nodes in the source's results nor the material
+// of its blocks, so the loads equal those of the clean label.
+TEST(StressImport, SourceLabelsAreReadAsTheSourceStagesReadThem)
+{
+    const double l = 0.01, h = 0.02, bx = 0.8;
+    struct Extra {
+        const char* name;
+        std::uint16_t code;
+        std::vector<std::uint8_t> payload;
+    };
+    std::vector<std::uint8_t> curve(kCurveHeaderBytes + kCurvePointBytes, 0);
+    StoreU16(curve.data(), 1);
+    StoreF32(curve.data() + 2, 5.0f);  // the view range: read as plain values, a current of 5 A
+    StoreF32(curve.data() + 6, 1e6f);
+    const Extra extras[] = {
+        {"clean", 0, {}},
+        {"total current as a curve", static_cast<std::uint16_t>(kCodeCurveItem | kTagTotalCurrent), curve},
+        {"material as a curve", static_cast<std::uint16_t>(kCodeCurveItem | kTagMaterial), curve},
+    };
+    std::vector<CPointD> reference;
+    for (const Extra& extra : extras) {
+        SCOPED_TRACE(extra.name);
+        TempDir dir;
+        const std::string folder = FolderOf(dir);
+        MeshJumpModel(folder, l, h);
+
+        CDataDoc field(ProblemHarmonic);
+        CBlockPropsHE a;
+        a.nux = a.nuy = static_cast<float>(1 / kMu0);
+        CLabelItem& labelledA = vmexamples::NewLabel(field, LabelBlock, "A");
+        PackBlockPropsHE(labelledA, a);
+        if (!extra.payload.empty())
+            labelledA.AppendPropertyItem(extra.payload.data(), extra.code, extra.payload.size());
+        CBlockPropsHE b;
+        b.nux = b.nuy = static_cast<float>(1 / (40 * kMu0));
+        PackBlockPropsHE(vmexamples::NewLabel(field, LabelBlock, "B"), b);
+        CEdgePropsHE potential;
+        potential.mode = CEdgePropsHE::Potential;
+        potential.b = static_cast<float>(bx);
+        PackEdgePropsHE(vmexamples::NewLabel(field, LabelEdge, "Rim"), potential);
+        vmexamples::SaveProblemOn(folder, "jumpfield", "jump", ProblemHarmonic, ClassPlaneParallel, field);
+
+        SaveJumpPull(folder);
+
+        SolveSource(PbmIn(folder, "jumpfield"));
+        const ImportRun run = Import(PbmIn(folder, "jumppull"));
+        ASSERT_EQ(run.answer, 0) << (run.messages.empty() ? "" : run.messages[0]);
+        if (reference.empty()) {
+            reference = run.loads;
+            ASSERT_FALSE(reference.empty());
+            continue;
+        }
+        ASSERT_EQ(run.loads.size(), reference.size());
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            EXPECT_EQ(run.loads[i].x, reference[i].x) << i;
+            EXPECT_EQ(run.loads[i].y, reference[i].y) << i;
+        }
+    }
 }
 
 // --- thermal stress ---

@@ -362,7 +362,7 @@ TEST_P(StressLoadTriangles, StaticVolumeForceIsMinusTheStressAgainstTheShapeGrad
 TEST_P(StressLoadTriangles, HarmonicVolumeForceIsTheIntegralOfTheForceDensity)
 {
     const TriangleCase& tc = GetParam();
-    const CCurrentDrive drive = CurrentDriveOf(50.0, 2.0, 3.0, 30.0, false, {}, tc.axisymmetric);
+    const CCurrentDrive drive = CurrentDriveOf(50.0, 2.0, CComplex{3.0 * std::sqrt(3.0) / 2, 1.5}, false, {}, tc.axisymmetric);
     VisitThreeTimes(a, b, c, [&](CImportNode& p, CImportNode& q, CImportNode& r) {
         VisitHarmonicForces(p, q, r, drive, tc.axisymmetric);
     });
@@ -462,11 +462,11 @@ TEST(StressLoadThermal, IsotropicCoefficientsAndTheReferenceTemperature)
 TEST(StressLoadHarmonic, AxisNodeOfAConductiveBlockTakesOnlyTheEddyTerm)
 {
     const double js = 1e6 * 5e6 / (2 * std::numbers::pi);
-    const CCurrentDrive drive = CurrentDriveOf(60.0, 5e6, 1e6, 0.0, false, {}, true);
+    const CCurrentDrive drive = CurrentDriveOf(60.0, 5e6, CComplex{1e6, 0}, false, {}, true);
     EXPECT_TRUE(drive.sourceOverRadius);
     EXPECT_NEAR(drive.js.re, js, 1e-9 * js);
     // A conductor with a total current takes its entry unscaled.
-    const CCurrentDrive conductor = CurrentDriveOf(60.0, 5e6, 1e6, 0.0, true, CComplex{7, -2}, false);
+    const CCurrentDrive conductor = CurrentDriveOf(60.0, 5e6, CComplex{1e6, 0}, true, CComplex{7, -2}, false);
     EXPECT_EQ(conductor.js.re, 7.0);
     EXPECT_EQ(conductor.js.im, -2.0);
     // Node a on the axis with A = 0 carries no current (not Js / 0): the

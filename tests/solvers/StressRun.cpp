@@ -118,6 +118,14 @@ StressRun SolveStressExample(const std::string& name, double factor, const std::
     return RunStages(input, true);
 }
 
+StressRun SolveStressProblem(const std::string& pbm, bool coarse)
+{
+    CStageInput input;
+    EXPECT_TRUE(ReadStageInput(pbm, input));
+    input.solve.m_tStart = 2;
+    return RunStages(input, false, coarse);
+}
+
 std::vector<float> Isotropic(float e, float nu)
 {
     return {e, e, e, nu, nu, nu, e / (2 * (1 + nu))};

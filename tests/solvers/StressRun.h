@@ -43,6 +43,10 @@ StressRun SolveStressModel(const std::vector<std::uint8_t>& modelBytes, const Te
 StressRun SolveStressExample(const std::string& name, double factor,
                              const std::function<void(CDataDoc&)>& edit = {});
 
+// Solves the problem file `pbm` (made elsewhere), with or without the coarse
+// couplings of plane problems; no derivative stage.
+StressRun SolveStressProblem(const std::string& pbm, bool coarse);
+
 // An isotropic material: tags 50 (or 51 with polar axes) with Ex = Ey = Ez = e.
 std::vector<float> Isotropic(float e, float nu);
 

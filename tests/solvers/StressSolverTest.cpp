@@ -48,6 +48,7 @@ struct TensionCase {
     int materialTag;
     enum { Force, Pressure, Displacement } drive;  // how the right edge is pulled
     double exx, eyy;   // per unit stress / E
+    float y0 = 1.0f;   // the bar's lower edge (on the axis when 0)
 };
 
 }  // namespace
@@ -67,10 +68,13 @@ TEST(StressSolver, UniformTensionIsExactInEverySetting)
         // prescribed displacement gives the uniform state exactly.
         {"axisymmetric", ClassAxisymmetric, 0, kTagElastic, TensionCase::Displacement, 1, -nu},
         {"axisymmetric, polar axes", ClassAxisymmetric, 0, kTagElasticPolar, TensionCase::Displacement, 1, -nu},
+        // The strains of the nodes on the axis are the limits of their
+        // neighbours'.
+        {"axisymmetric, on the axis", ClassAxisymmetric, 0, kTagElastic, TensionCase::Displacement, 1, -nu, 0.0f},
     };
     for (const TensionCase& c : cases) {
         const bool axisymmetric = c.modelClass == ClassAxisymmetric;
-        const float y0 = 1.0f;
+        const float y0 = c.y0;
         Bar bar(y0, 4, {Tag(c.materialTag), Isotropic(kE, kNu)}, !axisymmetric);
         const double exx = c.exx * s0 / kE, eyy = c.eyy * s0 / kE;
         if (c.drive == TensionCase::Pressure)

@@ -52,7 +52,6 @@ protected:
     void SetUp() override
     {
         m_old = fw::SetTextMeasurer(std::make_unique<FixedMeasurer>());
-        SetMarkupScreenFont(CMarkupScreenFont{"Sans Serif", 8});
     }
     void TearDown() override { fw::SetTextMeasurer(std::move(m_old)); }
 

@@ -4,8 +4,8 @@
 // curve and the origin, the closing checks find the faults they describe,
 // and the swapped B(H) curve keeps its origin point and its slope.
 //
-// With VELLUMET_GRAB_DIR set, the editor with a B(H) curve and with a
-// lambda(T) curve is saved there as curve-bh.png and curve-lambda.png.
+// With VELLUMET_GRAB_DIR set, the editor with a lambda(T) curve and with a
+// B(H) curve is saved there as curve-lambda.png and curve-bh.png.
 #include "data/ui/CurveEditDlg.h"
 
 #include <cmath>
@@ -149,8 +149,12 @@ TEST_F(CurveEditTest, ClosingChecksFindTheirFaults)
     const Case cases[] = {
         {"rising B(H)", Curve({{0, 0}, {1, 200}, {1.5, 1000}}), true, 1, -1, 0},
         // The spline turns back inside the piece before the fall already (its
-        // slope at B = 1 is negative): that piece's end point is reported.
-        {"falling B(H)", Curve({{0, 0}, {1, 1000}, {2, 500}}), true, 1, 1, IDS_CURVE_MULTIVALUED},
+        // slope at B = 1 is negative), but the point to correct is the one
+        // after the fall.
+        {"falling B(H)", Curve({{0, 0}, {1, 1000}, {2, 500}}), true, 1, 2, IDS_CURVE_MULTIVALUED},
+        // Values that all rise, with a piece whose cubic turns back: its end point.
+        {"rising B(H) whose spline turns", Curve({{0, 0}, {1, 10}, {1.1, 1000}, {2, 1001}}), true, 1, 1,
+         IDS_CURVE_MULTIVALUED},
         {"rising lambda", Curve({{100, 1}, {200, 2}, {300, 3}}), false, 2, -1, 0},
         {"lambda dipping below zero", Curve({{0, 1}, {100, -0.5}, {200, 1}}), false, 2, 0, IDS_CURVE_NOT_POSITIVE},
         {"the same, non-negative rule", Curve({{0, 1}, {100, -0.5}, {200, 1}}), false, 1, 0, IDS_CURVE_NEGATIVE},
@@ -184,6 +188,32 @@ TEST_F(CurveEditTest, ClosingChecksFindTheirFaults)
         dlg->OnCancel();
         EXPECT_FALSE(dlg->isVisible());
     }
+}
+
+TEST_F(CurveEditTest, YesOnAFallingBHCurveMarksThePointAfterTheFall)
+{
+    // H falls from 1000 to 700 between B = 1 and B = 1.5; the spline already
+    // turns back inside the piece before.  Yes marks (1.5, 700) in the list
+    // and the graph, so Delete takes away the bad point and the curve passes.
+    CMaterialCurve curve = Curve({{0, 0}, {0.5, 400}, {1, 1000}, {1.5, 700}});
+    auto dlg = Open(curve, kBH, 0, true);
+    ui->PushAnswer(fw::AnswerYes);
+    dlg->OnCancel();
+    ASSERT_TRUE(dlg->isVisible());
+    EXPECT_EQ(ui->Messages().back().text, fw::LoadString(IDS_CURVE_MULTIVALUED));
+    EXPECT_EQ(dlg->SelectedPoint(), 3);
+    EXPECT_EQ(dlg->Graph().Highlight(), 3);
+    EXPECT_EQ(dlg->GetCurSel(IDC_CURVE_LIST), 3);
+    EXPECT_EQ(dlg->GetItemText(IDC_CURVE_LIST, 3), "1.5\t700");
+    ASSERT_TRUE(dlg->GetDlgItem(IDC_CURVE_DELETE)->isEnabled());
+    dialogtest::Click(dlg->GetDlgItem(IDC_CURVE_DELETE));
+    ASSERT_EQ(curve.GetCount(), 3);
+    EXPECT_EQ(curve.GetPoint(2).x, 1.0f) << "the good data stays";
+    EXPECT_EQ(curve.GetPoint(2).value, 1000.0f);
+    const std::size_t asked = ui->Messages().size();
+    dlg->OnCancel();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(ui->Messages().size(), asked) << "a rising curve closes without a question";
 }
 
 TEST_F(CurveEditTest, TypedPointsAreTheCurvesOwn)
@@ -403,23 +433,56 @@ TEST_F(CurveEditTest, TheModalEditorTellsWhetherTheCurveChanged)
     EXPECT_EQ(curve.m_fNominal, 0.4f);  // Close made the first value the nominal one
 }
 
-TEST_F(CurveEditTest, Grab)
+TEST_F(CurveEditTest, TheGraphMarksEveryPointAndTheSelectedOneInItsOwnColour)
 {
-    const char* dir = std::getenv("VELLUMET_GRAB_DIR");
-    if (!dir)
-        GTEST_SKIP() << "VELLUMET_GRAB_DIR not set";
-    const QString base = QString::fromLocal8Bit(dir);
-    CMaterialCurve bh = Curve({{0, 0}, {0.5, 80}, {1.0, 180}, {1.3, 400}, {1.5, 1200}, {1.7, 5000}, {1.9, 15000}});
-    auto a = Open(bh, kBH, 0, true);
-    a->SelectPoint(3);
-    Pump();
-    EXPECT_TRUE(a->grab().save(base + "/curve-bh.png"));
-    a->OnCancel();
+    // On the screen: a green square on every point, the selected one in the
+    // highlight colour; selecting another point moves the highlight.
     CMaterialCurve lambda = Curve({{250, 0.6}, {300, 0.75}, {400, 0.9}, {600, 1.3}, {800, 1.4}});
-    auto b = Open(lambda, kLambda, 0, false);
-    Pump();
-    EXPECT_TRUE(b->grab().save(base + "/curve-lambda.png"));
-    b->OnCancel();
+    auto dlg = Open(lambda, kLambda, 0, false);
+    CCurveGraph& g = dlg->Graph();
+    QWidget* w = dlg->GetDlgItem(IDC_CURVE_GRAPH);
+    // Pixels of `colour` in the 5 x 5 square around point i's marker.
+    auto count = [&](const QImage& image, int i, fw::Color colour) {
+        float h, v;
+        g.PlottedPoint(i, h, v);
+        int px, py;
+        g.GraphToClient(h, v, px, py);
+        const QPoint centre(px + g.m_axes[0].nNearMargin + 2, g.m_nHeight - g.m_axes[1].nNearMargin + 3 - py);
+        int n = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint p = centre + QPoint(dx, dy);
+                if (image.rect().contains(p) && image.pixelColor(p) == QColor(colour.r, colour.g, colour.b))
+                    ++n;
+            }
+        return n;
+    };
+    for (int selected : {2, 4, 0}) {
+        SCOPED_TRACE(selected);
+        dlg->SelectPoint(selected);
+        Pump();
+        const QImage image = w->grab().toImage();
+        for (int i = 0; i < lambda.GetCount(); ++i) {
+            if (i == selected) {
+                EXPECT_GE(count(image, i, CCurveGraph::kHighlightColor), 9) << i;
+                EXPECT_EQ(count(image, i, CCurveGraph::kCurveColor), 0) << i;
+            } else {
+                EXPECT_GE(count(image, i, CCurveGraph::kCurveColor), 9) << i;
+                EXPECT_EQ(count(image, i, CCurveGraph::kHighlightColor), 0) << i;
+            }
+        }
+    }
+    if (const char* dir = std::getenv("VELLUMET_GRAB_DIR")) {
+        const QString base = QString::fromLocal8Bit(dir);
+        EXPECT_TRUE(dlg->grab().save(base + "/curve-lambda.png"));
+        CMaterialCurve bh = Curve({{0, 0}, {0.5, 80}, {1.0, 180}, {1.3, 400}, {1.5, 1200}, {1.7, 5000}, {1.9, 15000}});
+        auto a = Open(bh, kBH, 0, true);
+        a->SelectPoint(3);
+        Pump();
+        EXPECT_TRUE(a->grab().save(base + "/curve-bh.png"));
+        a->OnCancel();
+    }
+    dlg->OnCancel();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/tools/ExampleModels.h"
 #include "data/HarmonicProps.h"
 #include "data/LabelSheetRules.h"
 #include "data/ui/DataTreeView.h"
@@ -382,6 +383,51 @@ TEST_F(HarmonicSheetTest, NoneDisablesTheBlockAndWritesNothing)
     });
     EXPECT_EQ(label.GetStreamSize(), 0u);
     EXPECT_FALSE(m_doc->IsModified());
+}
+
+// Every control of the block page takes the mouse where it is drawn: a
+// click there reaches that control (nothing drawn around it lies over it),
+// moves the focus into it and chooses a button -- on a new label once it has
+// a material, and on a conductor of the example problems.
+TEST_F(HarmonicSheetTest, EveryBlockControlTakesAClick)
+{
+    const Script clickEach = [](fw::PropertySheet& s, fw::PropertyPage& p) {
+        const int fields[] = {IDC_MATERIAL_X, IDC_MATERIAL_Y, IDC_HE_SIGMA, IDC_HE_SOURCE, IDC_HE_PHASE};
+        const int buttons[] = {IDC_ABSOLUTE,   IDC_RELATIVE,       IDC_POLAR, IDC_CARTESIAN,
+                               IDC_HE_TOTAL_CURRENT, IDC_HE_SOURCE_KIND, IDC_ANISOTROPIC};
+        for (int id : fields) {
+            QWidget* control = Item(p, id);
+            EXPECT_EQ(dialogtest::ClickInWindow(control), control) << id;
+            EXPECT_TRUE(control->hasFocus()) << id;
+        }
+        for (int id : buttons) {
+            QWidget* control = Item(p, id);
+            const bool was = Checked(p, id);
+            EXPECT_EQ(dialogtest::ClickInWindow(control), control) << id;
+            EXPECT_TRUE(control->hasFocus()) << id;
+            if (id == IDC_ANISOTROPIC)
+                EXPECT_NE(Checked(p, id), was) << "a check box toggles";
+            else
+                EXPECT_TRUE(Checked(p, id)) << id;
+        }
+        Cancel(s);
+    };
+
+    CLabelItem& fresh = NewLabel(LabelBlock);
+    Run(fresh, ClassPlaneParallel, 0, [&](fw::PropertySheet& s, fw::PropertyPage& p) {
+        Type(p, IDC_MATERIAL_X, "1");
+        clickEach(s, p);
+    });
+
+    const std::string folder = m_dir / "acwire";
+    vmexamples::Make("acwire", folder, 1.0);
+    m_doc = CreateDataDoc(ProblemHarmonic);
+    m_doc->SetAutoDelete(false);
+    ASSERT_TRUE(m_doc->OnOpenDocument(folder + "/acwire.dhe"));
+    CLabelItem* copper = m_doc->GetLabelList(LabelBlock).FindLabel("Copper");
+    ASSERT_NE(copper, nullptr);
+    ASSERT_GT(BlockOf(*copper).sigma, 0.0f);
+    Run(*copper, ClassPlaneParallel, 0, clickEach);
 }
 
 // --- captions and the look ---------------------------------------------------------

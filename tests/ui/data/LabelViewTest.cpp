@@ -366,6 +366,50 @@ TEST_F(LabelViewTest, RenameToTheSameOrAnEmptyNameSendsNothingAndATakenNameIsAsk
     doc->RemoveView(&counter);
 }
 
+TEST_F(LabelViewTest, ARenameLeftAsItStartedKeepsANameThatIsNotUtf8)
+{
+    // Names written in a Windows code page: Latin-1 "Stahl" with an umlaut,
+    // and a lone continuation byte.  The tree shows them with a replacement
+    // character, which must not become the name.
+    const std::string names[] = {std::string("St\xE4hl", 5), std::string("edge\x80", 5)};
+    const int kinds[] = {LabelBlock, LabelEdge};
+    CDataDoc* doc = NewDoc("a.des");
+    for (int i = 0; i < 2; ++i)
+        AddLabel(doc, kinds[i], names[i], true);
+    doc->SetModifiedFlag(0);  // as read from its file
+    TestTreeView* view = NewView(doc);
+    CountingView counter;
+    doc->AddView(&counter);
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QTreeWidgetItem* item = view->FindLabelItem(names[i], kinds[i], 0);
+        ASSERT_NE(item, nullptr);
+        const std::vector<std::uint8_t> before = Stream(doc->GetLabelList(kinds[i]).FindLabel(names[i]));
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(view->EditLabel(item));
+        SendKey(view->EditControl(), Qt::Key_Return);  // nothing typed
+        Pump();
+        EXPECT_FALSE(view->IsEditing());
+        EXPECT_EQ(Stream(doc->GetLabelList(kinds[i]).FindLabel(names[i])), before);
+        EXPECT_EQ(doc->GetLabelList(kinds[i]).GetCount(), 1);
+        EXPECT_EQ(CLabelView::LabelName(view->FindLabelItem(names[i], kinds[i], 0)), names[i]);
+    }
+    EXPECT_EQ(counter.notices, 0);
+    EXPECT_FALSE(doc->IsModified());
+
+    // A name the user types replaces it, properties and all.
+    QTreeWidgetItem* item = view->FindLabelItem(names[0], LabelBlock, 0);
+    ASSERT_TRUE(view->EditLabel(item));
+    view->EditControl()->setText(QStringLiteral("Steel"));
+    SendKey(view->EditControl(), Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(doc->GetLabelList(LabelBlock).FindLabel(names[0]), nullptr);
+    ASSERT_NE(doc->GetLabelList(LabelBlock).FindLabel("Steel"), nullptr);
+    EXPECT_TRUE(doc->GetLabelList(LabelBlock).FindLabel("Steel")->HasProperties());
+    doc->RemoveView(&counter);
+}
+
 TEST_F(LabelViewTest, CopyAndPasteMakeAUniqueNameWithEqualProperties)
 {
     CDataDoc* doc = NewDoc("a.des");

@@ -89,4 +89,35 @@ inline void Click(QWidget* w)
     Pump();
 }
 
+// A left click at `at` in `w` (by default the spot that Click uses),
+// delivered as the window system delivers it: to the uppermost widget of the
+// window under that spot (which may be another control lying over `w`), the
+// focus going to the first widget from there outwards that takes it on
+// clicks.  Returns the widget that received the click.
+inline QWidget* ClickInWindow(QWidget* w, QPoint at = QPoint(-1, -1))
+{
+    QWidget* top = w->window();
+    const bool indicator = qobject_cast<QCheckBox*>(w) || w->inherits("QRadioButton");
+    if (at == QPoint(-1, -1))
+        at = QPoint(indicator ? 6 : w->width() / 2, w->height() / 2);
+    const QPoint spot = w->mapTo(top, at);
+    QWidget* hit = top->childAt(spot);
+    if (!hit)
+        hit = top;
+    for (QWidget* f = hit; f; f = f->isWindow() ? nullptr : f->parentWidget()) {
+        if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
+            f->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    const QPointF local = hit->mapFrom(top, spot);
+    const QPointF global = top->mapToGlobal(spot);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hit, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(hit, &release);
+    Pump();
+    return hit;
+}
+
 }  // namespace dialogtest

@@ -226,11 +226,11 @@ TEST_F(FloatEditTest, ControlGroupsWalkSiblingsUpToTheStop)
     EXPECT_EQ(group.ContainsId(1070), 0);
     EXPECT_EQ(group.ContainsId(1028), 0) << "the first control is never a member";
     EXPECT_EQ(group.FindByDlgCode(fw::DlgcHasSetSel), dlg.GetDlgItem(1061));
-    group.EnableAndShow(1);
+    group.EnableAndShow(false);
     EXPECT_FALSE(dlg.GetDlgItem(1061)->isEnabled());
     EXPECT_TRUE(dlg.GetDlgItem(1061)->isHidden());
     EXPECT_TRUE(dlg.GetDlgItem(1070)->isVisible());
-    group.EnableAndShow(0);
+    group.EnableAndShow(true);
     EXPECT_TRUE(dlg.GetDlgItem(1061)->isEnabled());
     EXPECT_TRUE(dlg.GetDlgItem(1061)->isVisible());
     group.Enable(0);

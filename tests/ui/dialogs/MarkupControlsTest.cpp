@@ -176,9 +176,31 @@ TEST_F(MarkupControlsTest, ListLinesAreAsHighAsTheirMarkup)
 
 TEST_F(MarkupControlsTest, TheDialogReadsWell)
 {
-    // A picture of the whole dialog: every markup control painted.
+    // Nothing lies over a control: at its middle the window finds the
+    // control itself (sized to their texts, markup controls grow).
+    for (const fw::ControlTemplate& c : MarkupTemplate().controls) {
+        if (c.kind == ControlKind::GroupBox)
+            continue;
+        QWidget* w = dlg.GetDlgItem(c.id);
+        ASSERT_NE(w, nullptr) << c.id;
+        QWidget* hit = dlg.childAt(w->mapTo(&dlg, w->rect().center()));
+        EXPECT_TRUE(hit == w || w->isAncestorOf(hit))
+            << c.id << " lies under " << (hit ? hit->metaObject()->className() : "nothing");
+    }
+    // Every enabled markup caption is drawn: dark text on the light window,
+    // right of the image of a check box or radio button, within the control.
     const QImage image = dlg.grab().toImage();
-    EXPECT_EQ(image.size(), dlg.size());
+    for (int id : {kCheck, kUnit, kSigma, kRadio, kRadiation}) {
+        QWidget* w = dlg.GetDlgItem(id);
+        const bool button = id != kUnit && id != kSigma;
+        const QRect r = QRect(w->mapTo(&dlg, QPoint(0, 0)), w->size()).adjusted(button ? 18 : 0, 0, 0, 0);
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 110)
+                    ++dark;
+        EXPECT_GT(dark, 6) << id;
+    }
     if (const char* dir = std::getenv("VELLUMET_GRAB_DIR"))
         image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/markup-dialog.png"));
 }

@@ -3,9 +3,9 @@
 // pictures without disturbing the screen layout, and leaves its Copy Picture
 // on the clipboard after it has gone.
 //
-// With VELLUMET_GRAB_DIR set, a graph window (grid, box, an exponent in the
-// x title) is saved there as graph-window.png, with its picture export
-// graph-window.emf.
+// With VELLUMET_GRAB_DIR set, the graph window of the font test (grid, box,
+// an exponent in the x title) is saved there as graph-window.png, with its
+// picture export graph-window.emf.
 #include "foundation/ui/AxesView.h"
 
 #include <cmath>
@@ -24,6 +24,7 @@
 #include "foundation/DrawStyles.h"
 #include "foundation/ui/AxesFrame.h"
 #include "foundation/ui/FloatView.h"
+#include "foundation/ui/ValidatingDialog.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/qt/QtMainWindow.h"
 #include "resources/ids/CommandsFoundation.h"
@@ -274,16 +275,38 @@ TEST(AxesFrameTest, TheFrameHoldsTheViewInItsGraphArea)
     Pump();
 }
 
-TEST_F(AxesViewTest, Grab)
+TEST_F(AxesViewTest, TheAxisTextIsInTheWindowsOwnFontWhateverPaintedBefore)
 {
-    const char* dir = std::getenv("VELLUMET_GRAB_DIR");
-    if (!dir)
-        GTEST_SKIP() << "VELLUMET_GRAB_DIR not set";
-    const QString base = QString::fromLocal8Bit(dir);
+    // The tick numbers and titles take the graph window's font: a markup
+    // caption of another face and size, laid out in between in a dialog,
+    // leaves the picture of the window as it was.
     area->resize(640, 420);
     Pump();
-    EXPECT_TRUE(area->Picture().save(base + "/graph-window.png"));
-    EXPECT_TRUE(view->ExportPictureTo((base + "/graph-window.emf").toStdString(), 1));
+    const QImage before = area->Picture();
+    {
+        constexpr int kCaption = 1050;
+        CValidatingDialog dlg(fw::DialogTemplate{9302, "Other", 120, 40,
+                                                 {{fw::ControlKind::Static, kCaption, "B{-y} (T)", 4, 4, 100, 10}}});
+        ASSERT_TRUE(dlg.Create());
+        QFont other(QStringLiteral("DejaVu Sans Mono"));
+        other.setPointSize(15);
+        dlg.GetDlgItem(kCaption)->setFont(other);
+        dlg.SetDlgItemText(kCaption, "E{-x} (V/m)");
+        dlg.show();
+        Pump();
+        dlg.GetDlgItem(kCaption)->repaint();
+    }
+    view->InvalidateAll();
+    area->update();
+    Pump();
+    const QImage after = area->Picture();
+    EXPECT_EQ(after, before);
+
+    if (const char* dir = std::getenv("VELLUMET_GRAB_DIR")) {
+        const QString base = QString::fromLocal8Bit(dir);
+        EXPECT_TRUE(after.save(base + "/graph-window.png"));
+        EXPECT_TRUE(view->ExportPictureTo((base + "/graph-window.emf").toStdString(), 1));
+    }
 }
 
 }  // namespace

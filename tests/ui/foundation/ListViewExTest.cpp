@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QPixmap>
 #include <QStandardItemModel>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -111,12 +114,63 @@ TEST(ListViewEx, ASelectedRowIsHighlightedToTheRightEdgeOnlyWithTheFocus)
 
 TEST(ListViewEx, StateImagesNarrowTheFirstColumnsText)
 {
-    CListViewEx list;
-    EXPECT_EQ(list.StateImageWidth(), 0);
-    QPixmap twelve(12, 12);
-    twelve.fill(Qt::red);
-    list.SetStateImageList({QIcon(twelve)}, 12);
-    EXPECT_EQ(list.StateImageWidth(), 12);
-    list.SetStateImageList({}, 12);
-    EXPECT_EQ(list.StateImageWidth(), 0) << "a list without images takes no room";
+    // A first column just wide enough for the text beside a 40-pixel state
+    // image: the image is painted at the row's left, and the text, narrowed
+    // by the images' width once more, is cut short with dots; without
+    // images the whole text shows.
+    QWidget window;
+    window.resize(420, 120);
+    auto* list = new CListViewEx(&window);
+    list->setGeometry(0, 0, 420, 120);
+    QStandardItemModel model(1, 2);
+    const QString text = QStringLiteral("WWWWWWWWWW");
+    auto* first = new QStandardItem(text);
+    first->setData(1, CListViewEx::kStateImageRole);
+    model.setItem(0, 0, first);
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("1")));
+    list->setModel(&model);
+    window.show();
+    Pump();
+    const int textWidth = list->fontMetrics().horizontalAdvance(text);
+    constexpr int kImage = 40;
+    list->header()->resizeSection(0, kImage + textWidth + 10);
+    list->header()->resizeSection(1, 60);
+    QPixmap red(12, 12);
+    red.fill(Qt::red);
+
+    // Ink of the first column's row: red pixels, and the rightmost dark one.
+    struct Ink {
+        int red = 0;
+        int redBeyondImage = 0;
+        int lastDark = -1;
+    };
+    auto ink = [&] {
+        Pump();
+        const QImage row = list->viewport()->grab().toImage();
+        const QRect r = list->visualRect(model.index(0, 0));
+        Ink found;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = 0; x < list->header()->sectionSize(0); ++x) {
+                const QColor c = row.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    ++(x < kImage ? found.red : found.redBeyondImage);
+                else if (qGray(c.rgb()) < 110)
+                    found.lastDark = std::max(found.lastDark, x);
+            }
+        return found;
+    };
+
+    list->SetStateImageList({QIcon(red)}, kImage);
+    EXPECT_EQ(list->StateImageWidth(), kImage);
+    const Ink narrowed = ink();
+    EXPECT_GT(narrowed.red, 0) << "the state image";
+    EXPECT_EQ(narrowed.redBeyondImage, 0);
+    ASSERT_GE(narrowed.lastDark, kImage) << "some text";
+    EXPECT_LE(narrowed.lastDark, kImage + textWidth - 20) << "the text is cut short";
+
+    list->SetStateImageList({}, kImage);
+    EXPECT_EQ(list->StateImageWidth(), 0) << "a list without images takes no room";
+    const Ink whole = ink();
+    EXPECT_EQ(whole.red, 0);
+    EXPECT_GE(whole.lastDark, textWidth - 4) << "the whole text from the column's left";
 }

@@ -120,6 +120,53 @@ TEST(PainterSurface, FarOffLineEndsCostNothingAndStillEraseByXor)
     EXPECT_TRUE(Inked(image).IsEmpty());
 }
 
+TEST(PainterSurface, ThinLinesOnViewImagesMatchThePaintersPixels)
+{
+    // The views' images take thin lines pixel by pixel; any other image
+    // takes the same pixels through the painter.  Both must agree for every
+    // raster operation, dotted pens, far-off ends and clip regions (a clip
+    // of several rectangles, as a repaint of scattered damage has).
+    auto draw = [](QImage& image) {
+        fw::PainterSurface s(&image);
+        s.SetYUpMapping(0, image.height() - 1);
+        s.FillRect(Rect{0, 0, 60, 40}, fw::Brush::Solid(fw::Rgb(0, 128, 128)));
+        const struct {
+            fw::RasterOp rop;
+            fw::Pen pen;
+        } passes[] = {{fw::RasterOp::Copy, fw::Pen::Solid(fw::Rgb(200, 30, 10))},
+                      {fw::RasterOp::Xor, fw::Pen::Solid(fw::Rgb(255, 0, 255))},
+                      {fw::RasterOp::Invert, fw::Pen::Solid(fw::kBlack)},
+                      {fw::RasterOp::Copy, fw::Pen::Dotted(fw::Rgb(0, 0, 255))}};
+        unsigned seed = 7;
+        auto next = [&seed](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 8) % static_cast<unsigned>(range)) - 10;
+        };
+        for (int clip = 0; clip < 2; ++clip) {
+            s.Save();
+            if (clip)
+                s.SelectClipRegion(fw::Region::FromRects({Rect{5, 5, 40, 30}, Rect{50, 20, 90, 70}, Rect{0, 60, 20, 75}}));
+            for (const auto& pass : passes) {
+                s.SetRasterOp(pass.rop);
+                s.SetPen(pass.pen);
+                for (int i = 0; i < 40; ++i)
+                    s.Line(next(120), next(100), next(120), next(100));
+                s.Polyline({{3, 3}, {95, 7}, {50, 77}, {3, 3}});
+                s.Line(-300000000, 41, 300000000, 44);
+            }
+            s.Restore();
+        }
+        s.Suspend();
+    };
+    QImage viewImage = WhiteImage(100, 80);
+    QImage other(100, 80, QImage::Format_RGB888);
+    other.fill(Qt::white);
+    draw(viewImage);
+    draw(other);
+    EXPECT_EQ(viewImage, other.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(viewImage, WhiteImage(100, 80));
+}
+
 TEST(PainterSurface, TextIsMeasuredWithTheDeviceFontsAndPlacedByAlignment)
 {
     QImage image = WhiteImage(300, 100);

@@ -112,6 +112,15 @@ private:
     int m_looks = 0;
 };
 
+}  // namespace
+
+// Qt's own entry for a key press from the window system: the shortcut map
+// sees the key first (it answers true when a shortcut took it).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace {
+
 QString GrabPath(const char* name)
 {
     const char* dir = std::getenv("VELLUMET_GRAB_DIR");
@@ -237,6 +246,17 @@ public:
     {
         QKeyEvent e(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(view, &e);
+        QApplication::processEvents();
+    }
+    // A key pressed on the keyboard: offered to the shortcuts first, as the
+    // window system's keys are, then to the focus widget.
+    void TypedKey(int key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        if (!qt_sendShortcutOverrideEvent(target, e.timestamp(), key, mods, QString(), false, 1))
+            QApplication::sendEvent(target, &e);
         QApplication::processEvents();
     }
     void Line(float x0, float y0, float x1, float y1)
@@ -373,6 +393,44 @@ TEST_F(ModelEditingTest, SelectModeClicksDoubleClicksAndEnter)
     EXPECT_EQ(app->properties, 2);
     EXPECT_EQ(doc->m_nSelEdges, 1);
     EXPECT_NE(EdgeNear(2, 2)->nFlags & EF_SELECTED, 0);
+}
+
+TEST_F(ModelEditingTest, AltEnterIsTheMenusPropertiesOfTheWholeSelection)
+{
+    // Alt+Enter, as Edit > Properties shows it, from the main keyboard and
+    // from the keypad, with the pointer over one of four selected edges.
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Return, Qt::AltModifier},
+        {Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier},
+    };
+    app->MainFrame()->show();
+    app->MainFrame()->activateWindow();
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(app->MainFrame()->isActiveWindow());
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    int expected = 0;
+    for (const auto& [key, mods] : keys) {
+        SCOPED_TRACE(key);
+        Reset(false);
+        Line(0, 0, 4, 0);
+        Line(4, 0, 4, 4);
+        Line(4, 4, 0, 4);
+        Line(0, 4, 0, 0);
+        doc->OnSelectAll();
+        ASSERT_EQ(doc->m_nSelEdges, 4);
+        const int vertices = doc->m_nSelVertices;
+        QCursor::setPos(Port()->mapToGlobal(Client(2, 0.02f)));
+        app->MainFrame()->UpdateActions();
+        TypedKey(key, mods);
+        EXPECT_EQ(app->properties, ++expected);
+        EXPECT_EQ(doc->m_nSelEdges, 4) << "the selection stays whole";
+        EXPECT_EQ(doc->m_nSelVertices, vertices);
+    }
+    // Enter alone still picks the edge under the pointer for its sheet.
+    TypedKey(Qt::Key_Return);
+    EXPECT_EQ(app->properties, ++expected);
+    EXPECT_EQ(doc->m_nSelEdges, 1);
 }
 
 TEST_F(ModelEditingTest, TheRightButtonSelectsUnlessTheItemIsSelectedAndOpensTheMenuOfTheMode)

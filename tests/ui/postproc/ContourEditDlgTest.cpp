@@ -4,7 +4,11 @@
 // closing after a lone start point, refused angle texts and polar entry.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "postproc/PictureWorld.h"
 #include "platform/core/ScriptedUi.h"
@@ -181,6 +185,53 @@ TEST_F(ContourEditDlgTest, AngleTextsAndPolarEntry)
     Click(*polar, IDC_CONTOUR_DIRECTION);   // refills the fields
     EXPECT_EQ(polar->m_fFirst, 2.0f);
     EXPECT_EQ(polar->m_fSecond, 90.0f);
+}
+
+TEST_F(ContourEditDlgTest, EveryControlShowsItsWholeText)
+{
+    // The buttons with their longest captions ("Set Start Point"), the arc
+    // angle box with its longest entry, the labels and the unit captions of
+    // the widest unit: nothing is cut off, and no control overlaps another.
+    results->doc->m_nUnit = 7;  // micron
+    auto dlg = Open();
+    QComboBox* box = dlg->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    int longest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        longest = std::max(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QSize needed =
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(longest, box->fontMetrics().height()), box);
+    EXPECT_GE(box->width(), needed.width()) << "the arc angle box cuts its entries";
+
+    std::vector<QWidget*> controls;
+    for (QWidget* w : dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            controls.push_back(w);
+    for (QWidget* w : controls) {
+        const char* kind = w->metaObject()->className();
+        // (Markup captions size themselves to what they draw.)
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().contains(QLatin1Char('{'))) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+        EXPECT_TRUE(dlg->rect().contains(w->geometry())) << kind;
+        for (QWidget* other : controls) {
+            if (other != w && !qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(other)) {
+                EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                    << kind << " overlaps " << other->metaObject()->className();
+            }
+        }
+    }
+    // The Add button with its other caption fits as well.
+    Click(*dlg, fw::IdOk);
+    EXPECT_EQ(dlg->GetDlgItemText(fw::IdOk), "Add Line");
+    auto* add = qobject_cast<QAbstractButton*>(dlg->GetDlgItem(fw::IdOk));
+    ASSERT_NE(add, nullptr);
+    EXPECT_GE(add->width(), add->sizeHint().width());
 }
 
 }  // namespace

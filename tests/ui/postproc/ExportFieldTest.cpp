@@ -2,7 +2,8 @@
 // field window runs the wizard (its pages driven here in place of the
 // user) and writes the grid of the solved coax, whose potential at every
 // node is the analytic one within the discretisation error; the harmonic
-// family writes the value kind of the field view's colour map.
+// family writes the value kind of the field view's colour map, also when
+// the command comes from that view's table or X-Y plot.
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +19,10 @@
 #include "postproc/core/ShowDoc.h"
 #include "postproc/windows/ExportSheet.h"
 #include "postproc/windows/FieldView.h"
+#include "postproc/windows/TableView.h"
+#include "postproc/windows/XYPlotView.h"
+#include "platform/core/Application.h"
+#include "platform/core/Frame.h"
 #include "postproc/windows/ResultsWindows.h"
 #include "resources/CommandIds.h"
 #include "resources/ids/ExportIds.h"
@@ -93,6 +98,18 @@ protected:
                 return false;
             sheet.TakeSettings();
             return true;
+        });
+    }
+
+    // The wizard writing the quantities of `mask` at the one node (x, y) as doubles.
+    void ScriptOneNode(float x, float y, int mask, const std::string& path)
+    {
+        ScriptWizard([=](CExportSettings& s) {
+            s.m_fArea = {x, y, x, y};
+            s.m_nMask = mask;
+            s.m_nOptions = kExportBinary | kExportDimensions;
+            s.m_nListIndex = kPrecisionDouble;
+            s.m_strPath = path;
         });
     }
 
@@ -182,13 +199,7 @@ TEST_F(ExportFieldTest, HarmonicValuesAreOfTheColourMapsKind)
     for (int kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
         view->picture.quantity = MakeValueIndex(2, kind);  // |B| of that kind
-        ScriptWizard([&](CExportSettings& s) {
-            s.m_fArea = {x, y, x, y};  // one node
-            s.m_nMask = (1 << 2) | (1 << 19);
-            s.m_nOptions = kExportBinary | kExportDimensions;
-            s.m_nListIndex = kPrecisionDouble;
-            s.m_strPath = path;
-        });
+        ScriptOneNode(x, y, (1 << 2) | (1 << 19), path);
         ASSERT_TRUE(view->SendCommand(ID_FILE_EXPORT_FIELD));
         std::int32_t header[3] = {};
         const std::vector<double> numbers = ReadDoubles(path, header);
@@ -199,4 +210,49 @@ TEST_F(ExportFieldTest, HarmonicValuesAreOfTheColourMapsKind)
     }
     EXPECT_NE(record[static_cast<std::size_t>(MakeValueIndex(2, 1))],
               record[static_cast<std::size_t>(MakeValueIndex(2, 2))]);
+}
+
+TEST_F(ExportFieldTest, ATableOrPlotWritesTheKindOfItsOwnPicture)
+{
+    FieldView* view = Open("acwire");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    const CRect2f e = doc.GetExtent();
+    const float x = e.x0 + 0.37f * (e.x1 - e.x0), y = e.y0 + 0.41f * (e.y1 - e.y0);
+    CQuantityRecord record;
+    ASSERT_TRUE(doc.GetValuesAt(record, x, y));
+    // The picture shows peak values; its contour gives it a table and a plot.
+    view->picture.quantity = MakeValueIndex(2, 2);
+    CContour& contour = view->EditedContour();
+    contour.AddPart()->AddLineOrArc(e.x0 + 0.2f * (e.x1 - e.x0), y, CHitResult{}, e.x0 + 0.8f * (e.x1 - e.x0), y,
+                                    CHitResult{}, 0.0);
+    contour.Recalculate();
+    TableView* table = view->OnTable();
+    ASSERT_NE(table, nullptr);
+    view->SendCommand(ID_POST_XY_PLOT);
+    dialogtest::Pump();
+    XYPlotView* plot = view->FindXYPlot();
+    ASSERT_NE(plot, nullptr);
+    const std::string path = dir.filePath("kind.dat").toStdString();
+    struct Window {
+        const char* name;
+        fw::View* view;
+        std::function<bool()> exportField;
+    } windows[] = {
+        {"table", table, [&] { return table->SendCommand(ID_FILE_EXPORT_FIELD); }},
+        {"plot", plot, [&] { return plot->SendCommand(ID_FILE_EXPORT_FIELD); }},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        std::filesystem::remove(path);
+        w.view->GetParentFrame()->ActivateFrame();
+        dialogtest::Pump();
+        ASSERT_EQ(fw::GetApp()->GetMainFrame()->GetActiveView(), w.view);
+        ScriptOneNode(x, y, 1 << 2, path);
+        ASSERT_TRUE(w.exportField());
+        std::int32_t header[3] = {};
+        const std::vector<double> numbers = ReadDoubles(path, header);
+        ASSERT_EQ(numbers.size(), 3u);
+        EXPECT_EQ(numbers[2], record[static_cast<std::size_t>(MakeValueIndex(2, 2))]);
+    }
 }

@@ -4,8 +4,9 @@
 // window's command route; lines and an arc dragged with the mouse, closing
 // into a filled region; edges picked into a chain round the outer circle;
 // blocks picked, merged and taken out again, the annulus' hole ring picking
-// its owner; the Add Lines dialog adding to the document's contour; the
-// other windows of the document following; paper drawing the contour with
+// its owner; the Add Lines dialog adding to the window's own contour; the
+// other windows of the document keeping theirs, a new window starting with
+// a copy of its source's; paper drawing the contour with
 // copy, never XOR.  Every change drawn with XOR and taken back leaves the
 // window's picture exactly as it was.
 #include <cmath>
@@ -90,7 +91,7 @@ protected:
         ResultsFamilies().Clear();
     }
 
-    CContour& Contour() { return doc->Contour(); }
+    CContour& Contour() { return view->m_Contour; }
     QWidget* Port() const { return view->viewport(); }
     // The window pixel of a model point, and the model point of a pixel.
     QPoint At(double x, double y) const
@@ -392,7 +393,7 @@ TEST_F(FieldContourTest, BlocksPickedMergeAndComeOutAgainAndAHolePicksItsOwner)
     EXPECT_NEAR(Contour().m_dArea, annulus, 1e-6);
 }
 
-TEST_F(FieldContourTest, AddLinesDialogAddsToTheDocumentsContourAndOtherWindowsFollow)
+TEST_F(FieldContourTest, AddLinesDialogAddsToTheWindowsOwnContourWhichANewWindowCopies)
 {
     // A second window of the same document.
     view->Frame()->OnWindowNew();
@@ -432,14 +433,69 @@ TEST_F(FieldContourTest, AddLinesDialogAddsToTheDocumentsContourAndOtherWindowsF
     EXPECT_EQ(s->Start(), CPointF(0.015f, 0.015f));
     EXPECT_EQ(s->End(), CPointF(0.03f, 0.015f));
     EXPECT_EQ(Contour().m_nLastAction, kActionLine);
-    // The other window shows it after its next paint; both windows enable alike.
-    other->UpdateNow();
-    EXPECT_NE(other->BackingImage(), otherBare);
-    EXPECT_TRUE(other->QueryCommand(ID_POST_CONTOUR_CLOSE).enabled);
-    other->SendCommand(ID_POST_CONTOUR_CLEAR);
-    view->UpdateNow();
+    // The other window keeps its own, empty contour: its picture and its
+    // commands are as they were.
     other->UpdateNow();
     EXPECT_EQ(other->BackingImage(), otherBare);
+    EXPECT_EQ(other->m_Contour.m_nParts, 0);
+    EXPECT_FALSE(other->QueryCommand(ID_POST_CONTOUR_CLOSE).enabled);
+    EXPECT_FALSE(other->QueryCommand(ID_POST_TABLE).enabled);
+    EXPECT_TRUE(Query(ID_POST_CONTOUR_CLOSE).enabled);
+
+    // A new window of this one starts with a copy of its contour.
+    view->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    ASSERT_EQ(doc->GetViews().size(), 3u);
+    auto* copy = dynamic_cast<FieldView*>(doc->GetViews()[2]);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->m_Contour.m_nParts, 1);
+    const CContourSegment* t = copy->m_Contour.FirstPart()->m_pFirst;
+    EXPECT_NE(t, s);
+    EXPECT_EQ(t->Start(), s->Start());
+    EXPECT_EQ(t->End(), s->End());
+    EXPECT_EQ(copy->m_Contour.m_dLength, Contour().m_dLength);
+    EXPECT_TRUE(copy->QueryCommand(ID_POST_CONTOUR_CLOSE).enabled);
+    // Clearing the source leaves the copy; the copy goes on by itself.
+    view->SendCommand(ID_POST_CONTOUR_CLEAR);
+    EXPECT_EQ(Contour().m_nParts, 0);
+    ASSERT_EQ(copy->m_Contour.m_nParts, 1);
+    copy->SendCommand(ID_POST_CONTOUR_DELETE_LAST);
+    EXPECT_EQ(copy->m_Contour.m_nParts, 0);
+    EXPECT_EQ(other->m_Contour.m_nParts, 0);
+}
+
+TEST_F(FieldContourTest, EachWindowClosesItsContourWithItsOwnPickTolerance)
+{
+    // Two windows of one document, the second zoomed far in: its pick
+    // tolerance is a small part of the first one's.
+    view->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    auto* zoomed = dynamic_cast<FieldView*>(doc->GetViews()[1]);
+    ASSERT_NE(zoomed, nullptr);
+    zoomed->SetVisibleRect(CRect2f(0.014f, 0.014f, 0.016f, 0.016f));
+    ASSERT_LT(10.0 * zoomed->m_dHitTol, view->m_dHitTol);
+    // An open triangle in each window whose end misses its start by a
+    // distance the coarse window closes and the zoomed one does not.
+    const double gap = 0.5 * view->m_dHitTol;
+    ASSERT_GT(gap, 2.0 * zoomed->m_dHitTol);
+    const CHitResult none;
+    const auto triangle = [&](FieldView* w) {
+        CContour& c = w->EditedContour();
+        CContourPart* p = c.AddPart();
+        p->AddLineOrArc(0.015f, 0.015f, none, 0.03f, 0.015f, none, 0.0);
+        p->AddLineOrArc(0.03f, 0.015f, none, 0.02f, 0.03f, none, 0.0);
+        p->AddLineOrArc(0.02f, 0.03f, none, 0.015f, static_cast<float>(0.015 + gap), none, 0.0);
+        c.Recalculate();
+        return p->IsClosed();
+    };
+    // The zoomed window edits first; the coarse one's edit must not change
+    // the distance the zoomed window's contour closes within.
+    EXPECT_FALSE(triangle(zoomed));
+    EXPECT_TRUE(triangle(view));
+    zoomed->m_Contour.Recalculate();
+    EXPECT_FALSE(zoomed->m_Contour.FirstPart()->IsClosed());
+    EXPECT_TRUE(Contour().FirstPart()->IsClosed());
 }
 
 TEST_F(FieldContourTest, PaperAndPicturesDrawTheContourWithCopy)

@@ -1,7 +1,8 @@
 // The field picture drawn by QPainter into an image, as the field window and
 // picture export will draw it: the colour bands of an affine potential show
-// each pixel in the grade of the potential there, and a block of one grade
-// is filled exactly inside its outline.  With VELLUMET_GRAB_DIR set, a
+// each pixel in the grade of the potential there, a block of one grade is
+// filled exactly inside its outline, and a harmonic map shows the potential
+// at the document's phase.  With VELLUMET_GRAB_DIR set, a
 // harmonic picture (colour map, field lines at the phase and a quarter
 // period later, vectors of both, mesh) is saved there as field-harmonic.png.
 #include <cstdlib>
@@ -92,15 +93,51 @@ TEST(FieldPictureImage, ABlockOfOneGradeIsFilledInsideItsOutlineOnly)
     EXPECT_EQ(view.At(0.9, 0.8), fw::kWhite);
 }
 
-TEST(FieldPictureImage, HarmonicPictureForTheEye)
+TEST(FieldPictureImage, TheHarmonicColourMapShowsThePotentialAtThePhase)
 {
-    const char* grab = std::getenv("VELLUMET_GRAB_DIR");
-    if (!grab)
-        GTEST_SKIP() << "VELLUMET_GRAB_DIR not set";
-    // A = (x^2 - y^2) + j 2xy on a square: a rotating quadrupole.
+    // A = (x^2 - y^2) + j 2xy on a square: a rotating quadrupole.  At phase
+    // 0 the map shows Re A = x^2 - y^2, a quarter period later Im A = 2xy.
     Results r(ProblemHarmonic, Square(12, -1.0f, -1.0f, 2.0f), [](float x, float y) {
         return std::vector<float>{x * x - y * y, 2 * x * y, -2 * y, -2 * x, 2 * x, -2 * y};
     });
+    struct Phase {
+        double cosine, sine;
+        double (*potential)(double x, double y);
+    };
+    const Phase phases[] = {{1, 0, [](double x, double y) { return x * x - y * y; }},
+                            {0, 1, [](double x, double y) { return 2 * x * y; }}};
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.sine);
+        r.doc->m_dPhaseCos = phase.cosine;
+        r.doc->m_dPhaseSin = phase.sine;
+        ImageView view(CRect2f(-1.1f, -1.1f, 1.1f, 1.1f), 451, 451);
+        view.picture.plotFlags = PlotFlags::kColorMap;
+        view.picture.quantity = 0;
+        view.picture.settings.grades = 20;
+        view.picture.settings.ranges[0] = {-1.0f, 1.0f};
+        ASSERT_TRUE(r.doc->DrawPicture(view));
+        int checked = 0;
+        for (double x = -0.93; x < 0.95; x += 0.047)
+            for (double y = -0.91; y < 0.95; y += 0.053) {
+                const double a = phase.potential(x, y);
+                // Away from the band edges: the map is linear on each
+                // triangle (h = 1/6 puts it within h^2/2 = 0.014 of A) and
+                // a pixel holds 0.014 of A at most.
+                const double step = 2.0 / 18.0;
+                const double t = (a + 1.0) / step;
+                if (std::fabs(t - std::round(t)) * step < 0.03 || std::fabs(a) > 0.97)
+                    continue;
+                EXPECT_EQ(view.At(x, y), GradeColor(ColorGradeIndex(a, -1.0, 1.0, 20), 20)) << x << ", " << y;
+                ++checked;
+            }
+        EXPECT_GT(checked, 300);
+    }
+    r.doc->m_dPhaseCos = 1;
+    r.doc->m_dPhaseSin = 0;
+
+    const char* grab = std::getenv("VELLUMET_GRAB_DIR");
+    if (!grab)
+        return;
     ImageView view(CRect2f(-1.1f, -1.1f, 1.1f, 1.1f), 900, 900);
     view.picture.plotFlags = PlotFlags::kColorMap | PlotFlags::kHarmonicLines | PlotFlags::kHarmonicLines90 |
                              PlotFlags::kHarmonicVectors | PlotFlags::kHarmonicVectors90 | PlotFlags::kHarmonicMesh;

@@ -1,6 +1,7 @@
 // File/Save Status and File/Restore Status in the desktop program,
-// offscreen, in each family: a field window's picture, grey scale, zoom and
-// the document's contour come back after they were changed, the window is
+// offscreen, in each family: a field window's picture, grey scale (a
+// harmonic window keeps its own), zoom and the window's contour come back
+// after they were changed, the window is
 // redrawn, and Cancel in the file dialog changes nothing.
 #include <cmath>
 
@@ -74,7 +75,6 @@ TEST_P(FieldSettingsTest, SavedSettingsAndContourComeBackAfterTheyWereChanged)
 {
     FieldView* view = Open(GetParam());
     ASSERT_NE(view, nullptr);
-    ShowDoc& doc = *view->GetDocument();
     const std::string path = dir.filePath("settings.sst").toStdString();
 
     // A picture worth saving: the middle half zoomed, another quantity, grey, a contour line.
@@ -83,8 +83,7 @@ TEST_P(FieldSettingsTest, SavedSettingsAndContourComeBackAfterTheyWereChanged)
     view->SetVisibleRect(CRect2f(cx - hw, cy - hh, cx + hw, cy + hh));
     view->SetPicture(CPictureSwitch{PlotFlags::kColorMap, 1});
     view->SendCommand(ID_POST_GRAY_SCALE);
-    CContour& contour = doc.Contour();
-    contour.SetPickTolerance(view->m_dHitTol);
+    CContour& contour = view->EditedContour();
     contour.AddPart()->AddLineOrArc(cx - hw / 2, cy, CHitResult{}, cx + hw / 2, cy, CHitResult{}, 0.0);
     contour.Recalculate();
     const CPictureState saved = view->picture;
@@ -110,7 +109,9 @@ TEST_P(FieldSettingsTest, SavedSettingsAndContourComeBackAfterTheyWereChanged)
     EXPECT_TRUE(view->SendCommand(ID_POST_RESTORE_STATUS));
     EXPECT_EQ(ui->FileDialogs().back(), "Restore Settings");
     EXPECT_TRUE(ui->Texts().empty());
-    EXPECT_TRUE(view->IsMonochrome());
+    // The scalar and stress windows take the saved grey scale; a harmonic
+    // window keeps its own.
+    EXPECT_EQ(view->IsMonochrome(), GetParam() != std::string("acwire"));
     EXPECT_EQ(view->picture.quantity, 1);
     EXPECT_EQ(view->picture.plotFlags, saved.plotFlags);
     EXPECT_EQ(view->picture.settings.ranges, saved.settings.ranges);

@@ -4,7 +4,8 @@
 // the density of cells; the Field View dialog refuses what the layers cannot
 // draw and keeps each quantity's range; the legend's marks, drag, default
 // range, copy and grey drawing; printing and picture export with the
-// legend's share of the page.  With VELLUMET_GRAB_DIR set, the coax and
+// legend's share of the page; the docked windows' caption buttons and the
+// activation of their field window.  With VELLUMET_GRAB_DIR set, the coax and
 // wire pictures and a Field View dialog are saved there.
 #include <cfloat>
 #include <cmath>
@@ -29,12 +30,14 @@
 #include "postproc/windows/FieldViewDlg.h"
 #include "postproc/windows/LegendWnd.h"
 #include "postproc/windows/ResultsWindows.h"
+#include "postproc/windows/ValuesWnd.h"
 #include "resources/CommandIds.h"
 #include "resources/StringIds.h"
 #include "shell/ProblemDoc.h"
 #include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
+#include "shell/ui/DockingBar.h"
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressSolver.h"
@@ -43,7 +46,10 @@
 // solver records' member of that name.
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -195,6 +201,7 @@ TEST_F(FieldWindowTest, ZoomingRescalesCellAndScalesAndNewWindowCopiesThePicture
     EXPECT_EQ(copy->picture.settings, view->picture.settings);
     EXPECT_TRUE(copy->IsMonochrome());
     EXPECT_NE(copy->m_pLegendWnd, nullptr);
+    EXPECT_EQ(copy->m_pValuesWnd, nullptr);   // the source has none
     // The copy shows the source's rectangle: the same centre, all of it in view.
     const CRect2f b = copy->GetVisibleRect();
     EXPECT_NEAR((a.x0 + a.x1) / 2, (b.x0 + b.x1) / 2, a.Width() * 0.02);
@@ -482,4 +489,90 @@ TEST_F(FieldWindowTest, PrintAndExportGiveTheLegendItsShareOfThePage)
         for (const char* name : {"/wall.emf", "/wall.wmf", "/wall.pdf"})
             std::filesystem::copy_file(folder + name, std::string(grab) + name,
                                        std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(FieldWindowTest, NewWindowOpensTheLocalValuesWhenItsSourceHasThem)
+{
+    FieldView* view = Open("resistor");
+    ASSERT_NE(view, nullptr);
+    view->SendCommand(ID_POST_LOCAL_VALUES);
+    dialogtest::Pump();
+    ASSERT_NE(view->m_pValuesWnd, nullptr);
+    view->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    ShowDoc& doc = *view->GetDocument();
+    ASSERT_EQ(doc.GetViews().size(), 2u);
+    auto* copy = dynamic_cast<FieldView*>(doc.GetViews()[1]);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->m_pValuesWnd, nullptr);
+    EXPECT_NE(copy->m_pValuesWnd, view->m_pValuesWnd);
+    EXPECT_EQ(copy->m_bPointMode, 1);
+    EXPECT_FALSE(copy->Frame()->LeftBar()->IsEmpty());
+}
+
+TEST_F(FieldWindowTest, DockedWindowsHaveCaptionButtonsAndAClickActivatesTheirFieldWindow)
+{
+    FieldView* view = Open("resistor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->m_pLegendWnd, nullptr);
+    FieldFrame* frame = view->Frame();
+    auto* legend = qobject_cast<CDockingFrameChild*>(view->m_pLegendWnd->parentWidget());
+    ASSERT_NE(legend, nullptr);
+    // Close and Collapse on the caption row; Collapse waits for a second frame in the bar.
+    ASSERT_NE(legend->CloseButton(), nullptr);
+    ASSERT_NE(legend->ExpandButton(), nullptr);
+    EXPECT_TRUE(legend->CloseButton()->isVisibleTo(frame));
+    EXPECT_TRUE(legend->ExpandButton()->isVisibleTo(frame));
+    EXPECT_EQ(legend->CloseButton()->toolTip(), QStringLiteral("Close"));
+    EXPECT_EQ(legend->ExpandButton()->Id(), ID_DOCK_COLLAPSE);
+    EXPECT_FALSE(legend->ExpandButton()->isEnabled());
+
+    // Two windows in one bar: either collapses, and the bar keeps one expanded.
+    view->SendCommand(ID_POST_LOCAL_VALUES);
+    dialogtest::Pump();
+    ASSERT_NE(view->m_pValuesWnd, nullptr);
+    auto* values = qobject_cast<CDockingFrameChild*>(view->m_pValuesWnd->parentWidget());
+    ASSERT_NE(values, nullptr);
+    auto* extra = new QLabel(QStringLiteral("extra"));
+    ASSERT_TRUE(OpenDockingChild(*frame, IDR_LEGEND_FRAME, 0, extra, true));
+    auto* other = qobject_cast<CDockingFrameChild*>(extra->parentWidget());
+    ASSERT_NE(other, nullptr);
+    dialogtest::Pump();
+    EXPECT_TRUE(values->ExpandButton()->isEnabled());
+    values->ExpandButton()->click();
+    EXPECT_FALSE(values->IsExpanded());
+    EXPECT_FALSE(view->m_pValuesWnd->isVisibleTo(frame));
+    EXPECT_EQ(values->ExpandButton()->Id(), ID_DOCK_EXPAND);
+    other->ExpandButton()->click();   // the last one expanded hands over
+    EXPECT_FALSE(other->IsExpanded());
+    EXPECT_TRUE(values->IsExpanded());
+    EXPECT_TRUE(view->m_pValuesWnd->isVisibleTo(frame));
+    other->CloseButton()->click();
+    dialogtest::Pump();
+    EXPECT_FALSE(values->ExpandButton()->isEnabled());
+
+    // A click into the legend of an inactive field window activates it.
+    frame->OnWindowNew();
+    dialogtest::Pump();
+    QMdiArea* area = frame->mdiArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->activeSubWindow(), frame);
+    QWidget* port = view->m_pLegendWnd;
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(port))
+        port = scroll->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), port->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(port, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), port->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QApplication::sendEvent(port, &release);
+    dialogtest::Pump();
+    EXPECT_EQ(area->activeSubWindow(), frame);
+    EXPECT_EQ(frame->ActiveDockedFrame(), legend);
+
+    // The legend's close box closes it, and the picture knows.
+    legend->CloseButton()->click();
+    dialogtest::Pump();
+    EXPECT_EQ(view->m_pLegendWnd, nullptr);
+    EXPECT_FALSE(frame->RightBar()->isVisibleTo(frame));
 }

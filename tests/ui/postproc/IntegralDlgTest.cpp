@@ -46,7 +46,7 @@ public:
     }
     void SetSquareContour(bool counterClockwise)
     {
-        CContour& c = results->doc->Contour();
+        CContour& c = contour;
         c.Clear();
         std::vector<CPointF> p = {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.8f}, {0.2f, 0.8f}};
         if (!counterClockwise)
@@ -58,7 +58,7 @@ public:
     }
     std::unique_ptr<CIntegralDlg> Open()
     {
-        auto dlg = std::make_unique<CIntegralDlg>(*results->doc);
+        auto dlg = std::make_unique<CIntegralDlg>(*results->doc, contour);
         EXPECT_TRUE(dlg->CreateDialogWindow());
         dialogtest::Activate(*dlg);
         return dlg;
@@ -91,6 +91,7 @@ public:
     }
 
     std::unique_ptr<Results> results;
+    CContour contour;   // a field window's, as the calculator sees it
 };
 
 }  // namespace
@@ -164,6 +165,36 @@ TEST_F(IntegralDlgTest, CalculateAddsOneEntryPerQuantityAndCopiesItsText)
     EXPECT_EQ(dlg->CopyText(), "Stored energy\r\n\tW = 0.18 J\r\n");
     dlg->ValueList()->setCurrentRow(2);   // a uniform field: no charge inside
     EXPECT_EQ(dlg->CopyText(), "Electrical charge\r\n\tq = 0 C\r\n");
+}
+
+TEST_F(IntegralDlgTest, AClickOnACalculatedValueEnablesCopy)
+{
+    // As the user does it, with the mouse: a quantity, Calculate, then a
+    // click on the value that appears; Copy takes it to the clipboard.
+    SetSquareContour(true);
+    auto dlg = Open();
+    QListWidget* quantities = dlg->QuantityList();
+    const int row = Row(*dlg, "Contour length");
+    ASSERT_GE(row, 0);
+    QWidget* copy = dlg->GetDlgItem(IDC_INTEGRAL_COPY);
+    quantities->scrollToItem(quantities->item(row));
+    const QRect item = quantities->visualItemRect(quantities->item(row));
+    QWidget* hit = dialogtest::ClickInWindow(quantities->viewport(), item.center());
+    EXPECT_EQ(hit, quantities->viewport());
+    EXPECT_EQ(quantities->currentRow(), row);
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_INTEGRAL_CALCULATE)->isEnabled());
+    EXPECT_FALSE(copy->isEnabled());
+    dialogtest::ClickInWindow(dlg->GetDlgItem(IDC_INTEGRAL_CALCULATE));
+    QListWidget* values = dlg->ValueList();
+    ASSERT_EQ(values->count(), 1);
+    const QRect value = values->visualItemRect(values->item(0));
+    ASSERT_FALSE(value.isEmpty());
+    EXPECT_EQ(dialogtest::ClickInWindow(values->viewport(), value.center()), values->viewport());
+    EXPECT_EQ(values->currentRow(), 0);
+    ASSERT_TRUE(copy->isEnabled());
+    QApplication::clipboard()->clear();
+    EXPECT_EQ(dialogtest::ClickInWindow(copy), copy);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Contour length\r\n\tL = 2.4 m\r\n");
 }
 
 TEST_F(IntegralDlgTest, TheStarStretchesTheValueListToTheQuantityList)

@@ -114,7 +114,7 @@ TEST_F(IntegralWindowTest, TheCommandWaitsForAContourAndOpensTheCalculator)
     ASSERT_NE(view, nullptr);
 
     EXPECT_FALSE(view->QueryCommand(ID_POST_INTEGRAL_VALUES).enabled);
-    CContour& contour = doc->Contour();
+    CContour& contour = view->m_Contour;
     CContourPart* p = contour.AddPart();
     const CHitResult none{};
     p->AddLineOrArc(0.02f, 0.0f, none, -0.02f, 0.0f, none, 3.141592653589793);

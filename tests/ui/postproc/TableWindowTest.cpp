@@ -1,9 +1,9 @@
 // The table of values along the contour, offscreen in the desktop program:
-// View/Table opens one table per document on the field window's contour,
+// View/Table opens one table per field window on that window's contour,
 // the cells follow the coax's analytic potential, copy offers the text and
 // "Csv" layouts, Save As writes the file (and reports a failure), hiding
 // the distance keeps the row images, the dialogs apply their choice, and a
-// cleared contour closes the table.  With VELLUMET_GRAB_DIR set, the table
+// cleared contour or a closed field window closes the table.  With VELLUMET_GRAB_DIR set, the table
 // and its dialogs are saved there.
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "platform/core/StringTable.h"
 #include "postproc/core/Contour.h"
 #include "postproc/core/ShowDoc.h"
+#include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/FieldView.h"
 #include "postproc/windows/ResultsWindows.h"
 #include "postproc/windows/TableDialogs.h"
@@ -37,6 +38,7 @@
 #include <QClipboard>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "platform/qt/ClipboardFormats.h"
@@ -82,10 +84,13 @@ protected:
         if (!doc || doc->GetViews().empty())
             return nullptr;
         dialogtest::Pump();
-        CContour& contour = doc->Contour();
+        auto* view = dynamic_cast<FieldView*>(doc->GetViews()[0]);
+        if (!view)
+            return nullptr;
+        CContour& contour = view->EditedContour();
         contour.AddPart()->AddLineOrArc(0.012f, 0.0f, kNothing, 0.038f, 0.0f, kNothing, 0);
         contour.Recalculate();
-        return dynamic_cast<FieldView*>(doc->GetViews()[0]);
+        return view;
     }
 
     static void Grab(QWidget* w, const char* name)
@@ -273,12 +278,59 @@ TEST_F(TableWindowTest, AClearedContourClosesTheTable)
     ASSERT_TRUE(field);
     ASSERT_TRUE(field->OnTable());
     EXPECT_EQ(TableCount(), 1);
-    doc->Contour().Clear();
-    doc->NotifyFieldViews(nullptr, ShowDoc::kHintContour, nullptr);
+    field->m_Contour.Clear();
+    doc->NotifyFieldViews(field, ShowDoc::kHintContour, nullptr);
     dialogtest::Pump();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TableCount(), 0);
     EXPECT_FALSE(field->QueryCommand(ID_POST_TABLE).enabled);
+}
+
+TEST_F(TableWindowTest, EachFieldWindowHasItsOwnTableWhichFollowsItsContourAndClosesWithIt)
+{
+    FieldView* first = OpenCoax();
+    ASSERT_TRUE(first);
+    TableView* firstTable = first->OnTable();
+    ASSERT_TRUE(firstTable);
+    const int rows = firstTable->Data().RowCount();
+    ASSERT_GT(rows, 0);
+    // A new window copies the contour; its Table opens a table of its own.
+    first->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    FieldView* second = nullptr;
+    for (fw::View* v : doc->GetViews())
+        if (auto* f = dynamic_cast<FieldView*>(v); f && f != first)
+            second = f;
+    ASSERT_TRUE(second);
+    TableView* secondTable = second->OnTable();
+    ASSERT_TRUE(secondTable);
+    EXPECT_NE(secondTable, firstTable);
+    EXPECT_EQ(secondTable->GetFieldView(), second);
+    EXPECT_EQ(TableCount(), 2);
+    EXPECT_EQ(first->OnTable(), firstTable);
+
+    // The second window's contour gets longer: its table follows, the first stays.
+    const CHitResult none;
+    CContourPart* part = second->EditedContour().FirstPart();
+    part->AddLineOrArc(0.038f, 0.0f, none, 0.038f, 0.02f, none, 0.0);
+    second->m_Contour.Recalculate();
+    doc->NotifyFieldViews(second, ShowDoc::kHintContour, nullptr);
+    const int secondRows = secondTable->Data().RowCount();
+    EXPECT_NE(secondRows, rows);
+    EXPECT_EQ(secondTable->Data().Contour().m_dLength, second->m_Contour.m_dLength);
+    EXPECT_GT(second->m_Contour.m_dLength, first->m_Contour.m_dLength);
+    EXPECT_EQ(firstTable->Data().RowCount(), rows);
+    EXPECT_EQ(firstTable->Data().Contour().m_dLength, first->m_Contour.m_dLength);
+
+    // Closing the first window closes its table and leaves the other.
+    QPointer<TableView> gone = firstTable;
+    first->GetParentFrame()->DestroyFrame();
+    dialogtest::Pump();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogtest::Pump();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(TableCount(), 1);
+    EXPECT_EQ(secondTable->Data().RowCount(), secondRows);
 }
 
 TEST_F(TableWindowTest, NewWindowStartsWithTheTablesSettingsAndGoesItsOwnWay)

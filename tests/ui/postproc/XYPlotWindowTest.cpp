@@ -47,11 +47,13 @@
 // solver records' member of that name.
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include "platform/qt/PrintJob.h"
 #include "ui/dialogs/DialogTestSupport.h"
@@ -85,16 +87,16 @@ protected:
         return view;
     }
 
-    // One part of straight lines through the points, told to the views.
-    static void Lines(ShowDoc& doc, const std::vector<CPointF>& points)
+    // One part of straight lines through the picture's points, told to the views.
+    static void Lines(FieldView& view, const std::vector<CPointF>& points)
     {
-        CContour& contour = doc.Contour();
+        CContour& contour = view.EditedContour();
         contour.Clear();
         CContourPart* part = contour.AddPart();
         for (std::size_t i = 1; i < points.size(); ++i)
             part->AddLineOrArc(points[i - 1].x, points[i - 1].y, kNothing, points[i].x, points[i].y, kNothing, 0);
         contour.Recalculate();
-        doc.NotifyFieldViews(nullptr, ShowDoc::kHintContour, nullptr);
+        view.GetDocument()->NotifyFieldViews(&view, ShowDoc::kHintContour, nullptr);
     }
 
     // The plot of the picture, opened by its XY-Plot command, 900 x 600.
@@ -149,7 +151,7 @@ TEST_F(XYPlotWindowTest, OpensOncePerPictureWithItsLegendAndClosesWithTheContour
     ShowDoc& doc = *view->GetDocument();
     // No contour: the command is disabled.
     EXPECT_FALSE(view->QueryCommand(ID_POST_XY_PLOT).enabled);
-    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    Lines(*view, {{0.012f, 0.0f}, {0.038f, 0.0f}});
     EXPECT_TRUE(view->QueryCommand(ID_POST_XY_PLOT).enabled);
     XYPlotView* plot = OpenPlot(*view);
     ASSERT_NE(plot, nullptr);
@@ -196,9 +198,9 @@ TEST_F(XYPlotWindowTest, OpensOncePerPictureWithItsLegendAndClosesWithTheContour
     EXPECT_STREQ(plot->m_axes[1].pszName, before.c_str());
 
     // A second part closes both plots; so would a cleared contour.
-    doc.Contour().AddPart()->AddLineOrArc(0.03f, 0.0f, kNothing, 0.035f, 0.0f, kNothing, 0);
-    doc.Contour().Recalculate();
-    doc.NotifyFieldViews(nullptr, ShowDoc::kHintContour, nullptr);
+    view->m_Contour.AddPart()->AddLineOrArc(0.03f, 0.0f, kNothing, 0.035f, 0.0f, kNothing, 0);
+    view->m_Contour.Recalculate();
+    doc.NotifyFieldViews(view, ShowDoc::kHintContour, nullptr);
     EXPECT_FALSE(view->QueryCommand(ID_POST_XY_PLOT).enabled);
     dialogtest::Pump();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -206,11 +208,11 @@ TEST_F(XYPlotWindowTest, OpensOncePerPictureWithItsLegendAndClosesWithTheContour
         EXPECT_EQ(dynamic_cast<XYPlotView*>(v), nullptr);
     EXPECT_EQ(view->FindXYPlot(), nullptr);
 
-    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    Lines(*view, {{0.012f, 0.0f}, {0.038f, 0.0f}});
     plot = OpenPlot(*view);
     ASSERT_NE(plot, nullptr);
-    doc.Contour().Clear();
-    doc.NotifyFieldViews(nullptr, ShowDoc::kHintContour, nullptr);
+    view->m_Contour.Clear();
+    doc.NotifyFieldViews(view, ShowDoc::kHintContour, nullptr);
     dialogtest::Pump();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->FindXYPlot(), nullptr);
@@ -221,7 +223,7 @@ TEST_F(XYPlotWindowTest, ThePlotClosesWithItsPicture)
     FieldView* view = Open("coax");
     ASSERT_NE(view, nullptr);
     ShowDoc& doc = *view->GetDocument();
-    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    Lines(*view, {{0.012f, 0.0f}, {0.038f, 0.0f}});
     // A second picture keeps the document open.
     view->Frame()->OnWindowNew();
     dialogtest::Pump();
@@ -238,12 +240,86 @@ TEST_F(XYPlotWindowTest, ThePlotClosesWithItsPicture)
         EXPECT_EQ(dynamic_cast<XYPlotView*>(v), nullptr);
 }
 
+TEST_F(XYPlotWindowTest, EachPlotFollowsOnlyItsOwnPicturesContour)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    Lines(*view, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    view->Frame()->OnWindowNew();
+    dialogtest::Pump();
+    FieldView* other = nullptr;
+    for (fw::View* v : doc.GetViews())
+        if (auto* f = dynamic_cast<FieldView*>(v); f && f != view)
+            other = f;
+    ASSERT_NE(other, nullptr);
+    XYPlotView* plot = OpenPlot(*view);
+    XYPlotView* otherPlot = OpenPlot(*other);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(otherPlot, nullptr);
+    ASSERT_NE(plot, otherPlot);
+    EXPECT_EQ(otherPlot->Owner(), other);
+    // The other picture's contour gets longer: its plot's axis follows.
+    Lines(*other, {{0.012f, 0.0f}, {0.038f, 0.0f}, {0.038f, 0.02f}});
+    EXPECT_NEAR(otherPlot->m_ptMax[0], 0.046f, 1e-6);
+    EXPECT_NEAR(plot->m_ptMax[0], 0.026f, 1e-6);
+    // A second part in the other picture closes only its plot.
+    other->m_Contour.AddPart()->AddLineOrArc(0.03f, 0.0f, kNothing, 0.035f, 0.0f, kNothing, 0);
+    other->m_Contour.Recalculate();
+    doc.NotifyFieldViews(other, ShowDoc::kHintContour, nullptr);
+    dialogtest::Pump();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(other->FindXYPlot(), nullptr);
+    EXPECT_EQ(view->FindXYPlot(), plot);
+    EXPECT_TRUE(view->QueryCommand(ID_POST_XY_PLOT).enabled);
+    EXPECT_FALSE(other->QueryCommand(ID_POST_XY_PLOT).enabled);
+}
+
+TEST_F(XYPlotWindowTest, TheLegendShowsACutOffItemWholeInATooltip)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    Lines(*view, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    CLegendWndXY* legend = plot->m_pLegend;
+    ASSERT_NE(legend, nullptr);
+    // The group with the longest name that has no markup (it shows as it is).
+    QTreeWidgetItem* group = nullptr;
+    std::string name;
+    for (int i = 0; i < legend->topLevelItemCount(); ++i) {
+        const std::string n = legend->MarkupOf(legend->topLevelItem(i));
+        if (n.find('{') == std::string::npos && n.size() > name.size()) {
+            group = legend->topLevelItem(i);
+            name = n;
+        }
+    }
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(name.size(), 12u) << name;
+    const auto hover = [&] {
+        QToolTip::hideText();
+        legend->scrollToItem(group);
+        const QRect row = legend->visualItemRect(group);
+        QHelpEvent help(QEvent::ToolTip, row.center(), legend->viewport()->mapToGlobal(row.center()));
+        QApplication::sendEvent(legend->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Wide enough: no tooltip.  Cut off: the whole name.
+    legend->resize(600, 300);
+    dialogtest::Pump();
+    EXPECT_TRUE(hover().isEmpty());
+    legend->resize(80, 300);
+    dialogtest::Pump();
+    EXPECT_NE(hover().indexOf(QString::fromStdString(name).toHtmlEscaped()), -1);
+    QToolTip::hideText();
+}
+
 TEST_F(XYPlotWindowTest, APictureOfAQuantityNoGroupHoldsOpensTheFirstGroup)
 {
     FieldView* view = Open("wire");
     ASSERT_NE(view, nullptr);
     view->picture.quantity = 18;  // the flux function's line: in no group
-    Lines(*view->GetDocument(), {{0.001f, 0.0f}, {0.05f, 0.0f}});
+    Lines(*view, {{0.001f, 0.0f}, {0.05f, 0.0f}});
     XYPlotView* plot = OpenPlot(*view);
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->m_nCurrent, 0);
@@ -256,7 +332,7 @@ TEST_F(XYPlotWindowTest, CurvesAreDrawnInTheirPensWithMarkersAndTheLegendToggles
     FieldView* view = Open("coax");
     ASSERT_NE(view, nullptr);
     ShowDoc& doc = *view->GetDocument();
-    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    Lines(*view, {{0.012f, 0.0f}, {0.038f, 0.0f}});
     XYPlotView* plot = OpenPlot(*view);
     ASSERT_NE(plot, nullptr);
     CLegendWndXY* legend = plot->m_pLegend;
@@ -353,7 +429,7 @@ TEST_F(XYPlotWindowTest, LegendPrintsTheGroupNameThenSymbolAndSamplePairs)
     FieldView* view = Open("coax");
     ASSERT_NE(view, nullptr);
     ShowDoc& doc = *view->GetDocument();
-    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    Lines(*view, {{0.012f, 0.0f}, {0.038f, 0.0f}});
     XYPlotView* plot = OpenPlot(*view);
     ASSERT_NE(plot, nullptr);
     plot->SetAxisCurves(1, 0xFFFF);
@@ -392,7 +468,7 @@ TEST_F(XYPlotWindowTest, CurvesDialogListsSuggestAndOk)
     FieldView* view = Open("coax");
     ASSERT_NE(view, nullptr);
     ShowDoc& doc = *view->GetDocument();
-    Lines(doc, {{0.012f, 0.0f}, {0.038f, 0.0f}});
+    Lines(*view, {{0.012f, 0.0f}, {0.038f, 0.0f}});
     XYPlotView* plot = OpenPlot(*view);
     ASSERT_NE(plot, nullptr);
     plot->SetAxisCurves(1, 0xFFFF);
@@ -466,7 +542,7 @@ TEST_F(XYPlotWindowTest, HarmonicDialogHidesThePeakOfThePoyntingVector)
 {
     FieldView* view = Open("acwire");
     ASSERT_NE(view, nullptr);
-    Lines(*view->GetDocument(), {{0.001f, 0.0f}, {0.02f, 0.0f}});
+    Lines(*view, {{0.001f, 0.0f}, {0.02f, 0.0f}});
     XYPlotView* plot = OpenPlot(*view);
     ASSERT_NE(plot, nullptr);
     CXYCurvesDlg dlg(*plot);
@@ -487,7 +563,7 @@ TEST_F(XYPlotWindowTest, PrintAndExportGiveTheLegendItsShare)
 {
     FieldView* view = Open("coax");
     ASSERT_NE(view, nullptr);
-    Lines(*view->GetDocument(), {{0.012f, 0.0f}, {0.02f, 0.0f}, {0.02f, 0.01f}, {0.012f, 0.01f}});
+    Lines(*view, {{0.012f, 0.0f}, {0.02f, 0.0f}, {0.02f, 0.01f}, {0.012f, 0.01f}});
     XYPlotView* plot = OpenPlot(*view);
     ASSERT_NE(plot, nullptr);
     ASSERT_NE(plot->m_pLegend, nullptr);

@@ -1,14 +1,18 @@
-// The main frame: the "Settings" written on close (also when the close is
-// cancelled), the maximized preference of new child windows, and child
-// frames refusing commands while a docking frame is active.
+// The main frame: the "Settings" written on close, by the close button or
+// File > Exit (also when the close is cancelled), the maximized preference
+// of new child windows, and child frames refusing commands while a docking
+// frame is active.
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
 #include <QAction>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,17 @@ public:
     CountingDoc() { OnCommand(ID_EDIT_COPY, [this] { ++copies; }); }
     int copies = 0;
 };
+
+// "AppPosition" as the profile holds a window's rectangle.
+std::string PositionText(const QRect& r)
+{
+    return QString("(%1,%2,%3,%4)")
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.left() + r.width())
+        .arg(r.top() + r.height())
+        .toStdString();
+}
 
 class MainFrameTest : public testing::Test {
 protected:
@@ -80,13 +95,7 @@ TEST_F(MainFrameTest, CloseWritesTheSettingsAlsoWhenCancelled)
 
     fw::Profile& profile = app->GetProfile();
     const QRect r = Main()->normalGeometry();
-    EXPECT_EQ(profile.GetString("Settings", "AppPosition"),
-              QString("(%1,%2,%3,%4)")
-                  .arg(r.left())
-                  .arg(r.top())
-                  .arg(r.left() + r.width())
-                  .arg(r.top() + r.height())
-                  .toStdString());
+    EXPECT_EQ(profile.GetString("Settings", "AppPosition"), PositionText(r));
     EXPECT_EQ(profile.GetInt("Settings", "AppMaximized", -1), 0);
     EXPECT_EQ(profile.GetInt("Settings", "MDIMaximized", -1), 0);
     char cwd[4096];
@@ -97,6 +106,27 @@ TEST_F(MainFrameTest, CloseWritesTheSettingsAlsoWhenCancelled)
     int rect[4] = {};
     EXPECT_TRUE(CMainApp::ParseAppPosition(profile.GetString("Settings", "AppPosition"), rect));
     EXPECT_EQ(rect[2] - rect[0], r.width());
+}
+
+TEST_F(MainFrameTest, FileExitKeepsThePlacementAsTheCloseButtonDoes)
+{
+    Main()->show();
+    Main()->setGeometry(60, 70, 640, 480);
+    QApplication::processEvents();
+    const QRect r = Main()->normalGeometry();
+    fw::Profile& profile = app->GetProfile();
+    ASSERT_EQ(profile.GetString("Settings", "AppPosition"), "");
+
+    QAction* exit = Main()->Action(ID_APP_EXIT);
+    ASSERT_NE(exit, nullptr);
+    Main()->UpdateActions({exit});
+    ASSERT_TRUE(exit->isEnabled());
+    exit->trigger();
+    QApplication::processEvents();
+
+    EXPECT_EQ(profile.GetString("Settings", "AppPosition"), PositionText(r));
+    EXPECT_EQ(profile.GetInt("Settings", "AppMaximized", -1), 0);
+    EXPECT_EQ(profile.GetInt("Settings", "MDIMaximized", -1), 1);
 }
 
 TEST_F(MainFrameTest, NewChildWindowsFollowTheMaximizedPreference)

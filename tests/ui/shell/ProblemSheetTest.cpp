@@ -1,9 +1,9 @@
 // The Problem Properties sheet and the new-problem wizard with real pages,
 // driven offscreen with scripted message boxes and file prompts: the wizard
 // from name to Finish (files named after the problem, Next only with a name,
-// the replace question, no file left behind), the groups each type and class
-// show, the frequency's checks, the Links page's cases, and OK then Save
-// read back from the file.
+// the replace question, a missing folder named and made on request, no file
+// left behind), the groups each type and class show, the frequency's
+// checks, the Links page's cases, and OK then Save read back from the file.
 //
 // With VELLUMET_GRAB_DIR set, every page is saved there
 // (sheet-<template id>.png).
@@ -164,20 +164,54 @@ TEST_F(ProblemSheetTest, AnExistingFileIsAskedAboutUnlessTheBrowserChoseIt)
     EXPECT_EQ(ui.FileDialogs()[0], "Create New Problem");
 }
 
-TEST_F(ProblemSheetTest, AFolderThatCannotHoldTheFileKeepsThePage)
+TEST_F(ProblemSheetTest, AMissingFolderIsNamedAndMadeWhenTheUserAgrees)
 {
     CProblemDoc copy;
     std::unique_ptr<CProblemSheet> sheet;
     StartWizard(copy, sheet);
-    sheet->FilePage()->SetDlgItemText(1146, dir / "missing/folder");
+    const std::string folder = dir / "missing/folder";
+    sheet->FilePage()->SetDlgItemText(1146, folder);
     sheet->FilePage()->SetDlgItemText(1107, "motor");
+    const std::string question = "The folder " + folder + " does not exist.\nDo you want to create it?";
+
+    // No keeps the page and makes nothing.
+    ui.PushAnswer(fw::AnswerNo);
     sheet->PressButton(fw::IdWizNext);
     EXPECT_EQ(sheet->GetActivePage(), sheet->FilePage());
-    ASSERT_EQ(ui.Texts().size(), 1u);
-    EXPECT_NE(ui.Texts()[0].find("missing/folder/motor.pbm"), std::string::npos);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{question});
+    EXPECT_TRUE(dir.Entries().empty());
+
+    // Yes makes the folder and goes on, naming the files there.
+    ui.Clear();
+    ui.PushAnswer(fw::AnswerYes);
+    sheet->PressButton(fw::IdWizNext);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{question});
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->GeneralPage());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(copy.GetPathName(), folder + "/motor.pbm");
+    EXPECT_EQ(copy.m_szModelPath, folder + "/motor.mod");
+    EXPECT_EQ(ui.Unscripted(), 0);
+}
+
+TEST_F(ProblemSheetTest, AFolderThatCannotBeMadeKeepsThePage)
+{
+    // A file stands where the folder would begin.
+    fwtest::WriteBytes(dir / "plain", "x");
+    CProblemDoc copy;
+    std::unique_ptr<CProblemSheet> sheet;
+    StartWizard(copy, sheet);
+    const std::string folder = dir / "plain/folder";
+    sheet->FilePage()->SetDlgItemText(1146, folder);
+    sheet->FilePage()->SetDlgItemText(1107, "motor");
+    ui.PushAnswer(fw::AnswerYes);
+    sheet->PressButton(fw::IdWizNext);
+    EXPECT_EQ(sheet->GetActivePage(), sheet->FilePage());
+    ASSERT_EQ(ui.Texts().size(), 2u);
+    EXPECT_EQ(ui.Texts()[1].rfind("The folder " + folder + " cannot be created: ", 0), 0u) << ui.Texts()[1];
     // Cancel leaves nothing behind.
     sheet->PressButton(fw::IdCancel);
-    EXPECT_TRUE(dir.Entries().empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
 }
 
 TEST_F(ProblemSheetTest, TheGroupsFollowTheTypeAndTheClass)

@@ -8,8 +8,10 @@
 // With VELLUMET_GRAB_DIR set, the tree is saved there (problem-tree.png).
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,6 +77,9 @@ protected:
     }
     void TearDown() override
     {
+        // The problem goes with its last view: it lets go of the test's model first.
+        if (problem && model && problem->m_pModelDoc == model.get())
+            problem->m_pModelDoc = nullptr;
         if (problem && view)
             problem->RemoveView(view.get());
         view.reset();
@@ -94,12 +99,28 @@ protected:
         view->expandAll();
         return view.get();
     }
+    // The coax example's tree, with its model open as the problem's.
+    CProblemTreeView* OpenCoaxWithModel()
+    {
+        for (const char* name : {"coax.pbm", "coax.mod", "coax.des"})
+            std::filesystem::copy_file(kExamples + "/" + name, dir / name);
+        CProblemTreeView* tree = OpenTree("coax.pbm");
+        if (!tree)
+            return nullptr;
+        model = std::make_unique<CModelDoc>();
+        model->SetAutoDelete(false);
+        if (!model->OnOpenDocument(dir / "coax.mod"))
+            return nullptr;
+        problem->m_pModelDoc = model.get();
+        return tree;
+    }
     CDataDoc* Data() { return problem->GetDataDoc(1); }
     CDataDoc* Library() { return problem->GetDataDoc(2); }
 
     fw::DocTemplate* modelTemplate = nullptr;
     CProblemDoc* problem = nullptr;
     std::unique_ptr<CProblemTreeView> view;
+    std::unique_ptr<CModelDoc> model;
 };
 
 }  // namespace
@@ -249,14 +270,8 @@ TEST_F(ProblemTreeViewTest, EditFileOpensTheModelAndNeverTheDataFiles)
 
 TEST_F(ProblemTreeViewTest, TheUsersSelectionReachesTheModelAndTheModelsComesBackQuietly)
 {
-    for (const char* name : {"coax.pbm", "coax.mod", "coax.des"})
-        std::filesystem::copy_file(kExamples + "/" + name, dir / name);
-    CProblemTreeView* tree = OpenTree("coax.pbm");
+    CProblemTreeView* tree = OpenCoaxWithModel();
     ASSERT_NE(tree, nullptr);
-    auto model = std::make_unique<CModelDoc>();
-    model->SetAutoDelete(false);
-    ASSERT_TRUE(model->OnOpenDocument(dir / "coax.mod"));
-    problem->m_pModelDoc = model.get();
     QTreeWidgetItem* branch = tree->BranchItem(LabelBlock, 0);
     ASSERT_NE(branch, nullptr);
     ASSERT_GT(branch->childCount(), 0);
@@ -282,5 +297,50 @@ TEST_F(ProblemTreeViewTest, TheUsersSelectionReachesTheModelAndTheModelsComesBac
     QApplication::sendEvent(tree, &down);
     EXPECT_EQ(tree->currentItem(), label);
     EXPECT_GT(selected(), 0);
+    problem->m_pModelDoc = nullptr;
+}
+
+TEST_F(ProblemTreeViewTest, AClickOnALabelWhoseNameIsNotUtf8SelectsItsBlocks)
+{
+    CProblemTreeView* tree = OpenCoaxWithModel();
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* branch = tree->BranchItem(LabelBlock, 0);
+    ASSERT_NE(branch, nullptr);
+    ASSERT_GT(branch->childCount(), 0);
+
+    // The first block label gets a name written in a Windows code page
+    // (Latin-1 "Stahl" with an umlaut), in the model and in the data.
+    const std::string old = CLabelView::LabelName(branch->child(0));
+    const std::string latin1("St\xE4hl", 5);
+    bool renamed = false;
+    CItemPoolCursor cur;
+    for (void* p = cur.First(model->m_labels); p; p = cur.Next()) {
+        auto* label = static_cast<CModelLabel*>(p);
+        if (label->szName == old) {
+            std::memcpy(label->szName, latin1.c_str(), latin1.size() + 1);
+            renamed = true;
+        }
+    }
+    ASSERT_TRUE(renamed);
+    Data()->RenameLabel(old, latin1, LabelBlock);
+    tree->OnUpdate(nullptr, 0, nullptr);
+    tree->expandAll();
+    QTreeWidgetItem* item = tree->FindLabelItem(latin1, LabelBlock, 0);
+    ASSERT_NE(item, nullptr);
+
+    tree->show();
+    tree->setCurrentItem(branch);
+    QApplication::processEvents();
+    const QPoint at = tree->visualItemRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), tree->viewport()->mapToGlobal(QPointF(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), tree->viewport()->mapToGlobal(QPointF(at)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &release);
+    EXPECT_EQ(tree->currentItem(), item);
+    CSelectionStats stats;
+    model->GetSelectionStats(stats);
+    EXPECT_GT(stats.blocks[1].regions, 0);
     problem->m_pModelDoc = nullptr;
 }
