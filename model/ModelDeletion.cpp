@@ -7,6 +7,7 @@
 
 #include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
@@ -66,13 +67,8 @@ void MarkVertex(CModelVertex* v)
 // The next side after s in its vertex's ring that is not of a cut edge.
 const CEdgeSide* NextUncut(const CEdgeSide* s)
 {
-    const CEdgeSide* n = s->pNext;
-    for (int k = 0; n != s && (EdgeOf(n)->nFlags & EF_CUT); ++k) {
-        if (k > kMaxWalk)
-            ThrowDamagedModel();
-        n = n->pNext;
-    }
-    return n;
+    const CEdgeSide* n = NextUncutSideAt(s);
+    return n ? n : s;
 }
 
 // The edge that joins v's two edges (steps 2 to 4 of CanMergeAtVertex).
@@ -203,17 +199,12 @@ void CModelDoc::OnDeleteSelection()
                     MarkVertex(b->pVertex);
                     continue;
                 }
-                CEdgeSide* s = b->pStart;
-                int k = 0;
-                do {
-                    if (++k > kMaxWalk)
-                        ThrowDamagedModel();
+                ForEachContourSide(b, [](CEdgeSide* s) {
                     if (!(EdgeOf(s)->nFlags & EF_CUT)) {
                         EdgeOf(s)->nFlags |= EF_MARK;
                         MarkVertex(s->pVertex);
                     }
-                    s = NextInContour(s);
-                } while (s != b->pStart);
+                });
             }
         }
         for (void* p = cur.First(m_edges); p; p = cur.Next()) {
@@ -355,16 +346,7 @@ void CModelDoc::MarkSelection()
                     mark(b->pVertex);
                     continue;
                 }
-                if (!b->pStart)
-                    continue;
-                CEdgeSide* s = b->pStart;
-                int k = 0;
-                do {
-                    if (++k > kMaxWalk)
-                        ThrowDamagedModel();
-                    mark(s->pVertex);
-                    s = NextInContour(s);
-                } while (s != b->pStart);
+                ForEachContourSide(b, [&](CEdgeSide* s) { mark(s->pVertex); });
             }
         }
 }
@@ -395,16 +377,7 @@ void CModelDoc::SetSelectionSpacing(double spacing)
         for (int n = 0; !(v->nFlags & VF_POINT); ++n) {
             if (n > m_nBlocks + 1)
                 ThrowDamagedModel();
-            CEdgeSide* s = v->pSide;
-            CEdgeSide* meshed = nullptr;
-            int k = 0;
-            do {
-                if (++k > kMaxWalk)
-                    ThrowDamagedModel();
-                if (s->pBlock->nFlags & BF_MESHED)
-                    meshed = s;
-                s = s->pNext;
-            } while (!meshed && s != v->pSide);
+            CEdgeSide* meshed = FindSideAt(v, [](CEdgeSide* s) { return (s->pBlock->nFlags & BF_MESHED) != 0; });
             if (!meshed)
                 break;
             RemoveMesh(meshed->pBlock);
@@ -412,17 +385,10 @@ void CModelDoc::SetSelectionSpacing(double spacing)
         // The edges at the vertex are drawn through its spacing: erased
         // before the change and drawn again after it.
         auto redrawEdges = [this, v](int mode) {
-            if (v->nFlags & VF_POINT)
-                return;
-            CEdgeSide* s = v->pSide;
-            int k = 0;
-            do {
-                if (++k > kMaxWalk)
-                    ThrowDamagedModel();
+            ForEachSideAt(v, [&](CEdgeSide* s) {
                 if (!(EdgeOf(s)->nFlags & EF_CUT))
                     RedrawEdgeResolved(EdgeOf(s), mode);
-                s = s->pNext;
-            } while (s != v->pSide);
+            });
         };
         if (spacing != 0.0)
             redrawEdges(2);
@@ -603,16 +569,7 @@ void CModelDoc::GetSelectionStats(CSelectionStats& stats)
         if (v->nFlags & VF_MESHNODE) {
             ++stats.blocks[0].meshNodes;
             bool beside = false;
-            if (!(v->nFlags & VF_POINT)) {
-                const CEdgeSide* s = v->pSide;
-                int k = 0;
-                do {
-                    if (++k > kMaxWalk)
-                        ThrowDamagedModel();
-                    beside = beside || selectedBlock(s->pBlock);
-                    s = s->pNext;
-                } while (s != v->pSide);
-            }
+            ForEachSideAt(v, [&](const CEdgeSide* s) { beside = beside || selectedBlock(s->pBlock); });
             stats.blocks[1].meshNodes += beside ? 1 : 0;
         }
         if (v->nFlags & VF_MARK) {

@@ -14,6 +14,7 @@
 
 #include "foundation/NumericHelpers.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "model/ModelDrawing.h"
 #include "model/TransformParams.h"
@@ -244,16 +245,11 @@ void CModelDoc::MarkDuplicateItems()
             b->nFlags |= BF_MOVETOUCHED;
             if (b->nFlags & BF_POINT) {
                 b->pVertex->nFlags |= VF_MOVEMARK;
-            } else if (b->pStart) {
-                int steps = 0;
-                CEdgeSide* s = b->pStart;
-                do {
-                    if (++steps > kMaxWalk)
-                        ThrowDamagedModel();
+            } else {
+                ForEachContourSide(b, [](CEdgeSide* s) {
                     EdgeOf(s)->nFlags |= EF_MARK;
                     s->pVertex->nFlags |= VF_MOVEMARK;
-                    s = NextInContour(s);
-                } while (s != b->pStart);
+                });
             }
         }
     }
@@ -386,20 +382,10 @@ CEdgeSide* CModelDoc::CreateEdgeCopy(const CTransformParams& params, CEdgeCopy* 
     }
     if (!from || (from->nFlags & VF_POINT) || !from->pSide)
         return nullptr;
-    CEdgeSide* first = from->pSide;
-    CEdgeSide* s = first;
-    int steps = 0;
-    do {
-        if (++steps > kMaxWalk)
-            ThrowDamagedModel();
-        CModelEdge* e = EdgeOf(s);
-        if (e->nFlags & EF_MATCHED) {
-            e->nFlags &= ~EF_MATCHED;
-            return s;
-        }
-        s = s->pNext;
-    } while (s != first);
-    return nullptr;
+    CEdgeSide* s = FindSideAt(from, [](CEdgeSide* t) { return (EdgeOf(t)->nFlags & EF_MATCHED) != 0; });
+    if (s)
+        EdgeOf(s)->nFlags &= ~EF_MATCHED;
+    return s;
 }
 
 void CModelDoc::CopyBlockLabels(const CTransformParams& params, const std::vector<CCopyPiece>& pieces)
