@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/EdgeDiscretisation.h"
+#include "model/CommandMarks.h"
 #include "model/EdgeGeometry.h"
 #include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
@@ -42,8 +43,8 @@ template <class T, class Keep> T* FirstFrom(const CItemPool& pool, int& from, Ke
     return nullptr;
 }
 
-bool IsMarkedEdge(const CModelEdge* e) { return (e->nFlags & EF_MARK) != 0; }
-bool IsMarkedVertex(const CModelVertex* v) { return (v->nFlags & VF_MOVEMARK) != 0; }
+bool IsMarkedEdge(const CModelEdge* e) { return (e->nFlags & EF_DELETEMARK) != 0; }
+bool IsMarkedVertex(const CModelVertex* v) { return (v->nFlags & VF_DELETEMARK) != 0; }
 
 // An edge as the user drew it: not cut, and its first piece.
 bool IsDrawnEdge(const CModelEdge* e) { return !(e->nFlags & EF_CUT) && !(StartVertex(e)->nFlags & VF_AUX); }
@@ -61,7 +62,7 @@ bool HasMarkedEnd(const CModelEdge* e)
 void MarkVertex(CModelVertex* v)
 {
     if (!(v->nFlags & VF_AUX))
-        v->nFlags |= VF_MOVEMARK;
+        v->nFlags |= VF_DELETEMARK;
 }
 
 // The next side after s in its vertex's ring that is not of a cut edge.
@@ -178,12 +179,11 @@ int CModelDoc::MergeAtVertex(CModelVertex* v)
 
 void CModelDoc::OnDeleteSelection()
 {
+    // What goes, and (vertices) what may go.
+    const CCommandMarks<CModelVertex> vertexMarks(m_vertices, VF_DELETEMARK);
+    const CCommandMarks<CModelEdge> edgeMarks(m_edges, EF_DELETEMARK);
     CItemPoolCursor cur;
     if (m_nSelBlocks != 0 || m_nSelEdges != 0) {
-        for (void* p = cur.First(m_vertices); p; p = cur.Next())
-            At<CModelVertex>(p)->nFlags &= ~VF_MOVEMARK;
-        for (void* p = cur.First(m_edges); p; p = cur.Next())
-            At<CModelEdge>(p)->nFlags &= ~EF_MARK;
         // A region goes with its whole boundary and the boundaries of its
         // holes.  Cut edges and auxiliary vertices are the mesh's: they go
         // with it when the first real edge is deleted.
@@ -201,7 +201,7 @@ void CModelDoc::OnDeleteSelection()
                 }
                 ForEachContourSide(b, [](CEdgeSide* s) {
                     if (!(EdgeOf(s)->nFlags & EF_CUT)) {
-                        EdgeOf(s)->nFlags |= EF_MARK;
+                        EdgeOf(s)->nFlags |= EF_DELETEMARK;
                         MarkVertex(s->pVertex);
                     }
                 });
@@ -210,16 +210,16 @@ void CModelDoc::OnDeleteSelection()
         for (void* p = cur.First(m_edges); p; p = cur.Next()) {
             auto* e = At<CModelEdge>(p);
             if ((e->nFlags & EF_SELECTED) && !(e->nFlags & EF_CUT)) {
-                e->nFlags |= EF_MARK;
+                e->nFlags |= EF_DELETEMARK;
                 MarkVertex(StartVertex(e));
                 MarkVertex(EndVertex(e));
             }
         }
         for (void* p = cur.First(m_edges); p; p = cur.Next()) {
             auto* e = At<CModelEdge>(p);
-            if (!(e->nFlags & (EF_MARK | EF_CUT))) {
-                StartVertex(e)->nFlags &= ~VF_MOVEMARK;
-                EndVertex(e)->nFlags &= ~VF_MOVEMARK;
+            if (!(e->nFlags & (EF_DELETEMARK | EF_CUT))) {
+                StartVertex(e)->nFlags &= ~VF_DELETEMARK;
+                EndVertex(e)->nFlags &= ~VF_DELETEMARK;
             }
         }
         OnUnselectAll();
@@ -243,14 +243,12 @@ void CModelDoc::OnDeleteSelection()
                 ThrowDamagedModel();
             DeleteIsolatedVertex(v);
         }
-        // Marks left on vertices that kept an edge are dropped.
-        for (void* p = cur.First(m_vertices); p; p = cur.Next())
-            At<CModelVertex>(p)->nFlags &= ~VF_MOVEMARK;
+        // Marks left on vertices that kept an edge go with vertexMarks.
     } else if (m_nSelVertices != 0) {
         bool allMerge = true;
         for (void* p = cur.First(m_vertices); p; p = cur.Next()) {
             auto* v = At<CModelVertex>(p);
-            v->nFlags = static_cast<std::uint16_t>((v->nFlags & ~VF_MOVEMARK) | ((v->nFlags & VF_SELECTED) ? VF_MOVEMARK : 0));
+            v->nFlags = static_cast<std::uint16_t>((v->nFlags & ~VF_DELETEMARK) | ((v->nFlags & VF_SELECTED) ? VF_DELETEMARK : 0));
             if (allMerge && (v->nFlags & VF_SELECTED) && !CanMergeAtVertex(v, m_dTolerance))
                 allMerge = false;
         }
@@ -260,7 +258,7 @@ void CModelDoc::OnDeleteSelection()
             for (int n = 0, bound = m_nVertices; CModelVertex* v = FirstWhere<CModelVertex>(m_vertices, IsMarkedVertex); ++n) {
                 if (n > bound)
                     ThrowDamagedModel();
-                v->nFlags &= ~VF_MOVEMARK;
+                v->nFlags &= ~VF_DELETEMARK;
                 MergeAtVertex(v);
             }
         } else {
@@ -273,8 +271,6 @@ void CModelDoc::OnDeleteSelection()
             if (fw::ShowMessageId(IDS_DELETE_HIGHLIGHTED, fw::MbYesNo | fw::MbIconQuestion) != fw::AnswerYes) {
                 for (CModelEdge* e : doomed)
                     RedrawEdgeResolved(e, 0);
-                for (void* p = cur.First(m_vertices); p; p = cur.Next())
-                    At<CModelVertex>(p)->nFlags &= ~VF_MOVEMARK;
                 return;
             }
             OnUnselectAll();
@@ -296,7 +292,7 @@ void CModelDoc::OnDeleteSelection()
             for (int n = 0, bound = m_nVertices; CModelVertex* v = FirstWhere<CModelVertex>(m_vertices, IsMarkedVertex); ++n) {
                 if (n > bound)
                     ThrowDamagedModel();
-                v->nFlags &= ~VF_MOVEMARK;
+                v->nFlags &= ~VF_DELETEMARK;
                 // Only cut edges can still end here: a mesh ties the vertex,
                 // and goes with it, as it does when a vertex merges away.
                 for (int k = 0; !(v->nFlags & VF_POINT) && (EdgeOf(v->pSide)->nFlags & EF_CUT); ++k) {
