@@ -7,6 +7,7 @@
 //   FindSideAt(vertex, pred)   // the first side leaving it that pred accepts
 //   NextSideAt(side, pred)     // the first side after `side` in its ring that pred accepts
 //   NextUncutSideAt(side)      // ... that is not of a cut edge
+//   ForEachChainItem(region, [&](CModelBlock* b) { ... });   // region, holes, parts
 #pragma once
 
 #include "model/EdgeGeometry.h"
@@ -86,4 +87,15 @@ template <class Pred> CEdgeSide* NextSideAt(const CEdgeSide* from, Pred&& pred)
 inline CEdgeSide* NextUncutSideAt(const CEdgeSide* back)
 {
     return NextSideAt(back, [](const CEdgeSide* t) { return !(EdgeOf(t)->nFlags & EF_CUT); });
+}
+
+// Every item of a region: the region and its chain (holes, point blocks, parts).
+template <class Fn> void ForEachChainItem(CModelBlock* region, Fn&& fn)
+{
+    int n = 0;
+    for (CModelBlock* b = region; b; b = b->pNext) {
+        if (++n > kMaxWalk)
+            ThrowDamagedModel();
+        fn(b);
+    }
 }

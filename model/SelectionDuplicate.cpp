@@ -238,10 +238,7 @@ void CModelDoc::MarkDuplicateItems()
         auto* region = At<CModelBlock>(p);
         if (!(region->nFlags & BF_SELECTED) || region->pOwner)
             continue;
-        int n = 0;
-        for (CModelBlock* b = region; b; b = b->pNext) {
-            if (++n > kMaxWalk)
-                ThrowDamagedModel();
+        ForEachChainItem(region, [](CModelBlock* b) {
             b->nFlags |= BF_COPYREGION;
             if (b->nFlags & BF_POINT) {
                 b->pVertex->nFlags |= VF_COPYMARK;
@@ -251,7 +248,7 @@ void CModelDoc::MarkDuplicateItems()
                     s->pVertex->nFlags |= VF_COPYMARK;
                 });
             }
-        }
+        });
     }
     for (void* p = cur.First(m_edges); p; p = cur.Next()) {
         auto* e = At<CModelEdge>(p);

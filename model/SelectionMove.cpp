@@ -32,17 +32,6 @@ bool ContourWhole(const CModelBlock* b) { return (b->nFlags & BF_CONTOURWHOLE) !
 
 bool IsFinite(const CPointF& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// Every item of a region: the region and its chain (holes, point blocks, parts).
-template <class Fn> void ForEachChainItem(CModelBlock* region, Fn&& fn)
-{
-    int n = 0;
-    for (CModelBlock* b = region; b; b = b->pNext) {
-        if (++n > kMaxWalk)
-            ThrowDamagedModel();
-        fn(b);
-    }
-}
-
 // The vertices of a contour, in contour order; a point block's one vertex.
 std::vector<CModelVertex*> ContourVertices(const CModelBlock* b)
 {
