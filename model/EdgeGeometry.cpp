@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/NumericHelpers.h"
+#include "model/MeshWalks.h"
 #include "platform/core/Errors.h"
 #include "resources/ids/StringsModel.h"
 
@@ -30,21 +31,6 @@ CRect2f VertexRect(const CModelVertex* v, bool withSpacing)
         return CRect2f(v->x - s, v->y - s, v->x + s, v->y + s);
     }
     return CRect2f(v->x, v->y, v->x, v->y);
-}
-
-// At an auxiliary vertex, the side after `back` (a side leaving the vertex)
-// that belongs to an edge that is not a cut edge; null when there is none.
-CEdgeSide* ContinuationSide(CEdgeSide* back)
-{
-    CEdgeSide* t = back->pNext;
-    for (int n = 0; t != back; ++n) {
-        if (n > kMaxWalk)
-            ThrowDamagedModel();
-        if (!(EdgeOf(t)->nFlags & EF_CUT))
-            return t;
-        t = t->pNext;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -147,14 +133,8 @@ int PointInContour(const CModelBlock* b, float x, float y)
 
 double ContourArea(const CModelBlock* b)
 {
-    const CEdgeSide* start = b->pStart;
-    if (!start || (b->nFlags & BF_POINT))
-        return 0.0;
     double sum = 0.0;
-    const CEdgeSide* s = start;
-    for (int n = 0;; ++n) {
-        if (n > kMaxWalk)
-            ThrowDamagedModel();
+    ForEachContourSide(b, [&](const CEdgeSide* s) {
         const CModelEdge* e = EdgeOf(s);
         const CPointD Q = PosOf(Origin(s));
         const CPointD R = PosOf(s->pVertex);
@@ -169,10 +149,7 @@ double ContourArea(const CModelBlock* b)
                 theta -= kTwoPi;
             sum += r * r * theta - Cross(q, rr);
         }
-        s = Twin(s)->pNext;
-        if (s == start)
-            break;
-    }
+    });
     return sum / 2.0;
 }
 
@@ -298,11 +275,8 @@ CRect2f GetContourRect(const CModelBlock* b, bool whole, bool withSpacing)
             ThrowDamagedModel();
         if (blk->nFlags & BF_POINT) {
             r.Union(r, VertexRect(blk->pVertex, withSpacing));
-        } else if (blk->pStart) {
-            const CEdgeSide* s = blk->pStart;
-            for (int n = 0;; ++n) {
-                if (n > kMaxWalk)
-                    ThrowDamagedModel();
+        } else {
+            ForEachContourSide(blk, [&](const CEdgeSide* s) {
                 const CModelEdge* e = EdgeOf(s);
                 if (!(skipCut && (e->nFlags & EF_CUT))) {
                     if (IsArc(e))
@@ -310,10 +284,7 @@ CRect2f GetContourRect(const CModelBlock* b, bool whole, bool withSpacing)
                     else
                         r.Union(r, VertexRect(s->pVertex, withSpacing));
                 }
-                s = Twin(s)->pNext;
-                if (s == blk->pStart)
-                    break;
-            }
+            });
         }
         blk = (whole && (b->nFlags & BF_MESHED)) ? blk->pNext : nullptr;
     }
@@ -335,7 +306,7 @@ void GetDrawnEdge(const CModelEdge* e, CModelEdge* copy, std::vector<CModelEdge*
         for (int n = 0; (v->nFlags & VF_AUX) && !(v->nFlags & VF_POINT); ++n) {
             if (n > kMaxWalk)
                 ThrowDamagedModel();
-            CEdgeSide* t = ContinuationSide(back);
+            CEdgeSide* t = NextUncutSideAt(back);
             if (!t)
                 break;
             if (pieces)

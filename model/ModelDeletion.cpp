@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "model/EdgeDiscretisation.h"
+#include "model/CommandMarks.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
@@ -41,8 +43,8 @@ template <class T, class Keep> T* FirstFrom(const CItemPool& pool, int& from, Ke
     return nullptr;
 }
 
-bool IsMarkedEdge(const CModelEdge* e) { return (e->nFlags & EF_MARK) != 0; }
-bool IsMarkedVertex(const CModelVertex* v) { return (v->nFlags & VF_MOVEMARK) != 0; }
+bool IsMarkedEdge(const CModelEdge* e) { return (e->nFlags & EF_DELETEMARK) != 0; }
+bool IsMarkedVertex(const CModelVertex* v) { return (v->nFlags & VF_DELETEMARK) != 0; }
 
 // An edge as the user drew it: not cut, and its first piece.
 bool IsDrawnEdge(const CModelEdge* e) { return !(e->nFlags & EF_CUT) && !(StartVertex(e)->nFlags & VF_AUX); }
@@ -60,19 +62,14 @@ bool HasMarkedEnd(const CModelEdge* e)
 void MarkVertex(CModelVertex* v)
 {
     if (!(v->nFlags & VF_AUX))
-        v->nFlags |= VF_MOVEMARK;
+        v->nFlags |= VF_DELETEMARK;
 }
 
 // The next side after s in its vertex's ring that is not of a cut edge.
 const CEdgeSide* NextUncut(const CEdgeSide* s)
 {
-    const CEdgeSide* n = s->pNext;
-    for (int k = 0; n != s && (EdgeOf(n)->nFlags & EF_CUT); ++k) {
-        if (k > kMaxWalk)
-            ThrowDamagedModel();
-        n = n->pNext;
-    }
-    return n;
+    const CEdgeSide* n = NextUncutSideAt(s);
+    return n ? n : s;
 }
 
 // The edge that joins v's two edges (steps 2 to 4 of CanMergeAtVertex).
@@ -182,12 +179,11 @@ int CModelDoc::MergeAtVertex(CModelVertex* v)
 
 void CModelDoc::OnDeleteSelection()
 {
+    // What goes, and (vertices) what may go.
+    const CCommandMarks<CModelVertex> vertexMarks(m_vertices, VF_DELETEMARK);
+    const CCommandMarks<CModelEdge> edgeMarks(m_edges, EF_DELETEMARK);
     CItemPoolCursor cur;
     if (m_nSelBlocks != 0 || m_nSelEdges != 0) {
-        for (void* p = cur.First(m_vertices); p; p = cur.Next())
-            At<CModelVertex>(p)->nFlags &= ~VF_MOVEMARK;
-        for (void* p = cur.First(m_edges); p; p = cur.Next())
-            At<CModelEdge>(p)->nFlags &= ~EF_MARK;
         // A region goes with its whole boundary and the boundaries of its
         // holes.  Cut edges and auxiliary vertices are the mesh's: they go
         // with it when the first real edge is deleted.
@@ -203,32 +199,27 @@ void CModelDoc::OnDeleteSelection()
                     MarkVertex(b->pVertex);
                     continue;
                 }
-                CEdgeSide* s = b->pStart;
-                int k = 0;
-                do {
-                    if (++k > kMaxWalk)
-                        ThrowDamagedModel();
+                ForEachContourSide(b, [](CEdgeSide* s) {
                     if (!(EdgeOf(s)->nFlags & EF_CUT)) {
-                        EdgeOf(s)->nFlags |= EF_MARK;
+                        EdgeOf(s)->nFlags |= EF_DELETEMARK;
                         MarkVertex(s->pVertex);
                     }
-                    s = NextInContour(s);
-                } while (s != b->pStart);
+                });
             }
         }
         for (void* p = cur.First(m_edges); p; p = cur.Next()) {
             auto* e = At<CModelEdge>(p);
             if ((e->nFlags & EF_SELECTED) && !(e->nFlags & EF_CUT)) {
-                e->nFlags |= EF_MARK;
+                e->nFlags |= EF_DELETEMARK;
                 MarkVertex(StartVertex(e));
                 MarkVertex(EndVertex(e));
             }
         }
         for (void* p = cur.First(m_edges); p; p = cur.Next()) {
             auto* e = At<CModelEdge>(p);
-            if (!(e->nFlags & (EF_MARK | EF_CUT))) {
-                StartVertex(e)->nFlags &= ~VF_MOVEMARK;
-                EndVertex(e)->nFlags &= ~VF_MOVEMARK;
+            if (!(e->nFlags & (EF_DELETEMARK | EF_CUT))) {
+                StartVertex(e)->nFlags &= ~VF_DELETEMARK;
+                EndVertex(e)->nFlags &= ~VF_DELETEMARK;
             }
         }
         OnUnselectAll();
@@ -252,14 +243,12 @@ void CModelDoc::OnDeleteSelection()
                 ThrowDamagedModel();
             DeleteIsolatedVertex(v);
         }
-        // Marks left on vertices that kept an edge are dropped.
-        for (void* p = cur.First(m_vertices); p; p = cur.Next())
-            At<CModelVertex>(p)->nFlags &= ~VF_MOVEMARK;
+        // Marks left on vertices that kept an edge go with vertexMarks.
     } else if (m_nSelVertices != 0) {
         bool allMerge = true;
         for (void* p = cur.First(m_vertices); p; p = cur.Next()) {
             auto* v = At<CModelVertex>(p);
-            v->nFlags = static_cast<std::uint16_t>((v->nFlags & ~VF_MOVEMARK) | ((v->nFlags & VF_SELECTED) ? VF_MOVEMARK : 0));
+            v->nFlags = static_cast<std::uint16_t>((v->nFlags & ~VF_DELETEMARK) | ((v->nFlags & VF_SELECTED) ? VF_DELETEMARK : 0));
             if (allMerge && (v->nFlags & VF_SELECTED) && !CanMergeAtVertex(v, m_dTolerance))
                 allMerge = false;
         }
@@ -269,7 +258,7 @@ void CModelDoc::OnDeleteSelection()
             for (int n = 0, bound = m_nVertices; CModelVertex* v = FirstWhere<CModelVertex>(m_vertices, IsMarkedVertex); ++n) {
                 if (n > bound)
                     ThrowDamagedModel();
-                v->nFlags &= ~VF_MOVEMARK;
+                v->nFlags &= ~VF_DELETEMARK;
                 MergeAtVertex(v);
             }
         } else {
@@ -282,8 +271,6 @@ void CModelDoc::OnDeleteSelection()
             if (fw::ShowMessageId(IDS_DELETE_HIGHLIGHTED, fw::MbYesNo | fw::MbIconQuestion) != fw::AnswerYes) {
                 for (CModelEdge* e : doomed)
                     RedrawEdgeResolved(e, 0);
-                for (void* p = cur.First(m_vertices); p; p = cur.Next())
-                    At<CModelVertex>(p)->nFlags &= ~VF_MOVEMARK;
                 return;
             }
             OnUnselectAll();
@@ -305,7 +292,7 @@ void CModelDoc::OnDeleteSelection()
             for (int n = 0, bound = m_nVertices; CModelVertex* v = FirstWhere<CModelVertex>(m_vertices, IsMarkedVertex); ++n) {
                 if (n > bound)
                     ThrowDamagedModel();
-                v->nFlags &= ~VF_MOVEMARK;
+                v->nFlags &= ~VF_DELETEMARK;
                 // Only cut edges can still end here: a mesh ties the vertex,
                 // and goes with it, as it does when a vertex merges away.
                 for (int k = 0; !(v->nFlags & VF_POINT) && (EdgeOf(v->pSide)->nFlags & EF_CUT); ++k) {
@@ -355,16 +342,7 @@ void CModelDoc::MarkSelection()
                     mark(b->pVertex);
                     continue;
                 }
-                if (!b->pStart)
-                    continue;
-                CEdgeSide* s = b->pStart;
-                int k = 0;
-                do {
-                    if (++k > kMaxWalk)
-                        ThrowDamagedModel();
-                    mark(s->pVertex);
-                    s = NextInContour(s);
-                } while (s != b->pStart);
+                ForEachContourSide(b, [&](CEdgeSide* s) { mark(s->pVertex); });
             }
         }
 }
@@ -395,16 +373,7 @@ void CModelDoc::SetSelectionSpacing(double spacing)
         for (int n = 0; !(v->nFlags & VF_POINT); ++n) {
             if (n > m_nBlocks + 1)
                 ThrowDamagedModel();
-            CEdgeSide* s = v->pSide;
-            CEdgeSide* meshed = nullptr;
-            int k = 0;
-            do {
-                if (++k > kMaxWalk)
-                    ThrowDamagedModel();
-                if (s->pBlock->nFlags & BF_MESHED)
-                    meshed = s;
-                s = s->pNext;
-            } while (!meshed && s != v->pSide);
+            CEdgeSide* meshed = FindSideAt(v, [](CEdgeSide* s) { return (s->pBlock->nFlags & BF_MESHED) != 0; });
             if (!meshed)
                 break;
             RemoveMesh(meshed->pBlock);
@@ -412,17 +381,10 @@ void CModelDoc::SetSelectionSpacing(double spacing)
         // The edges at the vertex are drawn through its spacing: erased
         // before the change and drawn again after it.
         auto redrawEdges = [this, v](int mode) {
-            if (v->nFlags & VF_POINT)
-                return;
-            CEdgeSide* s = v->pSide;
-            int k = 0;
-            do {
-                if (++k > kMaxWalk)
-                    ThrowDamagedModel();
+            ForEachSideAt(v, [&](CEdgeSide* s) {
                 if (!(EdgeOf(s)->nFlags & EF_CUT))
                     RedrawEdgeResolved(EdgeOf(s), mode);
-                s = s->pNext;
-            } while (s != v->pSide);
+            });
         };
         if (spacing != 0.0)
             redrawEdges(2);
@@ -603,16 +565,7 @@ void CModelDoc::GetSelectionStats(CSelectionStats& stats)
         if (v->nFlags & VF_MESHNODE) {
             ++stats.blocks[0].meshNodes;
             bool beside = false;
-            if (!(v->nFlags & VF_POINT)) {
-                const CEdgeSide* s = v->pSide;
-                int k = 0;
-                do {
-                    if (++k > kMaxWalk)
-                        ThrowDamagedModel();
-                    beside = beside || selectedBlock(s->pBlock);
-                    s = s->pNext;
-                } while (s != v->pSide);
-            }
+            ForEachSideAt(v, [&](const CEdgeSide* s) { beside = beside || selectedBlock(s->pBlock); });
             stats.blocks[1].meshNodes += beside ? 1 : 0;
         }
         if (v->nFlags & VF_MARK) {

@@ -360,8 +360,8 @@ public:
     // Runs everything after the dialog with the given params.
     void DuplicateSelection(const CTransformParams& params);
     // Marks what is copied: every item of a selected region's chain
-    // (BF_MOVETOUCHED) with its contour edges (EF_MARK) and vertices
-    // (VF_MOVEMARK), every selected edge with its two vertices, every
+    // (BF_COPYREGION) with its contour edges (EF_COPYMARK) and vertices
+    // (VF_COPYMARK), every selected edge with its two vertices, every
     // selected vertex.
     void MarkDuplicateItems();
     // The working copies of the marked vertices that are not auxiliary and of

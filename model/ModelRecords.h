@@ -46,8 +46,13 @@ enum : std::uint16_t {
     VF_POINT = 0x20,         // no edge ends here; pPointBlock is its point block
     VF_AUX = 0x40,           // made by block splitting, removed with the mesh
     VF_NEW = 0x80,           // made by the insertion under way
-    VF_MOVEMARK = 0x100,     // Delete, Move and Duplicate commands
+    VF_MOVEMARK = 0x100,     // Move: the vertex moves
     VF_COPYSELECT = 0x200,   // Duplicate: made for a copy of a selected vertex
+    // The same bit under the names of the other commands that mark vertices.
+    // The commands never run inside one another, and each starts and ends
+    // with the bit clear (CCommandMarks, ClearDuplicateMarks).
+    VF_DELETEMARK = VF_MOVEMARK,  // Delete: goes when no drawn edge is left at it
+    VF_COPYMARK = VF_MOVEMARK,    // Duplicate: copied
 };
 
 // Edge flags (CModelEdge::nFlags).
@@ -56,7 +61,7 @@ enum : std::uint16_t {
     EF_MESHNODES = 0x08,     // carries counted mesh nodes
     EF_CUT = 0x10,           // made by block splitting, removed with the mesh
     EF_PENDING = 0x20,       // in m_pendingEdges, still to be inserted
-    EF_MARK = 0x40,          // Delete command; touched during a move
+    EF_MARK = 0x40,          // the edge mark of Delete, Move and Duplicate (below)
     EF_MOVED = 0x80,         // wholly moved during a move
     EF_MATCHED = 0x100,      // made, or found already present, by an insertion
     // Duplicate Selection, while it makes its copies (never in a file):
@@ -64,6 +69,11 @@ enum : std::uint16_t {
     EF_COPYSELECT = 0x400,   // a piece of a copy of a selected edge
     EF_COPYBLOCK0 = 0x800,   // the region on side 0 copies a selected region
     EF_COPYBLOCK1 = 0x1000,  // the region on side 1 copies a selected region
+    // EF_MARK under each command's name (one bit: the commands never nest,
+    // and each starts and ends with it clear).
+    EF_DELETEMARK = EF_MARK,   // Delete: the edge goes
+    EF_MOVETOUCHED = EF_MARK,  // Move: an end of its drawn edge moves
+    EF_COPYMARK = EF_MARK,     // Duplicate: copied
 };
 
 // Block flags (CModelBlock::nFlags).
@@ -74,10 +84,15 @@ enum : std::uint16_t {
     BF_DEGENERATE = 0x20,    // every side has this block on both sides: no area
     BF_POINT = 0x40,         // one-vertex contour of a point vertex (also 0x20)
     BF_PART = 0x80,          // contour holds a cut edge (piece of a split block)
+    // Move: of a region that the move touches / moves whole; of a contour
+    // with a moved vertex / with every (non-auxiliary) vertex moved.
     BF_MOVETOUCHED = 0x100,
     BF_MOVEWHOLE = 0x200,
     BF_CONTOURTOUCHED = 0x400,
     BF_CONTOURWHOLE = 0x800,
+    // Duplicate: an item of a selected region's chain (the bit of
+    // BF_MOVETOUCHED; each command starts and ends with it clear).
+    BF_COPYREGION = BF_MOVETOUCHED,
 };
 
 // Label usage bits (CModelLabel::nUsage).

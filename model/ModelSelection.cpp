@@ -11,6 +11,7 @@
 
 #include "model/EdgeGeometry.h"
 #include "model/MeshBuilder.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "platform/core/Command.h"
 #include "resources/CommandIds.h"
@@ -159,14 +160,8 @@ void CModelDoc::SyncSplitPiecesSelection(CModelEdge* e)
             // The sides leaving the auxiliary vertex: the first one after the
             // way back that is not a cut edge continues the drawn edge.
             CEdgeSide* back = Twin(s);
-            CEdgeSide* next = back->pNext;
-            int n = 0;
-            while (next != back && (EdgeOf(next)->nFlags & EF_CUT)) {
-                if (++n > kMaxWalk)
-                    ThrowDamagedModel();
-                next = next->pNext;
-            }
-            if (next == back)
+            CEdgeSide* next = NextUncutSideAt(back);
+            if (!next)
                 break;
             CModelEdge* piece = EdgeOf(next);
             if (piece == e)

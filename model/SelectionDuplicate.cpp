@@ -1,8 +1,8 @@
 // Duplicate Selection: the working copies, the preview, and the copies made
 // through the kernel's insertion (SelectionDuplicate.h describes the whole).
 //
-// The temporary marks: vertices VF_MOVEMARK (to copy), edges EF_MARK (to
-// copy), blocks BF_MOVETOUCHED (an item of a selected region); while the
+// The temporary marks: vertices VF_COPYMARK (to copy), edges EF_COPYMARK (to
+// copy), blocks BF_COPYREGION (an item of a selected region); while the
 // copies are made, EF_MATCHED (the pieces of the insertion under way) and
 // the EF_COPY* and VF_COPYSELECT marks (what the copies select at the end).
 // Every one of them is cleared again before the command returns, whether it
@@ -14,6 +14,7 @@
 
 #include "foundation/NumericHelpers.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 #include "model/ModelDrawing.h"
 #include "model/TransformParams.h"
@@ -228,47 +229,39 @@ void CModelDoc::MarkDuplicateItems()
 {
     CItemPoolCursor cur;
     for (void* p = cur.First(m_vertices); p; p = cur.Next())
-        At<CModelVertex>(p)->nFlags &= ~VF_MOVEMARK;
+        At<CModelVertex>(p)->nFlags &= ~VF_COPYMARK;
     for (void* p = cur.First(m_edges); p; p = cur.Next())
-        At<CModelEdge>(p)->nFlags &= ~EF_MARK;
+        At<CModelEdge>(p)->nFlags &= ~EF_COPYMARK;
     for (void* p = cur.First(m_blocks); p; p = cur.Next())
-        At<CModelBlock>(p)->nFlags &= ~BF_MOVETOUCHED;
+        At<CModelBlock>(p)->nFlags &= ~BF_COPYREGION;
     for (void* p = cur.First(m_blocks); p; p = cur.Next()) {
         auto* region = At<CModelBlock>(p);
         if (!(region->nFlags & BF_SELECTED) || region->pOwner)
             continue;
-        int n = 0;
-        for (CModelBlock* b = region; b; b = b->pNext) {
-            if (++n > kMaxWalk)
-                ThrowDamagedModel();
-            b->nFlags |= BF_MOVETOUCHED;
+        ForEachChainItem(region, [](CModelBlock* b) {
+            b->nFlags |= BF_COPYREGION;
             if (b->nFlags & BF_POINT) {
-                b->pVertex->nFlags |= VF_MOVEMARK;
-            } else if (b->pStart) {
-                int steps = 0;
-                CEdgeSide* s = b->pStart;
-                do {
-                    if (++steps > kMaxWalk)
-                        ThrowDamagedModel();
-                    EdgeOf(s)->nFlags |= EF_MARK;
-                    s->pVertex->nFlags |= VF_MOVEMARK;
-                    s = NextInContour(s);
-                } while (s != b->pStart);
+                b->pVertex->nFlags |= VF_COPYMARK;
+            } else {
+                ForEachContourSide(b, [](CEdgeSide* s) {
+                    EdgeOf(s)->nFlags |= EF_COPYMARK;
+                    s->pVertex->nFlags |= VF_COPYMARK;
+                });
             }
-        }
+        });
     }
     for (void* p = cur.First(m_edges); p; p = cur.Next()) {
         auto* e = At<CModelEdge>(p);
         if (e->nFlags & EF_SELECTED) {
-            e->nFlags |= EF_MARK;
-            StartVertex(e)->nFlags |= VF_MOVEMARK;
-            EndVertex(e)->nFlags |= VF_MOVEMARK;
+            e->nFlags |= EF_COPYMARK;
+            StartVertex(e)->nFlags |= VF_COPYMARK;
+            EndVertex(e)->nFlags |= VF_COPYMARK;
         }
     }
     for (void* p = cur.First(m_vertices); p; p = cur.Next()) {
         auto* v = At<CModelVertex>(p);
         if (v->nFlags & VF_SELECTED)
-            v->nFlags |= VF_MOVEMARK;
+            v->nFlags |= VF_COPYMARK;
     }
 }
 
@@ -289,12 +282,12 @@ void CModelDoc::BuildDuplicateCopies()
     CItemPoolCursor cur;
     for (void* p = cur.First(m_vertices); p; p = cur.Next()) {
         auto* v = At<CModelVertex>(p);
-        if ((v->nFlags & VF_MOVEMARK) && !(v->nFlags & VF_AUX))
+        if ((v->nFlags & VF_COPYMARK) && !(v->nFlags & VF_AUX))
             copyVertex(v);
     }
     for (void* p = cur.First(m_edges); p; p = cur.Next()) {
         auto* e = At<CModelEdge>(p);
-        if (!(e->nFlags & EF_MARK) || (e->nFlags & EF_CUT) || (StartVertex(e)->nFlags & VF_AUX))
+        if (!(e->nFlags & EF_COPYMARK) || (e->nFlags & EF_CUT) || (StartVertex(e)->nFlags & VF_AUX))
             continue;
         CModelEdge drawn;
         GetDrawnEdge(e, &drawn);
@@ -316,7 +309,7 @@ void CModelDoc::BuildDuplicateCopies()
         for (int k = 0; k < 2; ++k) {
             const CModelBlock* side = drawn.side[k].pBlock;
             const CModelBlock* region = side && side->pOwner ? side->pOwner : side;
-            const bool selected = side && region != m_pOuterBlock && (side->nFlags & BF_MOVETOUCHED);
+            const bool selected = side && region != m_pOuterBlock && (side->nFlags & BF_COPYREGION);
             c->bBlockSelected[k] = selected ? 1 : 0;
             c->nBlockLabel[k] = region ? region->nLabel : -1;
         }
@@ -386,20 +379,10 @@ CEdgeSide* CModelDoc::CreateEdgeCopy(const CTransformParams& params, CEdgeCopy* 
     }
     if (!from || (from->nFlags & VF_POINT) || !from->pSide)
         return nullptr;
-    CEdgeSide* first = from->pSide;
-    CEdgeSide* s = first;
-    int steps = 0;
-    do {
-        if (++steps > kMaxWalk)
-            ThrowDamagedModel();
-        CModelEdge* e = EdgeOf(s);
-        if (e->nFlags & EF_MATCHED) {
-            e->nFlags &= ~EF_MATCHED;
-            return s;
-        }
-        s = s->pNext;
-    } while (s != first);
-    return nullptr;
+    CEdgeSide* s = FindSideAt(from, [](CEdgeSide* t) { return (EdgeOf(t)->nFlags & EF_MATCHED) != 0; });
+    if (s)
+        EdgeOf(s)->nFlags &= ~EF_MATCHED;
+    return s;
 }
 
 void CModelDoc::CopyBlockLabels(const CTransformParams& params, const std::vector<CCopyPiece>& pieces)
@@ -466,12 +449,12 @@ void ClearDuplicateMarks(CModelDoc& doc)
 {
     CItemPoolCursor cur;
     for (void* p = cur.First(doc.m_vertices); p; p = cur.Next())
-        At<CModelVertex>(p)->nFlags &= ~(VF_MOVEMARK | VF_COPYSELECT | VF_NEW);
+        At<CModelVertex>(p)->nFlags &= ~(VF_COPYMARK | VF_COPYSELECT | VF_NEW);
     for (void* p = cur.First(doc.m_edges); p; p = cur.Next())
         At<CModelEdge>(p)->nFlags &=
-            ~(EF_MARK | EF_MATCHED | EF_COPYPIECE | EF_COPYSELECT | EF_COPYBLOCK0 | EF_COPYBLOCK1);
+            ~(EF_COPYMARK | EF_MATCHED | EF_COPYPIECE | EF_COPYSELECT | EF_COPYBLOCK0 | EF_COPYBLOCK1);
     for (void* p = cur.First(doc.m_blocks); p; p = cur.Next())
-        At<CModelBlock>(p)->nFlags &= ~BF_MOVETOUCHED;
+        At<CModelBlock>(p)->nFlags &= ~BF_COPYREGION;
 }
 
 void EmptyPool(CItemPool& pool)

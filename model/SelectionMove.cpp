@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/BoundaryRing.h"
+#include "model/CommandMarks.h"
 #include "model/EdgeGeometry.h"
 #include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
@@ -24,23 +25,12 @@ namespace {
 template <class T> T* At(void* p) { return static_cast<T*>(p); }
 
 bool Moved(const CModelVertex* v) { return (v->nFlags & VF_MOVEMARK) != 0; }
-bool Touched(const CModelEdge* e) { return (e->nFlags & EF_MARK) != 0; }
+bool Touched(const CModelEdge* e) { return (e->nFlags & EF_MOVETOUCHED) != 0; }
 bool Whole(const CModelEdge* e) { return (e->nFlags & EF_MOVED) != 0; }
 bool ContourTouched(const CModelBlock* b) { return (b->nFlags & BF_CONTOURTOUCHED) != 0; }
 bool ContourWhole(const CModelBlock* b) { return (b->nFlags & BF_CONTOURWHOLE) != 0; }
 
 bool IsFinite(const CPointF& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-// Every item of a region: the region and its chain (holes, point blocks, parts).
-template <class Fn> void ForEachChainItem(CModelBlock* region, Fn&& fn)
-{
-    int n = 0;
-    for (CModelBlock* b = region; b; b = b->pNext) {
-        if (++n > kMaxWalk)
-            ThrowDamagedModel();
-        fn(b);
-    }
-}
 
 // The vertices of a contour, in contour order; a point block's one vertex.
 std::vector<CModelVertex*> ContourVertices(const CModelBlock* b)
@@ -261,18 +251,18 @@ void CModelDoc::ClassifyMove()
         At<CModelBlock>(p)->nFlags &= ~(BF_MOVETOUCHED | BF_MOVEWHOLE | BF_CONTOURTOUCHED | BF_CONTOURWHOLE);
     for (void* p = cur.First(m_edges); p; p = cur.Next()) {
         auto* e = At<CModelEdge>(p);
-        e->nFlags &= ~(EF_MARK | EF_MOVED);
+        e->nFlags &= ~(EF_MOVETOUCHED | EF_MOVED);
         if (e->nFlags & EF_CUT)
             continue;
         if (Moved(StartVertex(e)) && Moved(EndVertex(e))) {
-            e->nFlags |= EF_MARK | EF_MOVED;
+            e->nFlags |= EF_MOVETOUCHED | EF_MOVED;
             continue;
         }
         CModelEdge drawn;
         GetDrawnEdge(e, &drawn);
         const bool a = Moved(StartVertex(&drawn)), b = Moved(EndVertex(&drawn));
         if (a || b)
-            e->nFlags |= EF_MARK;
+            e->nFlags |= EF_MOVETOUCHED;
         if (a && b) {
             e->nFlags |= EF_MOVED;
             StartVertex(e)->nFlags |= VF_MOVEMARK;
@@ -314,7 +304,7 @@ void CModelDoc::ClassifyMove()
             if (whole && (b->nFlags & BF_PART)) {
                 ForEachContourSide(b, [](CEdgeSide* s) {
                     s->pVertex->nFlags |= VF_MOVEMARK;
-                    EdgeOf(s)->nFlags |= EF_MARK | EF_MOVED;
+                    EdgeOf(s)->nFlags |= EF_MOVETOUCHED | EF_MOVED;
                 });
             }
         });
@@ -500,6 +490,10 @@ bool CModelDoc::MovedGeometryIsFinite() const
 
 int CModelDoc::MoveSelection(const CTransformParams& params)
 {
+    const CCommandMarks<CModelVertex> vertexMarks(m_vertices, VF_MOVEMARK);
+    const CCommandMarks<CModelEdge> edgeMarks(m_edges, EF_MOVETOUCHED | EF_MOVED);
+    const CCommandMarks<CModelBlock> blockMarks(m_blocks,
+                                                BF_MOVETOUCHED | BF_MOVEWHOLE | BF_CONTOURTOUCHED | BF_CONTOURWHOLE);
     MarkMovedVertices();
     ClassifyMove();
     // Meshes that the move would distort go first; each removal re-links

@@ -6,6 +6,7 @@
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
 #include "model/ModelDoc.h"
 
 namespace {
@@ -139,21 +140,15 @@ CEdgeSide* SetContourOwner(CModelBlock* b)
         b->pVertex->pPointBlock = b;
         return nullptr;
     }
-    CEdgeSide* start = b->pStart;
-    CEdgeSide* s = start;
-    for (int n = 0;; ++n) {
-        if (n > kMaxWalk)
-            ThrowDamagedModel();
+    ForEachContourSide(b, [b](CEdgeSide* s) {
         s->pBlock = b;
         if (EdgeOf(s)->nFlags & EF_CUT)
             b->nFlags |= BF_PART;
-        s = Twin(s)->pNext;
-        if (s == start)
-            break;
-    }
+    });
     // Only now that every side carries b can the twins be compared.
+    CEdgeSide* const start = b->pStart;
     CEdgeSide* open = nullptr;
-    s = start;
+    CEdgeSide* s = start;
     do {
         if (Twin(s)->pBlock != b) {
             open = s;
