@@ -64,7 +64,7 @@ Outcome Solve(const Problem& p, const Bytes& bytes, fwtest::TempDir& dir, int wo
     static_cast<CProblemSettings&>(input.solve) = p.settings;
     input.solve.m_szModelPath = dir.File("m.mod");
     input.solve.m_szPathName = dir.File("p.pbm");
-    input.solve.m_szTitle = "p";
+    input.solve.m_szTitle = std::string(1, 'p');   // not a literal: GCC 12 -O2 misreads its copy as an overlap
     input.solve.m_pData = p.data;
     input.solve.m_pLibrary = p.library;
     input.solve.m_nLinks = 0;
