@@ -79,3 +79,15 @@ public:
 private:
     std::future<void> m_check;
 };
+
+// The opening of every stage that reads a model's blocks (the scalar and
+// stress solvers and their derivative stages): the mesh read with the model
+// check beside it, then its labels resolved and checked.
+template <class Mesh> void LoadCheckedMesh(Mesh& mesh, fw::ArchiveReader& model)
+{
+    mesh.LoadMeshCheckingBeside(model);
+    mesh.ResolveLabels();
+    mesh.CheckBlockMeshes();
+    mesh.CheckLabelling();
+    mesh.FreeMeshLabels();
+}

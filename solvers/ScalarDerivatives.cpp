@@ -129,11 +129,7 @@ int CScalarDerivatives::Run()
         CScalarSolver& mesh = *m_mesh;
         mesh.WithModelCheck(
             [&] {
-                mesh.LoadMeshCheckingBeside(model);
-                mesh.ResolveLabels();
-                mesh.CheckBlockMeshes();
-                mesh.CheckLabelling();
-                mesh.FreeMeshLabels();
+                LoadCheckedMesh(mesh, model);
                 Classify();
                 ReadSolution(model, results);
             },

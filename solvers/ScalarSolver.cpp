@@ -29,11 +29,7 @@ int CScalarSolver::Run()
         ShowStatus(IDS_STAGE_LOADING_MODEL);
         WithModelCheck(
             [&] {
-                LoadMeshCheckingBeside(model);
-                ResolveLabels();
-                CheckBlockMeshes();
-                CheckLabelling();
-                FreeMeshLabels();
+                LoadCheckedMesh(*this, model);
                 PrescribedVertexValues();
                 CheckBoundaryConditions();
                 BuildAndFactorize(model);

@@ -93,11 +93,7 @@ int CStressSolver::Run()
         ShowStatus(IDS_STAGE_LOADING_MODEL);
         WithModelCheck(
             [&] {
-                LoadMeshCheckingBeside(model);
-                ResolveLabels();
-                CheckBlockMeshes();
-                CheckLabelling();
-                FreeMeshLabels();
+                LoadCheckedMesh(*this, model);
                 PrescribedVertexValues();
                 CheckBoundaryConditions();
                 BuildAndFactorize(model);

@@ -71,11 +71,7 @@ int CStressDerivatives::Run()
         CStressSolver& mesh = *m_mesh;
         mesh.WithModelCheck(
             [&] {
-                mesh.LoadMeshCheckingBeside(model);
-                mesh.ResolveLabels();
-                mesh.CheckBlockMeshes();
-                mesh.CheckLabelling();
-                mesh.FreeMeshLabels();
+                LoadCheckedMesh(mesh, model);
                 SetActiveFlags();
                 ReadSolution(model, results);
             },
