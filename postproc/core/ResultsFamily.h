@@ -12,6 +12,10 @@
 // a node record's six floats that belong to the node; the rest belong to
 // the sector of the block it is seen from (ResultRecords.h).
 //
+// Each family's class (ScalarFamily.h, StressFamily.h, HarmonicFamily.h)
+// holds everything the family does differently; the shared engine calls it
+// and asks no family index.
+//
 // The family also knows how a block label's property items fill the
 // property record, which blocks carry results, and the layout of its
 // results body (floats per node and per sector record).
@@ -59,6 +63,14 @@ public:
     // Takes one property item of a block label into the record (items of
     // other tags are ignored).
     virtual void TakeBlockItem(int problemType, const PackedListIterator& item, CBlockProps& props) const = 0;
+
+    // --- point quantities: the record at a node, one slot, undefined slots ---
+
+    // --- field picture: layers, default picture and ranges ---
+
+    // --- integrals: integrands along a contour and over blocks, and their finishing ---
+
+    // --- tables, X-Y plots, local values, field export and saved settings ---
 
     // Template slots of the application's table.
     int PostprocessingSlot() const { return 7 + GetIndex(); }

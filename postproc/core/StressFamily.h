@@ -1,0 +1,73 @@
+#pragma once
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "data/PropertyStream.h"
+#include "data/PropertyTags.h"
+#include "foundation/NumericHelpers.h"
+#include "postproc/core/ResultRecords.h"
+#include "postproc/core/ResultsFamily.h"
+#include "problem/ProblemTypes.h"
+
+// Stress analysis: displacement and temperature per node, strain per sector.
+class CStressFamily final : public CResultsFamily {
+public:
+    // --- identity, node layout and property records ---
+    int GetIndex() const override { return Stress; }
+    const char* GetName() const override { return "stress"; }
+    const std::vector<int>& ProblemTypes() const override
+    {
+        static const std::vector<int> types = {ProblemStress};
+        return types;
+    }
+    int SlotCount() const override { return 21; }
+    int ContourSlotCount() const override { return 34; }
+    int QuantityCount(int) const override { return 21; }
+    int FluxFunctionLine(int, int) const override { return -1; }
+    int NodeFloats() const override { return 3; }
+    int FileNodeFloats() const override { return 2; }
+    bool NodeFloatsAreLengths() const override { return true; }
+    int SectorFloats() const override { return 3; }
+    int FileSectorFloats() const override { return 3; }
+
+    void TakeBlockItem(int, const PackedListIterator& it, CBlockProps& p) const override
+    {
+        switch (it.Tag()) {
+        case kTagElasticOld:
+        case kTagElastic:
+        case kTagElasticPolar:
+            if (it.ReadFloats(p.elastic, 7)) {
+                p.flags |= CBlockProps::SaElastic;
+                if (it.Tag() == kTagElasticPolar)
+                    p.flags |= CBlockProps::SaPolar;
+            }
+            break;
+        case kTagThermal:
+            if (it.ReadFloats(p.thermal, 5))
+                p.flags |= CBlockProps::SaThermal;
+            break;
+        case kTagAllowable: it.ReadFloats(p.allowable, 6); break;
+        case kTagAllowableOld: {
+            // Tension and compression, the same along both axes; no shear.
+            float v[2];
+            if (it.ReadFloats(v, 2)) {
+                std::fill(std::begin(p.allowable), std::end(p.allowable), 0.0f);
+                p.allowable[kAllowTensionX] = p.allowable[kAllowTensionY] = v[0];
+                p.allowable[kAllowCompressionX] = p.allowable[kAllowCompressionY] = v[1];
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+
+    // --- point quantities: the record at a node, one slot, undefined slots ---
+
+    // --- field picture: layers, default picture and ranges ---
+
+    // --- integrals: integrands along a contour and over blocks, and their finishing ---
+
+    // --- tables, X-Y plots, local values, field export and saved settings ---
+};
