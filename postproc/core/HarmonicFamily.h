@@ -67,6 +67,22 @@ public:
     // --- field picture: layers, default picture and ranges ---
 
     // --- integrals: integrands along a contour and over blocks, and their finishing ---
+    // The integrands, their finishing and the calculator's list (HarmonicFamilyIntegrals.cpp).
+    // Complex sums with the average and double-frequency parts of products.
+    int IntegralVectorSize() const override { return 22; }
+    void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
+                          const ShowDoc& doc) const override;
+    void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const override;
+    // The Joule losses: conducting blocks only, each block's sum divided by
+    // its conductivity.
+    bool IntegratesBlock(int id, const CResultBlock& b) const override;
+    bool SumsBlocksApart(int id) const override;
+    void FinishBlockSum(int id, const CResultBlock& b, IntegralVector& v) const override;
+    void FinishContour(int id, IntegralVector& v, const ShowDoc& doc) const override;
+    void FinishBlocks(int id, IntegralVector& v, const ShowDoc& doc) const override;
+    IntegralTable PhysicalIntegrals(int problemType) const override;
+    IntegralKind PhysicalIntegralKind(int code) const override;
+    int IntegralDialogId() const override;
 
     // --- tables, X-Y plots, local values, field export and saved settings ---
 };

@@ -5,11 +5,11 @@
 // blocks it encloses or picks, and the inner part of the blocks its entered
 // lines cross), with the contour's length, surface, area and volume.
 //
-// One engine serves the three families; the family decides the width of
-// the integral vector (7 doubles scalar and stress, 22 harmonic), the
-// integrands of a walker step and of a triangle, and the finishing that
-// turns the sums from model units into SI units (with the 2 pi of an
-// axisymmetric problem).
+// One engine serves the three families; the family object decides the
+// width of the integral vector (7 doubles scalar and stress, 22 harmonic),
+// the integrands of a walker step and of a triangle, which blocks a region
+// integral takes in, and the finishing that turns the sums from model units
+// into SI units (with the 2 pi of an axisymmetric problem).
 //
 //   IntegralVector v(doc);
 //   const IntegralStatus s = (code & kIntegralContour) ? IntegrateContour(doc, code, contour, v)
@@ -45,6 +45,8 @@ inline constexpr int kIntegralProduct = 1 << 26;      // harmonic: average and d
 inline constexpr int kIntegralReal = 1 << 27;         // harmonic: a real result
 
 inline int IntegralId(int code) { return static_cast<std::int16_t>(code & 0xFFFF); }
+// The code word of an id with its flags (the flag bits above, shifted down by 16).
+constexpr int IntegralCode(int id, int flags) { return (flags << 16) | (id & 0xFFFF); }
 
 // The sums of one quantity.  The slots of the measures depend on the family:
 // scalar and stress 2 length, 3 twice the area, 4 line measure, 5 region

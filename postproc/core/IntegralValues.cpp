@@ -9,70 +9,8 @@
 #include "foundation/NumberFormat.h"
 #include "platform/core/StringTable.h"
 #include "postproc/core/ShowDoc.h"
-#include "problem/ProblemTypes.h"
 
 namespace {
-
-constexpr int Word(int id, int flags) { return (flags << 16) | (id & 0xFFFF); }
-
-// Flag words of the scalar tables.
-constexpr int C = 0x0001;    // contour
-constexpr int R = 0x0002;    // region
-constexpr int V = 0x0004;    // vector
-constexpr int N = 0x0010;    // needs an enclosed region
-constexpr int M = 0x0040;    // mean
-constexpr int NL = 0x0080;   // nonlinear only
-constexpr int PL = 0x0100;   // plane only
-
-const std::vector<int>& ElectrostaticCodes()
-{
-    static const std::vector<int> codes = {
-        Word(5, C), Word(15, C | V), Word(16, C | PL), Word(12, R | N), Word(10, C), Word(2, C), Word(0, C | M),
-        Word(1, R | M | N), Word(6, R | M | V | N), Word(8, R | M | V | N), Word(7, R | M | N), Word(9, R | M | N),
-        Word(4, C), Word(3, C)};
-    return codes;
-}
-
-const std::vector<int>& MagnetostaticCodes()
-{
-    static const std::vector<int> codes = {
-        Word(15, C | V), Word(16, C | PL), Word(17, R | N), Word(4, C), Word(3, C), Word(13, R | N),
-        Word(14, R | N | NL), Word(12, R | N | NL), Word(10, C), Word(0, C | M), Word(1, R | M | N),
-        Word(6, R | M | V | N), Word(8, R | M | V | N), Word(7, R | M | N), Word(9, R | M | N), Word(2, C), Word(5, C)};
-    return codes;
-}
-
-const std::vector<int>& CurrentFlowCodes()
-{
-    static const std::vector<int> codes = {
-        Word(5, C), Word(11, R | N), Word(2, C), Word(10, C), Word(0, C | M), Word(1, R | M | N),
-        Word(6, R | M | V | N), Word(8, R | M | V | N), Word(7, R | M | N), Word(9, R | M | N), Word(3, C), Word(4, C)};
-    return codes;
-}
-
-const std::vector<int>& HeatTransferCodes()
-{
-    static const std::vector<int> codes = {
-        Word(5, C), Word(2, C), Word(0, C | M), Word(1, R | M | N), Word(6, R | M | V | N), Word(8, R | M | V | N),
-        Word(7, R | M | N), Word(9, R | M | N), Word(4, C), Word(3, C)};
-    return codes;
-}
-
-const std::vector<int>& HarmonicCodes()
-{
-    static const std::vector<int> codes = {
-        Word(18, 0x0212), Word(19, 0x0212), Word(20, 0x0212), Word(21, 0x0412), Word(22, 0x0401), Word(15, 0x040D),
-        Word(16, 0x0509), Word(23, 0x0416), Word(24, 0x0512), Word(13, 0x0412), Word(4, 0x0201), Word(3, 0x0001),
-        Word(10, 0x0401), Word(0, 0x0041), Word(1, 0x0052), Word(6, 0x0056), Word(8, 0x0056), Word(7, 0x0452),
-        Word(9, 0x0452), Word(2, 0x0201), Word(5, 0x0001)};
-    return codes;
-}
-
-const std::vector<int>& StressCodes()
-{
-    static const std::vector<int> codes = {Word(18, 0x000D), Word(19, 0x0009), Word(20, 0x0005)};
-    return codes;
-}
 
 bool IsGeometric(int id) { return id >= 100 && id <= 103; }
 
@@ -87,22 +25,13 @@ std::string TrimRightBlanks(std::string s)
 
 IntegralTable PhysicalIntegralTable(const ShowDoc& doc)
 {
-    switch (doc.Family().GetIndex()) {
-    case CResultsFamily::Stress: return {StressCodes(), 35320};
-    case CResultsFamily::Harmonic: return {HarmonicCodes(), 35280};
-    default: break;
-    }
-    switch (doc.m_nProblemType) {
-    case ProblemElectrostatics: return {ElectrostaticCodes(), 35220};
-    case ProblemMagnetostatics: return {MagnetostaticCodes(), 35200};
-    case ProblemCurrentFlow: return {CurrentFlowCodes(), 35240};
-    default: return {HeatTransferCodes(), 35260};
-    }
+    return doc.Family().PhysicalIntegrals(doc.m_nProblemType);
 }
 
 const std::vector<int>& GeometricIntegralCodes()
 {
-    static const std::vector<int> codes = {Word(100, 0x0A01), Word(103, 0x0A12), Word(101, 0x0821), Word(102, 0x0812)};
+    static const std::vector<int> codes = {IntegralCode(100, 0x0A01), IntegralCode(103, 0x0A12),
+                                           IntegralCode(101, 0x0821), IntegralCode(102, 0x0812)};
     return codes;
 }
 
@@ -124,7 +53,7 @@ bool IsNonlinearProblem(const ShowDoc& doc)
 {
     for (const CBlockProps& p : doc.m_pBlockProps)
         if ((p.flags & CBlockProps::ScCurve) && !p.curve.IsEmpty())
-            return doc.Family().GetIndex() == CResultsFamily::Scalar;
+            return doc.Family().HasNonlinearIntegrals();
     return false;
 }
 
@@ -144,14 +73,9 @@ bool IsIntegralOffered(int code, const ShowDoc& doc, const CContour& contour)
 
 IntegralKind IntegralKindOf(const ShowDoc& doc, int code)
 {
-    const bool vector = (code & kIntegralVectorValue) != 0;
-    if (doc.Family().GetIndex() != CResultsFamily::Harmonic || IsGeometric(IntegralId(code)))
-        return vector ? IntegralKind::Vector : IntegralKind::Real;
-    if (code & kIntegralProduct)
-        return vector ? IntegralKind::AverageVector : IntegralKind::AverageAndPeak;
-    if (vector)
-        return IntegralKind::Polarization;
-    return (code & kIntegralReal) ? IntegralKind::Real : IntegralKind::Complex;
+    if (IsGeometric(IntegralId(code)))
+        return (code & kIntegralVectorValue) ? IntegralKind::Vector : IntegralKind::Real;
+    return doc.Family().PhysicalIntegralKind(code);
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// The Integral Calculator's model, without windows: the quantity tables of
-// the families and problem types, which quantities a contour offers, the
+// The Integral Calculator's model, without windows: the quantity tables (each
+// family's, by problem type), which quantities a contour offers, the
 // value record of a quantity (from its integral vector, by value kind), the
 // text lines a value is shown as, and the text Copy puts on the clipboard.
 //

@@ -27,6 +27,14 @@
 class PackedListIterator;
 struct CBlockProps;
 
+// Integrals (IntegralQuantities.h, IntegralValues.h).
+class IntegralVector;
+class ShowDoc;
+enum class IntegralKind;
+struct CResultBlock;
+struct CResultNode;
+struct IntegralTable;
+
 class CResultsFamily {
 public:
     enum Index { Scalar = 0, Stress = 1, Harmonic = 2 };
@@ -69,6 +77,35 @@ public:
     // --- field picture: layers, default picture and ranges ---
 
     // --- integrals: integrands along a contour and over blocks, and their finishing ---
+    // The width of the family's integral vector (IntegralQuantities.h).
+    virtual int IntegralVectorSize() const { return 7; }
+    // One walker step from n1 to n2 (records of the current block, model
+    // units) added to the vector.
+    virtual void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
+                                  const ShowDoc& doc) const = 0;
+    // One triangle (corners counter-clockwise for a positive area) added to
+    // the vector; the last-area slot receives its doubled signed area.
+    virtual void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const = 0;
+    // Whether the region integral takes in the block at all.
+    virtual bool IntegratesBlock(int, const CResultBlock&) const { return true; }
+    // Whether each block's sum of the region integral is finished by
+    // FinishBlockSum (with the block's material) before it joins the total.
+    virtual bool SumsBlocksApart(int) const { return false; }
+    virtual void FinishBlockSum(int, const CResultBlock&, IntegralVector&) const {}
+    // The sums of a line integral and of a region integral into SI units
+    // (with the 2 pi of an axisymmetric problem), measures in their slots.
+    virtual void FinishContour(int id, IntegralVector& v, const ShowDoc& doc) const = 0;
+    virtual void FinishBlocks(int id, IntegralVector& v, const ShowDoc& doc) const = 0;
+    // The Integral Calculator's physical quantities for a problem type
+    // (code words in list order) and the string id of quantity 0's text.
+    virtual IntegralTable PhysicalIntegrals(int problemType) const = 0;
+    // Whether a block material given by a curve makes the problem nonlinear
+    // (offering the nonlinear-only quantities).
+    virtual bool HasNonlinearIntegrals() const { return false; }
+    // What the four numbers of a physical quantity's value mean.
+    virtual IntegralKind PhysicalIntegralKind(int code) const;
+    // The Integral Calculator's dialog template.
+    virtual int IntegralDialogId() const;
 
     // --- tables, X-Y plots, local values, field export and saved settings ---
 

@@ -75,6 +75,14 @@ public:
     // --- field picture: layers, default picture and ranges ---
 
     // --- integrals: integrands along a contour and over blocks, and their finishing ---
+    // The integrands, their finishing and the calculator's list (ScalarFamilyIntegrals.cpp).
+    void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
+                          const ShowDoc& doc) const override;
+    void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const override;
+    void FinishContour(int id, IntegralVector& v, const ShowDoc& doc) const override;
+    void FinishBlocks(int id, IntegralVector& v, const ShowDoc& doc) const override;
+    IntegralTable PhysicalIntegrals(int problemType) const override;
+    bool HasNonlinearIntegrals() const override { return true; }
 
     // --- tables, X-Y plots, local values, field export and saved settings ---
 };

@@ -119,8 +119,7 @@ private:
 }  // namespace
 
 CIntegralDlg::CIntegralDlg(ShowDoc& doc, const CContour& contour, QWidget* parent)
-    : CValidatingDialog(doc.Family().GetIndex() == CResultsFamily::Harmonic ? IDD_INTEGRAL_HARMONIC : IDD_INTEGRAL,
-                        parent),
+    : CValidatingDialog(doc.Family().IntegralDialogId(), parent),
       m_doc(doc),
       m_contour(contour),
       m_cache(doc, contour)
