@@ -110,10 +110,11 @@ struct CFieldViewPage {
     std::vector<Run> enableRuns;          // in the order they apply
 };
 
-// The Field View dialog template of a family and problem type:
-// scalar 0 -> 1040, 1 -> 1036, 5 -> 1039, else 1038; stress 1042; harmonic 1041.
+// By the family's index (ResultsFamilyAt): the Field View dialog template
+// of a family and problem type (scalar 0 -> 1040, 1 -> 1036, 5 -> 1039, else
+// 1038; stress 1042; harmonic 1041), and the layer check box of each
+// plot-flag bit (0 when the family has none).
 int FieldViewDialogId(int family, int problemType);
-// The layer check box of each plot-flag bit (0 when the family has none).
 const std::array<int, 6>& PlotFlagChecks(int family);
 
 // Field View dialog checks: the message id for a grade count or a step, 0
