@@ -1,6 +1,7 @@
 #include "postproc/core/FieldExport.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <bit>
 #include <cerrno>
@@ -23,17 +24,10 @@
 #include "postproc/core/ShowDoc.h"
 #include "resources/ids/ExportIds.h"
 
-CExportSettings& ExportSettingsOf(int familyIndex)
+CExportSettings& ExportSettingsOf(const CResultsFamily& family)
 {
-    static CExportSettings settings[3];
-    return settings[std::clamp(familyIndex, 0, 2)];
-}
-
-int ExportQuantityCount(int familyIndex, int problemType)
-{
-    if (familyIndex != CResultsFamily::Scalar)
-        return 21;
-    return problemType == 0 ? 14 : 9;
+    static std::map<const CResultsFamily*, CExportSettings> settings;
+    return settings.try_emplace(&family).first->second;
 }
 
 std::string ReplaceExtension(const std::string& path, const std::string& extension)
@@ -64,7 +58,7 @@ std::string TypeExtension(int line)
 
 }  // namespace
 
-void SetUpExportSettings(CExportSettings& s, const CRect2f& extent, int familyIndex, int problemType,
+void SetUpExportSettings(CExportSettings& s, const CRect2f& extent, const CResultsFamily& family, int problemType,
                          const std::string& documentPath)
 {
     s.m_fArea = {extent.x0, extent.y0, extent.x1, extent.y1};
@@ -72,13 +66,19 @@ void SetUpExportSettings(CExportSettings& s, const CRect2f& extent, int familyIn
     s.m_dOriginY = extent.y0;
     s.m_dStepX = 0.05 * (static_cast<double>(extent.x1) - extent.x0);
     s.m_dStepY = 0.05 * (static_cast<double>(extent.y1) - extent.y0);
-    s.m_nMask = static_cast<int>((1u << ExportQuantityCount(familyIndex, problemType)) - 1u);
+    s.m_nMask = static_cast<int>((1u << family.ExportQuantityCount(problemType)) - 1u);
     s.m_nOptions = kExportDefaultOptions;
     s.m_nListIndex = 0;
     s.m_nWidth = 16;
     s.m_nDigits = 6;
     s.m_cFormat = 'g';
     s.m_strPath = ReplaceExtension(documentPath, TypeExtension(0));
+}
+
+void SetUpExportSettings(CExportSettings& s, const CRect2f& extent, int family, int problemType,
+                         const std::string& documentPath)
+{
+    SetUpExportSettings(s, extent, ResultsFamilyAt(family), problemType, documentPath);
 }
 
 // --- the grid -------------------------------------------------------------------
@@ -428,7 +428,7 @@ int ProbeExportFile(const std::string& path, bool& existed)
 std::vector<std::string> ExportQuantityTexts(const ShowDoc& doc)
 {
     std::vector<std::string> texts;
-    const int n = ExportQuantityCount(doc.Family().GetIndex(), doc.m_nProblemType);
+    const int n = doc.Family().ExportQuantityCount(doc.m_nProblemType);
     for (int q = 0; q < n; ++q)
         texts.push_back(doc.GetQuantityName(q) + " " + StripMarkup(doc.GetQuantitySymbol(q)));
     return texts;
@@ -448,17 +448,16 @@ CExportSource MakeExportSource(ShowDoc& doc, int valueKind)
         t.unit = StripMarkup(
             ExpandCoordNames(LoadListItem(IDS_EXPORT_COORD_UNITS, axis), doc.m_nModelClass, 0, doc.m_nUnit));
     }
-    const int n = ExportQuantityCount(doc.Family().GetIndex(), doc.m_nProblemType);
+    const int n = doc.Family().ExportQuantityCount(doc.m_nProblemType);
     for (int q = 0; q < n; ++q)
         src.quantities.push_back({StripMarkup(doc.GetQuantityName(q)), StripMarkup(doc.GetQuantitySymbol(q)),
                                   StripMarkup(doc.GetQuantityUnit(q))});
 
     // The slot of each quantity in the document's record.
     std::vector<int> slots(static_cast<std::size_t>(n));
-    const bool harmonic = doc.Family().GetIndex() == CResultsFamily::Harmonic;
     const int kind = std::clamp(valueKind, 0, 2);
     for (int q = 0; q < n; ++q)
-        slots[static_cast<std::size_t>(q)] = harmonic ? MakeValueIndex(q, kind) : q;
+        slots[static_cast<std::size_t>(q)] = doc.Family().ExportSlot(q, kind);
 
     // Each node is located from the element of the node before it on its
     // line, the first of a line from the first of the line before.
@@ -510,9 +509,9 @@ void ShowDoc::SetExportWizard(ExportWizard wizard) { InstalledExportWizard() = s
 
 void ShowDoc::OnExportField()
 {
-    CExportSettings& settings = ExportSettingsOf(m_family.GetIndex());
+    CExportSettings& settings = ExportSettingsOf(m_family);
     if (settings.m_nMask == 0)
-        SetUpExportSettings(settings, GetExtent(), m_family.GetIndex(), m_nProblemType, GetPathName());
+        SetUpExportSettings(settings, GetExtent(), m_family, m_nProblemType, GetPathName());
     const ExportWizard& wizard = InstalledExportWizard();
     if (!wizard)
         return;

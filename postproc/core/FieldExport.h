@@ -32,6 +32,8 @@
 
 #include "foundation/Geometry.h"
 
+class CResultsFamily;
+
 // Option bits of CExportSettings::m_nOptions.
 inline constexpr int kExportColumnByColumn = 0x01;  // clear: row by row
 inline constexpr int kExportSkipOutside = 0x02;     // clear: zeros where there is no field
@@ -73,17 +75,17 @@ struct CExportSettings {
     std::string m_strPath;
 };
 
-// The settings record of family 0 (scalar), 1 (stress) or 2 (harmonic).
-CExportSettings& ExportSettingsOf(int familyIndex);
-
-// The quantities offered: 0..13 in electrostatics, 0..8 in the other scalar
-// problem types, 0..20 in the stress and harmonic families.
-int ExportQuantityCount(int familyIndex, int problemType);
+// The settings record of a family (one per family, kept while the program runs).
+CExportSettings& ExportSettingsOf(const CResultsFamily& family);
 
 // The first set-up: the area is the extent, the origin its left and bottom,
-// the steps 0.05 of its width and height, every offered quantity, the
-// default options and format, and the document's path with ".txt".
-void SetUpExportSettings(CExportSettings& settings, const CRect2f& extent, int familyIndex, int problemType,
+// the steps 0.05 of its width and height, every quantity the family offers
+// (CResultsFamily::ExportQuantityCount), the default options and format,
+// and the document's path with ".txt".
+void SetUpExportSettings(CExportSettings& settings, const CRect2f& extent, const CResultsFamily& family,
+                         int problemType, const std::string& documentPath);
+// The same by the family's index (ResultsFamilyAt).
+void SetUpExportSettings(CExportSettings& settings, const CRect2f& extent, int family, int problemType,
                          const std::string& documentPath);
 
 // `path` with its extension (from the last "." of the file name on, or

@@ -90,15 +90,6 @@ void ForEachElement(CResultBlock& b, F f)
         }
 }
 
-bool SquaredRadiusOf(const ShowDoc& doc)
-{
-    switch (doc.Family().GetIndex()) {
-    case CResultsFamily::Scalar: return doc.m_bAxisymmetricMS != 0;
-    case CResultsFamily::Harmonic: return doc.m_bAxisymmetric != 0;
-    default: return false;
-    }
-}
-
 // The values of one quantity at the nodes of the block being drawn, each
 // evaluated once (a node is a corner of about six triangles, and a point
 // evaluation computes the node's whole record).
@@ -234,75 +225,47 @@ bool ShowDoc::DrawPicture(CFieldDrawView& view)
         (void)view.PollEsc();  // a press before the drawing began does not stop it
     const int flags = view.picture.plotFlags;
     const CPictureSettings& s = view.picture.settings;
-    switch (m_family.GetIndex()) {
-    case CResultsFamily::Scalar:
-        if (flags & PlotFlags::kColorMap)
-            DrawColorMap(view);
-        if (flags & PlotFlags::kScalarMesh)
-            DrawMesh(view);
-        if (flags & PlotFlags::kScalarEquilines) {
+    // The +90 degree layers lie under the phase's: the phase is turned for
+    // them and given back exactly.
+    auto turned = [this](auto draw) {
+        const double c = m_dPhaseCos, sn = m_dPhaseSin;
+        m_dPhaseCos = -sn;
+        m_dPhaseSin = c;
+        draw();
+        m_dPhaseCos = c;
+        m_dPhaseSin = sn;
+    };
+    using Layer = CResultsFamily::PictureLayer;
+    for (const Layer& layer : m_family.PictureLayers()) {
+        if (layer.flag && !(flags & layer.flag))
+            continue;
+        switch (layer.kind) {
+        case Layer::ColorMap: DrawColorMap(view); break;
+        case Layer::Mesh: DrawMesh(view); break;
+        case Layer::FieldLines:
             view.DrawDC().SetPen(StylePen(CDrawStyles::kPenFieldLines));
             DrawEquilines(view);
-        }
-        DrawModelBoundary(view);
-        if (flags & PlotFlags::kScalarVectors) {
-            view.DrawDC().SetPen(StylePen(CDrawStyles::kPenFieldVectors));
-            DrawVectors(view);
-        }
-        break;
-    case CResultsFamily::Stress:
-        if (flags & PlotFlags::kColorMap)
-            DrawColorMap(view);
-        if (flags & PlotFlags::kStressMesh)
-            DrawMesh(view);
-        if (flags & PlotFlags::kStressDeformedShape) {
-            DrawDeformedShape(view, 0.0);
-            DrawDeformedShape(view, static_cast<double>(s.deformScale) * s.cellSize);
-        }
-        if (flags & PlotFlags::kStressDeformedBoundary)
-            DrawDeformedBoundary(view);
-        DrawModelBoundary(view);
-        if (flags & PlotFlags::kStressVectors) {
-            view.DrawDC().SetPen(StylePen(CDrawStyles::kPenFieldVectors));
-            DrawVectors(view);
-        }
-        if (flags & PlotFlags::kStressTensors)
-            DrawTensors(view);
-        break;
-    default: {
-        // The +90 degree layers lie under the phase's: the phase is turned
-        // for them and given back exactly.
-        auto turned = [this](auto draw) {
-            const double c = m_dPhaseCos, sn = m_dPhaseSin;
-            m_dPhaseCos = -sn;
-            m_dPhaseSin = c;
-            draw();
-            m_dPhaseCos = c;
-            m_dPhaseSin = sn;
-        };
-        if (flags & PlotFlags::kColorMap)
-            DrawColorMap(view);
-        if (flags & PlotFlags::kHarmonicMesh)
-            DrawMesh(view);
-        if (flags & PlotFlags::kHarmonicLines90) {
+            break;
+        case Layer::FieldLines90:
             view.DrawDC().SetPen(StylePen(CDrawStyles::kPenFieldLines90));
             turned([&] { DrawEquilines(view); });
-        }
-        if (flags & PlotFlags::kHarmonicLines) {
-            view.DrawDC().SetPen(StylePen(CDrawStyles::kPenFieldLines));
-            DrawEquilines(view);
-        }
-        DrawModelBoundary(view);
-        if (flags & PlotFlags::kHarmonicVectors90) {
-            view.DrawDC().SetPen(StylePen(CDrawStyles::kPenFieldVectors90));
-            turned([&] { DrawVectors(view); });
-        }
-        if (flags & PlotFlags::kHarmonicVectors) {
+            break;
+        case Layer::ModelBoundary: DrawModelBoundary(view); break;
+        case Layer::Vectors:
             view.DrawDC().SetPen(StylePen(CDrawStyles::kPenFieldVectors));
             DrawVectors(view);
+            break;
+        case Layer::Vectors90:
+            view.DrawDC().SetPen(StylePen(CDrawStyles::kPenFieldVectors90));
+            turned([&] { DrawVectors(view); });
+            break;
+        case Layer::DeformedShape:
+            DrawDeformedShape(view, 0.0);
+            DrawDeformedShape(view, static_cast<double>(s.deformScale) * s.cellSize);
+            break;
+        case Layer::DeformedBoundary: DrawDeformedBoundary(view); break;
+        case Layer::Tensors: DrawTensors(view); break;
         }
-        break;
-    }
     }
     return true;
 }
@@ -320,7 +283,7 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
     const double step = (hi - lo) / (n - 2);
     // The level that tops grade k (the range's end exactly for the last inner grade).
     auto level = [&](int k) { return k >= n - 2 ? hi : lo + k * step; };
-    const bool squared = q == 0 && SquaredRadiusOf(*this);
+    const bool squared = q == 0 && m_family.DrawsInSquaredRadius(*this);
     MakeGradePalette(view.palette, n, view.PaletteSize());
 
     fw::DrawSurface& dc = view.DrawDC();
@@ -478,12 +441,12 @@ void ShowDoc::DrawModelBoundary(CFieldDrawView& view)
 
 void ShowDoc::DrawEquilines(CFieldDrawView& view)
 {
-    if (m_family.GetIndex() == CResultsFamily::Stress)
+    if (!m_family.HasFieldLines())
         return;
     const double d = view.picture.settings.lineStep;
     if (!(d > 0.0) || !std::isfinite(d))
         return;
-    const bool squared = SquaredRadiusOf(*this);
+    const bool squared = m_family.DrawsInSquaredRadius(*this);
     const bool endPixel = !view.IsMetafile();
     fw::DrawSurface& dc = view.DrawDC();
     const CFloatMapping& map = view.ViewMapping();
@@ -586,8 +549,7 @@ void DrawArrow(CFieldDrawView& view, double x, double y, double dx, double dy)
 void ShowDoc::DrawVectors(CFieldDrawView& view)
 {
     const CPictureSettings& s = view.picture.settings;
-    const int family = m_family.GetIndex();
-    const int kind = family == CResultsFamily::Stress ? 0 : std::clamp(view.picture.vectorKind, 0, family == CResultsFamily::Scalar ? 1 : 3);
+    const int kind = std::clamp(view.picture.vectorKind, 0, m_family.VectorKindCount() - 1);
     Grid grid;
     if (!MakeGrid(*this, s.cellSize, -0.50001, grid))
         return;
@@ -595,30 +557,7 @@ void ShowDoc::DrawVectors(CFieldDrawView& view)
     if (!std::isfinite(f))
         return;
     // The block maximum that bounds the arrows starting in a block.
-    int slot = 0;
-    if (family == CResultsFamily::Scalar)
-        slot = kind == 0 ? 1 : 4;
-    else if (family == CResultsFamily::Harmonic)
-        slot = MakeValueIndex(kind == 0 ? 2 : kind == 1 ? 5 : kind == 2 ? 13 : 16, 2);
-    // The vector at a sample (a node record interpolated at the grid point).
-    auto vectorAt = [&](const CResultNode& at) -> CPointD {
-        if (family == CResultsFamily::Stress)
-            return {at.f[0], at.f[1]};
-        if (family == CResultsFamily::Scalar) {
-            const CPointD v(at.f[1], at.f[2]);
-            return kind == 0 ? v : GetFlux(at, v);
-        }
-        const CComplexVector bv{at.f[2], at.f[3], at.f[4], at.f[5]};
-        switch (kind) {
-        case 0: return {AtPhase({bv.rx, bv.ix}), AtPhase({bv.ry, bv.iy})};
-        case 1: {
-            const CComplexVector h = GetFieldStrength(at, bv);
-            return {AtPhase({h.rx, h.ix}), AtPhase({h.ry, h.iy})};
-        }
-        case 2: return GetPoyntingVector(at, bv, 0);
-        default: return GetLorentzForce(at, bv, 0);
-        }
-    };
+    const int slot = m_family.VectorBoundSlot(kind);
     for (int bi = 0; bi < m_nBlocks; ++bi) {
         CResultBlock& b = *BlockAt(bi);
         const Enter enter = EnterBlock(*this, view, b, BlockMaximum(b, slot) * std::fabs(f));
@@ -629,7 +568,7 @@ void ShowDoc::DrawVectors(CFieldDrawView& view)
         bool ok = true;
         ForEachElement(b, [&](CResultMeshSide* element) {
             ok = ForEachGridPoint(grid, element, [&](double x, double y) {
-                const CPointD v = vectorAt(InterpolateInTriangle(element, x, y));
+                const CPointD v = m_family.VectorAt(*this, InterpolateInTriangle(element, x, y), kind);
                 DrawArrow(view, x, y, v.x * f, v.y * f);
             });
             return ok;
@@ -643,7 +582,7 @@ void ShowDoc::DrawVectors(CFieldDrawView& view)
 
 void ShowDoc::DrawTensors(CFieldDrawView& view)
 {
-    if (m_family.GetIndex() != CResultsFamily::Stress)
+    if (!m_family.DrawsLayer(CResultsFamily::PictureLayer::Tensors))
         return;
     const CPictureSettings& s = view.picture.settings;
     const int kind = view.picture.tensorKind == 1 ? 1 : 0;
@@ -697,7 +636,7 @@ void ShowDoc::DrawTensors(CFieldDrawView& view)
 
 void ShowDoc::DrawDeformedShape(CFieldDrawView& view, double factor)
 {
-    if (m_family.GetIndex() != CResultsFamily::Stress || !std::isfinite(factor))
+    if (!m_family.DrawsLayer(CResultsFamily::PictureLayer::DeformedShape) || !std::isfinite(factor))
         return;
     Grid grid;
     if (!MakeGrid(*this, view.picture.settings.cellSize, -0.50001, grid))
@@ -760,7 +699,7 @@ void ShowDoc::DrawDeformedShape(CFieldDrawView& view, double factor)
 
 void ShowDoc::DrawDeformedBoundary(CFieldDrawView& view)
 {
-    if (m_family.GetIndex() != CResultsFamily::Stress)
+    if (!m_family.DrawsLayer(CResultsFamily::PictureLayer::DeformedBoundary))
         return;
     const double factor = static_cast<double>(view.picture.settings.deformScale) * view.picture.settings.cellSize;
     if (!std::isfinite(factor))

@@ -85,11 +85,11 @@ double ZoomRatio(const CRect2f& newRect, const CRect2f& oldRect)
     return std::max(a, b);
 }
 
-void RescaleForZoom(CPictureSettings& s, int family, double ratio)
+void RescaleForZoom(CPictureSettings& s, const CResultsFamily& family, double ratio)
 {
     if (!(ratio > 0.0) || !std::isfinite(ratio))
         return;
-    if (family != CResultsFamily::Stress) {
+    if (family.HasFieldLines()) {
         s.rawLineStep = static_cast<float>(s.rawLineStep * ratio);
         s.lineStep = static_cast<float>(RoundOneDigit(s.rawLineStep));
     }
@@ -97,23 +97,23 @@ void RescaleForZoom(CPictureSettings& s, int family, double ratio)
     const float cell = static_cast<float>(RoundOneDigit(s.rawCellSize));
     const double g = static_cast<double>(cell) / s.cellSize;
     if (g > 0.0 && std::isfinite(g)) {
-        const int vectors = family == CResultsFamily::Scalar ? 2 : family == CResultsFamily::Stress ? 1 : 4;
-        for (int i = 0; i < vectors; ++i)
+        for (int i = 0; i < family.VectorKindCount(); ++i)
             s.vectorScale[static_cast<std::size_t>(i)] = static_cast<float>(s.vectorScale[static_cast<std::size_t>(i)] / g);
-        if (family == CResultsFamily::Stress) {
+        if (family.DrawsLayer(CResultsFamily::PictureLayer::Tensors))
             for (float& t : s.tensorScale)
                 t = static_cast<float>(t / g);
+        if (family.DrawsLayer(CResultsFamily::PictureLayer::DeformedShape))
             s.deformScale = static_cast<float>(s.deformScale / g);
-        }
     }
     s.cellSize = cell;
 }
 
-namespace {
+void RescaleForZoom(CPictureSettings& s, int family, double ratio)
+{
+    RescaleForZoom(s, ResultsFamilyAt(family), ratio);
+}
 
-// One layer bit switched by a value: off when negative, else on; `select`
-// (may be null) takes the value.  Answers whether it counts as a change.
-bool SwitchLayer(CPictureState& state, int bit, int value, int* select, bool onCountsAlways)
+bool SwitchPictureLayer(CPictureState& state, int bit, int value, int* select, bool onCountsAlways)
 {
     const bool wasOn = (state.plotFlags & bit) != 0;
     if (value < 0) {
@@ -129,55 +129,21 @@ bool SwitchLayer(CPictureState& state, int bit, int value, int* select, bool onC
     return changed;
 }
 
-}  // namespace
-
-bool ApplyPictureSwitch(CPictureState& state, int family, const CPictureSwitch& sw)
+bool ApplyPictureSwitch(CPictureState& state, const CResultsFamily& family, const CPictureSwitch& sw)
 {
     bool changed = false;
     if (sw.mask & PlotFlags::kColorMap) {
-        changed |= SwitchLayer(state, PlotFlags::kColorMap, sw.quantity, &state.quantity, sw.range != nullptr);
+        changed |= SwitchPictureLayer(state, PlotFlags::kColorMap, sw.quantity, &state.quantity, sw.range != nullptr);
         if (sw.quantity >= 0 && sw.range && sw.quantity < kMaxQuantitySlots)
             state.settings.ranges[static_cast<std::size_t>(sw.quantity)] = *sw.range;
     }
-    switch (family) {
-    case CResultsFamily::Scalar:
-        if (sw.mask & PlotFlags::kScalarVectors)
-            changed |= SwitchLayer(state, PlotFlags::kScalarVectors, sw.vectorKind, &state.vectorKind, false);
-        if (sw.mask & PlotFlags::kScalarEquilines)
-            changed |= SwitchLayer(state, PlotFlags::kScalarEquilines, sw.lines, nullptr, false);
-        break;
-    case CResultsFamily::Stress:
-        if (sw.mask & PlotFlags::kStressVectors)
-            changed |= SwitchLayer(state, PlotFlags::kStressVectors, sw.vectorKind, &state.vectorKind, false);
-        if (sw.mask & PlotFlags::kStressTensors)
-            changed |= SwitchLayer(state, PlotFlags::kStressTensors, sw.tensorKind, &state.tensorKind, false);
-        if (sw.mask & PlotFlags::kStressDeformedBoundary)
-            changed |= SwitchLayer(state, PlotFlags::kStressDeformedBoundary, sw.lines, nullptr, false);
-        if (sw.mask & PlotFlags::kStressDeformedShape)
-            changed |= SwitchLayer(state, PlotFlags::kStressDeformedShape, sw.shape, nullptr, false);
-        break;
-    default:
-        if (sw.mask & (PlotFlags::kHarmonicVectors | PlotFlags::kHarmonicVectors90)) {
-            const int both = PlotFlags::kHarmonicVectors | PlotFlags::kHarmonicVectors90;
-            const bool wasOn = (state.plotFlags & both) == both;
-            if (sw.vectorKind < 0) {
-                changed = true;
-                state.plotFlags &= ~both;
-            } else {
-                changed |= !wasOn || state.vectorKind != sw.vectorKind;
-                state.plotFlags |= both;
-                state.vectorKind = sw.vectorKind;
-            }
-        }
-        if (sw.mask & (PlotFlags::kHarmonicLines | PlotFlags::kHarmonicLines90)) {
-            const int both = PlotFlags::kHarmonicLines | PlotFlags::kHarmonicLines90;
-            const int before = state.plotFlags & both;
-            state.plotFlags = sw.lines < 0 ? state.plotFlags & ~both : state.plotFlags | both;
-            changed |= (state.plotFlags & both) != before;
-        }
-        break;
-    }
+    changed |= family.SwitchLayers(state, sw);
     return changed;
+}
+
+bool ApplyPictureSwitch(CPictureState& state, int family, const CPictureSwitch& sw)
+{
+    return ApplyPictureSwitch(state, ResultsFamilyAt(family), sw);
 }
 
 CPictureSettings SuggestedSettings(const CPictureSettings& current, const ShowDoc& doc, const CRect2f& visible)
@@ -199,27 +165,9 @@ CRangePair DefaultRangeInRect(const CPictureState& state, const ShowDoc& doc, co
     return s.ranges[static_cast<std::size_t>(q)];
 }
 
-int FieldViewDialogId(int family, int problemType)
-{
-    if (family == CResultsFamily::Stress)
-        return 1042;
-    if (family == CResultsFamily::Harmonic)
-        return 1041;
-    switch (problemType) {
-    case 0: return 1040;
-    case 1: return 1036;
-    case 5: return 1039;
-    default: return 1038;
-    }
-}
+int FieldViewDialogId(int family, int problemType) { return ResultsFamilyAt(family).FieldViewDialogId(problemType); }
 
-const std::array<int, 6>& PlotFlagChecks(int family)
-{
-    static const std::array<int, 6> scalar{1105, 1094, 1098, 1108, 0, 0};
-    static const std::array<int, 6> stress{1105, 1137, 1136, 1098, 1106, 1108};
-    static const std::array<int, 6> harmonic{1105, 1130, 1131, 1133, 1132, 1108};
-    return family == CResultsFamily::Scalar ? scalar : family == CResultsFamily::Stress ? stress : harmonic;
-}
+const std::array<int, 6>& PlotFlagChecks(int family) { return ResultsFamilyAt(family).FieldViewPage().plotFlagChecks; }
 
 int CheckGrades(int grades)
 {

@@ -10,10 +10,12 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "foundation/Geometry.h"
 #include "postproc/core/PictureSettings.h"
 
+class CResultsFamily;
 class ShowDoc;
 
 // Decimals and display multiplier of one value scale (pixels per unit):
@@ -47,7 +49,8 @@ double ZoomRatio(const CRect2f& newRect, const CRect2f& oldRect);
 // to one digit again; the vector (stress: also tensor and deformation)
 // scales follow the cell, so arrows keep their size relative to the cell.
 // A ratio that is not positive and finite changes nothing.
-void RescaleForZoom(CPictureSettings& s, int family, double ratio);
+void RescaleForZoom(CPictureSettings& s, const CResultsFamily& family, double ratio);
+void RescaleForZoom(CPictureSettings& s, int family, double ratio);  // by the family's index (ResultsFamilyAt)
 
 // The arguments of SetPicture: a mask of layer bits to switch and, per
 // layer, a negative value for off or a non-negative one for on (selecting
@@ -67,7 +70,8 @@ struct CPictureSwitch {
 // view then redraws).  A switch-off of the colour map, vectors or tensors
 // always counts; a switch-on unless the layer was on already with the same
 // quantity or kind (and, for the colour map, no range was given).
-bool ApplyPictureSwitch(CPictureState& state, int family, const CPictureSwitch& sw);
+bool ApplyPictureSwitch(CPictureState& state, const CResultsFamily& family, const CPictureSwitch& sw);
+bool ApplyPictureSwitch(CPictureState& state, int family, const CPictureSwitch& sw);  // by the family's index (ResultsFamilyAt)
 
 // Set Default Range: the range of the colour map's quantity that the default
 // rules give for the blocks meeting `visible`, every other setting kept.
@@ -75,10 +79,42 @@ CRangePair DefaultRangeInRect(const CPictureState& state, const ShowDoc& doc, co
 // The defaults for the blocks meeting `visible` (the Suggest button's values).
 CPictureSettings SuggestedSettings(const CPictureSettings& current, const ShowDoc& doc, const CRect2f& visible);
 
-// The Field View dialog template of a family and problem type:
-// scalar 0 -> 1040, 1 -> 1036, 5 -> 1039, else 1038; stress 1042; harmonic 1041.
+// One layer bit of a switch: off when `value` is negative, else on, and
+// `select` (may be null) takes the value.  Answers whether it counts as a
+// change (CResultsFamily::SwitchLayers builds on it).
+bool SwitchPictureLayer(CPictureState& state, int bit, int value, int* select, bool onCountsAlways);
+
+// The controls of a family's Field View dialog that the dialog's code does
+// not find in the template by itself (ids; 0 where the family has none).
+struct CFieldViewPage {
+    // Enables the controls from `first` to `last` in template order when any
+    // layer check of `checks` (plot-flag bits) is on; a failure-index run
+    // enables the one control `first`, and only when the document has
+    // failure indices.
+    struct Run {
+        int first = 0, last = 0, checks = 0;
+        bool failureIndex = false;
+    };
+    std::array<int, 6> plotFlagChecks{};  // the layer check box of each plot-flag bit
+    int listId = 0;                       // the quantity list
+    int groupRadio = 0;                   // the first quantity-group radio button
+    int valueKindRadio = 0;               // the first value-kind radio button
+    int vectorKindRadio = 0, tensorKindRadio = 0;
+    int tensorScaleEdit = 0;
+    int lineUnitText = 0;                 // quantity 0's unit beside the field-line step
+    int rangeMaxUnit = 0, rangeMinUnit = 0;
+    int listedQuantities = 0;             // value-kind dialogs: quantities 0..n-1 in the list
+    int failureIndexSlot = -1;            // the slot that tells whether there are failure indices
+    bool suggestAtStart = false;          // Suggest enabled when the dialog opens
+    std::vector<int> suggestible;         // the edits that Suggest fills
+    std::vector<Run> enableRuns;          // in the order they apply
+};
+
+// By the family's index (ResultsFamilyAt): the Field View dialog template
+// of a family and problem type (scalar 0 -> 1040, 1 -> 1036, 5 -> 1039, else
+// 1038; stress 1042; harmonic 1041), and the layer check box of each
+// plot-flag bit (0 when the family has none).
 int FieldViewDialogId(int family, int problemType);
-// The layer check box of each plot-flag bit (0 when the family has none).
 const std::array<int, 6>& PlotFlagChecks(int family);
 
 // Field View dialog checks: the message id for a grade count or a step, 0

@@ -60,6 +60,10 @@ struct CPictureState {
 // one is widened.
 void NiceRange(float& min, float& max);
 
+// The default scale of arrows whose largest value is `maximum`: 1.5 cells
+// for it, rounded to one digit; 1 when the maximum is not positive.
+float ScaleForMaximum(double maximum);
+
 // The layers, quantity and kinds of a new picture of the document.
 void SetDefaultPicture(CPictureState& state, const ShowDoc& doc);
 // Grades, ranges, steps and scales from per-slot minima and maxima (the

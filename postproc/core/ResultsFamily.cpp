@@ -37,3 +37,9 @@ const CResultsFamily* ResultsFamilyOfType(int problemType)
             return f;
     return nullptr;
 }
+
+const CResultsFamily& ResultsFamilyAt(int index)
+{
+    const CResultsFamily* families[] = {&ScalarResultsFamily(), &StressResultsFamily(), &HarmonicResultsFamily()};
+    return *families[std::clamp(index, 0, 2)];
+}

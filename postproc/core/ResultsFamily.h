@@ -25,7 +25,14 @@
 #include <vector>
 
 class PackedListIterator;
+class ShowDoc;
 struct CBlockProps;
+struct CFieldViewPage;
+struct CPictureSettings;
+struct CPictureState;
+struct CPictureSwitch;
+struct CPointD;
+struct CResultNode;
 
 // Integrals (IntegralQuantities.h, IntegralValues.h).
 class IntegralVector;
@@ -75,6 +82,69 @@ public:
     // --- point quantities: the record at a node, one slot, undefined slots ---
 
     // --- field picture: layers, default picture and ranges ---
+    // One layer of the field picture: what it draws and the plot-flag bit
+    // that switches it on (0: always drawn).
+    struct PictureLayer {
+        enum Kind { ColorMap, Mesh, FieldLines, FieldLines90, ModelBoundary, Vectors, Vectors90, DeformedShape,
+                    DeformedBoundary, Tensors };
+        Kind kind;
+        int flag;
+    };
+    // The layers the family draws, bottom to top (the 90 degree layers at the
+    // phase turned by a quarter period).
+    virtual const std::vector<PictureLayer>& PictureLayers() const = 0;
+    // Whether the family draws layers of this kind at all.
+    bool DrawsLayer(PictureLayer::Kind kind) const
+    {
+        for (const PictureLayer& l : PictureLayers())
+            if (l.kind == kind)
+                return true;
+        return false;
+    }
+    // Whether the picture has field lines of quantity 0 (and so a field-line step).
+    bool HasFieldLines() const { return DrawsLayer(PictureLayer::FieldLines); }
+    // Whether quantity 0 is drawn over the squared radius (axisymmetric flux
+    // functions, linear in r squared).
+    virtual bool DrawsInSquaredRadius(const ShowDoc& doc) const = 0;
+    // How many vector kinds the arrows offer (the vector scales in use).
+    virtual int VectorKindCount() const = 0;
+    // The slot whose block maximum bounds the arrows of a vector kind.
+    virtual int VectorBoundSlot(int kind) const = 0;
+    // The arrow of a vector kind at a node record (interpolated at a grid point).
+    virtual CPointD VectorAt(const ShowDoc& doc, const CResultNode& at, int kind) const = 0;
+    // Whether a slot is a quantity and a value kind (at phase, amplitude, RMS)
+    // of a complex field shown at the document's phase.
+    virtual bool HasValueKinds() const { return false; }
+    // Whether the colour map of slot q changes with the displayed coordinates
+    // (polar or Cartesian components).
+    virtual bool DependsOnCoordinates(int slot) const = 0;
+
+    // The layers, quantity and kinds of a new picture of the document.
+    virtual void SetDefaultPicture(CPictureState& state, const ShowDoc& doc) const = 0;
+    // The slots that take default ranges.
+    virtual int RangedSlotCount(const ShowDoc& doc) const { (void)doc; return SlotCount(); }
+    // Whether the default vector cell is a share of the model's extent rather
+    // than of the visible width.
+    virtual bool CellFromExtent() const { return false; }
+    // The default vector, tensor and deformation scales from per-slot minima and maxima.
+    virtual void SetDefaultScales(CPictureSettings& settings, const float* minima, const float* maxima) const = 0;
+    // Switches the family's own layers (all but the colour map); true when
+    // something visible changed.
+    virtual bool SwitchLayers(CPictureState& state, const CPictureSwitch& sw) const = 0;
+
+    // The Field View dialog of the family: template, controls and pages.
+    virtual int FieldViewDialogId(int problemType) const = 0;
+    virtual const CFieldViewPage& FieldViewPage() const = 0;
+    // The quantity groups of the dialog (slots per radio button in template
+    // order, without the lines the document has no quantity for; empty when
+    // the dialog lists value kinds instead).
+    virtual std::vector<std::vector<int>> FieldViewGroups(const ShowDoc* doc) const = 0;
+
+    // The field export: how many quantities it offers, and the slot of each
+    // quantity at a value kind.
+    virtual int ExportQuantityCount(int problemType) const = 0;
+    virtual int ExportSlot(int quantity, int valueKind) const { (void)valueKind; return quantity; }
+
 
     // --- integrals: integrands along a contour and over blocks, and their finishing ---
     // The width of the family's integral vector (IntegralQuantities.h).
@@ -121,3 +191,5 @@ const CResultsFamily& HarmonicResultsFamily();
 // The family that shows the results of a problem type; null for heat
 // dynamics and values outside 0..6.
 const CResultsFamily* ResultsFamilyOfType(int problemType);
+// The family of an index (GetIndex); out-of-range indices clamp to 0..2.
+const CResultsFamily& ResultsFamilyAt(int index);

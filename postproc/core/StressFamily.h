@@ -66,6 +66,19 @@ public:
     // --- point quantities: the record at a node, one slot, undefined slots ---
 
     // --- field picture: layers, default picture and ranges ---
+    const std::vector<PictureLayer>& PictureLayers() const override;
+    bool DrawsInSquaredRadius(const ShowDoc& doc) const override;
+    int VectorKindCount() const override { return 1; }
+    int VectorBoundSlot(int kind) const override;
+    CPointD VectorAt(const ShowDoc& doc, const CResultNode& at, int kind) const override;
+    bool DependsOnCoordinates(int slot) const override;
+    void SetDefaultPicture(CPictureState& state, const ShowDoc& doc) const override;
+    void SetDefaultScales(CPictureSettings& settings, const float* minima, const float* maxima) const override;
+    bool SwitchLayers(CPictureState& state, const CPictureSwitch& sw) const override;
+    int FieldViewDialogId(int problemType) const override;
+    const CFieldViewPage& FieldViewPage() const override;
+    std::vector<std::vector<int>> FieldViewGroups(const ShowDoc* doc) const override;
+    int ExportQuantityCount(int problemType) const override;
 
     // --- integrals: integrands along a contour and over blocks, and their finishing ---
     // The integrands, their finishing and the calculator's list (StressFamilyIntegrals.cpp).

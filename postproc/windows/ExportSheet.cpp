@@ -457,7 +457,7 @@ void CExportSheet::TakeSettings()
 
 int ExportValueKind(const ShowDoc& doc)
 {
-    if (doc.Family().GetIndex() != CResultsFamily::Harmonic)
+    if (!doc.Family().HasValueKinds())
         return 1;
     fw::Application* app = fw::GetApp();
     fw::MainFrame* main = app ? app->GetMainFrame() : nullptr;

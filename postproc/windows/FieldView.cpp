@@ -74,10 +74,12 @@ ShowDoc* FieldView::GetDocument() const { return dynamic_cast<ShowDoc*>(fw::View
 
 FieldFrame* FieldView::Frame() const { return dynamic_cast<FieldFrame*>(GetParentFrame()); }
 
-int FieldView::Family() const
+int FieldView::Family() const { return GetFamily().GetIndex(); }
+
+const CResultsFamily& FieldView::GetFamily() const
 {
     const ShowDoc* doc = GetDocument();
-    return doc ? doc->Family().GetIndex() : CResultsFamily::Scalar;
+    return doc ? doc->Family() : ScalarResultsFamily();
 }
 
 // ---------------------------------------------------------------------------
@@ -85,7 +87,7 @@ int FieldView::Family() const
 
 void FieldView::SetVisibleRect(const CRect2f& r)
 {
-    RescaleForZoom(picture.settings, Family(), ZoomRatio(r, GetVisibleRect()));
+    RescaleForZoom(picture.settings, GetFamily(), ZoomRatio(r, GetVisibleRect()));
     CFloatView::SetVisibleRect(r);
     const double sx = Mapping().ScaleX(), sy = Mapping().ScaleY();
     m_Grid.SetSteps(sx > 0 ? 1.0 / sx : 1.0, sy > 0 ? 1.0 / sy : 1.0);
@@ -185,28 +187,8 @@ void FieldView::OnUpdate(fw::View* sender, long hint, const void* object)
     RefreshValuesWnd();
     if (hint == ShowDoc::kHintCoordinates && doc) {
         SetDocumentDefaults();
-        if (picture.plotFlags & PlotFlags::kColorMap) {
-            static const int scalar[] = {2, 3, 5, 6, 9, 10, 11};
-            bool depends = false;
-            const int q = picture.quantity;
-            switch (Family()) {
-            case CResultsFamily::Scalar:
-                depends = std::find(std::begin(scalar), std::end(scalar), q) != std::end(scalar);
-                break;
-            case CResultsFamily::Stress:
-                depends = (q >= 9 && q <= 13) || (q >= 15 && q <= 17);
-                break;
-            default: {
-                int quantity = 0, kind = 0;
-                SplitValueIndex(q, quantity, kind);
-                for (int c : {3, 4, 6, 7, 14, 15, 17, 18})
-                    depends = depends || quantity == c;
-                break;
-            }
-            }
-            if (depends)
-                InvalidateAll();
-        }
+        if ((picture.plotFlags & PlotFlags::kColorMap) && GetFamily().DependsOnCoordinates(picture.quantity))
+            InvalidateAll();
         RefreshLegend();
         return;
     }
@@ -283,10 +265,10 @@ void FieldView::ApplyFieldViewDlg(const CFieldViewDlg& dlg)
     picture.settings = dlg.m_settings;
     // The cell keeps its unrounded value: the next zoom derives it from that.
     picture.settings.rawCellSize = rawCell;
-    if (Family() != CResultsFamily::Stress)
+    if (GetFamily().HasFieldLines())
         picture.settings.rawLineStep = picture.settings.lineStep;
     picture.plotFlags = dlg.PlotFlagsFromChecks();
-    if (Family() == CResultsFamily::Harmonic)
+    if (GetFamily().HasValueKinds())
         if (ShowDoc* doc = GetDocument()) {
             doc->m_dPhaseCos = CosDeg(dlg.m_fPhase);
             doc->m_dPhaseSin = SinDeg(dlg.m_fPhase);
@@ -378,7 +360,7 @@ void FieldView::OnGrayScale()
 
 bool FieldView::SetPicture(const CPictureSwitch& sw)
 {
-    const bool changed = ApplyPictureSwitch(picture, Family(), sw);
+    const bool changed = ApplyPictureSwitch(picture, GetFamily(), sw);
     if (sw.mask & PlotFlags::kColorMap)
         RefreshLegend();
     if (changed) {

@@ -45,6 +45,8 @@ public:
     FieldFrame* Frame() const;
     // The family index (CResultsFamily::Index); scalar without a document.
     int Family() const;
+    // The document's family (scalar without a document).
+    const CResultsFamily& GetFamily() const;
 
     // --- CFieldDrawView ---
     fw::DrawSurface& DrawDC() override { return GetDrawDC(); }

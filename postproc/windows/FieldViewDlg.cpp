@@ -21,61 +21,33 @@ constexpr int kSuggest = 1110;
 constexpr int kGrades = 1116;
 constexpr int kMessageNumber = 32775;  // "Please enter a number"
 
-// Slots of the quantity groups, by group in template order.
-std::vector<std::vector<int>> ScalarGroups(bool electrostatics)
-{
-    if (electrostatics)
-        return {{0}, {1, 2, 3}, {9, 10, 11, 12, 13}, {4, 5, 6}, {7, 8}};
-    return {{0}, {1, 2, 3}, {4, 5, 6}, {7, 8}};
-}
-
-const std::vector<std::vector<int>>& StressGroups()
-{
-    static const std::vector<std::vector<int>> groups{
-        {0, 12, 13}, {15, 16, 17, 18, 19, 20}, {9, 10, 11, 6, 7, 8}, {1, 2, 3, 4}, {5}, {14}};
-    return groups;
-}
-
 std::string UnitText(const std::string& unit) { return unit.empty() ? std::string() : InParentheses(unit); }
 
 }  // namespace
 
 CFieldViewDlg::CFieldViewDlg(FieldView& view)
-    : CValidatingDialog(FieldViewDialogId(view.Family(), view.GetDocument() ? view.GetDocument()->m_nProblemType : 0),
-                        &view),
+    : CValidatingDialog(
+          view.GetFamily().FieldViewDialogId(view.GetDocument() ? view.GetDocument()->m_nProblemType : 0), &view),
       m_nQuantity(view.picture.quantity),
       m_nVectorKind(view.picture.vectorKind),
       m_nTensorKind(view.picture.tensorKind),
       m_settings(view.picture.settings),
       m_view(view),
       m_pDoc(view.GetDocument()),
-      m_nFamily(view.Family())
+      m_family(view.GetFamily()),
+      m_page(m_family.FieldViewPage())
 {
-    m_nListId = m_nFamily == CResultsFamily::Harmonic ? 35010 : 1043;
-    m_nGroupRadio = m_nFamily == CResultsFamily::Stress ? 35020 : 35000;
-    const std::array<int, 6>& ids = PlotFlagChecks(m_nFamily);
-    for (std::size_t b = 0; b < ids.size(); ++b)
-        if (ids[b])
+    m_nListId = m_page.listId;
+    for (std::size_t b = 0; b < m_page.plotFlagChecks.size(); ++b)
+        if (m_page.plotFlagChecks[b])
             m_checks[b] = (view.picture.plotFlags >> b) & 1;
-    if (m_nFamily == CResultsFamily::Harmonic) {
+    if (m_page.listedQuantities > 0) {
         int q = 0, kind = 0;
         SplitValueIndex(m_nQuantity, q, kind);
-        m_nListIndex = std::clamp(q, 0, 20);
+        m_nListIndex = std::clamp(q, 0, m_page.listedQuantities - 1);
         m_nValueKind = std::clamp(kind, 0, 2);
-        if (m_pDoc && (m_pDoc->m_dPhaseCos != 0.0 || m_pDoc->m_dPhaseSin != 0.0))
-            m_fPhase = static_cast<float>(std::atan2(m_pDoc->m_dPhaseSin, m_pDoc->m_dPhaseCos) * 57.29577951308232);
     } else {
-        m_groups = m_nFamily == CResultsFamily::Stress ? StressGroups()
-                                                       : ScalarGroups(m_pDoc && m_pDoc->m_nProblemType == 0);
-        // Lines that the document has no quantity for are left out.
-        if (m_pDoc && m_nFamily == CResultsFamily::Scalar)
-            for (std::vector<int>& group : m_groups)
-                group.erase(std::remove_if(group.begin(), group.end(),
-                                           [&](int slot) {
-                                               return slot >= m_pDoc->m_nQuantities ||
-                                                      m_pDoc->GetQuantityName(slot).empty();
-                                           }),
-                            group.end());
+        m_groups = m_family.FieldViewGroups(m_pDoc);
         for (std::size_t g = 0; g < m_groups.size(); ++g) {
             const auto it = std::find(m_groups[g].begin(), m_groups[g].end(), m_nQuantity);
             if (it != m_groups[g].end()) {
@@ -85,7 +57,9 @@ CFieldViewDlg::CFieldViewDlg(FieldView& view)
             }
         }
     }
-    m_bFailureIndex = m_nFamily == CResultsFamily::Stress && m_pDoc && !m_pDoc->IsQuantityUndefined(5);
+    if (m_family.HasValueKinds() && m_pDoc && (m_pDoc->m_dPhaseCos != 0.0 || m_pDoc->m_dPhaseSin != 0.0))
+        m_fPhase = static_cast<float>(std::atan2(m_pDoc->m_dPhaseSin, m_pDoc->m_dPhaseCos) * 57.29577951308232);
+    m_bFailureIndex = m_page.failureIndexSlot >= 0 && m_pDoc && !m_pDoc->IsQuantityUndefined(m_page.failureIndexSlot);
 
     OnNotify(fw::Notify::EditChange, kGrades, [this] { OnChangeGrades(); });
     OnNotify(fw::Notify::ButtonClicked, kSuggest, [this] { OnSuggest(); });
@@ -110,6 +84,15 @@ int CFieldViewDlg::SlotOf(int group, int line) const
         return 0;
     const std::vector<int>& g = m_groups[static_cast<std::size_t>(group)];
     return g[static_cast<std::size_t>(std::clamp(line, 0, static_cast<int>(g.size()) - 1))];
+}
+
+int CFieldViewDlg::VectorScaleIndex() const
+{
+    // A family of one vector kind has one scale; the others edit the scale
+    // of the kind chosen.
+    if (m_family.VectorKindCount() <= 1)
+        return 0;
+    return std::clamp(m_nVectorKind, 0, static_cast<int>(m_settings.vectorScale.size()) - 1);
 }
 
 int CFieldViewDlg::PlotFlagsFromChecks() const
@@ -145,17 +128,17 @@ bool CFieldViewDlg::OnInitDialog()
     BindRangeEdits();
     BindScaleEdits();
     for (int id : {1095, 1099, 1100, 1109, 1111, 1112, 1114, 1146})
-        if (GetDlgItem(id) && (id != 1112 || m_nFamily == CResultsFamily::Stress))
+        if (GetDlgItem(id) && (id != 1112 || m_page.tensorScaleEdit == id))
             EditOf(id)->SubclassDlgItem(id, *this);
     m_list.SubclassDlgItem(m_nListId, *this);
     FillList();
     const bool ok = CValidatingDialog::OnInitDialog();
     const int unit = m_pDoc ? m_pDoc->m_nUnit : 0;
     SetDlgItemText(1118, InParentheses(LengthUnitName(unit)));
-    if (m_nFamily == CResultsFamily::Harmonic && m_pDoc)
-        SetDlgItemText(1096, UnitText(m_pDoc->GetQuantityUnit(0)));
+    if (m_page.lineUnitText && m_pDoc)
+        SetDlgItemText(m_page.lineUnitText, UnitText(m_pDoc->GetQuantityUnit(0)));
     SetUnitTexts();
-    if (m_nFamily != CResultsFamily::Stress)
+    if (!m_page.suggestAtStart)
         EnableDlgItem(kSuggest, false);
     return ok;
 }
@@ -173,8 +156,8 @@ void CFieldViewDlg::FillList()
             text += " " + symbol;
         return ExpandCoordNames(text, modelClass, polar, 0);
     };
-    if (m_nFamily == CResultsFamily::Harmonic) {
-        for (int q = 0; q <= 20; ++q)
+    if (m_page.listedQuantities > 0) {
+        for (int q = 0; q < m_page.listedQuantities; ++q)
             AddString(m_nListId, line(q));
         return;
     }
@@ -192,7 +175,7 @@ void CFieldViewDlg::BindRangeEdits()
 
 void CFieldViewDlg::BindScaleEdits()
 {
-    const int kind = m_nFamily == CResultsFamily::Stress ? 0 : std::clamp(m_nVectorKind, 0, 3);
+    const int kind = VectorScaleIndex();
     m_editScale.m_pValue = &m_settings.vectorScale[static_cast<std::size_t>(kind)];
     m_editTensor.m_pValue = &m_settings.tensorScale[static_cast<std::size_t>(std::clamp(m_nTensorKind, 0, 1))];
 }
@@ -202,38 +185,21 @@ void CFieldViewDlg::SetUnitTexts()
     if (!m_pDoc)
         return;
     int quantity = m_nQuantity, kind = 0;
-    if (m_nFamily == CResultsFamily::Harmonic)
+    if (m_family.HasValueKinds())
         SplitValueIndex(m_nQuantity, quantity, kind);
     std::string unit = UnitText(m_pDoc->GetQuantityUnit(quantity));
-    const int maxId = m_nFamily == CResultsFamily::Scalar ? 35005 : m_nFamily == CResultsFamily::Stress ? 35028 : 35012;
-    const int minId = m_nFamily == CResultsFamily::Scalar ? 35004 : m_nFamily == CResultsFamily::Stress ? 35027 : 35011;
-    SetDlgItemText(maxId, unit);
-    SetDlgItemText(minId, unit);
+    SetDlgItemText(m_page.rangeMaxUnit, unit);
+    SetDlgItemText(m_page.rangeMinUnit, unit);
 }
 
 void CFieldViewDlg::EnableGroups()
 {
-    auto run = [&](int first, int last, bool on) { CControlGroup(*this, first, 0, last).Enable(on ? 1 : 0); };
-    auto checked = [&](std::size_t bit) { return m_checks[bit] > 0; };
-    switch (m_nFamily) {
-    case CResultsFamily::Scalar:
-        run(1094, 1096, checked(1));
-        run(1098, 1118, checked(2));
-        run(1105, 35004, checked(0));
-        break;
-    case CResultsFamily::Stress:
-        run(1137, 1146, checked(1) || checked(2));
-        run(1098, 1099, checked(3));
-        run(1106, 1112, checked(4));
-        run(1105, 35027, checked(0));
-        EnableDlgItem(35024, checked(0) && m_bFailureIndex);
-        run(1108, 1118, checked(1) || checked(2) || checked(3) || checked(4));
-        break;
-    default:
-        run(1131, 1096, checked(1) || checked(2));
-        run(1132, 1099, checked(3) || checked(4));
-        run(1105, 35011, checked(0));
-        break;
+    for (const CFieldViewPage::Run& run : m_page.enableRuns) {
+        const bool on = (PlotFlagsFromChecks() & run.checks) != 0;
+        if (run.failureIndex)
+            EnableDlgItem(run.first, on && m_bFailureIndex);
+        else
+            CControlGroup(*this, run.first, 0, run.last).Enable(on ? 1 : 0);
     }
 }
 
@@ -242,19 +208,19 @@ void CFieldViewDlg::DoDataExchange(fw::DataExchange& dx)
     const bool saving = dx.m_bSaveAndValidate;
     const int oldQuantity = m_nQuantity, oldKind = m_nVectorKind, oldTensor = m_nTensorKind, oldGroup = m_nGroup;
     const std::array<int, 6> oldChecks = m_checks;
-    const std::array<int, 6>& ids = PlotFlagChecks(m_nFamily);
+    const std::array<int, 6>& ids = m_page.plotFlagChecks;
     for (std::size_t b = 0; b < ids.size(); ++b)
         if (ids[b])
             fw::DdxCheck(dx, ids[b], m_checks[b]);
-    if (m_nFamily == CResultsFamily::Harmonic) {
+    if (m_page.listedQuantities > 0) {
         fw::DdxListIndex(dx, m_nListId, m_nListIndex);
-        fw::DdxRadio(dx, 1107, m_nValueKind);
-        fw::DdxRadio(dx, 1102, m_nVectorKind);
+        fw::DdxRadio(dx, m_page.valueKindRadio, m_nValueKind);
+        fw::DdxRadio(dx, m_page.vectorKindRadio, m_nVectorKind);
         m_nValueKind = std::max(m_nValueKind, 0);
         m_nVectorKind = std::max(m_nVectorKind, 0);
         m_nQuantity = MakeValueIndex(std::max(0, m_nListIndex), m_nValueKind);
     } else {
-        fw::DdxRadio(dx, m_nGroupRadio, m_nGroup);
+        fw::DdxRadio(dx, m_page.groupRadio, m_nGroup);
         m_nGroup = std::max(m_nGroup, 0);
         if (saving && m_nGroup != oldGroup) {
             FillList();
@@ -262,11 +228,11 @@ void CFieldViewDlg::DoDataExchange(fw::DataExchange& dx)
         } else {
             fw::DdxListIndex(dx, m_nListId, m_nListIndex);
         }
-        if (m_nFamily == CResultsFamily::Stress) {
-            fw::DdxRadio(dx, 1138, m_nTensorKind);
+        if (m_page.tensorKindRadio) {
+            fw::DdxRadio(dx, m_page.tensorKindRadio, m_nTensorKind);
             m_nTensorKind = std::max(m_nTensorKind, 0);
         } else {
-            fw::DdxRadio(dx, 1102, m_nVectorKind);
+            fw::DdxRadio(dx, m_page.vectorKindRadio, m_nVectorKind);
             m_nVectorKind = std::max(m_nVectorKind, 0);
         }
         m_nQuantity = SlotOf(m_nGroup, std::max(0, m_nListIndex));
@@ -352,12 +318,7 @@ void CFieldViewDlg::OnEditChange(int id)
 
 bool CFieldViewDlg::IsSuggestible(int id) const
 {
-    switch (m_nFamily) {
-    case CResultsFamily::Scalar: return id == 1095 || id == 1099 || id == 1100 || id == 1109 || id == 1111;
-    case CResultsFamily::Stress:
-        return id == 1146 || id == 1099 || id == 1112 || id == 1100 || id == 1109 || id == 1111;
-    default: return id == 1095 || id == 1099 || id == 1100 || id == 1109 || id == 1111;
-    }
+    return std::find(m_page.suggestible.begin(), m_page.suggestible.end(), id) != m_page.suggestible.end();
 }
 
 void CFieldViewDlg::OnEditFocus(int id)
@@ -412,7 +373,7 @@ void CFieldViewDlg::OnSuggest()
     if (!edit || !edit->IsAttached())
         return;
     const std::size_t q = static_cast<std::size_t>(std::clamp(m_nQuantity, 0, kMaxQuantitySlots - 1));
-    const std::size_t v = static_cast<std::size_t>(m_nFamily == CResultsFamily::Stress ? 0 : std::clamp(m_nVectorKind, 0, 3));
+    const std::size_t v = static_cast<std::size_t>(VectorScaleIndex());
     const std::size_t t = static_cast<std::size_t>(std::clamp(m_nTensorKind, 0, 1));
     float value = *edit->m_pValue;
     switch (target) {
@@ -438,7 +399,7 @@ void CFieldViewDlg::OnOK()
         // Values that never passed a change handler are checked here too.
         if (const int message = CheckGrades(m_settings.grades))
             MarkInvalid(kGrades, message);
-        else if (m_nFamily != CResultsFamily::Stress && GetDlgItem(1095) &&
+        else if (m_family.HasFieldLines() && GetDlgItem(1095) &&
                  CheckPositiveStep(m_settings.lineStep, IDS_LINE_STEP_NOT_POSITIVE))
             MarkInvalid(1095, IDS_LINE_STEP_NOT_POSITIVE);
         else if (CheckPositiveStep(m_settings.cellSize, IDS_CELL_NOT_POSITIVE))

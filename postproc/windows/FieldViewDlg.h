@@ -27,8 +27,10 @@
 #include "foundation/ui/FloatEdit.h"
 #include "foundation/ui/MarkupControls.h"
 #include "foundation/ui/ValidatingDialog.h"
+#include "postproc/core/FieldViewLogic.h"
 #include "postproc/core/PictureSettings.h"
 
+class CResultsFamily;
 class FieldView;
 class ShowDoc;
 
@@ -45,7 +47,7 @@ public:
     int PlotFlagsFromChecks() const;
     void OnSuggest();
     int SuggestTarget() const { return m_nSuggestTarget; }
-    int Family() const { return m_nFamily; }
+    const CResultsFamily& Family() const { return m_family; }
     int ListId() const { return m_nListId; }
     // The slot of (group, line) in the scalar and stress families.
     int SlotOf(int group, int line) const;
@@ -75,15 +77,17 @@ private:
     void OnClicked(int id);
     void OnListChange();
     bool IsSuggestible(int id) const;
+    // The vector scale that the scale edit shows.
+    int VectorScaleIndex() const;
     CFloatEdit* EditOf(int id);
     void MarkInvalid(int id, int messageId);
 
     FieldView& m_view;
     const ShowDoc* m_pDoc;
-    int m_nFamily;
+    const CResultsFamily& m_family;
+    const CFieldViewPage& m_page;  // the family's controls
     int m_nListId;
-    int m_nGroupRadio;
-    std::vector<std::vector<int>> m_groups;  // slots per group (scalar, stress)
+    std::vector<std::vector<int>> m_groups;  // slots per group (none where the list shows value kinds)
     bool m_bSuggested = false;
     int m_nSuggestTarget = -1;
     CPictureSettings m_suggestions;

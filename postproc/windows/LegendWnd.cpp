@@ -74,7 +74,7 @@ bool CLegendWnd::DrawLegend(fw::DrawSurface* dc)
     int quantity = slot;
     m_kindText.clear();
     const ShowDoc* doc = view->GetDocument();
-    if (doc && doc->Family().GetIndex() == CResultsFamily::Harmonic) {
+    if (doc && doc->Family().HasValueKinds()) {
         int kind = 0;
         SplitValueIndex(slot, quantity, kind);
         m_kindText = doc->GetValueKindText(quantity, kind);

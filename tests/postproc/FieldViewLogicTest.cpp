@@ -9,6 +9,7 @@
 
 #include "PictureWorld.h"
 #include "postproc/core/FieldViewLogic.h"
+#include "postproc/core/ResultsFamily.h"
 #include "postproc/core/LegendLayout.h"
 
 using namespace picturetest;
@@ -236,5 +237,30 @@ TEST(LegendLayout, EveryLabelFitsItsWidthForRandomRanges)
                 ASSERT_EQ(text.find('-'), std::string::npos) << text;
             }
         }
+    }
+}
+
+TEST(FieldViewDialogTables, EveryLayerThatCanBeSwitchedHasACheckBoxOfItsFamily)
+{
+    for (const CResultsFamily* family : {&ScalarResultsFamily(), &StressResultsFamily(), &HarmonicResultsFamily()}) {
+        const CFieldViewPage& page = family->FieldViewPage();
+        int checked = 0;
+        for (std::size_t b = 0; b < page.plotFlagChecks.size(); ++b)
+            if (page.plotFlagChecks[b])
+                checked |= 1 << b;
+        int drawn = 0;
+        bool boundary = false;
+        for (const CResultsFamily::PictureLayer& layer : family->PictureLayers()) {
+            boundary = boundary || (layer.kind == CResultsFamily::PictureLayer::ModelBoundary && layer.flag == 0);
+            EXPECT_EQ(layer.flag & checked, layer.flag) << family->GetName() << " layer " << layer.kind;
+            drawn |= layer.flag;
+        }
+        EXPECT_TRUE(boundary) << family->GetName();  // the model's outline is always drawn
+        EXPECT_EQ(drawn & PlotFlags::kColorMap, PlotFlags::kColorMap) << family->GetName();
+        // The groups that the checks enable follow checks the dialog has.
+        for (const CFieldViewPage::Run& run : page.enableRuns)
+            EXPECT_EQ(run.checks & checked, run.checks) << family->GetName() << " run from " << run.first;
+        // The arrows' scales fit the settings record.
+        EXPECT_LE(family->VectorKindCount(), static_cast<int>(CPictureSettings{}.vectorScale.size()));
     }
 }
