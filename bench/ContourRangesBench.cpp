@@ -16,57 +16,23 @@
 //
 // Exit status 0 when the ranges were computed, 1 otherwise.
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "data/DataDoc.h"
-#include "data/LabelKind.h"
-#include "platform/core/Archive.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Errors.h"
-#include "platform/core/Ui.h"
+#include "bench/DriverFrame.h"
 #include "postproc/core/Contour.h"
 #include "postproc/core/ContourWalker.h"
-#include "postproc/core/ShowDoc.h"
-#include "shell/ProblemFile.h"
-#include "shell/ProblemFiles.h"
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: ContourRangesBench PROBLEM.pbm [SEGMENTS [SAMPLES.txt]]\n");
-        return 1;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    const int segments = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
-    try {
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        const CResultsFamily* family = ResultsFamilyOfType(settings.m_nType);
-        if (!family)
+    const bench::DriverCall call{"ContourRangesBench", "PROBLEM.pbm [SEGMENTS [SAMPLES.txt]]", 1, bench::kAnyCount};
+    return bench::RunDriver(argc, argv, call, [&] {
+        const int segments = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
+        const auto results = bench::OpenResults(argv[1]);
+        if (!results)
             return 1;
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        if (!data.OnOpenDocument(settings.m_szDataPath))
-            return 1;
-        auto lookup = [&](std::string_view name, bool) -> const CLabelItem* {
-            return data.GetLabelList(LabelBlock).FindLabel(name);
-        };
-        ShowDoc doc(*family);
-        auto whole = [](const std::string& path) {
-            fw::ArchiveReader file = fw::ArchiveReader::FromFile(path);
-            return file.Bytes(file.Size());
-        };
-        doc.OpenFromBytes(settings.m_nType, settings.m_nClass, whole(settings.m_szModelPath), whole(ResultsPathOf(pbm)),
-                          lookup);
+        ShowDoc& doc = *results->doc;
 
         const CRect2f e = doc.GetExtent();
         CContour contour;
@@ -81,7 +47,7 @@ int main(int argc, char** argv)
             from = to;
         }
         contour.Recalculate();
-        std::vector<float> ranges(2 * static_cast<std::size_t>(family->ContourSlotCount()));
+        std::vector<float> ranges(2 * static_cast<std::size_t>(results->family.ContourSlotCount()));
 
         const auto start = std::chrono::steady_clock::now();
         doc.ComputeQuantityRanges(contour, ranges.data());
@@ -105,9 +71,6 @@ int main(int argc, char** argv)
         if (out)
             std::fclose(out);
         std::printf("nodes %d segments %d samples %ld seconds %.3f\n", doc.m_nMeshNodes, segments, samples, seconds);
-    } catch (const fw::Exception& e) {
-        std::fprintf(stderr, "ContourRangesBench: %s\n", e.Message().c_str());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

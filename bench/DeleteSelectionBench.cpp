@@ -45,55 +45,50 @@ template <class T> T* FirstMarked(const CItemPool& pool, std::uint16_t flag)
 }
 
 // Select All selects every region and edge, so every edge is marked and
-// every vertex goes: the old loop, restarting its search each time.
+// every vertex goes: the old loop, restarting its search each time.  The
+// marks are Delete's own, set by hand as the command sets them.
 void DeleteOneAtATime(CModelDoc& doc)
 {
     CItemPoolCursor cur;
     for (void* p = cur.First(doc.m_edges); p; p = cur.Next())
-        static_cast<CModelEdge*>(p)->nFlags |= EF_MARK;
+        static_cast<CModelEdge*>(p)->nFlags |= EF_DELETEMARK;
     for (void* p = cur.First(doc.m_vertices); p; p = cur.Next())
-        static_cast<CModelVertex*>(p)->nFlags |= VF_MOVEMARK;
+        static_cast<CModelVertex*>(p)->nFlags |= VF_DELETEMARK;
     doc.OnUnselectAll();
-    while (CModelEdge* e = FirstMarked<CModelEdge>(doc.m_edges, EF_MARK))
+    while (CModelEdge* e = FirstMarked<CModelEdge>(doc.m_edges, EF_DELETEMARK))
         doc.DeleteEdge(e);
-    while (CModelVertex* v = FirstMarked<CModelVertex>(doc.m_vertices, VF_MOVEMARK))
+    while (CModelVertex* v = FirstMarked<CModelVertex>(doc.m_vertices, VF_DELETEMARK))
         doc.DeleteIsolatedVertex(v);
+}
+
+// Times `deleteAll` on a fresh grid of state.range(0) cells a side, all of
+// it selected, once per iteration; the whole grid must be gone after it.
+template <class DeleteAll> void TimeDeletion(benchmark::State& state, DeleteAll deleteAll)
+{
+    const int n = static_cast<int>(state.range(0));
+    CModelDoc doc;
+    doc.SetAutoDelete(false);
+    int edges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh(doc, n);
+        edges = doc.m_nEdges;
+        state.ResumeTiming();
+        deleteAll(doc);
+    }
+    if (doc.m_nEdges != 0 || doc.m_nVertices != 0)
+        state.SkipWithError("the grid was not deleted");
+    state.counters["edges"] = edges;
 }
 
 void BM_DeleteAll(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    CModelDoc doc;
-    doc.SetAutoDelete(false);
-    int edges = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Fresh(doc, n);
-        edges = doc.m_nEdges;
-        state.ResumeTiming();
-        doc.OnDeleteSelection();
-    }
-    if (doc.m_nEdges != 0 || doc.m_nVertices != 0)
-        state.SkipWithError("the grid was not deleted");
-    state.counters["edges"] = edges;
+    TimeDeletion(state, [](CModelDoc& doc) { doc.OnDeleteSelection(); });
 }
 
 void BM_DeleteAllOneAtATime(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    CModelDoc doc;
-    doc.SetAutoDelete(false);
-    int edges = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Fresh(doc, n);
-        edges = doc.m_nEdges;
-        state.ResumeTiming();
-        DeleteOneAtATime(doc);
-    }
-    if (doc.m_nEdges != 0 || doc.m_nVertices != 0)
-        state.SkipWithError("the grid was not deleted");
-    state.counters["edges"] = edges;
+    TimeDeletion(state, DeleteOneAtATime);
 }
 
 }  // namespace

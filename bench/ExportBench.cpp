@@ -15,59 +15,26 @@
 //
 // Exit status 0 when the file was written, 1 otherwise.
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <memory>
 #include <string>
 
-#include "data/DataDoc.h"
-#include "data/LabelKind.h"
-#include "platform/core/Archive.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Errors.h"
-#include "platform/core/Ui.h"
+#include "bench/DriverFrame.h"
 #include "postproc/core/FieldExport.h"
-#include "postproc/core/ShowDoc.h"
-#include "shell/ProblemFile.h"
-#include "shell/ProblemFiles.h"
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: ExportBench PROBLEM.pbm [N [GRID.txt]]\n");
-        return 1;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    const int n = argc > 2 ? std::max(2, std::atoi(argv[2])) : 1000;
-    try {
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        const CResultsFamily* family = ResultsFamilyOfType(settings.m_nType);
-        if (!family)
+    return bench::RunDriver(argc, argv, {"ExportBench", "PROBLEM.pbm [N [GRID.txt]]", 1, bench::kAnyCount}, [&] {
+        const int n = argc > 2 ? std::max(2, std::atoi(argv[2])) : 1000;
+        const std::string pbm = argv[1];
+        const auto results = bench::OpenResults(pbm);
+        if (!results)
             return 1;
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        if (!data.OnOpenDocument(settings.m_szDataPath))
-            return 1;
-        auto lookup = [&](std::string_view name, bool) -> const CLabelItem* {
-            return data.GetLabelList(LabelBlock).FindLabel(name);
-        };
-        ShowDoc doc(*family);
-        auto whole = [](const std::string& path) {
-            fw::ArchiveReader file = fw::ArchiveReader::FromFile(path);
-            return file.Bytes(file.Size());
-        };
-        doc.OpenFromBytes(settings.m_nType, settings.m_nClass, whole(settings.m_szModelPath), whole(ResultsPathOf(pbm)),
-                          lookup);
+        ShowDoc& doc = *results->doc;
 
         CExportSettings s;
         const CRect2f e = doc.GetExtent();
-        SetUpExportSettings(s, e, family->GetIndex(), settings.m_nType, pbm);
+        SetUpExportSettings(s, e, results->family.GetIndex(), results->settings.m_nType, pbm);
         s.m_dStepX = (static_cast<double>(e.x1) - e.x0) / (n - 1);
         s.m_dStepY = (static_cast<double>(e.y1) - e.y0) / (n - 1);
         s.m_nMask = 0x1;
@@ -78,9 +45,6 @@ int main(int argc, char** argv)
         WriteExportFile(s, MakeExportSource(doc, 1));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("nodes %d grid %lld seconds %.3f\n", doc.m_nMeshNodes, grid.Nodes(), seconds);
-    } catch (const fw::Exception& e) {
-        std::fprintf(stderr, "ExportBench: %s\n", e.Message().c_str());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -17,63 +17,18 @@
 //
 // Exit status 0 when the picture was drawn, 1 otherwise.
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <memory>
-#include <string>
 
-#include "data/DataDoc.h"
-#include "data/LabelKind.h"
+#include "bench/DrawTarget.h"
+#include "bench/DriverFrame.h"
 #include "foundation/FloatMapping.h"
-#include "platform/core/Archive.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Errors.h"
-#include "platform/core/Ui.h"
 #include "postproc/core/FieldPicture.h"
-#include "postproc/core/ShowDoc.h"
-#include "shell/ProblemFile.h"
-#include "shell/ProblemFiles.h"
-
-#ifdef VELLUMET_BENCH_WITH_QT
-#include <QImage>
-
-#include "platform/qt/PainterSurface.h"
-#endif
 
 namespace {
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
-
-#ifdef VELLUMET_BENCH_WITH_QT
-struct Target {
-    QImage image{kWidth, kHeight, QImage::Format_RGB32};
-    fw::PainterSurface surface{&image};
-    Target() { image.fill(Qt::white); }
-};
-#else
-class CountingSurface : public fw::DrawSurface {
-public:
-    fw::DeviceCaps Caps() const override { return {96, 96, kWidth, kHeight, 0, 0, true}; }
-    long calls = 0;
-
-protected:
-    void DoLineTo(int, int, int, int) override { ++calls; }
-    void DoPolyline(const std::vector<fw::Point>&) override { ++calls; }
-    void DoPolyPolygon(const std::vector<std::vector<fw::Point>>&) override { ++calls; }
-    void DoRectangle(const fw::Rect&) override { ++calls; }
-    void DoEllipse(const fw::Rect&) override { ++calls; }
-    void DoArc(const fw::Rect&, fw::Point, fw::Point) override { ++calls; }
-    void DoFillRect(const fw::Rect&, const fw::Brush&) override { ++calls; }
-    void DoSetPixel(int, int, fw::Color) override { ++calls; }
-    void DoTextOut(int, int, std::string_view) override { ++calls; }
-};
-struct Target {
-    CountingSurface surface;
-};
-#endif
 
 class BenchView : public CFieldDrawView {
 public:
@@ -87,41 +42,20 @@ public:
     bool PollEsc() override { return false; }
 
     CFloatMapping map;
-    Target target;
+    bench::DrawTarget target{kWidth, kHeight};
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: FieldPictureBench PROBLEM.pbm [FLAGS [OUT.png]]\n");
-        return 1;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    try {
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        const CResultsFamily* family = ResultsFamilyOfType(settings.m_nType);
-        if (!family)
+    const bench::DriverCall call{"FieldPictureBench", "PROBLEM.pbm [FLAGS [OUT.png]]", 1, bench::kAnyCount};
+    return bench::RunDriver(argc, argv, call, [&] {
+        const auto results = bench::OpenResults(argv[1]);
+        if (!results)
             return 1;
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        if (!data.OnOpenDocument(settings.m_szDataPath))
-            return 1;
-        auto lookup = [&](std::string_view name, bool) -> const CLabelItem* {
-            return data.GetLabelList(LabelBlock).FindLabel(name);
-        };
-        ShowDoc doc(*family);
-        auto whole = [](const std::string& path) {
-            fw::ArchiveReader file = fw::ArchiveReader::FromFile(path);
-            return file.Bytes(file.Size());
-        };
-        doc.OpenFromBytes(settings.m_nType, settings.m_nClass, whole(settings.m_szModelPath), whole(ResultsPathOf(pbm)),
-                          lookup);
+        ShowDoc& doc = *results->doc;
+        const CResultsFamily& family = results->family;
 
         BenchView view;
         const CRect2f extent = doc.GetExtent();
@@ -130,8 +64,8 @@ int main(int argc, char** argv)
         SetDefaultRanges(view.picture.settings, doc, doc.m_fMin.data(), doc.m_fMax.data(),
                          static_cast<double>(view.map.Visible().x1) - view.map.Visible().x0);
         const int defaults[] = {15, 63, 43};
-        view.picture.plotFlags = argc > 2 ? std::atoi(argv[2]) : defaults[family->GetIndex()];
-        if (family->GetIndex() == CResultsFamily::Stress)
+        view.picture.plotFlags = argc > 2 ? std::atoi(argv[2]) : defaults[family.GetIndex()];
+        if (family.GetIndex() == CResultsFamily::Stress)
             view.picture.quantity = 2;  // von Mises
 
         long triangles = 0;
@@ -152,9 +86,6 @@ int main(int argc, char** argv)
             return 1;
         }
 #endif
-    } catch (const fw::Exception& e) {
-        std::fprintf(stderr, "FieldPictureBench: %s\n", e.Message().c_str());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -15,22 +15,14 @@
 //
 // Exit status 0 when the solve succeeded, 1 otherwise.
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <iostream>
-#include <memory>
 #include <string>
 
-#include "data/DataDoc.h"
+#include "bench/DriverFrame.h"
 #include "foundation/ItemPool.h"
-#include "platform/core/Archive.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Progress.h"
-#include "shell/ProblemFile.h"
 #include "solvers/HarmonicSolver.h"
-#include "solvers/StageFrame.h"
 
 namespace {
 
@@ -49,27 +41,19 @@ std::complex<double> BesselJ(int order, std::complex<double> z)
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
+    const bench::DriverCall call{"HarmonicSolveBench", "acwire.pbm [global]", 1, 2, 2};
     const bool global = argc == 3 && std::string(argv[2]) == "global";
-    if (argc != 2 && !global) {
-        std::fprintf(stderr, "usage: HarmonicSolveBench acwire.pbm [global]\n");
-        return 2;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    int status = 1;
-    fw::RunReportingErrors([&] {
-        CStageInput input;
-        if (!ReadStageInput(pbm, input))
-            return;
-        fw::ScriptedProgress progress;
+    if (argc == 3 && !global)
+        return bench::Usage(call);
+    return bench::RunStageDriver(argc, argv, call, [&](CStageInput& input, fw::ScriptedProgress& progress) {
         CHarmonicSolver stage(input, progress);
         stage.UseGlobalFactor(global);
         const auto started = std::chrono::steady_clock::now();
         if (stage.Run() != 0)
-            return;
+            return 1;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double poolBytes = static_cast<double>(CItemPool::CountSlabs().slabs) * CItemPool::kSlabBytes;
+        int status = 1;
         for (const CHarmonicBlockProperty& p : stage.BlockProperties()) {
             if (!(p.flags & CHarmonicBlockProperty::EddyConductor))
                 continue;
@@ -86,6 +70,6 @@ int main(int argc, char** argv)
                         poolBytes / 1048576.0, a, seconds, stage.InnerIterations(), stage.FactorEntries());
             status = 0;
         }
+        return status;
     });
-    return status;
 }

@@ -16,21 +16,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <memory>
-#include <string>
 
-#include "data/DataDoc.h"
-#include "data/LabelKind.h"
-#include "platform/core/Archive.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Errors.h"
-#include "platform/core/Ui.h"
+#include "bench/DriverFrame.h"
 #include "postproc/core/Contour.h"
 #include "postproc/core/IntegralQuantities.h"
-#include "postproc/core/ShowDoc.h"
-#include "shell/ProblemFile.h"
-#include "shell/ProblemFiles.h"
 
 namespace {
 
@@ -43,34 +32,11 @@ double Seconds(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: IntegralsBench PROBLEM.pbm\n");
-        return 1;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    try {
-        fw::ArchiveReader ar = fw::ArchiveReader::FromFile(pbm);
-        CProblemSettings settings;
-        ReadProblemFile(ar, pbm, settings);
-        const CResultsFamily* family = ResultsFamilyOfType(settings.m_nType);
-        if (!family)
+    return bench::RunDriver(argc, argv, {"IntegralsBench", "PROBLEM.pbm", 1, bench::kAnyCount}, [&] {
+        const auto results = bench::OpenResults(argv[1]);
+        if (!results)
             return 1;
-        CDataDoc data(settings.m_nType);
-        data.SetAutoDelete(false);
-        if (!data.OnOpenDocument(settings.m_szDataPath))
-            return 1;
-        auto lookup = [&](std::string_view name, bool) -> const CLabelItem* {
-            return data.GetLabelList(LabelBlock).FindLabel(name);
-        };
-        ShowDoc doc(*family);
-        auto whole = [](const std::string& path) {
-            fw::ArchiveReader file = fw::ArchiveReader::FromFile(path);
-            return file.Bytes(file.Size());
-        };
-        doc.OpenFromBytes(settings.m_nType, settings.m_nClass, whole(settings.m_szModelPath), whole(ResultsPathOf(pbm)),
-                          lookup);
+        ShowDoc& doc = *results->doc;
 
         const CRect2f e = doc.GetExtent();
         const double w = static_cast<double>(e.x1) - e.x0, h = static_cast<double>(e.y1) - e.y0;
@@ -106,8 +72,5 @@ int main(int argc, char** argv)
         std::printf("nodes %d energy %.6g seconds %.3f charge %.6g seconds %.3f\n", doc.m_nMeshNodes, energy[0], t1,
                     charge[0], t2);
         return s1 == IntegralStatus::Complete && s2 == IntegralStatus::Complete ? 0 : 1;
-    } catch (const fw::Exception& e) {
-        std::fprintf(stderr, "IntegralsBench: %s\n", e.Message().c_str());
-        return 1;
-    }
+    });
 }

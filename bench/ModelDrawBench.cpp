@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/DrawTarget.h"
 #include "foundation/DrawStyles.h"
 #include "model/MeshBuilder.h"
 #include "model/ModelDoc.h"
@@ -41,47 +42,10 @@
 #include "platform/core/Archive.h"
 #include "platform/core/ConsoleUi.h"
 
-#ifdef VELLUMET_BENCH_WITH_QT
-#include <QImage>
-
-#include "platform/qt/PainterSurface.h"
-#else
-#include "platform/core/RecordingSurface.h"
-#endif
-
 namespace {
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
-
-#ifdef VELLUMET_BENCH_WITH_QT
-struct Target {
-    QImage image{kWidth, kHeight, QImage::Format_RGB32};
-    fw::PainterSurface surface{&image};
-    Target() { image.fill(Qt::white); }
-};
-#else
-// Without Qt the calls are only counted (the traversal's cost).
-class CountingSurface : public fw::DrawSurface {
-public:
-    fw::DeviceCaps Caps() const override { return {96, 96, kWidth, kHeight, 0, 0, true}; }
-    long calls = 0;
-
-protected:
-    void DoLineTo(int, int, int, int) override { ++calls; }
-    void DoPolyline(const std::vector<fw::Point>&) override { ++calls; }
-    void DoPolyPolygon(const std::vector<std::vector<fw::Point>>&) override { ++calls; }
-    void DoRectangle(const fw::Rect&) override { ++calls; }
-    void DoEllipse(const fw::Rect&) override { ++calls; }
-    void DoArc(const fw::Rect&, fw::Point, fw::Point) override { ++calls; }
-    void DoFillRect(const fw::Rect&, const fw::Brush&) override { ++calls; }
-    void DoSetPixel(int, int, fw::Color) override { ++calls; }
-    void DoTextOut(int, int, std::string_view) override { ++calls; }
-};
-struct Target {
-    CountingSurface surface;
-};
-#endif
 
 class BenchView : public CModelDrawView {
 public:
@@ -102,7 +66,7 @@ public:
     void ShowWorldRect(const CRect2f& r) override { map.SetVisibleRect(r, r); }
 
     CFloatMapping map;
-    Target target;
+    bench::DrawTarget target{kWidth, kHeight};
 };
 
 struct Model {

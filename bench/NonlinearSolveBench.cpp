@@ -11,25 +11,16 @@
 // separately and uses this for the passes and error columns.
 //
 // Exit status 0 when the solve succeeded, 1 otherwise.
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
-#include <memory>
 #include <vector>
 
 #include "app/tools/ExampleModels.h"
-#include "data/DataDoc.h"
-#include "platform/core/Archive.h"
-#include "platform/core/BinaryFile.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Progress.h"
-#include "shell/ProblemFile.h"
+#include "bench/DriverFrame.h"
 #include "shell/ProblemFiles.h"
 #include "solvers/NonlinearSolver.h"
 #include "solvers/ResultsFile.h"
 #include "solvers/ScalarDerivatives.h"
-#include "solvers/StageFrame.h"
 
 namespace {
 
@@ -49,27 +40,16 @@ double ExactB(double r, const vmexamples::SleeveGeometry& g)
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: NonlinearSolveBench sleevecubic.pbm\n");
-        return 2;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    const vmexamples::SleeveGeometry g;
-    int status = 1;
-    fw::RunReportingErrors([&] {
-        CStageInput input;
-        if (!ReadStageInput(pbm, input))
-            return;
-        fw::ScriptedProgress progress;
+    const bench::DriverCall call{"NonlinearSolveBench", "sleevecubic.pbm", 1, 1, 2};
+    return bench::RunStageDriver(argc, argv, call, [&](CStageInput& input, fw::ScriptedProgress& progress) {
+        const vmexamples::SleeveGeometry g;
         CNonlinearSolver stage(input, progress);
         if (stage.Run() != 0)
-            return;
+            return 1;
         const std::vector<CPointF> at = stage.BodyNodePositions();
         CScalarDerivatives derivatives(input, progress);
         if (derivatives.Run() != 0)
-            return;
+            return 1;
 
         // A(r1) - A(r2) from the solution the stage holds at the vertices
         // and edge nodes on the two circles.
@@ -97,12 +77,9 @@ int main(int argc, char** argv)
         for (const CSolverBlock& block : stage.Blocks())
             if (block.flags & CSolverBlock::Active)
                 interior += static_cast<std::size_t>(block.interiorCount);
-        fw::BinaryFile file(ResultsPathOf(pbm), fw::BinaryFile::ReadOnly);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
-        file.Read(bytes.data(), bytes.size());
-        if (bytes.size() < kResultsBodyStart + 12 * interior)
-            return;
-        fw::ArchiveReader body(std::move(bytes), ResultsPathOf(pbm));
+        fw::ArchiveReader body = fw::ArchiveReader::FromFile(ResultsPathOf(argv[1]));
+        if (body.Size() < kResultsBodyStart + 12 * interior)
+            return 1;
         body.Skip(body.Size() - 12 * interior);
         const std::vector<CPointF> inside(at.end() - static_cast<std::ptrdiff_t>(interior), at.end());
         double exactDifference = 0;
@@ -128,7 +105,6 @@ int main(int argc, char** argv)
         }
         std::printf("nodes %zu passes %d inner %d dAerr %.4g brms %.4g bmax %.4g\n", at.size(), stage.Passes(),
                     stage.InnerIterations(), dAerr, count ? std::sqrt(sum / count) : 0.0, worst);
-        status = 0;
+        return 0;
     });
-    return status;
 }

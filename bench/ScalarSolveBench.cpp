@@ -9,43 +9,21 @@
 // `vellumet -solve` separately and uses this for the error column.
 //
 // Exit status 0 when the solve succeeded, 1 otherwise.
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <memory>
 #include <vector>
 
-#include "data/DataDoc.h"
-#include "platform/core/Archive.h"
-#include "platform/core/BinaryFile.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Progress.h"
-#include "shell/ProblemFile.h"
-#include "shell/ProblemFiles.h"
-#include "solvers/ResultsFile.h"
+#include "bench/DriverFrame.h"
 #include "solvers/ScalarSolver.h"
-#include "solvers/StageFrame.h"
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ScalarSolveBench coax.pbm\n");
-        return 2;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    int status = 1;
-    fw::RunReportingErrors([&] {
-        CStageInput input;
-        if (!ReadStageInput(pbm, input))
-            return;
-        fw::ScriptedProgress progress;
+    const bench::DriverCall call{"ScalarSolveBench", "coax.pbm", 1, 1, 2};
+    return bench::RunStageDriver(argc, argv, call, [&](CStageInput& input, fw::ScriptedProgress& progress) {
         CScalarSolver stage(input, progress);
         if (stage.Run() != 0)
-            return;
+            return 1;
 
         // Pool memory while the stage still holds its factors.
         double elementBytes = 0;
@@ -63,11 +41,7 @@ int main(int argc, char** argv)
 
         const std::vector<CPointF> at = stage.BodyNodePositions();
 
-        fw::BinaryFile file(ResultsPathOf(pbm), fw::BinaryFile::ReadOnly);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
-        file.Read(bytes.data(), bytes.size());
-        fw::ArchiveReader body(std::move(bytes), ResultsPathOf(pbm));
-        body.Skip(kResultsBodyStart);
+        fw::ArchiveReader body = bench::ReadResultsBody(argv[1]);
         const double a = 0.01, b = 0.04, volts = 100;
         double worst = 0, sum = 0;
         for (const CPointF& p : at) {
@@ -79,7 +53,6 @@ int main(int argc, char** argv)
         std::printf("nodes %zu iterations %d maxerr %.6g rmserr %.6g poolMB %.1f elementMB %.1f\n", at.size(),
                     stage.IterationCount(), worst, std::sqrt(sum / static_cast<double>(at.size())), poolBytes / 1048576.0,
                     elementBytes / 1048576.0);
-        status = 0;
+        return 0;
     });
-    return status;
 }

@@ -14,48 +14,28 @@
 // `vellumet -solve` of both problems separately and uses this for the error.
 //
 // Exit status 0 when both stages succeeded, 1 otherwise.
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
-#include <memory>
 #include <vector>
 
-#include "platform/core/Archive.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Progress.h"
-#include "shell/ProblemFiles.h"
-#include "solvers/ResultsFile.h"
-#include "solvers/StageFrame.h"
+#include "bench/DriverFrame.h"
 #include "solvers/StressImport.h"
 #include "solvers/StressSolver.h"
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: StressImportBench pipestress.pbm\n");
-        return 2;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    int status = 1;
-    fw::RunReportingErrors([&] {
-        CStageInput input;
-        if (!ReadStageInput(pbm, input))
-            return;
-        fw::ScriptedProgress progress;
+    const bench::DriverCall call{"StressImportBench", "pipestress.pbm", 1, 1, 2};
+    return bench::RunStageDriver(argc, argv, call, [&](CStageInput& input, fw::ScriptedProgress& progress) {
         {
             CStressImport stage(input, progress);
             if (stage.Run() != 0)
-                return;
+                return 1;
         }
         CStressSolver stage(input, progress);
         if (stage.Run() != 0)
-            return;
+            return 1;
         const std::vector<CPointF> at = stage.BodyNodePositions();
-        fw::ArchiveReader body = fw::ArchiveReader::FromFile(ResultsPathOf(pbm));
-        body.Skip(kResultsBodyStart);
+        fw::ArchiveReader body = bench::ReadResultsBody(argv[1]);
 
         const double a = 0.05, b = 0.1, ta = 400, tb = 300, alpha = 1.2e-5, nu = 0.3;
         const double k = (ta - tb) / std::log(b / a);
@@ -80,7 +60,6 @@ int main(int argc, char** argv)
                 bore = std::max(bore, err);
         }
         std::printf("nodes %zu boreerr %.6g maxerr %.6g\n", at.size(), bore, worst);
-        status = 0;
+        return 0;
     });
-    return status;
 }

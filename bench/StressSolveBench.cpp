@@ -9,49 +9,23 @@
 // times `vellumet -solve` separately and uses this for the error column.
 //
 // Exit status 0 when the solve succeeded, 1 otherwise.
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
-#include <memory>
 #include <vector>
 
-#include "data/DataDoc.h"
-#include "platform/core/Archive.h"
-#include "platform/core/BinaryFile.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Progress.h"
-#include "shell/ProblemFile.h"
-#include "shell/ProblemFiles.h"
-#include "solvers/ResultsFile.h"
+#include "bench/DriverFrame.h"
 #include "solvers/StressSolver.h"
-#include "solvers/StageFrame.h"
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: StressSolveBench cylinder.pbm\n");
-        return 2;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    int status = 1;
-    fw::RunReportingErrors([&] {
-        CStageInput input;
-        if (!ReadStageInput(pbm, input))
-            return;
-        fw::ScriptedProgress progress;
+    const bench::DriverCall call{"StressSolveBench", "cylinder.pbm", 1, 1, 2};
+    return bench::RunStageDriver(argc, argv, call, [&](CStageInput& input, fw::ScriptedProgress& progress) {
         CStressSolver stage(input, progress);
         if (stage.Run() != 0)
-            return;
+            return 1;
         const std::vector<CPointF> at = stage.BodyNodePositions();
 
-        fw::BinaryFile file(ResultsPathOf(pbm), fw::BinaryFile::ReadOnly);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
-        file.Read(bytes.data(), bytes.size());
-        fw::ArchiveReader body(std::move(bytes), ResultsPathOf(pbm));
-        body.Skip(kResultsBodyStart);
+        fw::ArchiveReader body = bench::ReadResultsBody(argv[1]);
         const double a = 0.05, b = 0.1, p = 1e8, e = 2e11, nu = 0.3;
         auto exact = [&](double r) { return (1 + nu) * p * a * a * ((1 - 2 * nu) * r + b * b / r) / (e * (b * b - a * a)); };
         double bore = 0, worst = 0;
@@ -64,7 +38,6 @@ int main(int argc, char** argv)
                 bore = std::max(bore, err);
         }
         std::printf("nodes %zu iterations %d boreerr %.6g maxerr %.6g\n", at.size(), stage.IterationCount(), bore, worst);
-        status = 0;
+        return 0;
     });
-    return status;
 }

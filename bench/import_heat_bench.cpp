@@ -12,54 +12,34 @@
 // Exit status 0 when both stages succeeded, 1 otherwise.
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <iostream>
-#include <memory>
 
 #include "app/tools/ExampleModels.h"
-#include "platform/core/Archive.h"
-#include "platform/core/ConsoleUi.h"
-#include "platform/core/Progress.h"
-#include "shell/ProblemFiles.h"
-#include "solvers/ResultsFile.h"
+#include "bench/DriverFrame.h"
 #include "solvers/ScalarImport.h"
 #include "solvers/ScalarSolver.h"
-#include "solvers/StageFrame.h"
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: import_heat_bench coaxheat.pbm\n");
-        return 2;
-    }
-    fw::SetUi(std::make_unique<fw::ConsoleUi>(std::cerr));
-    const std::string pbm = argv[1];
-    int status = 1;
-    fw::RunReportingErrors([&] {
-        CStageInput input;
-        if (!ReadStageInput(pbm, input))
-            return;
+    const bench::DriverCall call{"import_heat_bench", "coaxheat.pbm", 1, 1, 2};
+    return bench::RunStageDriver(argc, argv, call, [&](CStageInput& input, fw::ScriptedProgress& progress) {
         input.solve.m_tStart = static_cast<std::uint32_t>(std::time(nullptr));
-        fw::ScriptedProgress progress;
         using Clock = std::chrono::steady_clock;
         const auto t0 = Clock::now();
         {
             CScalarImport import(input, progress);
             if (import.Run() != 0)
-                return;
+                return 1;
         }
         const auto t1 = Clock::now();
         CScalarSolver solver(input, progress);
         if (solver.Run() != 0)
-            return;
+            return 1;
         const auto t2 = Clock::now();
         const std::vector<CPointF> at = solver.BodyNodePositions();
-        fw::ArchiveReader body = fw::ArchiveReader::FromFile(ResultsPathOf(pbm));
-        body.Skip(kResultsBodyStart);
+        fw::ArchiveReader body = bench::ReadResultsBody(argv[1]);
         using namespace vmexamples;
         const double l = std::log(kCoaxHeatB / kCoaxHeatA);
         const double scale = kJouleSigma * kJouleVoltage * kJouleVoltage / (2 * kJouleK * l * l);
@@ -74,7 +54,6 @@ int main(int argc, char** argv)
         auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
         std::printf("nodes %zu import %.3f heat %.3f peak %.8g exactpeak %.8g peakerr %.3g maxerr %.3g\n", at.size(),
                     seconds(t1 - t0), seconds(t2 - t1), peak, exactPeak, peak - exactPeak, worst);
-        status = 0;
+        return 0;
     });
-    return status;
 }

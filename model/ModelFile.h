@@ -1,5 +1,6 @@
 // The model file of CModelDoc: CModelDoc::Load and CModelDoc::Save
-// (ModelFile.cpp) read and write the layout of ModelFileFormat.h.
+// (ModelFile.cpp, the structure read in ModelFileReader.cpp) read and write
+// the layout of ModelFileFormat.h.
 //
 // Before writing, the vertex, edge, block and label lists are defragmented
 // (CItemPool::Defragment), because references in the file are ordinals in
