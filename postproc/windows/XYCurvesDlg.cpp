@@ -30,7 +30,7 @@ int CXYCurvesDlg::TemplateOf(int problemType)
 
 CXYCurvesDlg::CXYCurvesDlg(XYPlotView& plot)
     : CValidatingDialog(TemplateOf(DocOf(plot) ? DocOf(plot)->m_nProblemType : 0)), m_plot(plot),
-      m_pDoc(DocOf(plot)), m_nFamily(plot.Family())
+      m_pDoc(DocOf(plot)), m_family(plot.Family())
 {
     m_groups = plot.m_groups;
     m_nGroup = std::clamp(plot.m_nCurrent, 0, std::max(0, static_cast<int>(m_groups.size()) - 1));
@@ -115,7 +115,7 @@ void CXYCurvesDlg::LoadGroup()
     SetDlgItemText(IDC_XY_MAXIMUM_UNIT, text);
     SetDlgItemText(IDC_XY_MINIMUM_UNIT, text);
     FillLists();
-    if (m_nFamily == CResultsFamily::Harmonic)
+    if (m_family.HasPhase())
         ShowKinds();
     LoadSelections();
 }
@@ -279,7 +279,7 @@ void CXYCurvesDlg::Apply()
     m_plot.m_nAxesFlags = (m_plot.m_nAxesFlags & ~(XYPlotView::kDrawMarkers | kAxesGrid)) |
                           (m_bMarkers ? XYPlotView::kDrawMarkers : 0) | (m_bGridlines ? kAxesGrid : 0);
     m_plot.m_nCurrent = m_nGroup;
-    if (m_nFamily == CResultsFamily::Harmonic)
+    if (m_family.HasPhase())
         m_plot.m_nValueKind = m_nValueKind;
     m_plot.UpdateAxisTitles();
     m_plot.InvalidateAll();

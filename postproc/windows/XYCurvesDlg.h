@@ -19,6 +19,7 @@
 #include "foundation/ui/ValidatingDialog.h"
 #include "postproc/core/XYPlotCurves.h"
 
+class CResultsFamily;
 class ShowDoc;
 class XYPlotView;
 
@@ -71,7 +72,7 @@ private:
 
     XYPlotView& m_plot;
     const ShowDoc* m_pDoc;
-    int m_nFamily;
+    const CResultsFamily& m_family;
     CMarkupListBox m_listAvailable;
     CMarkupListBox m_listShown;
 };
