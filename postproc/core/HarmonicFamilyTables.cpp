@@ -1,7 +1,8 @@
-// The time-harmonic family's table columns, X-Y plot curve groups and value slots.
+// The time-harmonic family's table columns, X-Y plot curve groups, Curves dialog and value slots.
 #include "postproc/core/FieldQuantities.h"
 #include "postproc/core/HarmonicFamily.h"
 #include "postproc/core/TableColumns.h"
+#include "resources/ids/XYPlotIds.h"
 
 namespace {
 
@@ -20,5 +21,7 @@ const std::vector<int>& CHarmonicFamily::TableColumnOrder() const
 }
 
 const int* const* CHarmonicFamily::PlotGroupTable(int) const { return groups; }
+
+int CHarmonicFamily::PlotCurvesDialogId(int) const { return IDD_XY_CURVES_HARMONIC; }
 
 int CHarmonicFamily::ValueSlot(int quantity, int kind) const { return MakeValueIndex(quantity, kind); }

@@ -83,7 +83,7 @@ public:
     virtual int TableQuantitiesInUse(int documentQuantities) const = 0;
     // Whether results are complex: viewed at a phase, each quantity in value
     // kinds (a value index carries the kind; FieldQuantities.h).
-    virtual bool HasPhase() const = 0;
+    virtual bool HasValueKinds() const = 0;
     // The slot that holds `quantity` in value kind `kind`.
     virtual int ValueSlot(int quantity, int kind) const = 0;
     // The X-Y plot's curve groups for a problem type: lists of quantities
@@ -93,14 +93,17 @@ public:
     // index the plot's automation accepts.
     virtual int PlotQuantityCount() const = 0;
     virtual int PlotGroupIndexLimit() const = 0;
+    // The template of the plot's Curves dialog for a problem type.
+    virtual int PlotCurvesDialogId(int problemType) const = 0;
     // The picture's vector kinds (field and flux; displacement; B, H, S, force).
     virtual int VectorKindCount() const = 0;
     // Whether point slot `slot` is a length (its range is saved in metres).
     virtual bool IsLengthSlot(int slot) const = 0;
     // Whether vector scales are per length (saved per metre).
     virtual bool VectorScaleIsPerLength() const = 0;
-    // Whether the picture draws tensors and the deformed shape (tensor and
-    // deformation scales saved) rather than lines of a step.
+    // Whether the picture draws field lines (a line step saved), and whether
+    // it draws tensors and the deformed shape (their scales saved).
+    virtual bool HasFieldLines() const = 0;
     virtual bool HasTensorPicture() const = 0;
     // The index the saved line step's item carries.
     virtual int LineStepItemIndex(int problemType) const = 0;

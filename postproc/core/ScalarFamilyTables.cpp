@@ -1,6 +1,7 @@
-// The scalar family's table columns and X-Y plot curve groups.
+// The scalar family's table columns, X-Y plot curve groups and Curves dialogs.
 #include "postproc/core/ScalarFamily.h"
 #include "postproc/core/TableColumns.h"
+#include "resources/ids/XYPlotIds.h"
 
 namespace {
 
@@ -45,5 +46,16 @@ const int* const* CScalarFamily::PlotGroupTable(int problemType) const
         return cf::table;
     default:
         return es::table;
+    }
+}
+
+int CScalarFamily::PlotCurvesDialogId(int problemType) const
+{
+    switch (problemType) {
+    case ProblemMagnetostatics: return IDD_XY_CURVES_MS;
+    case ProblemHeatTransfer:
+    case ProblemHeatDynamics: return IDD_XY_CURVES_HT;
+    case ProblemCurrentFlow: return IDD_XY_CURVES_CF;
+    default: return IDD_XY_CURVES_ES;
     }
 }

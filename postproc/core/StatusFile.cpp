@@ -290,7 +290,7 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
         break;
     }
     case kLineStep:
-        if (!family.HasTensorPicture() && PositiveFloat(value))
+        if (family.HasFieldLines() && PositiveFloat(value))
             s.lineStep = s.rawLineStep = static_cast<float>(value);
         break;
     case kTensorScale:
@@ -303,7 +303,7 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
         break;
     case kPhase: {
         const float c = item.F32(0), sn = item.F32(4);
-        if (family.HasPhase() && std::isfinite(c) && std::isfinite(sn)) {
+        if (family.HasValueKinds() && std::isfinite(c) && std::isfinite(sn)) {
             doc.m_dPhaseCos = c;
             doc.m_dPhaseSin = sn;
         }
@@ -396,7 +396,7 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
     out.U16(static_cast<std::uint16_t>(picture.plotFlags));
     ItemHeader(out, 2, Tag(kQuantity, type, kFlaggedItem));
     out.U16(static_cast<std::uint16_t>(picture.quantity));
-    if (family.HasPhase()) {
+    if (family.HasValueKinds()) {
         ItemHeader(out, 8, Tag(kPhase, type));
         out.F32(static_cast<float>(doc.m_dPhaseCos));
         out.F32(static_cast<float>(doc.m_dPhaseSin));
@@ -431,7 +431,8 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
         }
         ItemHeader(out, 8, Tag(kDeformScale));
         out.F64(s.deformScale * upm);
-    } else {
+    }
+    if (family.HasFieldLines()) {
         ItemHeader(out, 8, Tag(kLineStep, family.LineStepItemIndex(type)));
         out.F64(s.lineStep);
     }

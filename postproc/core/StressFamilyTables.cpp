@@ -1,6 +1,7 @@
-// The stress family's table columns and X-Y plot curve groups.
+// The stress family's table columns, X-Y plot curve groups and Curves dialog.
 #include "postproc/core/StressFamily.h"
 #include "postproc/core/TableColumns.h"
+#include "resources/ids/XYPlotIds.h"
 
 namespace {
 
@@ -19,3 +20,5 @@ const std::vector<int>& CStressFamily::TableColumnOrder() const
 }
 
 const int* const* CStressFamily::PlotGroupTable(int) const { return groups; }
+
+int CStressFamily::PlotCurvesDialogId(int) const { return IDD_XY_CURVES_STRESS; }

@@ -28,9 +28,9 @@ public:
     explicit CXYCurvesDlg(XYPlotView& plot);
     ~CXYCurvesDlg() override;
 
-    // The template of a problem type: 0 -> 1054, 1 -> 1057, 2 and 3 -> 1056,
-    // 4 -> 1058, 5 -> 1053, 6 -> 1055.
-    static int TemplateOf(int problemType);
+    // The template of the document's family and problem type (the
+    // electrostatic one without a document).
+    static int TemplateOf(const ShowDoc* doc);
 
     bool OnInitDialog() override;
     // The copied groups, style, current group and value kind into the plot;

@@ -150,11 +150,11 @@ void XYPlotView::SetOwner(FieldView* owner, const XYPlotView* copyFrom)
                        (copyFrom->m_nAxesFlags & (kAxesGrid | kDrawMarkers));
     } else if (owner) {
         int quantity = owner->picture.quantity, kind = 0;
-        if (family.HasPhase())
+        if (family.HasValueKinds())
             SplitValueIndex(owner->picture.quantity, quantity, kind);
         m_nCurrent = InitialCurveGroup(m_groups, quantity);
     }
-    if (family.HasPhase() && owner) {
+    if (family.HasValueKinds() && owner) {
         int quantity = 0;
         SplitValueIndex(owner->picture.quantity, quantity, m_nValueKind);
     }
