@@ -178,6 +178,44 @@ public:
     virtual int IntegralDialogId() const;
 
     // --- tables, X-Y plots, local values, field export and saved settings ---
+    // The table's column ids in display order: position and normal, then the
+    // quantities (TableColumns.h).
+    virtual const std::vector<int>& TableColumnOrder() const = 0;
+    // Table quantities 0..TablePointQuantities()-1 come from the record at the
+    // row's point, the rest up to TableLastQuantity() need the contour's normal.
+    virtual int TablePointQuantities() const = 0;
+    virtual int TableLastQuantity() const = 0;
+    // The point quantity columns offered without a contour, given the
+    // document's quantities in use.
+    virtual int TableQuantitiesInUse(int documentQuantities) const = 0;
+    // Whether results are complex: viewed at a phase, each quantity in value
+    // kinds (a value index carries the kind; FieldQuantities.h).
+    virtual bool HasValueKinds() const = 0;
+    // The slot that holds `quantity` in value kind `kind`.
+    virtual int ValueSlot(int quantity, int kind) const = 0;
+    // The X-Y plot's curve groups for a problem type: lists of quantities
+    // each ended by -1, the table ended by a null list.
+    virtual const int* const* PlotGroupTable(int problemType) const = 0;
+    // The quantities the plot's range arrays hold, and the highest group
+    // index the plot's automation accepts.
+    virtual int PlotQuantityCount() const = 0;
+    virtual int PlotGroupIndexLimit() const = 0;
+    // The template of the plot's Curves dialog for a problem type.
+    virtual int PlotCurvesDialogId(int problemType) const = 0;
+    // The picture's vector kinds (field and flux; displacement; B, H, S, force).
+    virtual int VectorKindCount() const = 0;
+    // Whether point slot `slot` is a length (its range is saved in metres).
+    virtual bool IsLengthSlot(int slot) const = 0;
+    // Whether vector scales are per length (saved per metre).
+    virtual bool VectorScaleIsPerLength() const = 0;
+    // Whether the picture draws field lines (a line step saved), and whether
+    // it draws tensors and the deformed shape (their scales saved).
+    virtual bool HasFieldLines() const = 0;
+    virtual bool HasTensorPicture() const = 0;
+    // The index the saved line step's item carries.
+    virtual int LineStepItemIndex(int problemType) const = 0;
+    // Whether the saved settings' colour byte sets the window's grey scale.
+    virtual bool TakesSavedColour() const = 0;
 
     // Template slots of the application's table.
     int PostprocessingSlot() const { return 7 + GetIndex(); }

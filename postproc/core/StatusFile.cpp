@@ -217,15 +217,6 @@ std::string WithoutExtension(const std::string& path)
     return path.substr(0, dot);
 }
 
-// The vector kinds of a family: scalar field and flux; stress the
-// displacement; harmonic B, H, S and the force.
-int VectorKinds(int family)
-{
-    return family == CResultsFamily::Scalar ? 2 : family == CResultsFamily::Stress ? 1 : 4;
-}
-
-bool IsStressLength(int slot) { return slot == 0 || slot == 12 || slot == 13; }
-
 // A rectangle of four floats in metres, in model units: null when a value is
 // not finite or the rectangle is empty.
 bool SavedRect(const Item& item, int at, double upm, CRect2f& r)
@@ -248,8 +239,8 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
     if (grouped && item.kind != kRectangles && item.kind != kTolerance)
         return;
     ShowDoc& doc = view.StatusDocument();
-    const int family = doc.Family().GetIndex();
-    const int quantities = doc.Family().QuantityCount(doc.m_nProblemType);
+    const CResultsFamily& family = doc.Family();
+    const int quantities = family.QuantityCount(doc.m_nProblemType);
     const double upm = doc.m_dUnitsPerMetre;
     CPictureState& picture = view.StatusPicture();
     CPictureSettings& s = picture.settings;
@@ -274,13 +265,13 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
             picture.quantity = item.U16();
         break;
     case kVectorKind:
-        if (item.U16() < VectorKinds(family))
+        if (item.U16() < family.VectorKindCount())
             picture.vectorKind = item.U16();
         break;
     case kRange: {
         if (item.index >= quantities)
             break;
-        const double f = family == CResultsFamily::Stress && IsStressLength(item.index) ? upm : 1.0;
+        const double f = family.IsLengthSlot(item.index) ? upm : 1.0;
         const double lo = item.F64(0) * f, hi = item.F64(8) * f;
         if (FitsFloat(lo) && FitsFloat(hi))
             s.ranges[static_cast<std::size_t>(item.index)] = {static_cast<float>(lo), static_cast<float>(hi)};
@@ -291,28 +282,28 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
             s.cellSize = s.rawCellSize = static_cast<float>(value * upm);
         break;
     case kVectorScale: {
-        if (item.index >= VectorKinds(family))
+        if (item.index >= family.VectorKindCount())
             break;
-        const double v = family == CResultsFamily::Stress ? value / upm : value;
+        const double v = family.VectorScaleIsPerLength() ? value / upm : value;
         if (FitsFloat(v))
             s.vectorScale[static_cast<std::size_t>(item.index)] = static_cast<float>(v);
         break;
     }
     case kLineStep:
-        if (family != CResultsFamily::Stress && PositiveFloat(value))
+        if (family.HasFieldLines() && PositiveFloat(value))
             s.lineStep = s.rawLineStep = static_cast<float>(value);
         break;
     case kTensorScale:
-        if (family == CResultsFamily::Stress && item.index < 2 && FitsFloat(value))
+        if (family.HasTensorPicture() && item.index < 2 && FitsFloat(value))
             s.tensorScale[static_cast<std::size_t>(item.index)] = static_cast<float>(value);
         break;
     case kDeformScale:
-        if (family == CResultsFamily::Stress && FitsFloat(value / upm))
+        if (family.HasTensorPicture() && FitsFloat(value / upm))
             s.deformScale = static_cast<float>(value / upm);
         break;
     case kPhase: {
         const float c = item.F32(0), sn = item.F32(4);
-        if (family == CResultsFamily::Harmonic && std::isfinite(c) && std::isfinite(sn)) {
+        if (family.HasValueKinds() && std::isfinite(c) && std::isfinite(sn)) {
             doc.m_dPhaseCos = c;
             doc.m_dPhaseSin = sn;
         }
@@ -382,7 +373,7 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
     const std::size_t start = out.Position();
     ShowDoc& doc = m_view.StatusDocument();
     const int type = doc.m_nProblemType;
-    const int family = doc.Family().GetIndex();
+    const CResultsFamily& family = doc.Family();
     const double upm = doc.m_dUnitsPerMetre;
     const CPictureState& picture = m_view.StatusPicture();
     const CPictureSettings& s = picture.settings;
@@ -405,7 +396,7 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
     out.U16(static_cast<std::uint16_t>(picture.plotFlags));
     ItemHeader(out, 2, Tag(kQuantity, type, kFlaggedItem));
     out.U16(static_cast<std::uint16_t>(picture.quantity));
-    if (family == CResultsFamily::Harmonic) {
+    if (family.HasValueKinds()) {
         ItemHeader(out, 8, Tag(kPhase, type));
         out.F32(static_cast<float>(doc.m_dPhaseCos));
         out.F32(static_cast<float>(doc.m_dPhaseSin));
@@ -414,9 +405,9 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
         ItemHeader(out, 2, Tag(kValueKind, type));
         out.U16(static_cast<std::uint16_t>(kind));
     }
-    const int quantities = std::min(doc.Family().QuantityCount(type), kMaxQuantitySlots);
+    const int quantities = std::min(family.QuantityCount(type), kMaxQuantitySlots);
     for (int i = 0; i < quantities; ++i) {
-        const double f = family == CResultsFamily::Stress && IsStressLength(i) ? 1.0 / upm : 1.0;
+        const double f = family.IsLengthSlot(i) ? 1.0 / upm : 1.0;
         const CRangePair& r = s.ranges[static_cast<std::size_t>(i)];
         ItemHeader(out, 16, Tag(kRange, i));
         out.F64(r.min * f);
@@ -424,24 +415,25 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
     }
     ItemHeader(out, 8, Tag(kCellSize, type));
     out.F64(s.cellSize / upm);
-    for (int j = 0; j < VectorKinds(family); ++j) {
+    for (int j = 0; j < family.VectorKindCount(); ++j) {
         ItemHeader(out, 8, Tag(kVectorScale, j));
         const double v = s.vectorScale[static_cast<std::size_t>(j)];
-        out.F64(family == CResultsFamily::Stress ? v * upm : v);
+        out.F64(family.VectorScaleIsPerLength() ? v * upm : v);
     }
     ItemHeader(out, 2, Tag(kVectorKind, type, kFlaggedItem));
     out.U16(static_cast<std::uint16_t>(picture.vectorKind));
     ItemHeader(out, 2, Tag(kTensorKind, type, kFlaggedItem));
     out.U16(static_cast<std::uint16_t>(picture.tensorKind));
-    if (family == CResultsFamily::Stress) {
+    if (family.HasTensorPicture()) {
         for (int j = 0; j < 2; ++j) {
             ItemHeader(out, 8, Tag(kTensorScale, j));
             out.F64(s.tensorScale[static_cast<std::size_t>(j)]);
         }
         ItemHeader(out, 8, Tag(kDeformScale));
         out.F64(s.deformScale * upm);
-    } else {
-        ItemHeader(out, 8, Tag(kLineStep, family == CResultsFamily::Harmonic ? type : 0));
+    }
+    if (family.HasFieldLines()) {
+        ItemHeader(out, 8, Tag(kLineStep, family.LineStepItemIndex(type)));
         out.F64(s.lineStep);
     }
     return out.Position() - start;
@@ -669,11 +661,11 @@ bool CStatusFile::Read()
         ReadFileSignature(in, signature);
         std::uint8_t header[kHeaderBytes - 6];
         ReadExact(in, header, sizeof header);
-        // The colour byte sets the grey scale of the scalar and stress
-        // windows; a harmonic window keeps its own.  Flags and reserved
-        // bytes are not used.
+        // The colour byte sets the grey scale of the window where the
+        // family takes it (a harmonic window keeps its own).  Flags and
+        // reserved bytes are not used.
         const ShowDoc& doc = m_view.StatusDocument();
-        if (doc.Family().GetIndex() != CResultsFamily::Harmonic)
+        if (doc.Family().TakesSavedColour())
             m_view.SetGreyScale(header[0] != 'c' && header[0] != 'C');
         const int type = doc.m_nProblemType;
         try {

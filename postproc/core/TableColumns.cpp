@@ -9,14 +9,6 @@
 
 namespace {
 
-std::vector<int> MakeOrder(std::initializer_list<int> quantities)
-{
-    std::vector<int> order{kTableColumnL, kTableColumnX, kTableColumnY, kTableColumnNx, kTableColumnNy};
-    for (int q : quantities)
-        order.push_back(kTableFirstQuantity + q);
-    return order;
-}
-
 // Trailing and leading blanks off.
 std::string Trimmed(std::string s)
 {
@@ -93,22 +85,12 @@ void Join(std::string& title, const std::string& part)
 
 }  // namespace
 
-const std::vector<int>& TableColumnOrder(int family)
+std::vector<int> MakeTableColumnOrder(std::initializer_list<int> quantities)
 {
-    static const std::vector<int> scalar =
-        MakeOrder({0, 1, 2, 3, 14, 15, 9, 10, 11, 12, 13, 4, 5, 6, 16, 17, 7, 8});
-    static const std::vector<int> stress = MakeOrder(
-        {0, 12, 13, 9, 10, 11, 6, 7, 8, 21, 22, 23, 15, 16, 17, 18, 19, 20, 24, 25, 26, 1, 2, 3, 4, 5, 14});
-    static const std::vector<int> harmonic =
-        MakeOrder({8, 9, 10, 11, 1, 2, 3, 4, 21, 22, 5, 6, 7, 23, 24, 13, 14, 15, 12, 16, 17, 18, 0, 19, 20});
-    switch (family) {
-    case CResultsFamily::Stress:
-        return stress;
-    case CResultsFamily::Harmonic:
-        return harmonic;
-    default:
-        return scalar;
-    }
+    std::vector<int> order{kTableColumnL, kTableColumnX, kTableColumnY, kTableColumnNx, kTableColumnNy};
+    for (int q : quantities)
+        order.push_back(kTableFirstQuantity + q);
+    return order;
 }
 
 bool IsTableColumnAvailable(const ShowDoc& doc, int id, bool hasContour)
@@ -118,15 +100,14 @@ bool IsTableColumnAvailable(const ShowDoc& doc, int id, bool hasContour)
     if (id < kTableFirstQuantity)
         return id >= 0 && hasContour;
     const int q = id - kTableFirstQuantity;
-    if (doc.Family().GetIndex() == CResultsFamily::Scalar)
-        return q < doc.m_nQuantities || (q >= 14 && hasContour);
-    return q < 21 || hasContour;
+    const CResultsFamily& family = doc.Family();
+    return q < family.TableQuantitiesInUse(doc.m_nQuantities) || (q >= family.TablePointQuantities() && hasContour);
 }
 
 std::uint32_t DefaultTableColumns(const ShowDoc& doc, bool hasContour)
 {
     std::uint32_t mask = 0;
-    for (int id : TableColumnOrder(doc.Family().GetIndex()))
+    for (int id : doc.Family().TableColumnOrder())
         if (IsTableColumnAvailable(doc, id, hasContour))
             mask |= std::uint32_t(1) << id;
     return mask;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,9 @@ inline constexpr int kTableFirstQuantity = 5;
 // Room for every column id of every family (ids up to 5 + 28).
 inline constexpr int kTableMaxColumnIds = 34;
 
-// The column ids of a family (CResultsFamily::Index) in display order:
-// 23 scalar, 32 stress, 30 harmonic.
-const std::vector<int>& TableColumnOrder(int family);
+// A family's column ids in display order (CResultsFamily::TableColumnOrder):
+// length, position and normal, then the given quantities.
+std::vector<int> MakeTableColumnOrder(std::initializer_list<int> quantities);
 
 // Whether the document offers column `id`; `hasContour`: the contour holds a part.
 bool IsTableColumnAvailable(const ShowDoc& doc, int id, bool hasContour);

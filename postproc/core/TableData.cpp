@@ -39,7 +39,7 @@ bool CTableData::HasContour() const
 
 const std::vector<int>& CTableData::Columns() const
 {
-    return TableColumnOrder(m_doc.Family().GetIndex());
+    return m_doc.Family().TableColumnOrder();
 }
 
 std::uint32_t CTableData::DefaultColumns() const
@@ -136,13 +136,12 @@ void CTableData::ComputeRow(const CTableRow& row, Values& values) const
     if (!row.block)
         return;
     m_doc.m_pCurBlock = row.block;
-    const int family = m_doc.Family().GetIndex();
-    const int points = family == CResultsFamily::Scalar ? 14 : 21;
-    const int last = family == CResultsFamily::Scalar ? 17 : 28;
+    const CResultsFamily& family = m_doc.Family();
+    const int points = family.TablePointQuantities();
+    const int last = family.TableLastQuantity();
     const CQuantityRecord record = m_doc.GetQuantities(sample);
     for (int q = 0; q <= last && kTableFirstQuantity + q < kTableMaxColumnIds; ++q) {
-        const bool harmonic = family == CResultsFamily::Harmonic;
-        const int slot = harmonic ? MakeValueIndex(q, m_nValueKind) : q;
+        const int slot = family.ValueSlot(q, m_nValueKind);
         double& v = values[static_cast<std::size_t>(kTableFirstQuantity + q)];
         if (q < points)
             v = record[static_cast<std::size_t>(slot)];

@@ -13,58 +13,6 @@
 
 namespace {
 
-// The group lists, each ended by -1; a table ends with a null list.
-namespace es {
-const int U[] = {0, -1}, E[] = {1, 2, 3, 14, 15, -1}, G[] = {9, 10, 11, 12, 13, -1}, D[] = {4, 5, 6, 16, 17, -1},
-          Eps[] = {7, -1}, W[] = {8, -1};
-const int* const table[] = {U, E, G, D, Eps, W, nullptr};
-}  // namespace es
-namespace ms {
-const int A[] = {0, -1}, B[] = {1, 2, 3, 14, 15, -1}, H[] = {4, 5, 6, 16, 17, -1}, Mu[] = {7, -1}, W[] = {8, -1};
-const int* const table[] = {A, B, H, Mu, W, nullptr};
-}  // namespace ms
-namespace ht {
-const int T[] = {0, -1}, G[] = {1, 2, 3, 14, 15, -1}, F[] = {4, 5, 6, 16, 17, -1}, K[] = {7, -1};
-const int* const table[] = {T, G, F, K, nullptr};
-}  // namespace ht
-namespace cf {
-const int U[] = {0, -1}, E[] = {1, 2, 3, 14, 15, -1}, J[] = {4, 5, 6, 16, 17, -1}, Rho[] = {7, -1}, W[] = {8, -1};
-const int* const table[] = {U, E, J, Rho, W, nullptr};
-}  // namespace cf
-namespace st {
-const int Disp[] = {0, 12, 13, 27, 28, -1}, Strain[] = {15, 16, 17, 18, 19, 20, 24, 25, 26, -1},
-          Stress[] = {9, 10, 11, 6, 7, 8, 21, 22, 23, 1, 2, 3, 4, -1}, TsaiHill[] = {5, -1}, Temp[] = {14, -1};
-const int* const table[] = {Disp, Strain, Stress, TsaiHill, Temp, nullptr};
-}  // namespace st
-namespace hm {
-const int A[] = {0, -1}, B[] = {2, 3, 4, 21, 22, -1}, H[] = {5, 6, 7, 23, 24, -1}, S[] = {13, 14, 15, 25, 26, -1},
-          J[] = {8, 9, 10, -1}, Q[] = {11, -1}, W[] = {12, -1};
-const int* const table[] = {A, B, H, S, J, Q, W, nullptr};
-}  // namespace hm
-
-const int* const* GroupTable(int family, int problemType)
-{
-    switch (family) {
-    case CResultsFamily::Stress:
-        return st::table;
-    case CResultsFamily::Harmonic:
-        return hm::table;
-    default:
-        break;
-    }
-    switch (problemType) {
-    case 1:
-        return ms::table;
-    case 2:
-    case 3:
-        return ht::table;
-    case 5:
-        return cf::table;
-    default:
-        return es::table;
-    }
-}
-
 bool Unset(float lo, float hi) { return lo == FLT_MAX && hi == -FLT_MAX; }
 
 }  // namespace
@@ -95,10 +43,10 @@ int CurveGroup::ShownCount() const
 
 bool CurveGroup::HasRange() const { return !Unset(minimum, maximum); }
 
-std::vector<CurveGroup> MakeCurveGroups(int family, int problemType)
+std::vector<CurveGroup> MakeCurveGroups(const CResultsFamily& family, int problemType)
 {
     std::vector<CurveGroup> groups;
-    for (const int* const* row = GroupTable(family, problemType); *row && (*row)[0] >= 0; ++row) {
+    for (const int* const* row = family.PlotGroupTable(problemType); *row && (*row)[0] >= 0; ++row) {
         CurveGroup g;
         g.list = *row;
         g.minimum = FLT_MAX;
@@ -121,47 +69,18 @@ int InitialCurveGroup(std::vector<CurveGroup>& groups, int quantity)
     return 0;
 }
 
-int PlotValueSlot(int family, int quantity, int kind)
-{
-    return family == CResultsFamily::Harmonic ? MakeValueIndex(quantity, kind) : quantity;
-}
-
-int PlotQuantityCount(int family)
-{
-    switch (family) {
-    case CResultsFamily::Stress:
-        return 29;
-    case CResultsFamily::Harmonic:
-        return 30;
-    default:
-        return 18;
-    }
-}
-
-int PlotGroupIndexLimit(int family)
-{
-    switch (family) {
-    case CResultsFamily::Stress:
-        return 20;
-    case CResultsFamily::Harmonic:
-        return 58;
-    default:
-        return 13;
-    }
-}
-
-void MergeGroupRange(CurveGroup& group, const float* ranges, int family, int kind)
+void MergeGroupRange(CurveGroup& group, const float* ranges, const CResultsFamily& family, int kind)
 {
     group.minimum = FLT_MAX;
     group.maximum = -FLT_MAX;
     if (!ranges)
         return;
-    const int count = PlotQuantityCount(family);
+    const int count = family.PlotQuantityCount();
     for (int k = 0; group.list && group.list[k] >= 0; ++k) {
         const int q = group.list[k];
         if (q >= count || !group.Shows(q))
             continue;
-        const int slot = PlotValueSlot(family, q, kind);
+        const int slot = family.ValueSlot(q, kind);
         const float lo = ranges[2 * slot], hi = ranges[2 * slot + 1];
         if (Unset(lo, hi))
             continue;
@@ -180,8 +99,8 @@ void WalkPlotCurves(ShowDoc& doc, const CContour& contour, const CurveGroup& gro
     const CContourPart* part = contour.FirstPart();
     if (contour.m_nParts != 1 || !part || !group.list)
         return;
-    const int family = doc.Family().GetIndex();
-    const int slots = doc.Family().SlotCount();
+    const CResultsFamily& family = doc.Family();
+    const int slots = family.SlotCount();
     double sepDistance = 0.0;
     double sepTop = -DBL_MAX;
     CResultMeshSide* hint = nullptr;
@@ -208,7 +127,7 @@ void WalkPlotCurves(ShowDoc& doc, const CContour& contour, const CurveGroup& gro
                     const int q = group.list[k];
                     if (!group.Shows(q))
                         continue;
-                    const int slot = PlotValueSlot(family, q, kind);
+                    const int slot = family.ValueSlot(q, kind);
                     if (doc.IsQuantityUndefined(slot))
                         continue;
                     // Point quantities through the record (as the ranges

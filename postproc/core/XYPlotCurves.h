@@ -4,8 +4,8 @@
 // the walk that turns the contour into curve pieces and separators, and the
 // places of the curve markers.
 //
-//   std::vector<CurveGroup> groups = MakeCurveGroups(family, problemType);
-//   MergeGroupRange(groups[0], ranges.data(), family, kind);
+//   std::vector<CurveGroup> groups = MakeCurveGroups(doc.Family(), problemType);
+//   MergeGroupRange(groups[0], ranges.data(), doc.Family(), kind);
 //   WalkPlotCurves(doc, view.m_Contour, groups[0], kind, sink);   // sink draws the pieces
 //
 // Quantity indexes are the family's: scalar 0..17 and stress 0..28 are also
@@ -18,6 +18,7 @@
 
 class ShowDoc;
 class CContour;
+class CResultsFamily;
 
 // One group of curves: its constant list of quantity indexes (ended by -1),
 // its vertical range (FLT_MAX / -FLT_MAX: unset) and the set of quantities
@@ -39,25 +40,19 @@ struct CurveGroup {
 
 inline constexpr int kMaxCurveGroups = 13;
 
-// The groups of a family (CResultsFamily::Index) and, in the scalar family,
-// of a problem type (0, 1, 2, 5; heat dynamics 3 takes heat transfer's):
+// The groups of a family for a problem type (CResultsFamily::PlotGroupTable;
+// the scalar family's differ by type, heat dynamics taking heat transfer's):
 // every range unset and only the list's first quantity shown.
-std::vector<CurveGroup> MakeCurveGroups(int family, int problemType);
+std::vector<CurveGroup> MakeCurveGroups(const CResultsFamily& family, int problemType);
 // The groups of a new plot: the first group holding `quantity` is current
 // (its mask that quantity alone), else the first group with its initial mask.
 int InitialCurveGroup(std::vector<CurveGroup>& groups, int quantity);
-// The range slot of a quantity: the value slot of the kind in the harmonic
-// family, the quantity itself in the others.
-int PlotValueSlot(int family, int quantity, int kind);
-// The quantities the range arrays hold (scalar 18, stress 29, harmonic 30)
-// and the highest index SetAxisCurves accepts (13, 20, 58).
-int PlotQuantityCount(int family);
-int PlotGroupIndexLimit(int family);
 
 // Resets the group's range to unset, then merges the ranges (the contour
-// ranges of ShowDoc::ComputeQuantityRanges, pairs by slot) of every shown
-// quantity that has one.
-void MergeGroupRange(CurveGroup& group, const float* ranges, int family, int kind);
+// ranges of ShowDoc::ComputeQuantityRanges, pairs by the family's value slot
+// of the kind) of every shown quantity below the family's
+// PlotQuantityCount that has one.
+void MergeGroupRange(CurveGroup& group, const float* ranges, const CResultsFamily& family, int kind);
 
 // What the walk of the contour gives the drawing: straight pieces of one
 // curve (distance along the contour, value) and separators.

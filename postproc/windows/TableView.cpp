@@ -311,7 +311,7 @@ QIcon TableView::RowImage(int kind)
 
 void TableView::TakeValueKind()
 {
-    if (!m_pFieldView || GetDocument() == nullptr || GetDocument()->Family().GetIndex() != CResultsFamily::Harmonic)
+    if (!m_pFieldView || GetDocument() == nullptr || !GetDocument()->Family().HasValueKinds())
         return;
     int quantity = 0, kind = 0;
     SplitValueIndex(m_pFieldView->picture.quantity, quantity, kind);

@@ -15,22 +15,14 @@ const ShowDoc* DocOf(const XYPlotView& plot) { return plot.GetDocument(); }
 
 }  // namespace
 
-int CXYCurvesDlg::TemplateOf(int problemType)
+int CXYCurvesDlg::TemplateOf(const ShowDoc* doc)
 {
-    switch (problemType) {
-    case 1: return IDD_XY_CURVES_MS;
-    case 2:
-    case 3: return IDD_XY_CURVES_HT;
-    case 4: return IDD_XY_CURVES_STRESS;
-    case 5: return IDD_XY_CURVES_CF;
-    case 6: return IDD_XY_CURVES_HARMONIC;
-    default: return IDD_XY_CURVES_ES;
-    }
+    return doc ? doc->Family().PlotCurvesDialogId(doc->m_nProblemType) : IDD_XY_CURVES_ES;
 }
 
 CXYCurvesDlg::CXYCurvesDlg(XYPlotView& plot)
-    : CValidatingDialog(TemplateOf(DocOf(plot) ? DocOf(plot)->m_nProblemType : 0)), m_plot(plot),
-      m_pDoc(DocOf(plot)), m_nFamily(plot.Family())
+    : CValidatingDialog(TemplateOf(DocOf(plot))), m_plot(plot),
+      m_pDoc(DocOf(plot)), m_family(plot.Family())
 {
     m_groups = plot.m_groups;
     m_nGroup = std::clamp(plot.m_nCurrent, 0, std::max(0, static_cast<int>(m_groups.size()) - 1));
@@ -115,7 +107,7 @@ void CXYCurvesDlg::LoadGroup()
     SetDlgItemText(IDC_XY_MAXIMUM_UNIT, text);
     SetDlgItemText(IDC_XY_MINIMUM_UNIT, text);
     FillLists();
-    if (m_nFamily == CResultsFamily::Harmonic)
+    if (m_family.HasValueKinds())
         ShowKinds();
     LoadSelections();
 }
@@ -279,7 +271,7 @@ void CXYCurvesDlg::Apply()
     m_plot.m_nAxesFlags = (m_plot.m_nAxesFlags & ~(XYPlotView::kDrawMarkers | kAxesGrid)) |
                           (m_bMarkers ? XYPlotView::kDrawMarkers : 0) | (m_bGridlines ? kAxesGrid : 0);
     m_plot.m_nCurrent = m_nGroup;
-    if (m_nFamily == CResultsFamily::Harmonic)
+    if (m_family.HasValueKinds())
         m_plot.m_nValueKind = m_nValueKind;
     m_plot.UpdateAxisTitles();
     m_plot.InvalidateAll();

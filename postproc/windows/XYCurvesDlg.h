@@ -19,6 +19,7 @@
 #include "foundation/ui/ValidatingDialog.h"
 #include "postproc/core/XYPlotCurves.h"
 
+class CResultsFamily;
 class ShowDoc;
 class XYPlotView;
 
@@ -27,9 +28,9 @@ public:
     explicit CXYCurvesDlg(XYPlotView& plot);
     ~CXYCurvesDlg() override;
 
-    // The template of a problem type: 0 -> 1054, 1 -> 1057, 2 and 3 -> 1056,
-    // 4 -> 1058, 5 -> 1053, 6 -> 1055.
-    static int TemplateOf(int problemType);
+    // The template of the document's family and problem type (the
+    // electrostatic one without a document).
+    static int TemplateOf(const ShowDoc* doc);
 
     bool OnInitDialog() override;
     // The copied groups, style, current group and value kind into the plot;
@@ -71,7 +72,7 @@ private:
 
     XYPlotView& m_plot;
     const ShowDoc* m_pDoc;
-    int m_nFamily;
+    const CResultsFamily& m_family;
     CMarkupListBox m_listAvailable;
     CMarkupListBox m_listShown;
 };

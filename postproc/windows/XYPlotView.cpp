@@ -125,10 +125,10 @@ FieldView* XYPlotView::Owner() const { return m_pOwner.data(); }
 
 CXYPlotFrame* XYPlotView::Frame() const { return dynamic_cast<CXYPlotFrame*>(GetParentFrame()); }
 
-int XYPlotView::Family() const
+const CResultsFamily& XYPlotView::Family() const
 {
     const ShowDoc* doc = GetDocument();
-    return doc ? doc->Family().GetIndex() : CResultsFamily::Scalar;
+    return doc ? doc->Family() : ScalarResultsFamily();
 }
 
 void XYPlotView::SetOwner(FieldView* owner, const XYPlotView* copyFrom)
@@ -138,7 +138,7 @@ void XYPlotView::SetOwner(FieldView* owner, const XYPlotView* copyFrom)
         connect(owner, &QObject::destroyed, this, [this] { CloseFrame(); });
     m_bZoomMode = false;
     const ShowDoc* doc = GetDocument();
-    const int family = Family();
+    const CResultsFamily& family = Family();
     m_groups = MakeCurveGroups(family, doc ? doc->m_nProblemType : 0);
     m_nCurrent = 0;
     if (copyFrom && !copyFrom->m_groups.empty() && copyFrom->m_groups.size() == m_groups.size()) {
@@ -150,11 +150,11 @@ void XYPlotView::SetOwner(FieldView* owner, const XYPlotView* copyFrom)
                        (copyFrom->m_nAxesFlags & (kAxesGrid | kDrawMarkers));
     } else if (owner) {
         int quantity = owner->picture.quantity, kind = 0;
-        if (family == CResultsFamily::Harmonic)
+        if (family.HasValueKinds())
             SplitValueIndex(owner->picture.quantity, quantity, kind);
         m_nCurrent = InitialCurveGroup(m_groups, quantity);
     }
-    if (family == CResultsFamily::Harmonic && owner) {
+    if (family.HasValueKinds() && owner) {
         int quantity = 0;
         SplitValueIndex(owner->picture.quantity, quantity, m_nValueKind);
     }
@@ -247,7 +247,7 @@ int XYPlotView::SetAxisCurves(int index, std::uint32_t mask)
         return 0;
     bool changed = false;
     // An index out of the family's range selects no group; the mask still counts.
-    if (index >= 0 && index <= PlotGroupIndexLimit(Family()))
+    if (index >= 0 && index <= Family().PlotGroupIndexLimit())
         for (std::size_t i = 0; i < m_groups.size(); ++i)
             if (m_groups[i].First() == index && static_cast<int>(i) != m_nCurrent) {
                 m_nCurrent = static_cast<int>(i);

@@ -25,6 +25,7 @@
 #include "postproc/core/XYPlotCurves.h"
 
 class CLegendWndXY;
+class CResultsFamily;
 class CXYPlotFrame;
 class FieldView;
 class ShowDoc;
@@ -42,7 +43,8 @@ public:
 
     ShowDoc* GetDocument() const;
     CXYPlotFrame* Frame() const;
-    int Family() const;
+    // The document's family; the scalar family without a document.
+    const CResultsFamily& Family() const;
 
     // Creation: the owner, and the groups from its family's table with the
     // group of its current quantity current; with a plot to copy from, that

@@ -9,6 +9,7 @@
 
 #include "PictureWorld.h"
 #include "postproc/core/Contour.h"
+#include "postproc/core/ResultsFamily.h"
 #include "postproc/core/TableColumns.h"
 #include "postproc/core/TableRows.h"
 #include "problem/ProblemTypes.h"
@@ -242,9 +243,10 @@ TEST(TableRows, RowCountGuard)
 TEST(TableColumns, EachFamilyListsEveryColumnOnce)
 {
     const int counts[3] = {23, 32, 30};
+    const CResultsFamily* const families[3] = {&ScalarResultsFamily(), &StressResultsFamily(), &HarmonicResultsFamily()};
     for (int family = 0; family < 3; ++family) {
         SCOPED_TRACE(family);
-        const std::vector<int>& order = TableColumnOrder(family);
+        const std::vector<int>& order = families[family]->TableColumnOrder();
         ASSERT_EQ(static_cast<int>(order.size()), counts[family]);
         std::uint32_t seen = 0;
         for (int id : order) {
@@ -255,8 +257,8 @@ TEST(TableColumns, EachFamilyListsEveryColumnOnce)
         }
         EXPECT_EQ(order[0], kTableColumnL);
     }
-    EXPECT_EQ(TableColumnOrder(0)[5], kTableFirstQuantity + 0);
-    EXPECT_EQ(TableColumnOrder(2)[5], kTableFirstQuantity + 8);
+    EXPECT_EQ(ScalarResultsFamily().TableColumnOrder()[5], kTableFirstQuantity + 0);
+    EXPECT_EQ(HarmonicResultsFamily().TableColumnOrder()[5], kTableFirstQuantity + 8);
 }
 
 TEST(TableColumns, AvailableColumnsFollowTheProblemAndTheContour)

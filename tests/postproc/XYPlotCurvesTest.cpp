@@ -82,7 +82,7 @@ TEST(XYPlotGroups, EveryFamilysTableStartsWithItsFirstQuantityShownAndUnset)
         {CResultsFamily::Stress, 4, 5, 15, 9}, {CResultsFamily::Harmonic, 6, 7, 2, 5},
     };
     for (const Case& c : cases) {
-        const std::vector<CurveGroup> groups = MakeCurveGroups(c.family, c.type);
+        const std::vector<CurveGroup> groups = MakeCurveGroups(*ResultsFamilyOfType(c.type), c.type);
         ASSERT_EQ(static_cast<int>(groups.size()), c.groups) << c.family << " " << c.type;
         EXPECT_EQ(groups[1].First(), c.firstOfSecond);
         EXPECT_EQ(groups[1].Count(), c.curves);
@@ -95,18 +95,18 @@ TEST(XYPlotGroups, EveryFamilysTableStartsWithItsFirstQuantityShownAndUnset)
         }
     }
     // The stress tensor's group holds 13 quantities, the Tresca criterion last but three.
-    const std::vector<CurveGroup> stress = MakeCurveGroups(CResultsFamily::Stress, 4);
+    const std::vector<CurveGroup> stress = MakeCurveGroups(StressResultsFamily(), 4);
     EXPECT_EQ(stress[2].Count(), 13);
     EXPECT_EQ(stress[2].SlotOf(1), 9);
 }
 
 TEST(XYPlotGroups, ANewPlotOpensTheGroupOfTheViewsQuantityOrTheFirst)
 {
-    std::vector<CurveGroup> groups = MakeCurveGroups(CResultsFamily::Scalar, 1);
+    std::vector<CurveGroup> groups = MakeCurveGroups(ScalarResultsFamily(), 1);
     EXPECT_EQ(InitialCurveGroup(groups, 16), 2);  // Hn in the group of H
     EXPECT_EQ(groups[2].mask, 1u << 16);
     // Quantity 18 (the flux function's line) is in no group.
-    groups = MakeCurveGroups(CResultsFamily::Scalar, 1);
+    groups = MakeCurveGroups(ScalarResultsFamily(), 1);
     EXPECT_EQ(InitialCurveGroup(groups, 18), 0);
     EXPECT_EQ(groups[0].mask, 1u);
 }
@@ -120,7 +120,7 @@ TEST(XYPlotGroups, TheRangeMergesShownQuantitiesWithAValueOnly)
         ranges[2 * static_cast<std::size_t>(i) + 1] = -FLT_MAX;
     }
     ranges[2] = 2, ranges[3] = 5, ranges[4] = -1, ranges[5] = 3, ranges[30] = 7, ranges[31] = 9;
-    CurveGroup g = MakeCurveGroups(CResultsFamily::Scalar, 0)[1];
+    CurveGroup g = MakeCurveGroups(ScalarResultsFamily(), 0)[1];
     struct Case {
         std::uint32_t mask;
         float lo, hi;
@@ -136,7 +136,7 @@ TEST(XYPlotGroups, TheRangeMergesShownQuantitiesWithAValueOnly)
     for (const Case& c : cases) {
         g.mask = c.mask;
         g.minimum = 123, g.maximum = 456;
-        MergeGroupRange(g, ranges.data(), CResultsFamily::Scalar, 0);
+        MergeGroupRange(g, ranges.data(), ScalarResultsFamily(), 0);
         EXPECT_EQ(g.minimum, c.lo) << c.mask;
         EXPECT_EQ(g.maximum, c.hi) << c.mask;
         EXPECT_EQ(g.HasRange(), c.set);
@@ -150,11 +150,11 @@ TEST(XYPlotGroups, TheRangeMergesShownQuantitiesWithAValueOnly)
     const int rms = MakeValueIndex(2, 1);
     hr[2 * static_cast<std::size_t>(rms)] = 0.5f;
     hr[2 * static_cast<std::size_t>(rms) + 1] = 1.5f;
-    CurveGroup h = MakeCurveGroups(CResultsFamily::Harmonic, 6)[1];
-    MergeGroupRange(h, hr.data(), CResultsFamily::Harmonic, 1);
+    CurveGroup h = MakeCurveGroups(HarmonicResultsFamily(), 6)[1];
+    MergeGroupRange(h, hr.data(), HarmonicResultsFamily(), 1);
     EXPECT_EQ(h.minimum, 0.5f);
     EXPECT_EQ(h.maximum, 1.5f);
-    MergeGroupRange(h, hr.data(), CResultsFamily::Harmonic, 0);
+    MergeGroupRange(h, hr.data(), HarmonicResultsFamily(), 0);
     EXPECT_FALSE(h.HasRange());
 }
 
@@ -185,7 +185,7 @@ TEST_F(XYPlotCurves, FieldAlongARadiusOfTheCoaxFollowsTheAnalyticField)
     const double a = 0.01, b = 0.04, v = 100, r0 = 0.012, r1 = 0.038;
     CContour contour;
     Lines(contour, {{static_cast<float>(r0), 0.0f}, {static_cast<float>(r1), 0.0f}});
-    CurveGroup g = MakeCurveGroups(CResultsFamily::Scalar, 0)[1];  // E, Ex, Ey, En, Et
+    CurveGroup g = MakeCurveGroups(ScalarResultsFamily(), 0)[1];  // E, Ex, Ey, En, Et
     g.mask = (1u << 1) | (1u << 2);
     RecordingSink sink;
     WalkPlotCurves(*doc, contour, g, 0, sink);
@@ -218,7 +218,7 @@ TEST_F(XYPlotCurves, FieldAlongARadiusOfTheCoaxFollowsTheAnalyticField)
     // Ranges merged over the same walk hold every drawn value.
     std::vector<float> ranges(2 * static_cast<std::size_t>(doc->Family().ContourSlotCount()));
     doc->ComputeQuantityRanges(contour, ranges.data());
-    MergeGroupRange(g, ranges.data(), CResultsFamily::Scalar, 0);
+    MergeGroupRange(g, ranges.data(), ScalarResultsFamily(), 0);
     for (const Piece& p : sink.pieces) {
         EXPECT_GE(static_cast<float>(p.vs), g.minimum);
         EXPECT_LE(static_cast<float>(p.vs), g.maximum);
@@ -231,7 +231,7 @@ TEST_F(XYPlotCurves, ThreeLinesGiveSeparatorsAtEachStartAndAtTheEnd)
     ASSERT_NE(doc, nullptr);
     CContour contour;
     Lines(contour, {{0.012f, 0.0f}, {0.02f, 0.0f}, {0.02f, 0.01f}, {0.012f, 0.01f}});
-    CurveGroup g = MakeCurveGroups(CResultsFamily::Scalar, 0)[0];  // U
+    CurveGroup g = MakeCurveGroups(ScalarResultsFamily(), 0)[0];  // U
     RecordingSink sink;
     WalkPlotCurves(*doc, contour, g, 0, sink);
     ASSERT_EQ(sink.separators.size(), 4u);
