@@ -457,7 +457,7 @@ CExportSource MakeExportSource(ShowDoc& doc, int valueKind)
     std::vector<int> slots(static_cast<std::size_t>(n));
     const int kind = std::clamp(valueKind, 0, 2);
     for (int q = 0; q < n; ++q)
-        slots[static_cast<std::size_t>(q)] = doc.Family().ExportSlot(q, kind);
+        slots[static_cast<std::size_t>(q)] = doc.Family().ValueSlot(q, kind);
 
     // Each node is located from the element of the node before it on its
     // line, the first of a line from the first of the line before.

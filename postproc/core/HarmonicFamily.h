@@ -79,7 +79,6 @@ public:
     const CFieldViewPage& FieldViewPage() const override;
     std::vector<std::vector<int>> FieldViewGroups(const ShowDoc* doc) const override;
     int ExportQuantityCount(int problemType) const override;
-    int ExportSlot(int quantity, int valueKind) const override;
 
     // --- integrals: integrands along a contour and over blocks, and their finishing ---
     // The integrands, their finishing and the calculator's list (HarmonicFamilyIntegrals.cpp).
@@ -104,17 +103,13 @@ public:
     int TablePointQuantities() const override { return 21; }
     int TableLastQuantity() const override { return 28; }
     int TableQuantitiesInUse(int) const override { return 21; }
-    bool HasValueKinds() const override { return true; }
     int ValueSlot(int quantity, int kind) const override;
     const int* const* PlotGroupTable(int problemType) const override;
     int PlotQuantityCount() const override { return 30; }
     int PlotCurvesDialogId(int problemType) const override;
     int PlotGroupIndexLimit() const override { return 58; }
-    int VectorKindCount() const override { return 4; }
     bool IsLengthSlot(int) const override { return false; }
     bool VectorScaleIsPerLength() const override { return false; }
-    bool HasFieldLines() const override { return true; }
-    bool HasTensorPicture() const override { return false; }
     int LineStepItemIndex(int problemType) const override { return problemType; }
     // A harmonic window keeps its own colours.
     bool TakesSavedColour() const override { return false; }

@@ -118,4 +118,3 @@ std::vector<std::vector<int>> CHarmonicFamily::FieldViewGroups(const ShowDoc*) c
 
 int CHarmonicFamily::ExportQuantityCount(int) const { return 21; }
 
-int CHarmonicFamily::ExportSlot(int quantity, int valueKind) const { return MakeValueIndex(quantity, valueKind); }

@@ -112,8 +112,9 @@ public:
     virtual int VectorBoundSlot(int kind) const = 0;
     // The arrow of a vector kind at a node record (interpolated at a grid point).
     virtual CPointD VectorAt(const ShowDoc& doc, const CResultNode& at, int kind) const = 0;
-    // Whether a slot is a quantity and a value kind (at phase, amplitude, RMS)
-    // of a complex field shown at the document's phase.
+    // Whether results are complex: viewed at a phase, each quantity in value
+    // kinds (at phase, amplitude, RMS; a value index carries the kind,
+    // FieldQuantities.h).
     virtual bool HasValueKinds() const { return false; }
     // Whether the colour map of slot q changes with the displayed coordinates
     // (polar or Cartesian components).
@@ -140,11 +141,9 @@ public:
     // the dialog lists value kinds instead).
     virtual std::vector<std::vector<int>> FieldViewGroups(const ShowDoc* doc) const = 0;
 
-    // The field export: how many quantities it offers, and the slot of each
-    // quantity at a value kind.
+    // The field export: how many quantities it offers (each at the slot
+    // ValueSlot gives for the export's value kind).
     virtual int ExportQuantityCount(int problemType) const = 0;
-    virtual int ExportSlot(int quantity, int valueKind) const { (void)valueKind; return quantity; }
-
 
     // --- integrals: integrands along a contour and over blocks, and their finishing ---
     // The width of the family's integral vector (IntegralQuantities.h).
@@ -188,9 +187,6 @@ public:
     // The point quantity columns offered without a contour, given the
     // document's quantities in use.
     virtual int TableQuantitiesInUse(int documentQuantities) const = 0;
-    // Whether results are complex: viewed at a phase, each quantity in value
-    // kinds (a value index carries the kind; FieldQuantities.h).
-    virtual bool HasValueKinds() const = 0;
     // The slot that holds `quantity` in value kind `kind`.
     virtual int ValueSlot(int quantity, int kind) const = 0;
     // The X-Y plot's curve groups for a problem type: lists of quantities
@@ -202,16 +198,10 @@ public:
     virtual int PlotGroupIndexLimit() const = 0;
     // The template of the plot's Curves dialog for a problem type.
     virtual int PlotCurvesDialogId(int problemType) const = 0;
-    // The picture's vector kinds (field and flux; displacement; B, H, S, force).
-    virtual int VectorKindCount() const = 0;
     // Whether point slot `slot` is a length (its range is saved in metres).
     virtual bool IsLengthSlot(int slot) const = 0;
     // Whether vector scales are per length (saved per metre).
     virtual bool VectorScaleIsPerLength() const = 0;
-    // Whether the picture draws field lines (a line step saved), and whether
-    // it draws tensors and the deformed shape (their scales saved).
-    virtual bool HasFieldLines() const = 0;
-    virtual bool HasTensorPicture() const = 0;
     // The index the saved line step's item carries.
     virtual int LineStepItemIndex(int problemType) const = 0;
     // Whether the saved settings' colour byte sets the window's grey scale.

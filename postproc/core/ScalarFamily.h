@@ -104,17 +104,13 @@ public:
     int TablePointQuantities() const override { return 14; }
     int TableLastQuantity() const override { return 17; }
     int TableQuantitiesInUse(int documentQuantities) const override { return documentQuantities; }
-    bool HasValueKinds() const override { return false; }
     int ValueSlot(int quantity, int) const override { return quantity; }
     const int* const* PlotGroupTable(int problemType) const override;
     int PlotQuantityCount() const override { return 18; }
     int PlotCurvesDialogId(int problemType) const override;
     int PlotGroupIndexLimit() const override { return 13; }
-    int VectorKindCount() const override { return 2; }
     bool IsLengthSlot(int) const override { return false; }
     bool VectorScaleIsPerLength() const override { return false; }
-    bool HasFieldLines() const override { return true; }
-    bool HasTensorPicture() const override { return false; }
     int LineStepItemIndex(int) const override { return 0; }
     bool TakesSavedColour() const override { return true; }
 };

@@ -294,11 +294,11 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
             s.lineStep = s.rawLineStep = static_cast<float>(value);
         break;
     case kTensorScale:
-        if (family.HasTensorPicture() && item.index < 2 && FitsFloat(value))
+        if (family.DrawsLayer(CResultsFamily::PictureLayer::Tensors) && item.index < 2 && FitsFloat(value))
             s.tensorScale[static_cast<std::size_t>(item.index)] = static_cast<float>(value);
         break;
     case kDeformScale:
-        if (family.HasTensorPicture() && FitsFloat(value / upm))
+        if (family.DrawsLayer(CResultsFamily::PictureLayer::Tensors) && FitsFloat(value / upm))
             s.deformScale = static_cast<float>(value / upm);
         break;
     case kPhase: {
@@ -424,7 +424,7 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
     out.U16(static_cast<std::uint16_t>(picture.vectorKind));
     ItemHeader(out, 2, Tag(kTensorKind, type, kFlaggedItem));
     out.U16(static_cast<std::uint16_t>(picture.tensorKind));
-    if (family.HasTensorPicture()) {
+    if (family.DrawsLayer(CResultsFamily::PictureLayer::Tensors)) {
         for (int j = 0; j < 2; ++j) {
             ItemHeader(out, 8, Tag(kTensorScale, j));
             out.F64(s.tensorScale[static_cast<std::size_t>(j)]);

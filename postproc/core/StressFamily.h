@@ -94,18 +94,14 @@ public:
     int TablePointQuantities() const override { return 21; }
     int TableLastQuantity() const override { return 28; }
     int TableQuantitiesInUse(int) const override { return 21; }
-    bool HasValueKinds() const override { return false; }
     int ValueSlot(int quantity, int) const override { return quantity; }
     const int* const* PlotGroupTable(int problemType) const override;
     int PlotQuantityCount() const override { return 29; }
     int PlotCurvesDialogId(int problemType) const override;
     int PlotGroupIndexLimit() const override { return 20; }
-    int VectorKindCount() const override { return 1; }
     // The displacement and its two components.
     bool IsLengthSlot(int slot) const override { return slot == 0 || slot == 12 || slot == 13; }
     bool VectorScaleIsPerLength() const override { return true; }
-    bool HasFieldLines() const override { return false; }
-    bool HasTensorPicture() const override { return true; }
     int LineStepItemIndex(int) const override { return 0; }
     bool TakesSavedColour() const override { return true; }
 };
