@@ -1,6 +1,7 @@
 #include "foundation/ItemPool.h"
 
 #include <cstdlib>
+#include <sys/mman.h>
 #include <mutex>
 #include <new>
 #include <cstring>
@@ -26,12 +27,24 @@ constexpr std::uint32_t kMarker = 1;
 
 // --- the shared slabs ---
 //
-// A slab is kSlabBytes aligned to kSlabBytes.  Its first chunk is its header;
-// chunks 1 .. 511 are handed out, the never-used ones in ascending order
-// (carved), the returned ones from a stack linked through their first word.
-// Slabs with a free chunk sit in a doubly linked list; the first of it serves.
+// A slab is kSlabBytes aligned to kSlabBytes, mapped from the system on its
+// own and advised as a huge page: the size of one, so a slab costs one page
+// fault (not 512) and its chunks one TLB entry, which the factor walks of
+// every iteration step feel.  Its first chunk is its header; chunks 1 .. 1023
+// are handed out, the never-used ones in ascending order (carved), the
+// returned ones from a stack linked through their first word.  Slabs with a
+// free chunk sit in a doubly linked list; the first of it serves.
+//
+// An emptied slab beyond the one kept empty is given back lazily
+// (MADV_FREE): the system takes its pages when it needs them, and until then
+// the slab rests, mapped, on a list from which the next new slab is taken
+// without faulting its pages in again.  A solve that frees a stage's pools
+// and builds the next stage's (or a block's couplings, freed once the block
+// is condensed) then reuses the pages it had.  At most kMaxRestingSlabs
+// rest; beyond that an emptied slab is unmapped.
 
 constexpr std::size_t kChunksPerSlab = CItemPool::kSlabBytes / CItemPool::kChunkBytes;
+constexpr std::size_t kMaxRestingSlabs = 256;
 
 struct SlabHeader {
     SlabHeader* prev;        // in the list of slabs with free chunks
@@ -41,6 +54,27 @@ struct SlabHeader {
     std::size_t inUse;       // chunks held by pools
     bool listed;
 };
+
+// A fresh mapping of one slab, aligned to its size; null when the system has
+// no memory for it.
+void* MapSlab()
+{
+    const std::size_t size = CItemPool::kSlabBytes;
+    void* raw = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + size - 1) & ~static_cast<std::uintptr_t>(size - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    if (aligned + size < start + 2 * size)
+        munmap(reinterpret_cast<void*>(aligned + size), start + 2 * size - (aligned + size));
+    void* slab = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(slab, size, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+#endif
+    return slab;
+}
 
 class SlabSource {
 public:
@@ -52,9 +86,17 @@ public:
             if (m_empty) {
                 slab = std::exchange(m_empty, nullptr);
             } else {
-                void* memory = std::aligned_alloc(CItemPool::kSlabBytes, CItemPool::kSlabBytes);
-                if (!memory)
-                    return nullptr;
+                void* memory = nullptr;
+                if (m_nResting > 0) {
+                    memory = m_resting[--m_nResting];
+                } else {
+                    memory = MapSlab();
+                    if (!memory)
+                        return nullptr;
+                }
+                // A resting slab's bytes may be its old ones or zeros: the
+                // header is written anew and every chunk is cleared when a
+                // pool adds it.
                 slab = new (memory) SlabHeader{nullptr, nullptr, nullptr, 1, 0, false};
                 ++m_nSlabs;
             }
@@ -98,8 +140,17 @@ public:
             return;
         }
         slab->~SlabHeader();
-        std::free(slab);
         --m_nSlabs;
+        if (m_nResting < kMaxRestingSlabs) {
+#ifdef MADV_FREE
+            madvise(slab, CItemPool::kSlabBytes, MADV_FREE);
+#endif
+            // Nothing is written into a resting slab: a write would make its
+            // page dirty again and keep it from the system.
+            m_resting[m_nResting++] = slab;
+            return;
+        }
+        munmap(slab, CItemPool::kSlabBytes);
     }
 
     CItemPool::SlabCounts Counts()
@@ -130,8 +181,10 @@ private:
     std::mutex m_mutex;
     SlabHeader* m_available = nullptr;
     SlabHeader* m_empty = nullptr;
+    void* m_resting[kMaxRestingSlabs] = {};  // given back lazily, the last one taken first
     std::size_t m_nSlabs = 0;
     std::size_t m_nInUse = 0;
+    std::size_t m_nResting = 0;
 };
 
 // Never destroyed: pools in static objects may give chunks back at exit.
@@ -527,6 +580,21 @@ void CItemPool::Defragment(const RelocateFn& relocate)
     if (IsFree(front))
         PushFree(front);
     m_nFlags &= ~kHoles;
+}
+
+void AdviseHugePages(void* p, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;  // a huge page on x86-64 and most others
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (start + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (start + bytes) & ~(huge - 1);
+    if (first < end)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 CItemPool::SlabCounts CItemPool::CountSlabs()

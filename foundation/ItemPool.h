@@ -28,13 +28,15 @@
 // IndexOf and GetAt are constant time: the pool keeps an index of its chunks
 // (an array in storage order and a hash set of chunk addresses).
 //
-// Memory.  Chunks come from slabs of 1 MiB (aligned to 1 MiB, so a chunk's
-// slab is found by masking its address) that every pool of the process
-// shares: the first chunk of a slab holds its bookkeeping, the other 511 are
-// handed out to pools and come back when a pool releases them (Compact,
-// FreeAll, the destructor).  A slab goes back to the system when all its
-// chunks are free again (one empty slab is kept for the next chunk asked
-// for).  So a pool of any size costs about its chunks, and a chunk costs no
+// Memory.  Chunks come from slabs of 2 MiB (aligned to 2 MiB, so a chunk's
+// slab is found by masking its address; one huge page where the system
+// gives them) that every pool of the process shares: the first chunk of a
+// slab holds its bookkeeping, the other 1023 are handed out to pools and come
+// back when a pool releases them (Compact, FreeAll, the destructor).  A slab
+// goes back to the system when all its chunks are free again (one empty slab
+// is kept for the next chunk asked for); it goes back lazily, so that the
+// system takes its pages only when it needs them and a slab made soon after
+// reuses them without faulting them in again.  So a pool of any size costs about its chunks, and a chunk costs no
 // system allocation of its own.  The slabs' lists are behind one lock; a
 // pool's own records are not (see the last paragraph).
 //
@@ -60,7 +62,7 @@ public:
     static constexpr std::size_t kChunkHeader = 8;     // chunk bytes before slot 0
     static constexpr std::size_t kMinElementSize = 8;
     static constexpr std::size_t kMaxElementSize = kChunkBytes - kChunkHeader;
-    static constexpr std::size_t kSlabBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kSlabBytes = std::size_t(1) << 21;
 
     // The process's slabs: how many are held, and how many of their chunks
     // pools hold (for tests and the benchmarks).
@@ -164,6 +166,13 @@ private:
     int m_nPerChunk = 0;              // floor(2040 / element size)
     int m_nCount = 0;                 // used elements
 };
+
+// Asks the system to back the whole huge pages inside [p, p + bytes) with
+// huge pages when it first touches them, as it does for the pools' slabs: for
+// large arrays that many threads fill once (a solver's node area), one fault
+// per 2 MiB instead of one per 4 KiB.  Advice only: nothing changes when the
+// system refuses it, and the memory must not have been touched yet.
+void AdviseHugePages(void* p, std::size_t bytes);
 
 // Walks the used elements of a pool in storage order, forwards or backwards.
 // Each step returns the new current element, or null when there is none.  The

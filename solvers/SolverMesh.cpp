@@ -150,6 +150,7 @@ void CScalarSolver::ReadMeshRecords(fw::ArchiveReader& model)
     m_interior.reset(static_cast<CSolverNode*>(std::calloc(std::max<std::size_t>(1, static_cast<std::size_t>(m_nInteriorSize)), sizeof(CSolverNode))));
     if (!m_interior)
         throw std::bad_alloc();
+    AdviseHugePages(m_interior.get(), static_cast<std::size_t>(m_nInteriorSize) * sizeof(CSolverNode));
     m_nInteriorUsed = 0;
 
     m_labels = MeshLabelsOf(records);

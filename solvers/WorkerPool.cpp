@@ -22,6 +22,10 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // (the block build reads every block's mesh) holds few blocks at a time.
 constexpr std::size_t kWindowPerWorker = 3;
 
+// How often the caller of a batch yields, waiting for the next item to
+// finish, before it sleeps until a worker wakes it.
+constexpr int kSpinsBeforeSleep = 200;
+
 constexpr std::size_t kNoItem = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
@@ -144,6 +148,15 @@ void CWorkerPool::WorkBatch(const Loop& loop, int worker)
             std::lock_guard lock(m_mutex);
             RecordFailure(item, std::current_exception());
             m_stop.store(true);
+            m_itemDone.notify_all();
+            continue;
+        }
+        // The caller finishes this item once the items before it are done;
+        // it is woken only when it sleeps waiting for one.
+        m_batchDone[item].store(1);
+        if (m_callerWaits.load()) {
+            std::lock_guard lock(m_mutex);
+            m_itemDone.notify_all();
         }
     }
 }
@@ -178,6 +191,12 @@ void CWorkerPool::RunBatch(std::size_t count, const Loop& loop)
         loop.poll();  // as one thread would before the first item
     if (count == 0)
         return;
+    if (m_nBatchDoneSize < count) {
+        m_batchDone = std::make_unique<std::atomic<char>[]>(count);
+        m_nBatchDoneSize = count;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        m_batchDone[i].store(0, std::memory_order_relaxed);
     {
         std::lock_guard lock(m_mutex);
         m_loop = &loop;
@@ -190,34 +209,57 @@ void CWorkerPool::RunBatch(std::size_t count, const Loop& loop)
     }
     m_workReady.notify_all();
 
+    // Finish the items in order as their work ends, while the workers go on
+    // with later ones.  Between items that are not done yet the caller yields
+    // a little (an item takes microseconds) before it sleeps; it polls every
+    // poll interval.  After a worker's failure the items before the failed
+    // one still end and are finished, as on one thread.
     std::exception_ptr callerFailure;
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        const bool ended = m_itemDone.wait_for(lock, kPollInterval, [&] { return !m_batchOpen && m_nRunning == 0; });
-        if (ended)
-            break;
-        if (callerFailure || !loop.poll)
-            continue;
-        lock.unlock();
-        try {
-            loop.poll();
-        } catch (...) {
-            callerFailure = std::current_exception();
-            m_stop.store(true);
+    bool finishFailed = false;
+    std::size_t finished = 0;
+    auto lastPoll = std::chrono::steady_clock::now();
+    // Under m_mutex: nothing more will be finished.
+    auto ended = [&] { return m_stop.load() && !(m_failure && finished < m_failedItem); };
+    try {
+        while (finished < count) {
+            if (m_batchDone[finished].load()) {
+                finishFailed = true;
+                if (loop.finish)
+                    loop.finish(finished);
+                finishFailed = false;
+                ++finished;
+                continue;
+            }
+            for (int spin = 0; spin < kSpinsBeforeSleep && !m_batchDone[finished].load(); ++spin)
+                std::this_thread::yield();
+            if (!m_batchDone[finished].load()) {
+                std::unique_lock lock(m_mutex);
+                if (ended())
+                    break;
+                m_callerWaits.store(true);
+                m_itemDone.wait_for(lock, kPollInterval, [&] { return m_batchDone[finished].load() || ended(); });
+                m_callerWaits.store(false);
+            }
+            if (loop.poll && std::chrono::steady_clock::now() - lastPoll >= kPollInterval) {
+                lastPoll = std::chrono::steady_clock::now();
+                loop.poll();
+            }
         }
-        lock.lock();
+    } catch (...) {
+        callerFailure = std::current_exception();
+        m_stop.store(true);
     }
-    // A batch that stopped may close with items never taken.
-    m_batchOpen = false;
+
+    std::unique_lock lock(m_mutex);
+    m_itemDone.wait(lock, [&] { return !m_batchOpen && m_nRunning == 0; });
     m_loop = nullptr;
-    std::exception_ptr failure = m_failure ? m_failure : callerFailure;
+    // A failed finish comes before the work of every item not finished; a
+    // stop from poll gives way to a worker's failure.
+    std::exception_ptr failure = finishFailed ? callerFailure : m_failure ? m_failure : callerFailure;
     m_failure = nullptr;
     lock.unlock();
     if (failure)
         std::rethrow_exception(failure);
-    if (loop.finish)
-        for (std::size_t i = 0; i < count; ++i)
-            loop.finish(i);
 }
 
 void CWorkerPool::RunWindowed(std::size_t count, const Loop& loop)

@@ -11,7 +11,7 @@
 //   work(i, w)    on worker w (0 <= w < Workers()), several items at once,
 //                 in any order: what touches only the item's own records and
 //                 worker w's scratch, and reads shared records nobody writes
-//                 during the loop;
+//                 during the loop (finish of earlier items runs meanwhile);
 //   finish(i)     on the calling thread, in ascending order, once work(i)
 //                 has ended: what adds into shared records.
 //
@@ -32,7 +32,8 @@
 //
 // A loop without prepare (the products of an iteration step) is run as one
 // batch: the workers take items in ascending order from a shared counter, and
-// once every item's work has ended the caller finishes them all in order.  A
+// the caller finishes each item in order as soon as its work and that of
+// every item before it have ended, while the workers go on with later items.  A
 // loop with prepare keeps a window of a few items per worker prepared and not
 // finished, so a build that reads every block holds few at a time.
 //
@@ -47,6 +48,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -103,6 +105,11 @@ private:
     std::size_t m_batchCount = 0;
     std::atomic<std::size_t> m_next{0};
     std::atomic<bool> m_stop{false};      // no further item starts
+    // By batch item: its work ended without a throw; and whether the caller
+    // sleeps waiting for one (then workers wake it).
+    std::unique_ptr<std::atomic<char>[]> m_batchDone;
+    std::size_t m_nBatchDoneSize = 0;
+    std::atomic<bool> m_callerWaits{false};
 };
 
 // The number of workers of a solve: the hardware threads, lowered by the

@@ -701,7 +701,7 @@ TEST(ItemPoolSlabs, ASlabGoesBackWhenNoneOfItsChunksIsInAPool)
     const CItemPool::SlabCounts before = CItemPool::CountSlabs();
     CItemPool pool(1000);   // two elements a chunk
     std::vector<void*> elements;
-    for (int i = 0; i < 8000; ++i)   // 4000 chunks: about eight slabs
+    for (int i = 0; i < 16000; ++i)   // 8000 chunks: about eight slabs
         elements.push_back(pool.Alloc());
     const std::size_t slabs = CItemPool::CountSlabs().slabs - before.slabs;
     EXPECT_GE(slabs, 7u);   // one may have been there, partly used or empty
@@ -712,22 +712,22 @@ TEST(ItemPoolSlabs, ASlabGoesBackWhenNoneOfItsChunksIsInAPool)
     pool.Free(elements[100]);
     pool.Free(elements[101]);
     pool.Compact();
-    EXPECT_EQ(pool.GetChunkCount(), 3999);
-    EXPECT_EQ(CItemPool::CountSlabs().chunksInUse - before.chunksInUse, 3999u);
+    EXPECT_EQ(pool.GetChunkCount(), 7999);
+    EXPECT_EQ(CItemPool::CountSlabs().chunksInUse - before.chunksInUse, 7999u);
     pool.Alloc();
     pool.Alloc();
-    EXPECT_EQ(pool.GetChunkCount(), 4000);
+    EXPECT_EQ(pool.GetChunkCount(), 8000);
     EXPECT_EQ(CItemPool::CountSlabs().slabs - before.slabs, slabs);
 
-    // Emptying the first 3000 chunks (but the one taken again) gives back
+    // Emptying the first 6000 chunks (but the one taken again) gives back
     // the slabs wholly inside them (one may stay as the empty one); the
     // ordinals of the rest move down and still find their elements.
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < 12000; ++i)
         if (i != 100 && i != 101)
             pool.Free(elements[static_cast<std::size_t>(i)]);
-    const void* survivor = elements[7999];
+    const void* survivor = elements[15999];
     pool.Compact();
-    EXPECT_EQ(pool.GetChunkCount(), 1001);  // the last 1000 and the chunk taken again above
+    EXPECT_EQ(pool.GetChunkCount(), 2001);  // the last 2000 and the chunk taken again above
     EXPECT_LE(CItemPool::CountSlabs().slabs - before.slabs + 2, slabs);
     ASSERT_GE(pool.IndexOf(survivor), 0);
     EXPECT_EQ(pool.GetAt(pool.IndexOf(survivor)), survivor);

@@ -104,6 +104,41 @@ TEST(WorkerPool, EveryItemOnceAndPrepareAndFinishInOrder)
     EXPECT_EQ(CWorkerPool::LiveThreads(), 0);
 }
 
+TEST(WorkerPool, ABatchFinishesEarlyItemsWhileLaterOnesWork)
+{
+    // The products of an iteration step: the caller adds the first blocks'
+    // products while the workers still work on the last ones, so the serial
+    // additions do not wait for the whole batch.  The last item's work waits
+    // for the first item's finish (ten seconds at most).
+    for (int workers : {2, 8}) {
+        SCOPED_TRACE(workers);
+        CWorkerPool pool(workers);
+        constexpr std::size_t n = 64;
+        std::atomic<bool> firstFinished{false};
+        std::atomic<bool> lastSawIt{false};
+        std::vector<std::size_t> finished;
+        CWorkerPool::Loop loop;
+        loop.work = [&](std::size_t i, int) {
+            if (i != n - 1)
+                return;
+            for (int k = 0; k < 10000 && !firstFinished.load(); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lastSawIt = firstFinished.load();
+        };
+        loop.finish = [&](std::size_t i) {
+            finished.push_back(i);
+            if (i == 0)
+                firstFinished = true;
+        };
+        pool.Run(n, loop);
+        EXPECT_TRUE(lastSawIt.load());
+        ASSERT_EQ(finished.size(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(finished[i], i);
+    }
+    EXPECT_EQ(CWorkerPool::LiveThreads(), 0);
+}
+
 TEST(WorkerPool, TheFailureOfTheLowestItemIsThrownOnce)
 {
     // (failing work items, failing prepare item or -1, expected message)
@@ -201,7 +236,7 @@ TEST(WorkerPool, AStopFromPollEndsTheLoopAfterTheItemsUnderWay)
         // Nothing runs once Run has returned, and nothing starts afterwards.
         EXPECT_EQ(running.load(), 0);
         EXPECT_EQ(started.load(), startedAtStop);
-        EXPECT_EQ(finished, workers > 1 ? 0u : 2u);  // a stopped batch finishes nothing
+        EXPECT_EQ(finished, workers > 1 ? 0u : 2u);  // no item's work ended before the stop
         // Cut short: items that start between the stop and the pool seeing it
         // end at once, far from all of them.
         EXPECT_LT(startedAtStop, 1000000);
