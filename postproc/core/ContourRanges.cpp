@@ -38,19 +38,20 @@ void ShowDoc::ComputeQuantityRanges(const CContour& contour, float* ranges)
             if (!walker.HasResults())
                 continue;
             m_pCurBlock = walker.Block();
+            const CEvaluation ev = EvaluationIn(walker.Block());
             std::vector<int> defined;
             for (int q = 0; q < contourEnd; ++q)
-                if ((q < quantities || q >= points) && !IsQuantityUndefined(q))
+                if ((q < quantities || q >= points) && !IsQuantityUndefined(ev, q))
                     defined.push_back(q);
             while (walker.NextStep()) {
                 CResultNode ends[2];
                 walker.GetStepPoints(ends[0], ends[1]);
                 for (const CResultNode& n : ends) {
                     const CPointF normal = s->GetNormalAt(n.x, n.y);
-                    const CQuantityRecord record = GetQuantities(n);
+                    const CQuantityRecord record = GetQuantities(ev, n);
                     for (int q : defined)
                         fold(q, q < points ? static_cast<double>(record[static_cast<std::size_t>(q)])
-                                           : GetQuantity(q, n, normal.x, normal.y));
+                                           : GetQuantity(ev, q, n, normal.x, normal.y));
                     fold(contourEnd, n.x);
                     fold(contourEnd + 1, n.y);
                     fold(contourEnd + 2, 0.0);

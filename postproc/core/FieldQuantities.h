@@ -3,10 +3,11 @@
 // (radial, tangential) axes at a point, the harmonic value slots and kinds,
 // and the stress helpers that work on numbers alone.
 //
-// The document's kernels (ShowDoc::GetQuantities and its siblings) live in
-// ScalarQuantities.cpp, StressQuantities.cpp and HarmonicQuantities.cpp; the
-// record is returned to the caller, so a nested evaluation (a redraw while a
-// loop polls for Esc) never overwrites a record still in use.
+// The families' kernels (GetQuantities and its siblings) live in
+// ScalarFamilyQuantities.cpp, StressFamilyQuantities.cpp and
+// HarmonicFamilyQuantities.cpp; the record is returned to the caller, so a
+// nested evaluation (a redraw while a loop polls for Esc) never overwrites a
+// record still in use.
 #pragma once
 
 #include <array>

@@ -63,6 +63,10 @@ public:
     }
 
     // --- point quantities: the record at a node, one slot, undefined slots ---
+    CQuantityRecord GetQuantities(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node) const override;
+    double GetQuantity(const ShowDoc& doc, const CEvaluation& ev, int i, const CResultNode& node, double nx,
+                       double ny) const override;
+    bool IsQuantityUndefined(const ShowDoc& doc, const CEvaluation& ev, int i) const override;
 
     // --- field picture: layers, default picture and ranges ---
     const std::vector<PictureLayer>& PictureLayers() const override;

@@ -161,7 +161,7 @@ bool ShowDoc::GetValuesAt(CQuantityRecord& values, double x, double y, PointReco
         values.fill(FLT_MAX);
         return false;
     }
-    values = GetQuantities(found.node);
+    values = GetQuantities(EvaluationIn(found.block), found.node);
     if (point)
         *point = found;
     return true;
@@ -321,7 +321,8 @@ bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x
     ShowDoc::PointRecord point;
     if (!doc.LocatePoint(x, y, point))
         return false;
-    const CQuantityRecord values = doc.GetQuantities(point.node);
+    const CEvaluation ev = doc.EvaluationIn(point.block);
+    const CQuantityRecord values = doc.GetQuantities(ev, point.node);
     texts.resize(items.size());
     double r = 0.0, degrees = 0.0;
     PolarOfPoint(x, y, r, degrees);
@@ -341,8 +342,8 @@ bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x
         switch (key) {
         case ValuesKey::kPhase: {
             double phase = 0.0;
-            if (doc.m_dPhaseCos != 0.0 || doc.m_dPhaseSin != 0.0)
-                phase = std::atan2(doc.m_dPhaseSin, doc.m_dPhaseCos) * kDegreesPerRadian;
+            if (ev.phaseCos != 0.0 || ev.phaseSin != 0.0)
+                phase = std::atan2(ev.phaseSin, ev.phaseCos) * kDegreesPerRadian;
             texts[i] = ValueText(label, phase, "\xC2\xB0");
             continue;
         }
@@ -362,10 +363,10 @@ bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x
             CComplex z;
             switch (q) {
             case 0: z = CComplex(point.node.f[0], point.node.f[1]); break;
-            case 1: z = doc.GetVoltage(); break;
-            case 8: z = doc.GetTotalCurrentDensity(point.node); break;
-            case 9: z = doc.GetSourceCurrentDensity(point.node); break;
-            default: z = doc.GetEddyCurrentDensity(point.node); break;
+            case 1: z = doc.GetVoltage(ev); break;
+            case 8: z = doc.GetTotalCurrentDensity(ev, point.node); break;
+            case 9: z = doc.GetSourceCurrentDensity(ev, point.node); break;
+            default: z = doc.GetEddyCurrentDensity(ev, point.node); break;
             }
             double magnitude = 0.0, phase = 0.0;
             if (z.re != 0.0 || z.im != 0.0) {

@@ -293,14 +293,15 @@ bool PointInTriangle(const CResultMeshSide* element, double x, double y)
     return false;  // NaN coordinates
 }
 
-std::array<CTriangleCorner, 3> TriangleCornerValues(const ShowDoc& doc, CResultMeshSide* element, int slot)
+std::array<CTriangleCorner, 3> TriangleCornerValues(const ShowDoc& doc, const CEvaluation& ev, CResultMeshSide* element,
+                                                    int slot)
 {
     std::array<CTriangleCorner, 3> corners;
     CResultMeshSide* h = element;
     for (CTriangleCorner& c : corners) {
         h->flags |= kHalfDrawnMark;
         const CResultNode& n = *Corner(h);
-        c = {n.x, n.y, static_cast<float>(doc.GetQuantity(slot, n))};
+        c = {n.x, n.y, static_cast<float>(doc.GetQuantity(ev, slot, n))};
         h = NextInElement(h);
     }
     return corners;

@@ -22,6 +22,7 @@
 #include "postproc/core/ResultRecords.h"
 
 class ShowDoc;
+struct CEvaluation;
 
 // What lies at a point: 1 an edge, 2 a vertex, 4 a block, 16 nothing.
 struct CHitResult {
@@ -113,9 +114,10 @@ bool PointInTriangle(const CResultMeshSide* element, double x, double y);
 struct CTriangleCorner {
     float x = 0.0f, y = 0.0f, value = 0.0f;
 };
-// The element's corners with the quantity at each (the document's current
-// block's properties); marks the element's halves drawn.
-std::array<CTriangleCorner, 3> TriangleCornerValues(const ShowDoc& doc, CResultMeshSide* element, int slot);
+// The element's corners with the quantity at each (evaluated in the
+// evaluation's block); marks the element's halves drawn.
+std::array<CTriangleCorner, 3> TriangleCornerValues(const ShowDoc& doc, const CEvaluation& ev, CResultMeshSide* element,
+                                                    int slot);
 // Ascending by value: compare-and-swap (0, 2), (0, 1), (1, 2).
 void SortTriangleByValue(CTriangleCorner* corners);
 // The linear interpolation of the corners' six node floats at the point: a

@@ -24,22 +24,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "postproc/core/FieldQuantities.h"
+
 class PackedListIterator;
 class ShowDoc;
 struct CBlockProps;
+struct CEvaluation;
 struct CFieldViewPage;
 struct CPictureSettings;
 struct CPictureState;
 struct CPictureSwitch;
 struct CPointD;
+struct CResultBlock;
 struct CResultNode;
 
 // Integrals (IntegralQuantities.h, IntegralValues.h).
 class IntegralVector;
-class ShowDoc;
 enum class IntegralKind;
-struct CResultBlock;
-struct CResultNode;
 struct IntegralTable;
 
 class CResultsFamily {
@@ -80,6 +81,16 @@ public:
     virtual void TakeBlockItem(int problemType, const PackedListIterator& item, CBlockProps& props) const = 0;
 
     // --- point quantities: the record at a node, one slot, undefined slots ---
+    // The point quantities at a node of the evaluation's block (SlotCount
+    // slots; the rest 0).
+    virtual CQuantityRecord GetQuantities(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node) const = 0;
+    // One point or contour slot below ContourSlotCount; the contour slots
+    // take the contour's unit normal (nx, ny) at the node.
+    virtual double GetQuantity(const ShowDoc& doc, const CEvaluation& ev, int i, const CResultNode& node, double nx,
+                               double ny) const = 0;
+    // Whether slot i means nothing in the evaluation's block (left out of
+    // ranges, colour maps, plots and the values window).
+    virtual bool IsQuantityUndefined(const ShowDoc& doc, const CEvaluation& ev, int i) const = 0;
 
     // --- field picture: layers, default picture and ranges ---
     // One layer of the field picture: what it draws and the plot-flag bit

@@ -373,14 +373,15 @@ void ShowDoc::LoadElementGeometry(CResultBlock& block)
 void ShowDoc::ComputeBlockRanges(CResultBlock& block)
 {
     m_pCurBlock = &block;
+    const CEvaluation ev = EvaluationIn(&block);
     const int quantities = std::min<int>(m_nQuantities, static_cast<int>(block.minima.size()));
     // The quantities that are defined in this block.
     std::vector<int> defined;
     for (int q = 0; q < quantities; ++q)
-        if (!IsQuantityUndefined(q))
+        if (!IsQuantityUndefined(ev, q))
             defined.push_back(q);
     auto widen = [&](const CResultNode& node) {
-        const CQuantityRecord record = GetQuantities(node);
+        const CQuantityRecord record = GetQuantities(ev, node);
         for (int q : defined) {
             const auto i = static_cast<std::size_t>(q);
             block.minima[i] = std::min(block.minima[i], record[i]);

@@ -106,7 +106,7 @@ void ShowDoc::TakeProblemSettings(int type, int modelClass, int unit, int flags,
     m_nModelClass = modelClass;
     m_nUnit = IsValidLengthUnit(unit) ? unit : UnitMetres;
     m_bPolar = (flags & FlagPolar) ? 1 : 0;
-    m_dUnitsPerMetre = UnitsPerMetre(m_nUnit);
+    m_dUnitsPerMetre = ::UnitsPerMetre(m_nUnit);
     m_nFamilyCode = type == ProblemElectrostatics ? 0 : type == ProblemMagnetostatics ? 1 : type == ProblemCurrentFlow ? 3 : 2;
     m_bAxisymmetricMS = (type == ProblemMagnetostatics && modelClass == ClassAxisymmetric) ? 1 : 0;
     m_bAxisymmetric = modelClass == ClassAxisymmetric ? 1 : 0;
@@ -160,6 +160,25 @@ void ShowDoc::SetPathName(const std::string& path, bool)
     if (!title.empty())
         title += ' ';
     SetTitle(title + fw::FileNameOf(path));
+}
+
+// --- field quantities: the family's ------------------------------------------
+
+CQuantityRecord ShowDoc::GetQuantities(const CEvaluation& ev, const CResultNode& node) const
+{
+    return m_family.GetQuantities(*this, ev, node);
+}
+
+double ShowDoc::GetQuantity(const CEvaluation& ev, int i, const CResultNode& node, double nx, double ny) const
+{
+    if (i < 0 || i >= m_family.ContourSlotCount())
+        return 0.0;
+    return m_family.GetQuantity(*this, ev, i, node, nx, ny);
+}
+
+bool ShowDoc::IsQuantityUndefined(const CEvaluation& ev, int i) const
+{
+    return m_family.IsQuantityUndefined(*this, ev, i);
 }
 
 // --- texts ------------------------------------------------------------------
@@ -228,7 +247,7 @@ void ShowDoc::OnLengthUnits(int id)
         return;
     fw::WaitCursor wait;
     const double factor = MetresPerUnit(m_nUnit) / MetresPerUnit(unit);
-    m_dUnitsPerMetre = UnitsPerMetre(unit);
+    m_dUnitsPerMetre = ::UnitsPerMetre(unit);
     auto scale = [factor](float& v) {
         if (v != FLT_MAX && v != -FLT_MAX)
             v = static_cast<float>(v * factor);

@@ -44,6 +44,15 @@ class ArchiveReader;
 class View;
 }  // namespace fw
 
+// What a point evaluation reads besides the node: the block whose material
+// and flags hold at the node (null: none) and the phase of the momentary
+// harmonic values.  Passed to every quantity function, so that no evaluation
+// depends on which block another one visited last.
+struct CEvaluation {
+    const CResultBlock* block = nullptr;
+    double phaseCos = 1.0, phaseSin = 0.0;
+};
+
 class ShowDoc : public CFloatDoc {
 public:
     // Hints of NotifyFieldViews: the contour changed; the coordinate system
@@ -112,61 +121,112 @@ public:
     void RecoverNodeGradients(CResultBlock& block, GradientWork& work);
     void RecoverVertexGradients(GradientWork& work);
 
-    // --- field quantities (ScalarQuantities.cpp, StressQuantities.cpp,
-    //     HarmonicQuantities.cpp), at a node of the current block ---
+    // --- field quantities, at a node of the evaluation's block ---
+    // The evaluation in a block at the document's phase.
+    CEvaluation EvaluationIn(const CResultBlock* block) const { return {block, m_dPhaseCos, m_dPhaseSin}; }
     // The point quantities (the family's SlotCount slots; the rest 0).
-    CQuantityRecord GetQuantities(const CResultNode& node) const;
+    CQuantityRecord GetQuantities(const CEvaluation& ev, const CResultNode& node) const;
     // One quantity or value slot; the contour ones take the unit normal of
     // the contour at the point; indices past the family's contour slots give 0.
-    double GetQuantity(int i, const CResultNode& node, double nx = 0.0, double ny = 0.0) const;
+    double GetQuantity(const CEvaluation& ev, int i, const CResultNode& node, double nx = 0.0, double ny = 0.0) const;
     // Left out of ranges, colour maps, plots and the values window.
-    bool IsQuantityUndefined(int i) const;
+    bool IsQuantityUndefined(const CEvaluation& ev, int i) const;
 
-    // Scalar: the material pair of the current block at the node (a curve
-    // material follows the field or the value); whether the block's material
-    // is polar-anisotropic; the flux of a field vector, Cartesian; the energy
+    // The rules each family's quantities are made of, for the picture, the
+    // walker and the integrals as well; each is defined beside its family's
+    // point quantities (ScalarFamilyQuantities.cpp, StressFamilyQuantities.cpp,
+    // HarmonicFamilyQuantities.cpp).
+    //
+    // Scalar: the material pair of the block at the node (a curve material
+    // follows the field or the value); whether the block's material is
+    // polar-anisotropic; the flux of a field vector, Cartesian; the energy
     // density of a field vector given in the material's axes.
-    void MaterialPair(const CResultNode& node, double& m1, double& m2) const;
-    bool IsPolarMaterial() const;
-    CPointD GetFlux(const CResultNode& node, CPointD v) const;
-    double GetEnergyDensity(const CResultNode& node, CPointD v) const;
+    void MaterialPair(const CEvaluation& ev, const CResultNode& node, double& m1, double& m2) const;
+    bool IsPolarMaterial(const CEvaluation& ev) const;
+    CPointD GetFlux(const CEvaluation& ev, const CResultNode& node, CPointD v) const;
+    double GetEnergyDensity(const CEvaluation& ev, const CResultNode& node, CPointD v) const;
 
     // Stress: the coefficients of a property record (run for every record
     // with elasticity when the labels are resolved); the stress of a strain
     // (xx, yy, tensor xy) in the material's axes; the out-of-plane stress and
     // strain; the Cartesian stress of a Cartesian strain.
     void ComputeMaterialCoefficients(CBlockProps& props) const;
-    CSymTriple StressFromStrain(const CResultNode& node, const CSymTriple& strain) const;
+    CSymTriple StressFromStrain(const CEvaluation& ev, const CResultNode& node, const CSymTriple& strain) const;
     // The same conversion at a sample of a contour walker (a node record
     // with the sample's position, displacement, temperature and strain).
-    CSymTriple StressOfSample(const CResultNode& sample, const CSymTriple& strain) const
+    CSymTriple StressOfSample(const CEvaluation& ev, const CResultNode& sample, const CSymTriple& strain) const
     {
-        return StressFromStrain(sample, strain);
+        return StressFromStrain(ev, sample, strain);
     }
-    double GetStressZ(const CResultNode& node, const CSymTriple& strain) const;
-    double GetStrainZ(const CResultNode& node, const CSymTriple& strain) const;
-    CSymTriple GetCartesianStress(const CResultNode& node, const CSymTriple& strain) const;
-    // The temperature change at the node in the current block.
-    double TemperatureChange(const CResultNode& node) const;
+    double GetStressZ(const CEvaluation& ev, const CResultNode& node, const CSymTriple& strain) const;
+    double GetStrainZ(const CEvaluation& ev, const CResultNode& node, const CSymTriple& strain) const;
+    CSymTriple GetCartesianStress(const CEvaluation& ev, const CResultNode& node, const CSymTriple& strain) const;
+    // The temperature change at the node in the block.
+    double TemperatureChange(const CEvaluation& ev, const CResultNode& node) const;
 
-    // Harmonic: the momentary value at the document's phase; the value of a
+    // Harmonic: the momentary value at the evaluation's phase; the value of a
     // kind (0 momentary, 1 RMS, 2 peak) of a complex scalar and of a complex
     // vector's magnitude.
-    double AtPhase(CComplex z) const { return z.re * m_dPhaseCos + z.im * m_dPhaseSin; }
-    double ScalarKind(CComplex z, int kind) const;
-    double MagnitudeKind(const CComplexVector& v, int kind) const;
-    CComplex GetVoltage() const;
-    CComplex GetSourceCurrentDensity(const CResultNode& node) const;
-    CComplex GetEddyCurrentDensity(const CResultNode& node) const;
-    CComplex GetTotalCurrentDensity(const CResultNode& node) const;
+    static double AtPhase(const CEvaluation& ev, CComplex z) { return z.re * ev.phaseCos + z.im * ev.phaseSin; }
+    static double ScalarKind(const CEvaluation& ev, CComplex z, int kind);
+    static double MagnitudeKind(const CEvaluation& ev, const CComplexVector& v, int kind);
+    CComplex GetVoltage(const CEvaluation& ev) const;
+    CComplex GetSourceCurrentDensity(const CEvaluation& ev, const CResultNode& node) const;
+    CComplex GetEddyCurrentDensity(const CEvaluation& ev, const CResultNode& node) const;
+    CComplex GetTotalCurrentDensity(const CEvaluation& ev, const CResultNode& node) const;
     // E along z: j / sigma in a conducting block, else -j 2 pi f A.
-    CComplex GetElectricField(const CResultNode& node) const;
-    CComplexVector GetFieldStrength(const CResultNode& node, const CComplexVector& b) const;
-    double GetEnergyDensity(const CComplexVector& b, int kind) const;
-    CPointD GetPoyntingVector(const CResultNode& node, const CComplexVector& b, int kind) const;
-    CPointD GetLorentzForce(const CResultNode& node, const CComplexVector& b, int kind) const;
+    CComplex GetElectricField(const CEvaluation& ev, const CResultNode& node) const;
+    CComplexVector GetFieldStrength(const CEvaluation& ev, const CResultNode& node, const CComplexVector& b) const;
+    double GetEnergyDensity(const CEvaluation& ev, const CComplexVector& b, int kind) const;
+    CPointD GetPoyntingVector(const CEvaluation& ev, const CResultNode& node, const CComplexVector& b, int kind) const;
+    CPointD GetLorentzForce(const CEvaluation& ev, const CResultNode& node, const CComplexVector& b, int kind) const;
     // The distance from the axis in metres (axisymmetric: the radius is y).
     double RadiusMetres(const CResultNode& node) const { return node.y / m_dUnitsPerMetre; }
+
+    // Kept until every caller passes its evaluation: the same functions in
+    // the current block (m_pCurBlock) at the document's phase.
+    CQuantityRecord GetQuantities(const CResultNode& node) const { return GetQuantities(CurrentEvaluation(), node); }
+    double GetQuantity(int i, const CResultNode& node, double nx = 0.0, double ny = 0.0) const
+    {
+        return GetQuantity(CurrentEvaluation(), i, node, nx, ny);
+    }
+    bool IsQuantityUndefined(int i) const { return IsQuantityUndefined(CurrentEvaluation(), i); }
+    CPointD GetFlux(const CResultNode& node, CPointD v) const { return GetFlux(CurrentEvaluation(), node, v); }
+    CSymTriple StressOfSample(const CResultNode& sample, const CSymTriple& strain) const
+    {
+        return StressOfSample(CurrentEvaluation(), sample, strain);
+    }
+    CSymTriple GetCartesianStress(const CResultNode& node, const CSymTriple& strain) const
+    {
+        return GetCartesianStress(CurrentEvaluation(), node, strain);
+    }
+    double AtPhase(CComplex z) const { return AtPhase(CurrentEvaluation(), z); }
+    CComplex GetSourceCurrentDensity(const CResultNode& node) const
+    {
+        return GetSourceCurrentDensity(CurrentEvaluation(), node);
+    }
+    CComplex GetEddyCurrentDensity(const CResultNode& node) const
+    {
+        return GetEddyCurrentDensity(CurrentEvaluation(), node);
+    }
+    CComplex GetTotalCurrentDensity(const CResultNode& node) const
+    {
+        return GetTotalCurrentDensity(CurrentEvaluation(), node);
+    }
+    CComplex GetElectricField(const CResultNode& node) const { return GetElectricField(CurrentEvaluation(), node); }
+    CComplexVector GetFieldStrength(const CResultNode& node, const CComplexVector& b) const
+    {
+        return GetFieldStrength(CurrentEvaluation(), node, b);
+    }
+    CPointD GetPoyntingVector(const CResultNode& node, const CComplexVector& b, int kind) const
+    {
+        return GetPoyntingVector(CurrentEvaluation(), node, b, kind);
+    }
+    CPointD GetLorentzForce(const CResultNode& node, const CComplexVector& b, int kind) const
+    {
+        return GetLorentzForce(CurrentEvaluation(), node, b, kind);
+    }
+    CEvaluation CurrentEvaluation() const { return EvaluationIn(m_pCurBlock); }
 
     // --- ranges ---
     // Makes the block the current block and widens its ranges by the point
@@ -272,7 +332,88 @@ public:
     // then the X-Y plots and the tables.
     void NotifyFieldViews(fw::View* sender, long hint, const void* data);
 
-    // --- data ---
+    // --- the document's state ---
+    // The model's records: counts, arrays (edges and blocks by index, the
+    // block whose rectangle holds the rest of the model plane), the shared
+    // boundary buffer and the property records of the block labels.
+    int VertexCount() const { return m_nVertices; }
+    int EdgeCount() const { return m_nEdges; }
+    int BlockCount() const { return m_nBlocks; }
+    int LabelCount() const { return m_nLabels; }
+    int BlockPropsCount() const { return m_nBlockProps; }
+    int MeshNodeCount() const { return m_nMeshNodes; }
+    std::vector<CResultVertex>& Vertices() { return m_pVertices; }
+    const std::vector<CResultVertex>& Vertices() const { return m_pVertices; }
+    CResultEdge* Edges() const { return m_pEdges.get(); }
+    CResultBlock* Blocks() const { return m_pBlocks.get(); }
+    CResultBlock* BlockAt(int i) const { return &m_pBlocks[static_cast<std::size_t>(i)]; }
+    CResultEdge* EdgeAt(int i) const { return &m_pEdges[static_cast<std::size_t>(i)]; }
+    CResultBlock* OuterBlock() const { return m_pOuterBlock; }
+    std::vector<CResultEdgeNode>& BoundaryNodes() { return m_pBoundaryNodes; }
+    const std::vector<CResultEdgeNode>& BoundaryNodes() const { return m_pBoundaryNodes; }
+    std::vector<CBlockProps>& BlockProps() { return m_pBlockProps; }
+    const std::vector<CBlockProps>& BlockProps() const { return m_pBlockProps; }
+    // The problem's settings as the document shows them: the problem type,
+    // the model class, the length unit and units per metre, polar display
+    // axes, the geometric tolerance (model units), the scalar problem code
+    // (0 ES, 1 MS, 2 HT, 3 CF), axisymmetry, plane strain, the stress
+    // family's temperature link, the harmonic frequency (hertz) and phase,
+    // and the point quantities in use.
+    int ProblemType() const { return m_nProblemType; }
+    int ModelClass() const { return m_nModelClass; }
+    int LengthUnit() const { return m_nUnit; }
+    double UnitsPerMetre() const { return m_dUnitsPerMetre; }
+    bool IsPolar() const { return m_bPolar != 0; }
+    double Tolerance() const { return m_dTolerance; }
+    int FamilyCode() const { return m_nFamilyCode; }
+    bool IsAxisymmetric() const { return m_bAxisymmetric != 0; }
+    bool IsAxisymmetricMS() const { return m_bAxisymmetricMS != 0; }
+    bool IsPlaneStrain() const { return m_bPlaneStrain != 0; }
+    bool HasTemperatureLink() const { return m_bTemperatureLink != 0; }
+    double Frequency() const { return m_dFrequency; }
+    double PhaseCos() const { return m_dPhaseCos; }
+    double PhaseSin() const { return m_dPhaseSin; }
+    int QuantityCount() const { return m_nQuantities; }
+    // The document's ranges, SlotCount each (the legends and the default
+    // picture write them).
+    std::vector<float>& Minima() { return m_fMin; }
+    const std::vector<float>& Minima() const { return m_fMin; }
+    std::vector<float>& Maxima() { return m_fMax; }
+    const std::vector<float>& Maxima() const { return m_fMax; }
+
+    // Setters for the field view's phase box and the settings file, and for
+    // fixtures that build a document by hand instead of reading one (the
+    // settings of an open document change only through its commands).
+    void SetPhase(double phaseCos, double phaseSin)
+    {
+        m_dPhaseCos = phaseCos;
+        m_dPhaseSin = phaseSin;
+    }
+    void SetVertexCount(int count) { m_nVertices = count; }
+    void SetEdgeCount(int count) { m_nEdges = count; }
+    void SetBlockCount(int count) { m_nBlocks = count; }
+    void SetMeshNodeCount(int count) { m_nMeshNodes = count; }
+    void SetEdges(std::unique_ptr<CResultEdge[]> edges) { m_pEdges = std::move(edges); }
+    void SetBlocks(std::unique_ptr<CResultBlock[]> blocks) { m_pBlocks = std::move(blocks); }
+    void SetOuterBlock(CResultBlock* block) { m_pOuterBlock = block; }
+    void SetProblemType(int type) { m_nProblemType = type; }
+    void SetModelClass(int modelClass) { m_nModelClass = modelClass; }
+    void SetLengthUnit(int unit) { m_nUnit = unit; }
+    void SetUnitsPerMetre(double unitsPerMetre) { m_dUnitsPerMetre = unitsPerMetre; }
+    void SetPolar(bool polar) { m_bPolar = polar ? 1 : 0; }
+    void SetTolerance(double tolerance) { m_dTolerance = tolerance; }
+    void SetAxisymmetric(bool axisymmetric) { m_bAxisymmetric = axisymmetric ? 1 : 0; }
+    void SetAxisymmetricMS(bool axisymmetric) { m_bAxisymmetricMS = axisymmetric ? 1 : 0; }
+    void SetPlaneStrain(bool planeStrain) { m_bPlaneStrain = planeStrain ? 1 : 0; }
+    void SetTemperatureLink(bool link) { m_bTemperatureLink = link ? 1 : 0; }
+    void SetFrequency(double hertz) { m_dFrequency = hertz; }
+    void SetQuantityCount(int count) { m_nQuantities = count; }
+    // Kept until every caller passes its evaluation: the block the forwards
+    // above evaluate in.
+    CResultBlock* CurrentBlock() const { return m_pCurBlock; }
+    void SetCurrentBlock(CResultBlock* block) { m_pCurBlock = block; }
+
+    // --- data (public until every user outside the class calls the accessors above) ---
     int m_nVertices = 0, m_nEdges = 0, m_nBlocks = 0, m_nLabels = 0;
     int m_nBlockProps = 0;
     std::vector<CResultVertex> m_pVertices;
@@ -301,24 +442,7 @@ public:
     int m_nQuantities = 0;
     CResultBlock* m_pCurBlock = nullptr;
 
-    CResultBlock* BlockAt(int i) { return &m_pBlocks[static_cast<std::size_t>(i)]; }
-    CResultEdge* EdgeAt(int i) { return &m_pEdges[static_cast<std::size_t>(i)]; }
-
 private:
-    // The kernels of the three families behind GetQuantities, GetQuantity
-    // and IsQuantityUndefined.
-    CQuantityRecord ScalarRecord(const CResultNode& node) const;
-    double ScalarQuantity(int i, const CResultNode& node, double nx, double ny) const;
-    bool ScalarUndefined(int i) const;
-    CQuantityRecord StressRecord(const CResultNode& node) const;
-    // The point quantities with the strain taken in polar axes or not.
-    CQuantityRecord StressRecordIn(const CResultNode& node, bool polarMaterial) const;
-    double StressQuantity(int i, const CResultNode& node, double nx, double ny) const;
-    bool StressUndefined(int i) const;
-    CQuantityRecord HarmonicRecord(const CResultNode& node) const;
-    double HarmonicQuantity(int slot, const CResultNode& node, double nx, double ny) const;
-    bool HarmonicUndefined(int slot) const;
-
     void RegisterCommands();
     // The property data label of a model block label: the problem's data
     // documents (or the heat-transfer problem's), or the lookup of OpenFromBytes.

@@ -28,18 +28,17 @@ TEST(HarmonicQuantities, KindsOfAComplexPotential)
 {
     ShowDoc doc(HarmonicResultsFamily());
     CResultBlock block;
-    doc.m_pCurBlock = &block;
     CResultNode n;
     n.f[0] = 3;
     n.f[1] = 4;
-    EXPECT_FLOAT_EQ(doc.GetQuantities(n)[0], 3);
-    EXPECT_FLOAT_EQ(doc.GetQuantities(n)[1], 3.5355339059325f);
-    EXPECT_FLOAT_EQ(doc.GetQuantities(n)[2], 5);
-    EXPECT_NEAR(doc.GetQuantity(1, n), 5 * 0.7071067811865, 1e-6);
+    EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[0], 3);
+    EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[1], 3.5355339059325f);
+    EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[2], 5);
+    EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), 1, n), 5 * 0.7071067811865, 1e-6);
     SetPhase(doc, 90);
-    EXPECT_FLOAT_EQ(doc.GetQuantities(n)[0], 4);
+    EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[0], 4);
     SetPhase(doc, 180);
-    EXPECT_FLOAT_EQ(doc.GetQuantities(n)[0], -3);
+    EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[0], -3);
 }
 
 TEST(HarmonicQuantities, PeakVector)
@@ -85,7 +84,6 @@ TEST(HarmonicQuantities, UndefinedSlotsByBlockKind)
 {
     ShowDoc doc(HarmonicResultsFamily());
     CResultBlock block;
-    doc.m_pCurBlock = &block;
     struct Case {
         std::uint16_t flags;
         std::set<int> undefined;   // quantities among 0, 1, 8, 9, 10, 11, 16, 17, 18, 19
@@ -101,7 +99,7 @@ TEST(HarmonicQuantities, UndefinedSlotsByBlockKind)
         block.flags = k.flags;
         for (int q : {0, 1, 8, 9, 10, 11, 16, 17, 18, 19})
             for (int kind = 0; kind < (q == 19 ? 1 : 3); ++kind)
-                EXPECT_EQ(doc.IsQuantityUndefined(MakeValueIndex(q, kind)), k.undefined.count(q) == 1)
+                EXPECT_EQ(doc.IsQuantityUndefined(doc.EvaluationIn(&block), MakeValueIndex(q, kind)), k.undefined.count(q) == 1)
                     << k.flags << " q " << q << " kind " << kind;
     }
 }
@@ -113,20 +111,19 @@ TEST(HarmonicQuantities, PolarDisplayOnThePositiveYAxis)
     props.m1 = props.m2 = static_cast<float>(1 / kMu0);
     CResultBlock block;
     block.props = &props;
-    doc.m_pCurBlock = &block;
     CResultNode n;
     n.y = 2;
     n.f[2] = 0.3f;   // Re Bx
     n.f[3] = 0.7f;   // Re By
     doc.m_bPolar = 1;
-    const CQuantityRecord q = doc.GetQuantities(n);
+    const CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     EXPECT_FLOAT_EQ(q[static_cast<std::size_t>(MakeValueIndex(3, 0))], 0.7f);
     EXPECT_FLOAT_EQ(q[static_cast<std::size_t>(MakeValueIndex(4, 0))], -0.3f);
     EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(6, 0))], 0.7 / kMu0, 1e-6 * 0.7 / kMu0);
     EXPECT_FLOAT_EQ(q[static_cast<std::size_t>(MakeValueIndex(20, 0))], 1.0f);
     // The contour components of B along the normal (0, 1).
-    EXPECT_NEAR(doc.GetQuantity(MakeValueIndex(21, 0), n, 0, 1), 0.7, 1e-6);
-    EXPECT_NEAR(doc.GetQuantity(MakeValueIndex(22, 0), n, 0, 1), -0.3, 1e-6);
+    EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), MakeValueIndex(21, 0), n, 0, 1), 0.7, 1e-6);
+    EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), MakeValueIndex(22, 0), n, 0, 1), -0.3, 1e-6);
 }
 
 TEST(HarmonicQuantities, APolarMaterialTurnsBIntoHThroughItsAxesForEveryCaller)
@@ -144,7 +141,6 @@ TEST(HarmonicQuantities, APolarMaterialTurnsBIntoHThroughItsAxesForEveryCaller)
     CResultBlock block;
     block.flags = CResultBlock::Active;
     block.props = &props;
-    doc.m_pCurBlock = &block;
     const CComplexVector B{0.3f, 0.7f, -0.2f, 0.1f};
     for (const CPointD& at : {CPointD(1, 0), CPointD(0, 2), CPointD(1.5, 1.5), CPointD(-0.4, 1.1), CPointD(-2, -0.7)}) {
         SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
@@ -163,7 +159,7 @@ TEST(HarmonicQuantities, APolarMaterialTurnsBIntoHThroughItsAxesForEveryCaller)
         n.f[5] = B.iy;
         const double tol = 1e-5;
         // The field strength of the picture and the integrals.
-        const CComplexVector h = doc.GetFieldStrength(n, B);
+        const CComplexVector h = doc.GetFieldStrength(doc.EvaluationIn(&block), n, B);
         EXPECT_NEAR(h.rx, H.rx, tol);
         EXPECT_NEAR(h.ry, H.ry, tol);
         EXPECT_NEAR(h.ix, H.ix, tol);
@@ -171,22 +167,22 @@ TEST(HarmonicQuantities, APolarMaterialTurnsBIntoHThroughItsAxesForEveryCaller)
         // The values window (Cartesian display) at phases 0 and 90.
         doc.m_bPolar = 0;
         SetPhase(doc, 0);
-        CQuantityRecord q = doc.GetQuantities(n);
+        CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
         EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(6, 0))], H.rx, tol);
         EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(7, 0))], H.ry, tol);
         SetPhase(doc, 90);
-        q = doc.GetQuantities(n);
+        q = doc.GetQuantities(doc.EvaluationIn(&block), n);
         EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(6, 0))], H.ix, tol);
         EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(7, 0))], H.iy, tol);
         SetPhase(doc, 0);
         // The normal component along a contour.
-        EXPECT_NEAR(doc.GetQuantity(MakeValueIndex(23, 0), n, 0.6f, 0.8f), 0.6 * H.rx + 0.8 * H.ry, tol);
+        EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), MakeValueIndex(23, 0), n, 0.6f, 0.8f), 0.6 * H.rx + 0.8 * H.ry, tol);
         // The time-averaged Poynting vector (-E Hy, E Hx) / 2 with E = -j w A.
         const CComplex E(w * n.f[1], -w * n.f[0]);
-        const CPointD S = doc.GetPoyntingVector(n, B, 1);
+        const CPointD S = doc.GetPoyntingVector(doc.EvaluationIn(&block), n, B, 1);
         EXPECT_NEAR(S.x, -0.5 * (E.re * H.ry + E.im * H.iy), tol * w);
         EXPECT_NEAR(S.y, 0.5 * (E.re * H.rx + E.im * H.ix), tol * w);
-        EXPECT_NEAR(doc.GetQuantities(n)[static_cast<std::size_t>(MakeValueIndex(14, 1))], S.x, tol * w);
+        EXPECT_NEAR(doc.GetQuantities(doc.EvaluationIn(&block), n)[static_cast<std::size_t>(MakeValueIndex(14, 1))], S.x, tol * w);
     }
 }
 
@@ -205,7 +201,6 @@ TEST(HarmonicQuantities, SkinEffectInAConductingHalfSpace)
     CResultBlock block;
     block.flags = CResultBlock::Active | CResultBlock::Conducting;
     block.props = &props;
-    doc.m_pCurBlock = &block;
     auto node = [&](double x) {
         CResultNode n;
         n.x = static_cast<float>(x);
@@ -217,16 +212,16 @@ TEST(HarmonicQuantities, SkinEffectInAConductingHalfSpace)
     };
     auto phaseOfEddy = [&](const CResultNode& n) {
         SetPhase(doc, 0);
-        const double re = doc.GetQuantity(MakeValueIndex(10, 0), n);
+        const double re = doc.GetQuantity(doc.EvaluationIn(&block), MakeValueIndex(10, 0), n);
         SetPhase(doc, 90);
-        const double im = doc.GetQuantity(MakeValueIndex(10, 0), n);
+        const double im = doc.GetQuantity(doc.EvaluationIn(&block), MakeValueIndex(10, 0), n);
         SetPhase(doc, 0);
         return std::atan2(im, re);
     };
     const double j0 = w * sigma;
     for (double x : {0.0, 0.5 * delta, delta, 2 * delta}) {
         const CResultNode n = node(x);
-        const CQuantityRecord q = doc.GetQuantities(n);
+        const CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
         const double peak = j0 * std::exp(-x / delta);
         EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(10, 2))], peak, 1e-5 * j0) << x;
         EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(8, 2))], peak, 1e-5 * j0) << x;
@@ -242,9 +237,9 @@ TEST(HarmonicQuantities, SkinEffectInAConductingHalfSpace)
     double sum = 0;
     for (int i = 0; i < 360; ++i) {
         SetPhase(doc, i);
-        sum += doc.GetQuantity(MakeValueIndex(11, 0), n);
+        sum += doc.GetQuantity(doc.EvaluationIn(&block), MakeValueIndex(11, 0), n);
     }
-    EXPECT_NEAR(sum / 360, doc.GetQuantity(MakeValueIndex(11, 1), n), 1e-4 * j0 * j0 / sigma);
+    EXPECT_NEAR(sum / 360, doc.GetQuantity(doc.EvaluationIn(&block), MakeValueIndex(11, 1), n), 1e-4 * j0 * j0 / sigma);
 }
 
 TEST(HarmonicQuantities, ARecordBelongsToItsCallerAndSurvivesANestedEvaluation)
@@ -253,17 +248,16 @@ TEST(HarmonicQuantities, ARecordBelongsToItsCallerAndSurvivesANestedEvaluation)
     // redraw during a long loop evaluates nodes of its own).
     ShowDoc doc(HarmonicResultsFamily());
     CResultBlock block;
-    doc.m_pCurBlock = &block;
     CResultNode first, second;
     first.f[0] = 3;
     first.f[1] = 4;
     second.f[0] = -7;
-    const CQuantityRecord record = doc.GetQuantities(first);
-    const CQuantityRecord nested = doc.GetQuantities(second);
+    const CQuantityRecord record = doc.GetQuantities(doc.EvaluationIn(&block), first);
+    const CQuantityRecord nested = doc.GetQuantities(doc.EvaluationIn(&block), second);
     EXPECT_FLOAT_EQ(record[2], 5);
     EXPECT_FLOAT_EQ(nested[2], 7);
-    EXPECT_EQ(doc.GetQuantity(88, first), 0.0);   // past the contour slots
-    EXPECT_EQ(doc.GetQuantity(83, first), 0.0);   // the sample point is no node value
+    EXPECT_EQ(doc.GetQuantity(doc.EvaluationIn(&block), 88, first), 0.0);   // past the contour slots
+    EXPECT_EQ(doc.GetQuantity(doc.EvaluationIn(&block), 83, first), 0.0);   // the sample point is no node value
 }
 
 TEST(HarmonicQuantities, AxisymmetricCurrentDensitiesDivideByTheRadiusY)
@@ -282,17 +276,16 @@ TEST(HarmonicQuantities, AxisymmetricCurrentDensitiesDivideByTheRadiusY)
     CResultBlock block;
     block.flags = CResultBlock::Conducting | CResultBlock::HasSource;
     block.props = &props;
-    doc.m_pCurBlock = &block;
     CResultNode n;
     n.x = 700;   // far along the axis: no influence
     n.y = 50;    // 0.5 m
     n.f[1] = 1e-3f;   // Im A
-    EXPECT_NEAR(doc.GetEddyCurrentDensity(n).re, w * sigma * 1e-3 / 0.5, 1e-6 * w * sigma * 1e-3 / 0.5);
-    EXPECT_NEAR(doc.GetSourceCurrentDensity(n).re, 2 / 0.5, 1e-12);
-    EXPECT_NEAR(doc.GetVoltage().re, 2 * 2 * 3.141592653589793 / sigma, 1e-15);
+    EXPECT_NEAR(doc.GetEddyCurrentDensity(doc.EvaluationIn(&block), n).re, w * sigma * 1e-3 / 0.5, 1e-6 * w * sigma * 1e-3 / 0.5);
+    EXPECT_NEAR(doc.GetSourceCurrentDensity(doc.EvaluationIn(&block), n).re, 2 / 0.5, 1e-12);
+    EXPECT_NEAR(doc.GetVoltage(doc.EvaluationIn(&block)).re, 2 * 2 * 3.141592653589793 / sigma, 1e-15);
     n.y = 0;
-    EXPECT_EQ(doc.GetEddyCurrentDensity(n).re, 0.0);
-    EXPECT_EQ(doc.GetSourceCurrentDensity(n).re, 2.0);
+    EXPECT_EQ(doc.GetEddyCurrentDensity(doc.EvaluationIn(&block), n).re, 0.0);
+    EXPECT_EQ(doc.GetSourceCurrentDensity(doc.EvaluationIn(&block), n).re, 2.0);
 }
 
 TEST(HarmonicQuantities, LorentzForceOfAConductorInAFieldMomentaryAverageAndPeak)
@@ -309,7 +302,6 @@ TEST(HarmonicQuantities, LorentzForceOfAConductorInAFieldMomentaryAverageAndPeak
     CResultBlock block;
     block.flags = CResultBlock::Conducting | CResultBlock::HasSource;
     block.props = &props;
-    doc.m_pCurBlock = &block;
     CResultNode n;
     n.x = 1;
     n.f[3] = static_cast<float>(b0);   // Re By
@@ -318,19 +310,19 @@ TEST(HarmonicQuantities, LorentzForceOfAConductorInAFieldMomentaryAverageAndPeak
         double fx;
     };
     for (const Case& c : {Case{0, -jz * b0}, {1, -jz * b0 / 2}, {2, -jz * b0}}) {
-        const CPointD f = doc.GetLorentzForce(n, {0, b0, 0, 0}, c.kind);
+        const CPointD f = doc.GetLorentzForce(doc.EvaluationIn(&block), n, {0, b0, 0, 0}, c.kind);
         EXPECT_NEAR(f.x, c.fx, 1e-9 * jz * b0) << c.kind;
         EXPECT_NEAR(f.y, 0, 1e-9 * jz * b0) << c.kind;
-        const CPointD s = doc.GetPoyntingVector(n, {0, b0, 0, 0}, c.kind);
+        const CPointD s = doc.GetPoyntingVector(doc.EvaluationIn(&block), n, {0, b0, 0, 0}, c.kind);
         EXPECT_NEAR(s.x, c.fx * nu / sigma, 1e-9 * jz * b0 * nu / sigma) << c.kind;
     }
     // The peak is the largest momentary value over a period.
     double largest = 0;
     for (int i = 0; i < 360; ++i) {
         SetPhase(doc, i);
-        largest = std::max(largest, std::abs(doc.GetLorentzForce(n, {0, b0, 0.1, 0.2}, 0).x));
+        largest = std::max(largest, std::abs(doc.GetLorentzForce(doc.EvaluationIn(&block), n, {0, b0, 0.1, 0.2}, 0).x));
     }
-    EXPECT_NEAR(std::abs(doc.GetLorentzForce(n, {0, b0, 0.1, 0.2}, 2).x), largest, 1e-3 * largest);
+    EXPECT_NEAR(std::abs(doc.GetLorentzForce(doc.EvaluationIn(&block), n, {0, b0, 0.1, 0.2}, 2).x), largest, 1e-3 * largest);
 }
 
 TEST(HarmonicQuantities, BlockRangesSkipTheUndefinedSlots)

@@ -71,8 +71,7 @@ TEST(LocalValues, AtANodeThePointGetsTheNodesRecord)
     const std::vector<CResultNode> nodes = NodesOf(doc, block);
     ASSERT_EQ(nodes.size(), 36u);
     for (const CResultNode& n : nodes) {
-        doc.m_pCurBlock = &block;
-        const CQuantityRecord expected = doc.GetQuantities(n);
+        const CQuantityRecord expected = doc.GetQuantities(doc.EvaluationIn(&block), n);
         ShowDoc::PointRecord point;
         CQuantityRecord values;
         ASSERT_TRUE(doc.GetValuesAt(values, n.x, n.y, &point)) << n.x << ", " << n.y;

@@ -250,8 +250,7 @@ TEST(Picking, InterpolationIsExactForAffineFields)
 
     // Corner values, sorted.
     CResultMeshSide* e = FindElementInBlock(doc, block, 0.3, 0.3);
-    doc.m_pCurBlock = &block;
-    std::array<CTriangleCorner, 3> c = TriangleCornerValues(doc, e, 0);
+    std::array<CTriangleCorner, 3> c = TriangleCornerValues(doc, doc.EvaluationIn(&block), e, 0);
     SortTriangleByValue(c.data());
     EXPECT_LE(c[0].value, c[1].value);
     EXPECT_LE(c[1].value, c[2].value);

@@ -58,9 +58,8 @@ protected:
             CResultBlock& block = *doc.BlockAt(i);
             if (!(block.flags & CResultBlock::Active))
                 continue;
-            doc.m_pCurBlock = &block;
             for (const CResultNode& n : block.inner)
-                visit(block, n, doc.GetQuantities(n));
+                visit(block, n, doc.GetQuantities(doc.EvaluationIn(&block), n));
         }
     }
 };
@@ -106,17 +105,16 @@ TEST_F(ScalarQuantities, CoaxialCapacitorFieldDisplacementAndEnergyDensity)
         if ((doc->BlockAt(i)->flags & CResultBlock::Active) && !doc->BlockAt(i)->inner.empty())
             block = doc->BlockAt(i);
     ASSERT_NE(block, nullptr);
-    doc->m_pCurBlock = block;
     doc->m_bPolar = 0;
     const CResultNode& n = block->inner.front();
-    const CQuantityRecord q = doc->GetQuantities(n);
+    const CQuantityRecord q = doc->GetQuantities(doc->EvaluationIn(block), n);
     for (int i = 0; i < 14; ++i)
-        EXPECT_EQ(doc->GetQuantity(i, n), q[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(doc->GetQuantity(doc->EvaluationIn(block), i, n), q[static_cast<std::size_t>(i)]) << i;
     const double r = std::hypot(n.x, n.y), nx = n.x / r, ny = n.y / r;
-    EXPECT_NEAR(doc->GetQuantity(14, n, nx, ny), (n.f[1] * nx + n.f[2] * ny), 1e-3);
-    EXPECT_NEAR(doc->GetQuantity(16, n, nx, ny), eps * doc->GetQuantity(14, n, nx, ny), 1e-6 * q[4]);
-    EXPECT_NEAR(doc->GetQuantity(15, n, 1, 0), n.f[2], 1e-3);
-    EXPECT_EQ(doc->GetQuantity(18, n), 0.0);
+    EXPECT_NEAR(doc->GetQuantity(doc->EvaluationIn(block), 14, n, nx, ny), (n.f[1] * nx + n.f[2] * ny), 1e-3);
+    EXPECT_NEAR(doc->GetQuantity(doc->EvaluationIn(block), 16, n, nx, ny), eps * doc->GetQuantity(doc->EvaluationIn(block), 14, n, nx, ny), 1e-6 * q[4]);
+    EXPECT_NEAR(doc->GetQuantity(doc->EvaluationIn(block), 15, n, 1, 0), n.f[2], 1e-3);
+    EXPECT_EQ(doc->GetQuantity(doc->EvaluationIn(block), 18, n), 0.0);
 }
 
 TEST_F(ScalarQuantities, FieldGradientOfAQuadraticPotentialInDisplayAxesAndPrincipalValues)
@@ -129,7 +127,6 @@ TEST_F(ScalarQuantities, FieldGradientOfAQuadraticPotentialInDisplayAxesAndPrinc
     props.m1 = props.m2 = static_cast<float>(kEpsilon0);
     CResultBlock block;
     block.props = &props;
-    doc.m_pCurBlock = &block;
     CResultNode n;
     n.x = 3;
     n.y = 4;
@@ -137,14 +134,14 @@ TEST_F(ScalarQuantities, FieldGradientOfAQuadraticPotentialInDisplayAxesAndPrinc
     n.f[3] = gxx;
     n.f[4] = gyy;
     n.f[5] = gxy;
-    CQuantityRecord q = doc.GetQuantities(n);
+    CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     EXPECT_FLOAT_EQ(q[9], gxx);
     EXPECT_FLOAT_EQ(q[10], gyy);
     EXPECT_FLOAT_EQ(q[11], gxy);
     EXPECT_FLOAT_EQ(q[12], std::sqrt(5.0f));
     EXPECT_FLOAT_EQ(q[13], -std::sqrt(5.0f));
     doc.m_bPolar = 1;
-    q = doc.GetQuantities(n);
+    q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     // Radial direction (0.6, 0.8): Grr = c^2 Gxx + s^2 Gyy + 2 c s Gxy.
     EXPECT_NEAR(q[9], 0.36 * gxx + 0.64 * gyy + 2 * 0.48 * gxy, 1e-6);
     EXPECT_NEAR(q[9] + q[10], gxx + gyy, 1e-6);                                  // trace kept
@@ -187,7 +184,6 @@ TEST_F(ScalarQuantities, ABHCurveMaterialTakesItsPermeabilityFromTheSecant)
     props.curve = CSplineCurve({{0, 0, s1, 0, 0}, {1, s1, s2, 0, 0}});
     CResultBlock block;
     block.props = &props;
-    doc.m_pCurBlock = &block;
     struct Case {
         float bx, by;
         double secant, energy;
@@ -202,7 +198,7 @@ TEST_F(ScalarQuantities, ABHCurveMaterialTakesItsPermeabilityFromTheSecant)
         n.x = 1;
         n.f[1] = c.bx;
         n.f[2] = c.by;
-        const CQuantityRecord q = doc.GetQuantities(n);
+        const CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
         EXPECT_NEAR(q[7], 1 / (c.secant * kMu0), 1e-4 / (c.secant * kMu0)) << c.bx;
         EXPECT_NEAR(q[8], c.energy, 1e-4 * c.energy + 1e-9) << c.bx;
         EXPECT_NEAR(q[4], c.secant * std::hypot(c.bx, c.by), 1e-3) << c.bx;
@@ -210,9 +206,9 @@ TEST_F(ScalarQuantities, ABHCurveMaterialTakesItsPermeabilityFromTheSecant)
     // Axisymmetric: slot 0 is the flux function 2 pi r A.
     CResultNode n;
     n.f[0] = 0.5f;
-    EXPECT_FLOAT_EQ(doc.GetQuantities(n)[0], 0.5f);
+    EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[0], 0.5f);
     doc.m_bAxisymmetricMS = 1;
-    EXPECT_FLOAT_EQ(doc.GetQuantities(n)[0], static_cast<float>(2 * 3.141592653589793 * 0.5));
+    EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[0], static_cast<float>(2 * 3.141592653589793 * 0.5));
 }
 
 TEST_F(ScalarQuantities, PolarMaterialAxesAndIsotropicMaterialGiveTheSameComponents)
@@ -228,28 +224,27 @@ TEST_F(ScalarQuantities, PolarMaterialAxesAndIsotropicMaterialGiveTheSameCompone
     polar.m2 = 5;
     CResultBlock block;
     block.props = &polar;
-    doc.m_pCurBlock = &block;
     CResultNode n;
     n.x = 0;
     n.y = 2;
     n.f[1] = 0;
     n.f[2] = 1;
-    CPointD f = doc.GetFlux(n, {0, 1});
+    CPointD f = doc.GetFlux(doc.EvaluationIn(&block), n, {0, 1});
     EXPECT_NEAR(f.x, 0, 1e-12);
     EXPECT_NEAR(f.y, 2, 1e-12);
-    f = doc.GetFlux(n, {1, 0});   // tangential
+    f = doc.GetFlux(doc.EvaluationIn(&block), n, {1, 0});   // tangential
     EXPECT_NEAR(f.x, 5, 1e-12);
-    CQuantityRecord q = doc.GetQuantities(n);
+    CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     EXPECT_FLOAT_EQ(q[5], 0);
     EXPECT_FLOAT_EQ(q[6], 2);
     EXPECT_FLOAT_EQ(q[7], static_cast<float>(5 / kEpsilon0));   // the larger value
     doc.m_bPolar = 1;
-    q = doc.GetQuantities(n);
+    q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     EXPECT_FLOAT_EQ(q[2], 1);   // radial
     EXPECT_FLOAT_EQ(q[5], 2);
     // At the origin nothing is turned.
     n.y = 0;
-    EXPECT_NEAR(doc.GetFlux(n, {1, 0}).x, 2, 1e-12);
+    EXPECT_NEAR(doc.GetFlux(doc.EvaluationIn(&block), n, {1, 0}).x, 2, 1e-12);
     // The same material value along both polar axes equals the Cartesian one.
     polar.m2 = 2;
     n.x = 3;
@@ -257,9 +252,9 @@ TEST_F(ScalarQuantities, PolarMaterialAxesAndIsotropicMaterialGiveTheSameCompone
     n.f[1] = 0.7f;
     n.f[2] = -0.2f;
     doc.m_bPolar = 0;
-    const CQuantityRecord p = doc.GetQuantities(n);
+    const CQuantityRecord p = doc.GetQuantities(doc.EvaluationIn(&block), n);
     polar.flags = CBlockProps::ScMaterial;
-    const CQuantityRecord c = doc.GetQuantities(n);
+    const CQuantityRecord c = doc.GetQuantities(doc.EvaluationIn(&block), n);
     for (int i = 0; i < 9; ++i)
         EXPECT_FLOAT_EQ(p[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i)]) << i;
 }
@@ -286,8 +281,8 @@ TEST_F(ScalarQuantities, CompositeWallCarriesOneHeatFluxAndSkipsTheEnergyDensity
     EXPECT_NEAR(q0, q1, 0.02 * q0);
     EXPECT_NEAR(gradient[1] / count[1] / (gradient[0] / count[0]), 0.7 / 0.04, 0.02 * 0.7 / 0.04);
     // The energy density is no quantity of heat transfer: its range stays empty.
-    EXPECT_TRUE(doc->IsQuantityUndefined(8));
-    EXPECT_FALSE(doc->IsQuantityUndefined(4));
+    EXPECT_TRUE(doc->IsQuantityUndefined(doc->EvaluationIn(nullptr), 8));
+    EXPECT_FALSE(doc->IsQuantityUndefined(doc->EvaluationIn(nullptr), 4));
     EXPECT_EQ(doc->m_fMin[8], FLT_MAX);
     EXPECT_EQ(doc->m_fMax[8], -FLT_MAX);
     EXPECT_NEAR(doc->m_fMin[4], q0, 0.05 * q0);
@@ -308,7 +303,7 @@ TEST_F(ScalarQuantities, ResistorCurrentDensityAndJouleHeat)
         ++count;
     });
     EXPECT_GT(count, 5);
-    EXPECT_FALSE(doc->IsQuantityUndefined(8));
+    EXPECT_FALSE(doc->IsQuantityUndefined(doc->EvaluationIn(nullptr), 8));
     EXPECT_NEAR(doc->m_fMax[8], sigma * e * e, 0.03 * sigma * e * e);
 }
 

@@ -52,10 +52,9 @@ TEST_F(StressExampleQuantities, ThickCylinderFollowsLame)
         CResultBlock& block = *doc->BlockAt(i);
         if (!(block.flags & CResultBlock::Active))
             continue;
-        doc->m_pCurBlock = &block;
         for (const CResultNode& n : block.inner) {
             const double r = std::hypot(n.x, n.y);
-            const CQuantityRecord q = doc->GetQuantities(n);
+            const CQuantityRecord q = doc->GetQuantities(doc->EvaluationIn(&block), n);
             const double sr = A - B / (r * r), st = A + B / (r * r), sz = nu * (sr + st);
             ASSERT_NEAR(q[8], nu * (q[9] + q[10]), 1e-4 * p);
             ASSERT_NEAR(q[12], ur(r), 0.02 * ur(a));

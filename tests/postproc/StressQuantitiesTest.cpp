@@ -84,14 +84,13 @@ TEST(StressQuantities, LameCylinderInPlaneStrainAndPlaneStress)
             EXPECT_EQ(props.flags & CBlockProps::SaPolarElastic, 0);
             CResultBlock block;
             block.props = &props;
-            doc.m_pCurBlock = &block;
             for (double r : {0.05, 0.06, 0.08, 0.1}) {
                 for (double phi : {0.0, 0.4, 1.2}) {
                     const CResultNode n = LameNode(lame, r, phi, planeStrain != 0);
                     const double sr = lame.Radial(r), st = lame.Hoop(r), sz = planeStrain ? kNu * (sr + st) : 0.0;
                     const double tol = 1e-5 * lame.p;
                     doc.m_bPolar = 1;
-                    const CQuantityRecord q = doc.GetQuantities(n);
+                    const CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
                     EXPECT_NEAR(q[9], sr, tol);
                     EXPECT_NEAR(q[10], st, tol);
                     EXPECT_NEAR(q[11], 0, tol);
@@ -114,19 +113,19 @@ TEST(StressQuantities, LameCylinderInPlaneStrainAndPlaneStress)
                     EXPECT_NEAR(q[20], planeStrain ? 0.0 : -kNu / kE * (sr + st), 1e-5 * std::abs(er));
                     // Cartesian display: the tensor invariants are kept.
                     doc.m_bPolar = 0;
-                    const CQuantityRecord c = doc.GetQuantities(n);
+                    const CQuantityRecord c = doc.GetQuantities(doc.EvaluationIn(&block), n);
                     EXPECT_NEAR(c[9] + c[10], sr + st, tol);
                     EXPECT_FLOAT_EQ(c[2], q[2]);
                     // The contour components with the radial normal are sigma r and sigma theta.
                     const double nx = std::cos(phi), ny = std::sin(phi);
-                    EXPECT_NEAR(doc.GetQuantity(21, n, nx, ny), sr, tol);
-                    EXPECT_NEAR(doc.GetQuantity(22, n, nx, ny), st, tol);
-                    EXPECT_NEAR(doc.GetQuantity(23, n, nx, ny), 0, tol);
-                    EXPECT_NEAR(doc.GetQuantity(27, n, nx, ny), u, 1e-6 * u);
-                    EXPECT_NEAR(doc.GetQuantity(28, n, nx, ny), 0, 1e-6 * u);
-                    EXPECT_EQ(doc.GetQuantity(29, n, nx, ny), 0.0);
+                    EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), 21, n, nx, ny), sr, tol);
+                    EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), 22, n, nx, ny), st, tol);
+                    EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), 23, n, nx, ny), 0, tol);
+                    EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), 27, n, nx, ny), u, 1e-6 * u);
+                    EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), 28, n, nx, ny), 0, 1e-6 * u);
+                    EXPECT_EQ(doc.GetQuantity(doc.EvaluationIn(&block), 29, n, nx, ny), 0.0);
                     for (int i : {1, 2, 6, 7, 8, 9, 10, 12, 15})
-                        EXPECT_NEAR(doc.GetQuantity(i, n), c[static_cast<std::size_t>(i)], 1e-6 * std::abs(c[static_cast<std::size_t>(i)]) + 1e-9) << i;
+                        EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), i, n), c[static_cast<std::size_t>(i)], 1e-6 * std::abs(c[static_cast<std::size_t>(i)]) + 1e-9) << i;
                 }
             }
         }
@@ -157,9 +156,8 @@ TEST(StressQuantities, MohrAndPragerWithTensionAndCompressionAllowables)
     EXPECT_NEAR(props.mohrRatio, 1.0 / 3, 1e-7);
     CResultBlock block;
     block.props = &props;
-    doc.m_pCurBlock = &block;
     const CResultNode n = LameNode(Lame(), 0.06, 0.3, true);
-    const CQuantityRecord q = doc.GetQuantities(n);
+    const CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     double a = q[6], b = q[7], c = q[8];
     SortDescending3(a, b, c);
     EXPECT_NEAR(q[3], a - c / 3, 1e-5 * q[3]);
@@ -169,7 +167,7 @@ TEST(StressQuantities, MohrAndPragerWithTensionAndCompressionAllowables)
     // Equal tension and compression: k = 1.
     props.allowable[kAllowCompressionX] = props.allowable[kAllowCompressionY] = 1e8f;
     doc.ComputeMaterialCoefficients(props);
-    const CQuantityRecord e = doc.GetQuantities(n);
+    const CQuantityRecord e = doc.GetQuantities(doc.EvaluationIn(&block), n);
     EXPECT_EQ(e[3], e[1]);
     EXPECT_EQ(e[4], e[2]);
 }
@@ -200,16 +198,15 @@ TEST(StressQuantities, TsaiHillIndexTableAndUndefinedQuantities)
     ShowDoc doc(StressResultsFamily());
     CResultBlock block;
     block.props = &p;
-    doc.m_pCurBlock = &block;
     p.allowable[kAllowTensionX] = p.allowable[kAllowTensionY] = 0;
-    EXPECT_TRUE(doc.IsQuantityUndefined(5));   // compression and negative shear alone do not count
+    EXPECT_TRUE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 5));   // compression and negative shear alone do not count
     p.allowable[kAllowShearPositive] = 1;
-    EXPECT_FALSE(doc.IsQuantityUndefined(5));
-    EXPECT_FALSE(doc.IsQuantityUndefined(14));
+    EXPECT_FALSE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 5));
+    EXPECT_FALSE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 14));
     doc.m_bTemperatureLink = 1;
-    EXPECT_TRUE(doc.IsQuantityUndefined(14));
+    EXPECT_TRUE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 14));
     block.flags = CResultBlock::Thermal;
-    EXPECT_FALSE(doc.IsQuantityUndefined(14));
+    EXPECT_FALSE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 14));
 
     for (auto v : {std::array<double, 3>{1, 2, 3}, {3, 1, 2}, {2, 3, 1}, {1, 3, 2}, {3, 2, 1}, {2, 1, 3}}) {
         SortDescending3(v[0], v[1], v[2]);
@@ -225,7 +222,7 @@ TEST(StressQuantities, AxisymmetricHoopStrainFromTheRadialDisplacementAndOnTheAx
     n.x = 0.3f;
     n.y = 0.5f;   // the radius
     n.f[1] = 1e-4f;
-    EXPECT_NEAR(doc.GetStrainZ(n, {1e-5, 3e-5, 0}), 2e-4, 1e-10);
+    EXPECT_NEAR(doc.GetStrainZ(doc.EvaluationIn(nullptr), n, {1e-5, 3e-5, 0}), 2e-4, 1e-10);
     n.y = 0;
-    EXPECT_NEAR(doc.GetStrainZ(n, {1e-5, 3e-5, 0}), 3e-5, 1e-12);
+    EXPECT_NEAR(doc.GetStrainZ(doc.EvaluationIn(nullptr), n, {1e-5, 3e-5, 0}), 3e-5, 1e-12);
 }

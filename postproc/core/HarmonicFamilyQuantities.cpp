@@ -1,9 +1,13 @@
-// The field quantities of time-harmonic magnetics: every quantity as a
-// momentary value at the document's phase, an RMS or time-average value, or
-// a peak value, at a node of the current block.
+// The point quantities of time-harmonic magnetics (CHarmonicFamily): every
+// quantity as a momentary value at the evaluation's phase, an RMS or
+// time-average value, or a peak value, at a node of the evaluation's block;
+// and the document's harmonic rules they are made of (current densities,
+// field strength, Poynting vector, Lorentz force), which the picture and the
+// integrals use as well.
 #include <algorithm>
 #include <cmath>
 
+#include "postproc/core/HarmonicFamily.h"
 #include "postproc/core/ShowDoc.h"
 
 namespace {
@@ -60,19 +64,19 @@ CPointD CrossKind(CComplex a, const CComplexVector& b, int kind, double cosPhase
 
 }  // namespace
 
-double ShowDoc::ScalarKind(CComplex z, int kind) const
+double ShowDoc::ScalarKind(const CEvaluation& ev, CComplex z, int kind)
 {
     switch (kind) {
-    case 0: return AtPhase(z);
+    case 0: return AtPhase(ev, z);
     case 1: return Abs(z) * kRmsFactor;
     default: return Abs(z);
     }
 }
 
-double ShowDoc::MagnitudeKind(const CComplexVector& v, int kind) const
+double ShowDoc::MagnitudeKind(const CEvaluation& ev, const CComplexVector& v, int kind)
 {
     switch (kind) {
-    case 0: return std::hypot(v.rx * m_dPhaseCos + v.ix * m_dPhaseSin, v.ry * m_dPhaseCos + v.iy * m_dPhaseSin);
+    case 0: return std::hypot(v.rx * ev.phaseCos + v.ix * ev.phaseSin, v.ry * ev.phaseCos + v.iy * ev.phaseSin);
     case 1: return std::sqrt(v.rx * v.rx + v.ry * v.ry + v.ix * v.ix + v.iy * v.iy) * kRmsFactor;
     default: {
         const CPointD p = PeakVector(v);
@@ -85,32 +89,32 @@ namespace {
 bool Conducting(const CResultBlock* b) { return b && (b->flags & CResultBlock::Conducting); }
 }  // namespace
 
-CComplex ShowDoc::GetVoltage() const
+CComplex ShowDoc::GetVoltage(const CEvaluation& ev) const
 {
-    if (!Conducting(m_pCurBlock))
+    if (!Conducting(ev.block))
         return {};
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     if (p.conductivity == 0.0f)
         return {};
     const double scale = (m_bAxisymmetric ? kTwoPi : 1.0) / p.conductivity;
     return {p.sourceRe * scale, p.sourceIm * scale};
 }
 
-CComplex ShowDoc::GetSourceCurrentDensity(const CResultNode& node) const
+CComplex ShowDoc::GetSourceCurrentDensity(const CEvaluation& ev, const CResultNode& node) const
 {
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     CComplex s(p.sourceRe, p.sourceIm);
     const double r = RadiusMetres(node);
-    if (m_bAxisymmetric && Conducting(m_pCurBlock) && r != 0.0)
+    if (m_bAxisymmetric && Conducting(ev.block) && r != 0.0)
         s = {s.re / r, s.im / r};
     return s;
 }
 
-CComplex ShowDoc::GetEddyCurrentDensity(const CResultNode& node) const
+CComplex ShowDoc::GetEddyCurrentDensity(const CEvaluation& ev, const CResultNode& node) const
 {
-    if (!Conducting(m_pCurBlock))
+    if (!Conducting(ev.block))
         return {};
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     const double w = static_cast<float>(static_cast<double>(p.conductivity) * -2.0 * m_dFrequency * 3.14159265358979323846);
     CComplex j(-w * node.f[1], w * node.f[0]);
     if (m_bAxisymmetric) {
@@ -122,16 +126,16 @@ CComplex ShowDoc::GetEddyCurrentDensity(const CResultNode& node) const
     return j;
 }
 
-CComplex ShowDoc::GetTotalCurrentDensity(const CResultNode& node) const
+CComplex ShowDoc::GetTotalCurrentDensity(const CEvaluation& ev, const CResultNode& node) const
 {
-    return GetSourceCurrentDensity(node) + GetEddyCurrentDensity(node);
+    return GetSourceCurrentDensity(ev, node) + GetEddyCurrentDensity(ev, node);
 }
 
-CComplex ShowDoc::GetElectricField(const CResultNode& node) const
+CComplex ShowDoc::GetElectricField(const CEvaluation& ev, const CResultNode& node) const
 {
-    const CBlockProps& p = PropsOf(m_pCurBlock);
-    if (Conducting(m_pCurBlock) && p.conductivity != 0.0f) {
-        const CComplex j = GetTotalCurrentDensity(node);
+    const CBlockProps& p = PropsOf(ev.block);
+    if (Conducting(ev.block) && p.conductivity != 0.0f) {
+        const CComplex j = GetTotalCurrentDensity(ev, node);
         return {j.re / p.conductivity, j.im / p.conductivity};
     }
     const double w = kTwoPi * m_dFrequency;
@@ -140,9 +144,9 @@ CComplex ShowDoc::GetElectricField(const CResultNode& node) const
 
 // H of the Cartesian B at the node, in Cartesian axes: the one source of H
 // for the values, the picture and the integrals.
-CComplexVector ShowDoc::GetFieldStrength(const CResultNode& node, const CComplexVector& b) const
+CComplexVector ShowDoc::GetFieldStrength(const CEvaluation& ev, const CResultNode& node, const CComplexVector& b) const
 {
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     if (!HasPolarAxes(p))
         return StrengthInMaterialAxes(p, b);
     // The reluctivities hold along the radius and the angle at the node.
@@ -150,13 +154,13 @@ CComplexVector ShowDoc::GetFieldStrength(const CResultNode& node, const CComplex
     return RotateComplexVector(StrengthInMaterialAxes(p, polar), node.x, node.y, -1);
 }
 
-double ShowDoc::GetEnergyDensity(const CComplexVector& b, int kind) const
+double ShowDoc::GetEnergyDensity(const CEvaluation& ev, const CComplexVector& b, int kind) const
 {
-    const CComplexVector h = StrengthInMaterialAxes(PropsOf(m_pCurBlock), b);
+    const CComplexVector h = StrengthInMaterialAxes(PropsOf(ev.block), b);
     const double rr = h.rx * b.rx + h.ry * b.ry, ii = h.ix * b.ix + h.iy * b.iy;
     switch (kind) {
     case 0: {
-        const double c = m_dPhaseCos, s = m_dPhaseSin;
+        const double c = ev.phaseCos, s = ev.phaseSin;
         return ((h.rx * c + h.ix * s) * (b.rx * c + b.ix * s) + (h.ry * c + h.iy * s) * (b.ry * c + b.iy * s)) * 0.5;
     }
     case 1: return (rr + ii) * 0.25;
@@ -167,60 +171,64 @@ double ShowDoc::GetEnergyDensity(const CComplexVector& b, int kind) const
     }
 }
 
-CPointD ShowDoc::GetPoyntingVector(const CResultNode& node, const CComplexVector& b, int kind) const
+CPointD ShowDoc::GetPoyntingVector(const CEvaluation& ev, const CResultNode& node, const CComplexVector& b,
+                                   int kind) const
 {
     // S = E x H with E along z: (-E Hy, E Hx).
-    return CrossKind(GetElectricField(node), GetFieldStrength(node, b), kind, m_dPhaseCos, m_dPhaseSin);
+    return CrossKind(GetElectricField(ev, node), GetFieldStrength(ev, node, b), kind, ev.phaseCos, ev.phaseSin);
 }
 
-CPointD ShowDoc::GetLorentzForce(const CResultNode& node, const CComplexVector& b, int kind) const
+CPointD ShowDoc::GetLorentzForce(const CEvaluation& ev, const CResultNode& node, const CComplexVector& b,
+                                 int kind) const
 {
     // F = j x B with j along z: (-j By, j Bx).
-    return CrossKind(GetTotalCurrentDensity(node), b, kind, m_dPhaseCos, m_dPhaseSin);
+    return CrossKind(GetTotalCurrentDensity(ev, node), b, kind, ev.phaseCos, ev.phaseSin);
 }
 
-CQuantityRecord ShowDoc::HarmonicRecord(const CResultNode& node) const
+// --- the family's point quantities --------------------------------------------------
+
+CQuantityRecord CHarmonicFamily::GetQuantities(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node) const
 {
     CQuantityRecord q{};
     auto put = [&q](int quantity, int kind, double value) {
         q[static_cast<std::size_t>(MakeValueIndex(quantity, kind))] = static_cast<float>(value);
     };
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     const bool polarMaterial = HasPolarAxes(p);
     // B in the material's axes (polar when they are), turned for the display.
-    const int sense = polarMaterial == (m_bPolar != 0) ? 0 : m_bPolar ? +1 : -1;
+    const int sense = polarMaterial == doc.IsPolar() ? 0 : doc.IsPolar() ? +1 : -1;
     const CComplexVector b = polarMaterial ? RotateComplexVector(StoredB(node), node.x, node.y, +1) : StoredB(node);
     const CComplexVector bShown = RotateComplexVector(b, node.x, node.y, sense);
     // H and the Poynting vector from the Cartesian B, turned for the display.
-    const int toShown = m_bPolar ? +1 : 0;
-    const CComplexVector h = GetFieldStrength(node, StoredB(node));
+    const int toShown = doc.IsPolar() ? +1 : 0;
+    const CComplexVector h = doc.GetFieldStrength(ev, node, StoredB(node));
     const CComplexVector hShown = RotateComplexVector(h, node.x, node.y, toShown);
-    const CComplex a(node.f[0], node.f[1]), u = GetVoltage();
-    const CComplex js = GetSourceCurrentDensity(node), je = GetEddyCurrentDensity(node), j = js + je;
-    const bool conducting = Conducting(m_pCurBlock) && p.conductivity != 0.0f;
+    const CComplex a(node.f[0], node.f[1]), u = doc.GetVoltage(ev);
+    const CComplex js = doc.GetSourceCurrentDensity(ev, node), je = doc.GetEddyCurrentDensity(ev, node), j = js + je;
+    const bool conducting = Conducting(ev.block) && p.conductivity != 0.0f;
     for (int k = 0; k < 3; ++k) {
-        put(0, k, ScalarKind(a, k));
-        put(1, k, ScalarKind(u, k));
-        put(2, k, MagnitudeKind(b, k));
-        put(3, k, ScalarKind({bShown.rx, bShown.ix}, k));
-        put(4, k, ScalarKind({bShown.ry, bShown.iy}, k));
-        put(5, k, MagnitudeKind(h, k));
-        put(6, k, ScalarKind({hShown.rx, hShown.ix}, k));
-        put(7, k, ScalarKind({hShown.ry, hShown.iy}, k));
-        put(8, k, ScalarKind(j, k));
-        put(9, k, ScalarKind(js, k));
-        put(10, k, ScalarKind(je, k));
+        put(0, k, doc.ScalarKind(ev, a, k));
+        put(1, k, doc.ScalarKind(ev, u, k));
+        put(2, k, doc.MagnitudeKind(ev, b, k));
+        put(3, k, doc.ScalarKind(ev, {bShown.rx, bShown.ix}, k));
+        put(4, k, doc.ScalarKind(ev, {bShown.ry, bShown.iy}, k));
+        put(5, k, doc.MagnitudeKind(ev, h, k));
+        put(6, k, doc.ScalarKind(ev, {hShown.rx, hShown.ix}, k));
+        put(7, k, doc.ScalarKind(ev, {hShown.ry, hShown.iy}, k));
+        put(8, k, doc.ScalarKind(ev, j, k));
+        put(9, k, doc.ScalarKind(ev, js, k));
+        put(10, k, doc.ScalarKind(ev, je, k));
         if (conducting) {
             const double sq = j.re * j.re + j.im * j.im;
-            const double at = AtPhase(j);
+            const double at = ShowDoc::AtPhase(ev, j);
             put(11, k, k == 0 ? at * at / p.conductivity : k == 1 ? sq / p.conductivity * 0.5 : sq / p.conductivity);
         }
-        put(12, k, GetEnergyDensity(b, k));
-        const CPointD s = TurnVector(GetPoyntingVector(node, StoredB(node), k), node.x, node.y, toShown);
+        put(12, k, doc.GetEnergyDensity(ev, b, k));
+        const CPointD s = TurnVector(doc.GetPoyntingVector(ev, node, StoredB(node), k), node.x, node.y, toShown);
         put(13, k, k < 2 ? std::hypot(s.x, s.y) : 0.0);
         put(14, k, s.x);
         put(15, k, s.y);
-        const CPointD f = GetLorentzForce(node, b, k);
+        const CPointD f = doc.GetLorentzForce(ev, node, b, k);
         put(16, k, k < 2 ? std::hypot(f.x, f.y) : 0.0);
         put(17, k, f.x);
         put(18, k, f.y);
@@ -231,7 +239,8 @@ CQuantityRecord ShowDoc::HarmonicRecord(const CResultNode& node) const
     return q;
 }
 
-double ShowDoc::HarmonicQuantity(int slot, const CResultNode& node, double nx, double ny) const
+double CHarmonicFamily::GetQuantity(const ShowDoc& doc, const CEvaluation& ev, int slot, const CResultNode& node,
+                                    double nx, double ny) const
 {
     int q, k;
     SplitValueIndex(slot, q, k);
@@ -239,33 +248,33 @@ double ShowDoc::HarmonicQuantity(int slot, const CResultNode& node, double nx, d
         return 0.0;  // the sample point of a contour is no node value
     const CComplexVector b = StoredB(node);
     if (q == 17 || q == 18) {
-        const CPointD f = GetLorentzForce(node, b, k);
+        const CPointD f = doc.GetLorentzForce(ev, node, b, k);
         return q == 17 ? f.x : f.y;
     }
     if (q < 21)
-        return HarmonicRecord(node)[static_cast<std::size_t>(slot)];
+        return GetQuantities(doc, ev, node)[static_cast<std::size_t>(slot)];
     switch (q) {
-    case 21: return ScalarKind(NormalPart(b, nx, ny), k);
-    case 22: return ScalarKind(TangentPart(b, nx, ny), k);
+    case 21: return doc.ScalarKind(ev, NormalPart(b, nx, ny), k);
+    case 22: return doc.ScalarKind(ev, TangentPart(b, nx, ny), k);
     case 23:
     case 24: {
-        const CComplexVector h = GetFieldStrength(node, b);
-        return ScalarKind(q == 23 ? NormalPart(h, nx, ny) : TangentPart(h, nx, ny), k);
+        const CComplexVector h = doc.GetFieldStrength(ev, node, b);
+        return doc.ScalarKind(ev, q == 23 ? NormalPart(h, nx, ny) : TangentPart(h, nx, ny), k);
     }
     default: {
         if (k == 2)
             return 0.0;
-        const CPointD v = q <= 26 ? GetPoyntingVector(node, b, k) : GetLorentzForce(node, b, k);
+        const CPointD v = q <= 26 ? doc.GetPoyntingVector(ev, node, b, k) : doc.GetLorentzForce(ev, node, b, k);
         return (q == 25 || q == 27) ? v.x * nx + v.y * ny : v.y * nx - v.x * ny;
     }
     }
 }
 
-bool ShowDoc::HarmonicUndefined(int slot) const
+bool CHarmonicFamily::IsQuantityUndefined(const ShowDoc&, const CEvaluation& ev, int slot) const
 {
     int q, k;
     SplitValueIndex(slot, q, k);
-    const std::uint16_t flags = m_pCurBlock ? m_pCurBlock->flags : 0;
+    const std::uint16_t flags = ev.block ? ev.block->flags : 0;
     const bool conducting = (flags & CResultBlock::Conducting) != 0;
     if (!conducting && (q == 1 || q == 10 || q == 11 || q == 19))
         return true;

@@ -1,48 +1,20 @@
-// The field quantities of electrostatics, magnetostatics, heat transfer and
-// current flow, and the family dispatch of the point evaluations.
+// The point quantities of electrostatics, magnetostatics, heat transfer and
+// current flow (CScalarFamily), and the document's scalar rules they are made
+// of (the material pair, the flux, the energy density), which the picture and
+// the integrals use as well.
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/Tensor.h"
+#include "postproc/core/ScalarFamily.h"
 #include "postproc/core/ShowDoc.h"
 #include "problem/ProblemTypes.h"
 
-// --- the dispatch -------------------------------------------------------------
+// --- the document's scalar rules ---------------------------------------------------
 
-CQuantityRecord ShowDoc::GetQuantities(const CResultNode& node) const
+void ShowDoc::MaterialPair(const CEvaluation& ev, const CResultNode& node, double& m1, double& m2) const
 {
-    switch (m_family.GetIndex()) {
-    case CResultsFamily::Stress: return StressRecord(node);
-    case CResultsFamily::Harmonic: return HarmonicRecord(node);
-    default: return ScalarRecord(node);
-    }
-}
-
-double ShowDoc::GetQuantity(int i, const CResultNode& node, double nx, double ny) const
-{
-    if (i < 0 || i >= m_family.ContourSlotCount())
-        return 0.0;
-    switch (m_family.GetIndex()) {
-    case CResultsFamily::Stress: return StressQuantity(i, node, nx, ny);
-    case CResultsFamily::Harmonic: return HarmonicQuantity(i, node, nx, ny);
-    default: return ScalarQuantity(i, node, nx, ny);
-    }
-}
-
-bool ShowDoc::IsQuantityUndefined(int i) const
-{
-    switch (m_family.GetIndex()) {
-    case CResultsFamily::Stress: return StressUndefined(i);
-    case CResultsFamily::Harmonic: return HarmonicUndefined(i);
-    default: return ScalarUndefined(i);
-    }
-}
-
-// --- the scalar family -----------------------------------------------------------
-
-void ShowDoc::MaterialPair(const CResultNode& node, double& m1, double& m2) const
-{
-    const CBlockProps* p = m_pCurBlock ? m_pCurBlock->props : nullptr;
+    const CBlockProps* p = ev.block ? ev.block->props : nullptr;
     m1 = m2 = 0.0;
     if (!p)
         return;
@@ -56,29 +28,29 @@ void ShowDoc::MaterialPair(const CResultNode& node, double& m1, double& m2) cons
     }
 }
 
-bool ShowDoc::IsPolarMaterial() const
+bool ShowDoc::IsPolarMaterial(const CEvaluation& ev) const
 {
-    const CBlockProps* p = m_pCurBlock ? m_pCurBlock->props : nullptr;
+    const CBlockProps* p = ev.block ? ev.block->props : nullptr;
     return p && (p->flags & CBlockProps::ScPolar) && !(p->flags & CBlockProps::ScCurve) && p->m1 != p->m2;
 }
 
-CPointD ShowDoc::GetFlux(const CResultNode& node, CPointD v) const
+CPointD ShowDoc::GetFlux(const CEvaluation& ev, const CResultNode& node, CPointD v) const
 {
     double m1, m2;
-    MaterialPair(node, m1, m2);
-    if (!IsPolarMaterial())
+    MaterialPair(ev, node, m1, m2);
+    if (!IsPolarMaterial(ev))
         return {m1 * v.x, m2 * v.y};
     const CPointD p = TurnVector(v, node.x, node.y, +1);
     return TurnVector({m1 * p.x, m2 * p.y}, node.x, node.y, -1);
 }
 
-double ShowDoc::GetEnergyDensity(const CResultNode& node, CPointD v) const
+double ShowDoc::GetEnergyDensity(const CEvaluation& ev, const CResultNode& node, CPointD v) const
 {
-    const CBlockProps* p = m_pCurBlock ? m_pCurBlock->props : nullptr;
+    const CBlockProps* p = ev.block ? ev.block->props : nullptr;
     if (m_nProblemType == ProblemMagnetostatics && p && (p->flags & CBlockProps::ScCurve))
         return p->curve.IntegralTo(v);
     double m1, m2;
-    MaterialPair(node, m1, m2);
+    MaterialPair(ev, node, m1, m2);
     const double w = m1 * v.x * v.x + m2 * v.y * v.y;
     return m_nProblemType == ProblemCurrentFlow ? w : w / 2;
 }
@@ -99,24 +71,26 @@ double RelativeProperty(int type, double m)
 
 }  // namespace
 
-CQuantityRecord ShowDoc::ScalarRecord(const CResultNode& node) const
+// --- the family's point quantities --------------------------------------------------
+
+CQuantityRecord CScalarFamily::GetQuantities(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node) const
 {
     CQuantityRecord q{};
     double m1, m2;
-    MaterialPair(node, m1, m2);
-    const bool polarMaterial = IsPolarMaterial();
+    doc.MaterialPair(ev, node, m1, m2);
+    const bool polarMaterial = doc.IsPolarMaterial(ev);
     const CPointD v(node.f[1], node.f[2]);
     const CPointD vm = polarMaterial ? TurnVector(v, node.x, node.y, +1) : v;
     const CPointD flux(m1 * vm.x, m2 * vm.y);
-    q[0] = static_cast<float>(m_bAxisymmetricMS ? kTwoPi * node.f[0] : node.f[0]);
+    q[0] = static_cast<float>(doc.IsAxisymmetricMS() ? kTwoPi * node.f[0] : node.f[0]);
     q[1] = static_cast<float>(std::hypot(vm.x, vm.y));
     q[4] = static_cast<float>(std::hypot(flux.x, flux.y));
-    q[7] = static_cast<float>(RelativeProperty(m_nProblemType, std::max(m1, m2)));
-    q[8] = static_cast<float>(GetEnergyDensity(node, vm));
-    if (m_nQuantities > 9) {
+    q[7] = static_cast<float>(RelativeProperty(doc.ProblemType(), std::max(m1, m2)));
+    q[8] = static_cast<float>(doc.GetEnergyDensity(ev, node, vm));
+    if (doc.QuantityCount() > 9) {
         CSymTriple g{node.f[3], node.f[4], node.f[5]};
         const CPrincipalValues pv = PrincipalValues2x2(node.f[3], node.f[4], node.f[5]);
-        if (m_bPolar)
+        if (doc.IsPolar())
             g = TurnTensor(g, node.x, node.y, +1);
         q[9] = static_cast<float>(g.xx);
         q[10] = static_cast<float>(g.yy);
@@ -125,7 +99,7 @@ CQuantityRecord ShowDoc::ScalarRecord(const CResultNode& node) const
         q[13] = pv.smaller;
     }
     // From the material's axes to the display's.
-    const int sense = polarMaterial == (m_bPolar != 0) ? 0 : m_bPolar ? +1 : -1;
+    const int sense = polarMaterial == doc.IsPolar() ? 0 : doc.IsPolar() ? +1 : -1;
     const CPointD field = TurnVector(vm, node.x, node.y, sense);
     const CPointD shown = TurnVector(flux, node.x, node.y, sense);
     q[2] = static_cast<float>(field.x);
@@ -135,12 +109,13 @@ CQuantityRecord ShowDoc::ScalarRecord(const CResultNode& node) const
     return q;
 }
 
-double ShowDoc::ScalarQuantity(int i, const CResultNode& node, double nx, double ny) const
+double CScalarFamily::GetQuantity(const ShowDoc& doc, const CEvaluation& ev, int i, const CResultNode& node, double nx,
+                                  double ny) const
 {
     if (i < 14)
-        return GetQuantities(node)[static_cast<std::size_t>(i)];
+        return GetQuantities(doc, ev, node)[static_cast<std::size_t>(i)];
     const CPointD v(node.f[1], node.f[2]);
-    const CPointD f = i >= 16 ? GetFlux(node, v) : v;
+    const CPointD f = i >= 16 ? doc.GetFlux(ev, node, v) : v;
     if (i == 14 || i == 16)
         return f.x * nx + f.y * ny;
     if (i == 15 || i == 17)
@@ -148,4 +123,7 @@ double ShowDoc::ScalarQuantity(int i, const CResultNode& node, double nx, double
     return 0.0;
 }
 
-bool ShowDoc::ScalarUndefined(int i) const { return i == 8 && m_nProblemType == ProblemHeatTransfer; }
+bool CScalarFamily::IsQuantityUndefined(const ShowDoc& doc, const CEvaluation&, int i) const
+{
+    return i == 8 && doc.ProblemType() == ProblemHeatTransfer;
+}

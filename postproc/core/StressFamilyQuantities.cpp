@@ -1,11 +1,14 @@
-// The field quantities of stress analysis: stresses from the strains through
-// each block material's coefficients, principal values, failure criteria,
-// strains and the contour components.
+// The point quantities of stress analysis (CStressFamily): stresses from the
+// strains through each block material's coefficients, principal values,
+// failure criteria, strains and the contour components; and the document's
+// stress rules they are made of, which the picture, the walker and the
+// integrals use as well.
 #include <cmath>
 
 #include "data/PropertyTags.h"
 #include "foundation/Tensor.h"
 #include "postproc/core/ShowDoc.h"
+#include "postproc/core/StressFamily.h"
 
 namespace {
 
@@ -35,9 +38,9 @@ void ShowDoc::ComputeMaterialCoefficients(CBlockProps& props) const
     ComputeStressCoefficients(props, m_bAxisymmetric || m_bPlaneStrain);
 }
 
-double ShowDoc::TemperatureChange(const CResultNode& node) const
+double ShowDoc::TemperatureChange(const CEvaluation& ev, const CResultNode& node) const
 {
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     if (m_bTemperatureLink)
         return (p.flags & CBlockProps::SaHeatConductor) ? node.f[2] - static_cast<double>(p.thermal[4]) : 0.0;
     return p.thermal[3];
@@ -54,13 +57,13 @@ double HoopStrain(const CResultNode& node, const CSymTriple& strain)
 
 }  // namespace
 
-CSymTriple ShowDoc::StressFromStrain(const CResultNode& node, const CSymTriple& e) const
+CSymTriple ShowDoc::StressFromStrain(const CEvaluation& ev, const CResultNode& node, const CSymTriple& e) const
 {
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     const double* c = p.stiffness;
     CSymTriple s{c[0] * e.xx + c[1] * e.yy, c[1] * e.xx + c[2] * e.yy, 2 * static_cast<double>(p.elastic[6]) * e.xy};
     if (p.flags & CBlockProps::SaThermal) {
-        const double dt = TemperatureChange(node);
+        const double dt = TemperatureChange(ev, node);
         s.xx -= dt * p.beta[0];
         s.yy -= dt * p.beta[1];
     }
@@ -72,59 +75,58 @@ CSymTriple ShowDoc::StressFromStrain(const CResultNode& node, const CSymTriple& 
     return s;
 }
 
-double ShowDoc::GetStressZ(const CResultNode& node, const CSymTriple& e) const
+double ShowDoc::GetStressZ(const CEvaluation& ev, const CResultNode& node, const CSymTriple& e) const
 {
     if (!m_bAxisymmetric && !m_bPlaneStrain)
         return 0.0;
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     const double* c = p.stiffness;
     double sz = c[3] * e.xx + c[4] * e.yy;
     if (p.flags & CBlockProps::SaThermal)
-        sz -= TemperatureChange(node) * p.beta[2];
+        sz -= TemperatureChange(ev, node) * p.beta[2];
     if (m_bAxisymmetric)
         sz += c[5] * HoopStrain(node, e);
     return sz;
 }
 
-double ShowDoc::GetStrainZ(const CResultNode& node, const CSymTriple& e) const
+double ShowDoc::GetStrainZ(const CEvaluation& ev, const CResultNode& node, const CSymTriple& e) const
 {
     if (m_bAxisymmetric)
         return HoopStrain(node, e);
     if (m_bPlaneStrain)
         return 0.0;
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     const double* c = p.stiffness;
     return p.ez1 * (c[0] * e.xx + c[1] * e.yy) + p.ez2 * (c[1] * e.xx + c[2] * e.yy);
 }
 
-CSymTriple ShowDoc::GetCartesianStress(const CResultNode& node, const CSymTriple& strain) const
+CSymTriple ShowDoc::GetCartesianStress(const CEvaluation& ev, const CResultNode& node, const CSymTriple& strain) const
 {
-    const bool polar = (PropsOf(m_pCurBlock).flags & CBlockProps::SaPolarElastic) != 0;
+    const bool polar = (PropsOf(ev.block).flags & CBlockProps::SaPolarElastic) != 0;
     if (!polar)
-        return StressFromStrain(node, strain);
-    const CSymTriple s = StressFromStrain(node, TurnTensor(strain, node.x, node.y, +1));
+        return StressFromStrain(ev, node, strain);
+    const CSymTriple s = StressFromStrain(ev, node, TurnTensor(strain, node.x, node.y, +1));
     return TurnTensor(s, node.x, node.y, -1);
 }
 
-CQuantityRecord ShowDoc::StressRecord(const CResultNode& node) const
-{
-    const CBlockProps& p = PropsOf(m_pCurBlock);
-    return StressRecordIn(node, (p.flags & (CBlockProps::SaPolarElastic | CBlockProps::SaPolarAllowable)) != 0);
-}
+// --- the family's point quantities --------------------------------------------------
 
-CQuantityRecord ShowDoc::StressRecordIn(const CResultNode& node, bool polarMaterial) const
+namespace {
+
+// The point quantities with the strain taken in polar axes or not.
+CQuantityRecord StressRecordIn(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node, bool polarMaterial)
 {
     CQuantityRecord q{};
-    const CBlockProps& p = PropsOf(m_pCurBlock);
+    const CBlockProps& p = PropsOf(ev.block);
     CSymTriple e{node.f[3], node.f[4], node.f[5]};
     if (polarMaterial)
         e = TurnTensor(e, node.x, node.y, +1);
     const CPointD d(node.f[0], node.f[1]);
     q[0] = static_cast<float>(std::hypot(d.x, d.y));
 
-    CSymTriple s = StressFromStrain(node, e);
+    CSymTriple s = doc.StressFromStrain(ev, node, e);
     const CPrincipalValues ps = Principal(s);
-    const double sz = GetStressZ(node, e);
+    const double sz = doc.GetStressZ(ev, node, e);
     q[6] = ps.larger;
     q[7] = ps.smaller;
     q[8] = static_cast<float>(sz);
@@ -142,16 +144,16 @@ CQuantityRecord ShowDoc::StressRecordIn(const CResultNode& node, bool polarMater
         q[4] = static_cast<float>(mises * (r + 1) + (m / p.allowable[kAllowCompressionX] + r) * m);
     }
     q[5] = static_cast<float>(TsaiHillIndex(s, p));
-    q[14] = static_cast<float>(TemperatureChange(node));
+    q[14] = static_cast<float>(doc.TemperatureChange(ev, node));
     const CPrincipalValues pe = Principal(e);
     q[18] = pe.larger;
     q[19] = pe.smaller;
-    q[20] = static_cast<float>(GetStrainZ(node, e));
+    q[20] = static_cast<float>(doc.GetStrainZ(ev, node, e));
 
-    const CPointD shown = TurnVector(d, node.x, node.y, m_bPolar ? +1 : 0);
+    const CPointD shown = TurnVector(d, node.x, node.y, doc.IsPolar() ? +1 : 0);
     q[12] = static_cast<float>(shown.x);
     q[13] = static_cast<float>(shown.y);
-    const int sense = polarMaterial == (m_bPolar != 0) ? 0 : m_bPolar ? +1 : -1;
+    const int sense = polarMaterial == doc.IsPolar() ? 0 : doc.IsPolar() ? +1 : -1;
     e = TurnTensor(e, node.x, node.y, sense);
     s = TurnTensor(s, node.x, node.y, sense);
     q[9] = static_cast<float>(s.xx);
@@ -163,17 +165,27 @@ CQuantityRecord ShowDoc::StressRecordIn(const CResultNode& node, bool polarMater
     return q;
 }
 
-double ShowDoc::StressQuantity(int i, const CResultNode& node, double nx, double ny) const
+}  // namespace
+
+CQuantityRecord CStressFamily::GetQuantities(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node) const
 {
-    const std::uint16_t flags = PropsOf(m_pCurBlock).flags;
+    const CBlockProps& p = PropsOf(ev.block);
+    const bool polarMaterial = (p.flags & (CBlockProps::SaPolarElastic | CBlockProps::SaPolarAllowable)) != 0;
+    return StressRecordIn(doc, ev, node, polarMaterial);
+}
+
+double CStressFamily::GetQuantity(const ShowDoc& doc, const CEvaluation& ev, int i, const CResultNode& node, double nx,
+                                  double ny) const
+{
+    const std::uint16_t flags = PropsOf(ev.block).flags;
     if (i < 21) {
         const std::uint16_t polar =
             i == 5 ? CBlockProps::SaPolarElastic | CBlockProps::SaPolarAllowable : CBlockProps::SaPolarElastic;
-        return StressRecordIn(node, (flags & polar) != 0)[static_cast<std::size_t>(i)];
+        return StressRecordIn(doc, ev, node, (flags & polar) != 0)[static_cast<std::size_t>(i)];
     }
     const CSymTriple strain{node.f[3], node.f[4], node.f[5]};
     if (i <= 23) {
-        const CSymTriple s = AlongNormal(GetCartesianStress(node, strain), nx, ny);
+        const CSymTriple s = AlongNormal(doc.GetCartesianStress(ev, node, strain), nx, ny);
         return i == 21 ? s.xx : i == 22 ? s.yy : s.xy;
     }
     if (i <= 26) {
@@ -186,12 +198,12 @@ double ShowDoc::StressQuantity(int i, const CResultNode& node, double nx, double
     return i == 27 ? dx * nx + dy * ny : dy * nx - dx * ny;
 }
 
-bool ShowDoc::StressUndefined(int i) const
+bool CStressFamily::IsQuantityUndefined(const ShowDoc& doc, const CEvaluation& ev, int i) const
 {
     if (i == 14)
-        return m_bTemperatureLink && !(m_pCurBlock && (m_pCurBlock->flags & CResultBlock::Thermal));
+        return doc.HasTemperatureLink() && !(ev.block && (ev.block->flags & CResultBlock::Thermal));
     if (i == 5) {
-        const CBlockProps& p = PropsOf(m_pCurBlock);
+        const CBlockProps& p = PropsOf(ev.block);
         return p.allowable[kAllowTensionX] == 0.0f && p.allowable[kAllowTensionY] == 0.0f &&
                p.allowable[kAllowShearPositive] == 0.0f;
     }
