@@ -121,15 +121,7 @@ void CHarmonicSolver::LoadMesh(fw::ArchiveReader& model)
     m_arcCentre.assign(records.edges.size(), CPointD{});
     for (std::size_t e = 0; e < records.edges.size() && e < m_mesh->Edges().size(); ++e)
         m_arcCentre[e] = {records.edges[e].cx, records.edges[e].cy};
-    for (const CSolverBlock& b : m_mesh->Blocks())
-        if (b.label >= 0)
-            m_labels[static_cast<std::size_t>(b.label)].usage |= CMeshLabel::Block;
-    for (const CSolverEdge& e : m_mesh->Edges())
-        if (e.label >= 0)
-            m_labels[static_cast<std::size_t>(e.label)].usage |= CMeshLabel::Edge;
-    for (const CSolverVertex& v : m_mesh->Vertices())
-        if (v.label >= 0)
-            m_labels[static_cast<std::size_t>(v.label)].usage |= CMeshLabel::Vertex;
+    MarkLabelUsage(m_labels, m_mesh->Vertices(), m_mesh->Edges(), m_mesh->Blocks());
 }
 
 void ReadHarmonicBlockProperty(const CLabelItem& item, CHarmonicBlockProperty& p)
@@ -173,75 +165,58 @@ void ReadHarmonicBlockProperty(const CLabelItem& item, CHarmonicBlockProperty& p
 
 void CHarmonicSolver::ResolveLabels()
 {
-    m_blockProperties.clear();
-    m_edgeProperties.clear();
-    m_vertexProperties.clear();
-    auto find = [&](const CMeshLabel& label, int kind, int unresolvedId) -> const CLabelItem& {
-        const CLabelItem* item = FindLabelIn(Settings().m_pData.get(), Settings().m_pLibrary.get(), kind, label.name);
-        if (!item)
-            throw fw::TextError(fw::LoadString(unresolvedId) + fw::PrintableText(label.name));
-        return *item;
+    auto readBlock = [](const CLabelItem& item, const CMeshLabel& label, CHarmonicBlockProperty& p) {
+        p.name = label.name;
+        ReadHarmonicBlockProperty(item, p);
     };
-    float v[4];
-    for (CMeshLabel& label : m_labels) {
-        if (label.usage & CMeshLabel::Block) {
-            const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
-            label.blockProperty = static_cast<int>(m_blockProperties.size());
-            CHarmonicBlockProperty& p = m_blockProperties.emplace_back();
-            p.name = label.name;
-            ReadHarmonicBlockProperty(item, p);
-        }
-        if (label.usage & CMeshLabel::Edge) {
-            const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);
-            label.edgeProperty = static_cast<int>(m_edgeProperties.size());
-            CHarmonicEdgeProperty& p = m_edgeProperties.emplace_back();
-            for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
-                    continue;
-                switch (it.Tag()) {
-                case kTagEdgeValue:
-                    if (it.ReadFloats(v, 4)) {
-                        p.flags |= CHarmonicEdgeProperty::Prescribed;
-                        p.a0 = v[0];
-                        p.a = v[1];
-                        p.b = v[2];
-                        p.phase = v[3];
-                    }
-                    break;
-                case kTagEdgeSource:
-                    if (it.ReadFloats(v, 2)) {
-                        p.flags |= CHarmonicEdgeProperty::TangentialField;
-                        p.ht = v[0];
-                        p.htPhase = v[1];
-                    }
-                    break;
-                case kTagEdgeEqual:
-                    p.flags |= CHarmonicEdgeProperty::ZeroFlux;
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-        if (label.usage & CMeshLabel::Vertex) {
-            const CLabelItem& item = find(label, LabelVertex, IDS_UNRESOLVED_VERTEX_LABEL);
-            label.vertexProperty = static_cast<int>(m_vertexProperties.size());
-            CHarmonicVertexProperty& p = m_vertexProperties.emplace_back();
-            for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
-                    continue;
-                if (it.Tag() == kTagVertexValue && it.ReadFloats(v, 2)) {
-                    p.flags |= CHarmonicVertexProperty::Prescribed;
+    auto readEdge = [](const CLabelItem& item, const CMeshLabel&, CHarmonicEdgeProperty& p) {
+        float v[4];
+        for (PackedListIterator it(item); it; it.Next()) {
+            if (it.IsCurve())
+                continue;
+            switch (it.Tag()) {
+            case kTagEdgeValue:
+                if (it.ReadFloats(v, 4)) {
+                    p.flags |= CHarmonicEdgeProperty::Prescribed;
                     p.a0 = v[0];
-                    p.phase = v[1];
-                } else if (it.Tag() == kTagVertexSource && it.ReadFloats(v, 2)) {
-                    p.flags |= CHarmonicVertexProperty::PointCurrent;
-                    p.current = v[0];
-                    p.currentPhase = v[1];
+                    p.a = v[1];
+                    p.b = v[2];
+                    p.phase = v[3];
                 }
+                break;
+            case kTagEdgeSource:
+                if (it.ReadFloats(v, 2)) {
+                    p.flags |= CHarmonicEdgeProperty::TangentialField;
+                    p.ht = v[0];
+                    p.htPhase = v[1];
+                }
+                break;
+            case kTagEdgeEqual:
+                p.flags |= CHarmonicEdgeProperty::ZeroFlux;
+                break;
+            default:
+                break;
             }
         }
-    }
+    };
+    auto readVertex = [](const CLabelItem& item, const CMeshLabel&, CHarmonicVertexProperty& p) {
+        float v[2];
+        for (PackedListIterator it(item); it; it.Next()) {
+            if (it.IsCurve())
+                continue;
+            if (it.Tag() == kTagVertexValue && it.ReadFloats(v, 2)) {
+                p.flags |= CHarmonicVertexProperty::Prescribed;
+                p.a0 = v[0];
+                p.phase = v[1];
+            } else if (it.Tag() == kTagVertexSource && it.ReadFloats(v, 2)) {
+                p.flags |= CHarmonicVertexProperty::PointCurrent;
+                p.current = v[0];
+                p.currentPhase = v[1];
+            }
+        }
+    };
+    ResolveMeshLabels(Settings(), m_labels, m_blockProperties, m_edgeProperties, m_vertexProperties, readBlock,
+                      readEdge, readVertex);
     for (CHarmonicBlockProperty& p : m_blockProperties) {
         const bool eddy = (p.flags & CHarmonicBlockProperty::TotalCurrent) && p.sigma != 0.0f && m_omega != 0.0f;
         if (eddy)

@@ -9,7 +9,7 @@
 #include "solvers/ScalarDerivatives.h"
 
 CScalarSolver::CScalarSolver(CStageInput input, fw::Progress& progress)
-    : CSolverStage(std::move(input), progress)
+    : TMeshStage(std::move(input), progress)
 {
     InitList(m_macroEliminated);
     const CProblemSettings& settings = Settings();

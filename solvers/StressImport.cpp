@@ -11,6 +11,7 @@
 #include "model/ModelFile.h"
 #include "model/ModelFileFormat.h"
 #include "platform/core/Archive.h"
+#include "platform/core/PrintableText.h"
 #include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemDoc.h"
 #include "solvers/ActiveSectors.h"
@@ -253,14 +254,11 @@ void CStressImport::ResolveLabels()
     for (const CMeshLabel& label : m_labels) {
         if (!(label.usage & CMeshLabel::Block))
             continue;
-        const CLabelItem* item =
-            FindLabelIn(Settings().m_pData.get(), Settings().m_pLibrary.get(), LabelBlock, label.name);
-        if (!item)
-            throw fw::TextError(fw::LoadString(IDS_UNRESOLVED_BLOCK_LABEL) + label.name);
+        const CLabelItem& item = FindMeshLabel(Settings(), label, LabelBlock);
         CImportBlockRecord& record = m_records[static_cast<std::size_t>(label.blockProperty)];
         // As the stress solver reads the label.
         CStressBlockProps p;
-        ReadStressBlockProps(*item, p);
+        ReadStressBlockProps(item, p);
         if (p.flags & CStressBlockProps::Elastic) {
             record.flags |= CImportBlockRecord::Elastic;
             std::copy(std::begin(p.elastic), std::end(p.elastic), record.elastic);
@@ -285,7 +283,7 @@ void CStressImport::SetActiveFlags()
         if (block.record->flags & CImportBlockRecord::Elastic) {
             block.flags |= Active;
             if (block.meshEdgeCount == 0)
-                Fail(IDS_BLOCK_HAS_NO_MESH, label.name);
+                Fail(IDS_BLOCK_HAS_NO_MESH, fw::PrintableText(label.name));
         }
     }
     auto active = [](const Block* b) { return b && (b->flags & Active); };
