@@ -177,6 +177,13 @@ public:
     fw::ArchiveReader TakeBlockMesh(Block& block, fw::ArchiveReader& model);
     // Passes over the mesh bytes of a block that takes no part.
     static void SkipBlockMesh(const Block& block, fw::ArchiveReader& model);
+    // The block's mesh from `model`: `entries` holds the entries of its
+    // boundary segments (one per boundary record, GatherBoundary) and gets
+    // the others, so that it lists every coupling entry by ordinal; the
+    // interior nodes (their solution u kept, for the Newton passes) with
+    // their imported values when `imports`.  Every ring, code and segment is
+    // checked: a damaged mesh throws the damaged-model error.
+    void ParseBlockMesh(Block& block, fw::ArchiveReader& model, std::vector<Coupling*>& entries, bool imports);
     // work(block) on the workers and then finish(block) on this thread in
     // block order, for every active block (StageFrame.h, RunLoop).
     template <class Work, class Finish> void ForEachActiveBlock(Work&& work, Finish&& finish)
@@ -223,13 +230,6 @@ protected:
     // The block's interior nodes: the next interiorCount slots of the
     // interior area (blocks take them in file order).
     void TakeInteriorSlots(Block& block);
-    // The block's mesh from `model`: `entries` holds the entries of its
-    // boundary segments (one per boundary record, GatherBoundary) and gets
-    // the others, so that it lists every coupling entry by ordinal; the
-    // interior nodes (their solution u kept, for the Newton passes) with
-    // their imported values when `imports`.  Every ring, code and segment is
-    // checked: a damaged mesh throws the damaged-model error.
-    void ParseBlockMesh(Block& block, fw::ArchiveReader& model, std::vector<Coupling*>& entries, bool imports);
     // After the block's equations: the boundary segments have done their
     // work (in the records' chain couplings) and go; the couplings of the
     // boundary records become boundary couplings (none for a fixed record,

@@ -154,10 +154,6 @@ public:
     void SumGroupValues();
     void SpreadGroupValues();
     void SumGroupProducts();
-    // The block's boundary values into its boundary records (w; p starts at
-    // 0), and the records' products added back into their sources.
-    static void GatherBlockValues(CSolverBlock& block);
-    static void ScatterBlockValues(const CSolverBlock& block);
     // Writes the signature, the header (the solve's start time) and the
     // solution body: the potential of every active node in the model's order.
     void WriteResults();
