@@ -25,7 +25,10 @@
 // per stage in MeshStage.cpp.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -34,14 +37,13 @@
 #include <vector>
 
 #include "data/LabelKind.h"
+#include "platform/core/Archive.h"
+#include "resources/ids/StringsSolvers.h"
 #include "solvers/ModelCheckBeside.h"
 #include "solvers/SolverRecords.h"
 #include "solvers/StageFrame.h"
 
 class CLabelItem;
-namespace fw {
-class ArchiveReader;
-}
 
 // The data snapshot's (else the library's) label of `kind` named as `label`
 // is; throws "Unresolved ... label" with the name made printable.
@@ -116,6 +118,24 @@ template <class V, class Fn> void ForEachRingHalf(TSolverNode<V>& node, Fn&& fn)
     }
 }
 
+// fn(side) for each side leaving `v`, in ring order from its stored side.
+// More than `cap` sides is an internal error (the load checked that every
+// ring closes).
+template <class Vertex, class Fn> void ForEachVertexSide(Vertex& v, std::int32_t cap, Fn&& fn)
+{
+    auto* first = v.side;
+    if (!first)
+        return;
+    auto* s = first;
+    std::int32_t steps = 0;
+    do {
+        if (++steps > cap)
+            throw fw::IdError(IDS_INTERNAL_ERROR);
+        fn(s);
+        s = s->next;
+    } while (s != first);
+}
+
 // Turns `v.side` to the first side, in ring order from the stored one, of an
 // edge that `isActive` accepts; false (the side kept) when there is none.
 template <class Vertex, class IsActive> bool TurnToActiveSide(Vertex& v, IsActive&& isActive)
@@ -131,6 +151,52 @@ template <class Vertex, class IsActive> bool TurnToActiveSide(Vertex& v, IsActiv
         s = s->next;
     } while (s != v.side);
     return false;
+}
+
+// The blocks of a derivative stage's walk over the solution of `mesh` (a
+// TMeshStage read through the stage): every active block's mesh bytes and
+// the bytes of its interior values (`valueBytes` a node) are taken on the
+// solving thread in file order; read(i, block, meshBytes, values) then runs
+// on `stage`'s workers, and finish(i, block) on the solving thread in block
+// order, with the walk's progress shown.  A file cut short gives a reader
+// fewer bytes, and reading them fails as reading the file would.
+template <class Mesh, class Read, class Finish>
+void WalkSolutionBlocks(CSolverStage& stage, Mesh& mesh, fw::ArchiveReader& model, fw::ArchiveReader& results,
+                        std::size_t valueBytes, Read&& read, Finish&& finish)
+{
+    auto blocks = mesh.Blocks();
+    auto isActive = [](const auto& block) { return (block.flags & Mesh::Block::Active) != 0; };
+    std::vector<std::optional<fw::ArchiveReader>> meshBytes(blocks.size());
+    std::vector<std::optional<fw::ArchiveReader>> values(blocks.size());
+    CWorkerPool::Loop loop;
+    loop.prepare = [&](std::size_t i) {
+        auto& block = blocks[i];
+        if (isActive(block)) {
+            meshBytes[i].emplace(mesh.TakeBlockMesh(block, model));
+            const std::size_t size = valueBytes * static_cast<std::size_t>(block.interiorCount);
+            values[i].emplace(results.Bytes(std::min(size, results.Remaining())), results.Name());
+        } else {
+            mesh.SkipBlockMesh(block, model);
+        }
+    };
+    loop.work = [&](std::size_t i, int) {
+        auto& block = blocks[i];
+        if (!isActive(block))
+            return;
+        read(i, block, *meshBytes[i], *values[i]);
+        meshBytes[i].reset();
+        values[i].reset();
+    };
+    loop.finish = [&](std::size_t i) {
+        auto& block = blocks[i];
+        if (isActive(block))
+            finish(i, block);
+        const int percent = static_cast<int>(100 * (i + 1) / blocks.size());
+        stage.SetProgress(
+            static_cast<int>(std::lround(100.0 * static_cast<double>(i + 1) / static_cast<double>(blocks.size()))));
+        stage.ShowStatus(IDS_DERIVATIVES_PROGRESS, percent, '%');
+    };
+    stage.RunLoop(blocks.size(), std::move(loop));
 }
 
 template <class T> class TMeshStage : public CSolverStage {
@@ -206,6 +272,30 @@ public:
     }
 
 protected:
+    // The whole run of a linear solver stage (`self`, the stage itself):
+    // the results file opened (created; or, after an import stage, reopened
+    // in place), the mesh read and checked with the model check beside it,
+    // the conditions, the build, the iteration, and the results written once
+    // the check has passed.  0, or -1 when the stage failed or was stopped.
+    template <class Stage> int RunSolve(Stage& self)
+    {
+        if (!OpenResultsFile(Settings().m_nLinks != 0 ? UpdateResults : CreateResults))
+            return -1;
+        return RunReportingFailures([&] {
+            fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
+            ShowStatus(IDS_STAGE_LOADING_MODEL);
+            WithModelCheck(
+                [&] {
+                    LoadCheckedMesh(self, model);
+                    self.PrescribedVertexValues();
+                    self.CheckBoundaryConditions();
+                    self.BuildAndFactorize(model);
+                    self.Iterate();
+                },
+                [&] { self.WriteResults(); });
+        });
+    }
+
     // The labels' property records from the data (ResolveMeshLabels) with
     // the stage's readers of the three uses.
     template <class RB, class RE, class RV> void ResolveMeshLabels(RB&& readBlock, RE&& readEdge, RV&& readVertex)

@@ -69,21 +69,7 @@ CStressSolver::Setting CStressSolver::SettingKind() const
 
 int CStressSolver::Run()
 {
-    if (!OpenResultsFile(Settings().m_nLinks != 0 ? UpdateResults : CreateResults))
-        return -1;
-    return RunReportingFailures([&] {
-        fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
-        ShowStatus(IDS_STAGE_LOADING_MODEL);
-        WithModelCheck(
-            [&] {
-                LoadCheckedMesh(*this, model);
-                PrescribedVertexValues();
-                CheckBoundaryConditions();
-                BuildAndFactorize(model);
-                Iterate();
-            },
-            [&] { WriteResults(); });
-    });
+    return RunSolve(*this);
 }
 
 // --- the build ---

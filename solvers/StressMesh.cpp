@@ -43,21 +43,6 @@ std::uint16_t ConditionsFromCounts(bool first, bool second)
     return 0;
 }
 
-template <class Fn> void ForEachVertexSide(CStressVertex& v, std::int32_t cap, Fn&& fn)
-{
-    CStressHalfSide* first = v.side;
-    if (!first)
-        return;
-    CStressHalfSide* s = first;
-    std::int32_t steps = 0;
-    do {
-        if (++steps > cap)
-            throw fw::IdError(IDS_INTERNAL_ERROR);  // the load checked that every ring closes
-        fn(s);
-        s = s->next;
-    } while (s != first);
-}
-
 }  // namespace
 
 void ReadStressBlockProps(const CLabelItem& item, CStressBlockProps& p)
