@@ -18,29 +18,6 @@
 #include "solvers/ModelReading.h"
 #include "solvers/ScalarSolver.h"
 
-namespace {
-
-// The halves of a node's ring; fn(half) for each.  The caller has checked
-// that the ring closes.
-template <class Fn> void ForEachRingHalf(CSolverNode& node, Fn&& fn)
-{
-    if (CHalf* start = node.ring) {
-        CHalf* h = start;
-        do {
-            CHalf* next = h->next;
-            fn(h);
-            h = next;
-        } while (h != start);
-    }
-}
-
-}  // namespace
-
-bool CScalarSolver::IsInteriorOf(const CSolverBlock& block, const CSolverNode* node)
-{
-    return node >= block.interior && node < block.interior + block.interiorCount;
-}
-
 void CScalarSolver::BuildAndFactorize(fw::ArchiveReader& model)
 {
     BuildBlocks(model);
@@ -72,10 +49,7 @@ void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
             else
                 bytes[i].emplace(TakeBlockMesh(block, model));
         } else {
-            NeedModelRecords(model, 1, kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
-                                      kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount));
-            model.Skip(kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
-                       kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount));
+            SkipBlockMesh(block, model);
         }
     };
     loop.work = [&](std::size_t i, int) {
@@ -151,18 +125,6 @@ void CScalarSolver::FinishInterface()
 
 // --- imported heat ---
 
-float CScalarSolver::ReadImportedFloat()
-{
-    std::uint8_t bytes[4];
-    ResultsFile()->Read(bytes, sizeof bytes);
-    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                               (static_cast<std::uint32_t>(bytes[3]) << 24);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void CScalarSolver::ReadImportedValues()
 {
     fw::BinaryFile& results = *ResultsFile();
@@ -230,12 +192,13 @@ void CScalarSolver::ReadBlock(CSolverBlock& block, fw::ArchiveReader& model)
 
 void CScalarSolver::CondenseBlock(CSolverBlock& block)
 {
-    // PrepareBlock and the elimination leave the boundary records' sums as
-    // ElementMatrices and MoveFixedColumns made them: ScatterBoundary may
-    // come after.
+    // PrepareElimination and the elimination leave the boundary records'
+    // sums as ElementMatrices and MoveFixedColumns made them: ScatterBoundary
+    // may come after.
     BlockEquations(block);
-    PrepareBlock(block);
+    PrepareElimination(block, block.entries);
     FactorizeBlock(block);
+    std::vector<CCouplingEntry*>().swap(block.entries);
 }
 
 void CScalarSolver::BlockEquations(CSolverBlock& block)
@@ -311,112 +274,15 @@ void CScalarSolver::GatherBoundary(CSolverBlock& block)
     }
 }
 
-void CScalarSolver::TakeInteriorSlots(CSolverBlock& block)
-{
-    if (m_nInteriorUsed + block.interiorCount > m_nInteriorSize)
-        throw fw::IdError(IDS_INTERNAL_ERROR);
-    block.interior = &m_interior[m_nInteriorUsed];
-    m_nInteriorUsed += block.interiorCount;
-}
-
 void CScalarSolver::ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
 {
     TakeInteriorSlots(block);
-    ParseBlockMesh(block, model, (m_nOptions & OptionImportsHeat) != 0);
-}
-
-fw::ArchiveReader CScalarSolver::TakeBlockMesh(CSolverBlock& block, fw::ArchiveReader& model)
-{
-    TakeInteriorSlots(block);
-    const std::size_t size = kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
-                             kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount);
-    return fw::ArchiveReader(model.Bytes(std::min(size, model.Remaining())), model.Name());
+    ParseBlockMesh(block, model, block.entries, (m_nOptions & OptionImportsHeat) != 0);
 }
 
 void CScalarSolver::ReadBlockMeshFrom(CSolverBlock& block, fw::ArchiveReader& bytes)
 {
-    ParseBlockMesh(block, bytes, false);
-}
-
-void CScalarSolver::ParseBlockMesh(CSolverBlock& block, fw::ArchiveReader& model, bool imports)
-{
-    const std::int32_t boundary = block.boundaryCount;
-    const std::int32_t meshEdges = block.meshEdgeCount;
-    const std::int32_t interior = block.interiorCount;
-    std::vector<CCouplingEntry*>& entries = block.entries;
-    CEdgeNode* records = block.boundary.get();
-
-    NeedModelRecords(model, static_cast<std::uint64_t>(meshEdges), kModelMeshEdgeBytes);
-    for (std::int32_t i = boundary; i < meshEdges; ++i) {
-        auto* entry = static_cast<CCouplingEntry*>(block.couplings.Alloc());
-        entry->half[0].side = 0;
-        entry->half[1].side = 1;
-        entries.push_back(entry);
-    }
-    const std::int32_t halfCodes = 2 * meshEdges;
-    auto halfOf = [&](std::uint16_t code) -> CHalf* {
-        if (code == kModelNoRef || code >= halfCodes)
-            ThrowDamagedModel(model);
-        return &entries[code >> 1]->half[code & 1];
-    };
-    for (CCouplingEntry* entry : entries) {
-        entry->half[0].next = halfOf(model.U16());
-        entry->half[1].next = halfOf(model.U16());
-    }
-    NeedModelRecords(model, static_cast<std::uint64_t>(interior), kModelInnerNodeBytes);
-    for (std::int32_t i = 0; i < interior; ++i) {
-        CSolverNode& node = block.interior[i];
-        const double u = node.u;  // kept from pass to pass by the nonlinear solver
-        node = CSolverNode{};
-        node.u = u;
-        node.x = model.F32();
-        node.y = model.F32();
-        node.ring = halfOf(model.U16());
-        if (imports)
-            node.b = ReadImportedFloat();
-    }
-
-    // Every half leaves the node whose ring holds it: tell its twin.  Each
-    // half must lie in exactly one ring, and each ring must close.
-    auto claimRing = [&](CSolverNode& node) {
-        CHalf* start = node.ring;
-        CHalf* h = start;
-        std::int32_t steps = 0;
-        do {
-            CHalf* twin = TwinOf(h);
-            if (twin->other || ++steps > halfCodes)
-                ThrowDamagedModel(model);
-            twin->other = &node;
-            h = h->next;
-        } while (h != start);
-        node.degree = steps;
-    };
-    for (std::int32_t i = 0; i < boundary; ++i)
-        claimRing(records[i]);
-    for (std::int32_t i = 0; i < interior; ++i)
-        claimRing(block.interior[i]);
-    for (CCouplingEntry* entry : entries)
-        if (!entry->half[0].other || !entry->half[1].other || entry->half[0].other == entry->half[1].other)
-            ThrowDamagedModel(model);
-    // The boundary segments must join consecutive boundary nodes.
-    for (std::int32_t i = 0; i < boundary; ++i) {
-        const CCouplingEntry* entry = entries[static_cast<std::size_t>(i)];
-        if (entry->half[1].other != &records[i] || entry->half[0].other != &records[(i + 1) % boundary])
-            ThrowDamagedModel(model);
-    }
-    // An interior node couples to each neighbour once (the elimination
-    // relies on it).
-    for (std::int32_t i = 0; i < interior; ++i) {
-        CSolverNode& node = block.interior[i];
-        bool twice = false;
-        ForEachRingHalf(node, [&](CHalf* h) {
-            twice = twice || (h->other->flags & kElimCoupled);
-            h->other->flags |= kElimCoupled;
-        });
-        ForEachRingHalf(node, [&](CHalf* h) { h->other->flags = 0; });
-        if (twice)
-            ThrowDamagedModel(model);
-    }
+    ParseBlockMesh(block, bytes, block.entries, false);
 }
 
 void CScalarSolver::ScatterBoundary(const CSolverBlock& block)
@@ -436,58 +302,6 @@ void CScalarSolver::ScatterBoundary(const CSolverBlock& block)
         *slot.cM += record.cM;
         *slot.cN += record.cN;
     }
-}
-
-void CScalarSolver::PrepareBlock(CSolverBlock& block)
-{
-    const std::size_t boundary = static_cast<std::size_t>(block.boundaryCount);
-    // 1. The boundary segments have done their work (in cM and cN).
-    for (std::size_t i = 0; i < boundary; ++i) {
-        CCouplingEntry* entry = block.entries[i];
-        UnlinkHalf(entry->half[1].other, &entry->half[0]);
-        UnlinkHalf(entry->half[0].other, &entry->half[1]);
-        block.couplings.Free(entry);
-    }
-    // 2. The couplings of the boundary become boundary couplings.
-    for (std::size_t i = 0; i < boundary; ++i) {
-        CEdgeNode& record = block.boundary[i];
-        while (CHalf* h = record.ring) {
-            CSolverNode* other = h->other;
-            if (!record.fixed) {
-                const bool interior = IsInteriorOf(block, other);
-                if (interior || !static_cast<CEdgeNode*>(other)->fixed) {
-                    auto* coupling = static_cast<CBoundaryCoupling*>(
-                        (interior ? block.boundaryToInterior : block.boundaryToBoundary).Alloc());
-                    coupling->boundary = &record;
-                    coupling->other = other;
-                    coupling->a = ValueFrom(h);
-                }
-            }
-            UnlinkHalf<CRealValues>(&record, h);
-            UnlinkHalf(other, TwinOf(h));
-            block.couplings.Free(EntryOf(h));
-        }
-    }
-    // 3. The interior nodes, in order, make the ring to eliminate.
-    InitList(block.ringHead);
-    InitList(block.eliminatedHead);
-    for (std::int32_t i = 0; i < block.interiorCount; ++i) {
-        CSolverNode& node = block.interior[i];
-        node.flags = 0;
-        std::int32_t degree = 0;
-        ForEachRingHalf(node, [&](CHalf*) { ++degree; });
-        node.degree = degree;
-        AppendToList(block.ringHead, &node);
-    }
-}
-
-void CScalarSolver::FactorizeBlock(CSolverBlock& block)
-{
-    EliminateMinimumDegree(block.ringHead, block.eliminatedHead, block.couplings, block.factors);
-    // Every coupling became a factor entry: give the chunks back.
-    block.couplings.Reset();
-    block.couplings.Compact();
-    std::vector<CCouplingEntry*>().swap(block.entries);
 }
 
 // --- the interface preconditioner ---

@@ -19,29 +19,9 @@
 
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
+#include "solvers/InterfaceIteration.h"
 #include "solvers/ResultsFile.h"
 #include "solvers/ScalarSolver.h"
-
-namespace {
-
-// Targets for ||r_k||^2 / ||r_0||^2 by precision level (draft, normal, high).
-constexpr double kIterationTargets[] = {1e-10, 1e-17, 1e-30};
-
-// Conjugate gradients reach the exact solution in as many steps as there
-// are unknowns; rounding stretches that, but a run many times longer only
-// means the target cannot be reached.
-constexpr int kMinIterationCap = 1000;
-constexpr int kIterationsPerUnknown = 4;
-
-// The residual measure of conjugate gradients does not fall every step, but
-// while the iteration works it soon falls well below its lowest value so
-// far.  kStagnationIterations (ScalarSolver.h) without falling below a
-// tenth under that value mean it no longer does (an operator that is not
-// positive definite, or rounding at its floor): the stage fails long before
-// the cap above would end it on a large model.
-constexpr double kStagnationDecrease = 0.9;
-
-}  // namespace
 
 // --- the nodes that take part ---
 
@@ -158,57 +138,6 @@ void CScalarSolver::SolveWithM()
 
 // --- one block's part of N ---
 
-void CScalarSolver::GatherBlockValues(CSolverBlock& block)
-{
-    const std::vector<CBoundarySlot>& slots = block.boundarySlots;
-    if (slots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
-        throw fw::IdError(IDS_INTERNAL_ERROR);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const CInterfaceNode& source = *slots[i].source;
-        CEdgeNode& record = block.boundary[i];
-        // A prescribed edge's inner nodes take no part: nothing reads them.
-        record.w = source.fixed && !slots[i].vertex ? 0.0 : source.w;
-        record.p = 0;
-    }
-}
-
-void CScalarSolver::ScatterBlockValues(const CSolverBlock& block)
-{
-    // Added, not copied: a contour along both sides of a slit holds two
-    // copies of one node, and both products count.
-    if (block.boundarySlots.size() != static_cast<std::size_t>(block.boundaryCount) || (block.boundaryCount && !block.boundary))
-        throw fw::IdError(IDS_INTERNAL_ERROR);
-    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
-        CInterfaceNode& source = *block.boundarySlots[i].source;
-        if (!source.fixed)
-            source.p += block.boundary[i].p;
-    }
-}
-
-namespace {
-
-// The interior right-hand side from the boundary values, the interior solve,
-// and the boundary rows' products.
-void ApplyBlockRemainder(CSolverBlock& block)
-{
-    for (std::int32_t i = 0; i < block.interiorCount; ++i)
-        block.interior[i].w = 0;
-    ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
-        c.other->w += c.a * c.boundary->w;
-    });
-    block.SolveInterior();
-    ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
-        c.boundary->p -= c.a * c.other->w;
-    });
-    ForEachPoolItem<CBoundaryCoupling>(block.boundaryToBoundary, [&](CBoundaryCoupling& c) {
-        auto* other = static_cast<CEdgeNode*>(c.other);
-        c.boundary->p += c.a * other->w;
-        other->p += c.a * c.boundary->w;
-    });
-}
-
-}  // namespace
-
 // --- the iteration ---
 
 void CScalarSolver::ApplyEdgeRemainder(CSolverEdge& edge)
@@ -254,7 +183,7 @@ void CScalarSolver::PreconditionAndApply(double& rho, double& s)
     ForEachActiveBlock(
         [](CSolverBlock& block) {
             GatherBlockValues(block);
-            ApplyBlockRemainder(block);
+            ApplyBlockRemainder<CBoundaryCoupling>(block);
         },
         [](CSolverBlock& block) { ScatterBlockValues(block); });
     SumGroupProducts();
@@ -265,15 +194,7 @@ double CScalarSolver::InitialResidual()
 {
     ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) { node.p = node.r = node.rPrev = node.yPrev = 0; });
     ForEachActiveBlock(
-        [](CSolverBlock& block) {
-            GatherBlockValues(block);
-            for (std::int32_t i = 0; i < block.interiorCount; ++i)
-                block.interior[i].w = block.interior[i].b;
-            block.SolveInterior();
-            ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
-                c.boundary->p -= c.a * c.other->w;
-            });
-        },
+        [](CSolverBlock& block) { ApplyBlockRightHandSide<CBoundaryCoupling>(block); },
         [](CSolverBlock& block) { ScatterBlockValues(block); });
     SumGroupProducts();
     ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) {
@@ -317,56 +238,12 @@ double CScalarSolver::IterationStep(double& rhoPrev, double& qPrev)
 
 void CScalarSolver::Iterate(int stagnationIterations)
 {
-    const int level = std::clamp(Settings().m_nPrecision, 0, 2);
-    const double target = kIterationTargets[level];
-    ShowStatus(IDS_ITERATIONS_IN_PROGRESS);
-    SetProgress(0);
-    m_nIterations = 0;
-    const double r0 = InitialResidual();
-    if (!std::isfinite(r0))
-        Fail(IDS_ITERATION_NOT_FINITE);
-    const double logTarget = std::log(target);
-    CheckAbort();
-    ShowStatus(IDS_ITERATION, 1);
-
     std::int64_t unknowns = 0;
     ForEachTakingPart(Vertices(), Edges(), [&](CInterfaceNode&) { ++unknowns; });
-    const std::int64_t cap = std::max<std::int64_t>(kMinIterationCap, kIterationsPerUnknown * unknowns);
-
-    if (r0 != 0.0) {
-        double rhoPrev = 0, qPrev = 0;
-        double lowest = 1.0;  // the ratio of the initial residual
-        int lowestAt = 1;
-        for (int k = 2;; ++k) {
-            if (k - 1 > cap)
-                Fail(IDS_ITERATION_NO_CONVERGENCE, static_cast<int>(cap));
-            const double ratio = IterationStep(rhoPrev, qPrev) / r0;
-            m_nIterations = k - 1;
-            // A residual that is not a number would pass every test below.
-            if (!std::isfinite(ratio))
-                Fail(IDS_ITERATION_NOT_FINITE);
-            double d = std::log(ratio) / logTarget;
-            if (!(d >= 0.02))
-                d = 0.02;
-            d = std::min(d, 1.0);
-            if (d >= 0.1)
-                ShowStatus(IDS_ITERATION_ESTIMATED, k, static_cast<int>(k / d));
-            else
-                ShowStatus(IDS_ITERATION, k);
-            SetProgress(static_cast<int>(std::lround(100 * d)));
-            CheckAbort();
-            if (ratio <= target)
-                break;
-            if (ratio < kStagnationDecrease * lowest) {
-                lowest = ratio;
-                lowestAt = k;
-            } else if (k - lowestAt >= stagnationIterations) {
-                Fail(IDS_ITERATION_STAGNATED, stagnationIterations);
-            }
-        }
-    }
-    SetProgress(100);
-    ShowStatus(IDS_SAVING_SOLUTION);
+    double rhoPrev = 0, qPrev = 0;
+    RunInterfaceIteration(
+        *this, unknowns, stagnationIterations, m_nIterations, [&] { return InitialResidual(); },
+        [&] { return IterationStep(rhoPrev, qPrev); });
 }
 
 // --- the solution body ---
@@ -388,15 +265,7 @@ void CScalarSolver::BackSubstitute(const std::function<void()>& interfaceDone,
     if (interfaceDone)
         interfaceDone();
     ForEachActiveBlock(
-        [](CSolverBlock& block) {
-            GatherBlockValues(block);
-            for (std::int32_t i = 0; i < block.interiorCount; ++i)
-                block.interior[i].w = block.interior[i].b;
-            ForEachPoolItem<CBoundaryCoupling>(block.boundaryToInterior, [&](CBoundaryCoupling& c) {
-                c.other->w -= c.a * c.boundary->w;
-            });
-            block.SolveInterior();
-        },
+        [](CSolverBlock& block) { SolveBlockInterior<CBoundaryCoupling>(block); },
         [&](CSolverBlock& block) {
             if (checkAbort)
                 CheckAbort();

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "foundation/Geometry.h"
-#include "solvers/ModelCheckBeside.h"
+#include "solvers/MeshStage.h"
 #include "solvers/SolverRecords.h"
 #include "solvers/StageFrame.h"
 
@@ -50,7 +50,9 @@ namespace fw {
 class ArchiveReader;
 }
 
-class CScalarSolver : public CSolverStage {
+extern template class TMeshStage<CScalarMeshTypes>;
+
+class CScalarSolver : public TMeshStage<CScalarMeshTypes> {
 public:
     // Option flags.
     enum : int { OptionImportsHeat = 8 };  // a link brings generated heat: initial right-hand sides
@@ -64,19 +66,7 @@ public:
 
     // --- solver mesh and labels (called by Run in this order) ---
 
-    // Header, edges, vertices, blocks and labels of the model file; leaves
-    // the reader at the start of the mesh data.  Every count, code and index
-    // is checked: a damaged file throws the framework's file or archive error.
-    void LoadMesh(fw::ArchiveReader& model);
-    // LoadMesh with the whole-file check run beside the stage's own work
-    // (ModelCheckBeside.h); the stage runs its work through WithModelCheck.
-    void LoadMeshCheckingBeside(fw::ArchiveReader& model);
-    // body(), then write() once the check has passed; a failed check is the
-    // stage's failure, also when body fails.
-    template <class Body, class Write> void WithModelCheck(Body&& body, Write&& write)
-    {
-        m_modelCheck.Around(std::forward<Body>(body), std::forward<Write>(write));
-    }
+    // LoadMesh (MeshStage.h) reads the model file's planar map.
     // Property records of every used label, from the data snapshot, else the
     // library snapshot.
     void ResolveLabels();
@@ -84,7 +74,6 @@ public:
     void CheckBlockMeshes();
     // The labelled-block and contact checks; inactive items lose their conditions.
     void CheckLabelling();
-    void FreeMeshLabels();
     // The values of fixed vertices (held in their w).
     void PrescribedVertexValues();
     // Something must anchor the solution.
@@ -119,12 +108,9 @@ public:
     void GatherBoundary(CSolverBlock& block);
     void ReadBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
     // ReadBlockMesh in two parts, so that the second may run on a worker:
-    // the block's interior slots and a reader over its mesh bytes, taken in
-    // file order on the solving thread (a file cut short gives the reader
-    // fewer bytes, and reading them fails as reading the file would), then
+    // TakeBlockMesh (MeshStage.h) in file order on the solving thread, then
     // the mesh read from those bytes (no imported values: those come from
     // the results file, in file order).
-    fw::ArchiveReader TakeBlockMesh(CSolverBlock& block, fw::ArchiveReader& model);
     void ReadBlockMeshFrom(CSolverBlock& block, fw::ArchiveReader& bytes);
     void ElementMatrices(CSolverBlock& block);
     // The coercive force of a magnet's block into b of its boundary records.
@@ -132,8 +118,6 @@ public:
     void MoveFixedColumns(CSolverBlock& block);
     // Adds the sums of the block's boundary records into their sources.
     void ScatterBoundary(const CSolverBlock& block);
-    void PrepareBlock(CSolverBlock& block);
-    void FactorizeBlock(CSolverBlock& block);
 
     void FinishEdge(CSolverEdge& edge);
     void VertexConditions(CSolverVertex& vertex);
@@ -170,25 +154,6 @@ public:
     void SumGroupValues();
     void SpreadGroupValues();
     void SumGroupProducts();
-    // The block's boundary values into its boundary records (w; p starts at
-    // 0), and the records' products added back into their sources.
-    static void GatherBlockValues(CSolverBlock& block);
-    static void ScatterBlockValues(const CSolverBlock& block);
-    // work(block) on the workers and then finish(block) on this thread in
-    // block order, for every active block (StageFrame.h, RunLoop).
-    template <class Work, class Finish> void ForEachActiveBlock(Work&& work, Finish&& finish)
-    {
-        CWorkerPool::Loop loop;
-        loop.work = [&](std::size_t i, int) {
-            if (m_blocks[i].flags & CSolverBlock::Active)
-                work(m_blocks[i]);
-        };
-        loop.finish = [&](std::size_t i) {
-            if (m_blocks[i].flags & CSolverBlock::Active)
-                finish(m_blocks[i]);
-        };
-        RunLoop(static_cast<std::size_t>(m_nBlocks), std::move(loop));
-    }
     // Writes the signature, the header (the solve's start time) and the
     // solution body: the potential of every active node in the model's order.
     void WriteResults();
@@ -207,9 +172,6 @@ public:
     int IterationCount() const { return m_nIterations; }
 
     // --- the records ---
-    std::span<CSolverVertex> Vertices() { return {m_vertices.get(), static_cast<std::size_t>(m_nVertices)}; }
-    std::span<CSolverEdge> Edges() { return {m_edges.get(), static_cast<std::size_t>(m_nEdges)}; }
-    std::span<CSolverBlock> Blocks() { return {m_blocks.get(), static_cast<std::size_t>(m_nBlocks)}; }
     CSolverNode& MacroEliminated() { return m_macroEliminated; }
     CItemPool& MacroFactors() { return m_macroFactors; }
     int Options() const { return m_nOptions; }
@@ -220,8 +182,6 @@ public:
     // The representative of a vertex's equal-potential group (itself when it
     // is one, or belongs to none).
     static CSolverVertex* RepresentativeOf(CSolverVertex* vertex);
-    // An interior node of this block?
-    static bool IsInteriorOf(const CSolverBlock& block, const CSolverNode* node);
 
 protected:
     // Every block's factor and boundary couplings, and the macro level's,
@@ -242,46 +202,15 @@ protected:
     bool m_solvesCorrection = false;
 
 private:
-    float ReadImportedFloat();
-    void TakeInteriorSlots(CSolverBlock& block);
-    // LoadMesh after the check.
-    void ReadMeshRecords(fw::ArchiveReader& model);
-    void ParseBlockMesh(CSolverBlock& block, fw::ArchiveReader& model, bool imports);
-    void CheckRadius(float y) const;
     // The value of an edge's prescribed formula at (x, y).
     double EdgeFormula(const CSolverEdge& edge, float x, float y) const;
-
-    // Counts of the model.
-    std::int32_t m_nInteriorUsed = 0;  // interior-node slots handed out
-    std::int32_t m_nVertices = 0;
-    std::int32_t m_nEdges = 0;
-    std::int32_t m_nBlocks = 0;
-    std::int32_t m_nLabels = 0;
-    std::int32_t m_nTotalMeshNodes = 0;  // as the model header says
-
-    // The interior-node area: blocks take their interior nodes in load order.
-    struct FreeMemory {
-        void operator()(void* p) const { std::free(p); }
-    };
-    std::unique_ptr<CSolverNode[], FreeMemory> m_interior;
-    std::int32_t m_nInteriorSize = 0;
-
-    std::unique_ptr<CSolverVertex[]> m_vertices;
-    std::unique_ptr<CSolverEdge[]> m_edges;
-    std::unique_ptr<CSolverBlock[]> m_blocks;
 
     // The macro level: eliminated vertices in order, and their factor.
     CSolverNode m_macroEliminated{};
     CItemPool m_macroFactors{sizeof(CFactorEntry)};
 
-    std::vector<CMeshLabel> m_labels;
-    std::vector<CBlockProperty> m_blockProperties;
-    std::vector<CEdgeProperty> m_edgeProperties;
-    std::vector<CVertexProperty> m_vertexProperties;
-
     int m_nOptions = 0;
     int m_nIterations = 0;
-    CModelCheckBeside m_modelCheck;  // LoadMeshCheckingBeside's check
 };
 
 // The block property of a label of a scalar problem (electrostatics,

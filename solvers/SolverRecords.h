@@ -229,3 +229,17 @@ struct CSolverBlock {
     // the interior nodes' w.
     void SolveInterior() { SolveWithFactor(eliminatedHead, factors); }
 };
+
+// The record types of the scalar stage's mesh model (MeshStage.h).
+struct CScalarMeshTypes {
+    using Values = CRealValues;
+    using Node = CSolverNode;
+    using Vertex = CSolverVertex;
+    using Edge = CSolverEdge;
+    using Block = CSolverBlock;
+    using HalfSide = CHalfSide;
+    using BlockProperty = CBlockProperty;
+    using EdgeProperty = CEdgeProperty;
+    using VertexProperty = CVertexProperty;
+    static constexpr std::uint16_t StraightEdge = CSolverEdge::Straight;
+};

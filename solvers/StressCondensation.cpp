@@ -18,18 +18,6 @@
 
 namespace {
 
-template <class Fn> void ForEachRingHalf(CStressNode& node, Fn&& fn)
-{
-    if (CStressHalf* start = node.ring) {
-        CStressHalf* h = start;
-        do {
-            CStressHalf* next = h->next;
-            fn(h);
-            h = next;
-        } while (h != start);
-    }
-}
-
 CGenTensor2D& operator+=(CGenTensor2D& a, const CGenTensor2D& b)
 {
     a.m00 += b.m00;
@@ -57,7 +45,7 @@ CSymTensor2D& operator-=(CSymTensor2D& a, const CSymTensor2D& b)
 
 // --- the stage ---
 
-CStressSolver::CStressSolver(CStageInput input, fw::Progress& progress) : CSolverStage(std::move(input), progress)
+CStressSolver::CStressSolver(CStageInput input, fw::Progress& progress) : TMeshStage(std::move(input), progress)
 {
     InitList(m_macroEliminated);
     const CProblemSettings& settings = Settings();
@@ -79,28 +67,9 @@ CStressSolver::Setting CStressSolver::SettingKind() const
     return (Settings().m_nFlags & FlagPlaneStrain) ? PlaneStrain : PlaneStress;
 }
 
-bool CStressSolver::IsInteriorOf(const CStressBlock& block, const CStressNode* node)
-{
-    return node >= block.interior && node < block.interior + block.interiorCount;
-}
-
 int CStressSolver::Run()
 {
-    if (!OpenResultsFile(Settings().m_nLinks != 0 ? UpdateResults : CreateResults))
-        return -1;
-    return RunReportingFailures([&] {
-        fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
-        ShowStatus(IDS_STAGE_LOADING_MODEL);
-        WithModelCheck(
-            [&] {
-                LoadCheckedMesh(*this, model);
-                PrescribedVertexValues();
-                CheckBoundaryConditions();
-                BuildAndFactorize(model);
-                Iterate();
-            },
-            [&] { WriteResults(); });
-    });
+    return RunSolve(*this);
 }
 
 // --- the build ---
@@ -130,18 +99,10 @@ void CStressSolver::BuildAndFactorize(fw::ArchiveReader& model)
                 GatherBoundary(block, entries[i]);
                 ReadBlockMesh(block, model, entries[i]);
             } else {
-                TakeInteriorSlots(block);
-                const std::size_t size = kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
-                                         kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount);
-                // A file cut short gives fewer bytes: reading them fails as
-                // reading the file would.
-                meshBytes[i].emplace(model.Bytes(std::min(size, model.Remaining())), model.Name());
+                meshBytes[i].emplace(TakeBlockMesh(block, model));
             }
         } else {
-            const std::size_t bytes = kModelMeshEdgeBytes * static_cast<std::size_t>(block.meshEdgeCount) +
-                                      kModelInnerNodeBytes * static_cast<std::size_t>(block.interiorCount);
-            NeedModelRecords(model, 1, bytes);
-            model.Skip(bytes);
+            SkipBlockMesh(block, model);
         }
     };
     loop.work = [&](std::size_t i, int) {
@@ -189,18 +150,6 @@ void CStressSolver::BuildAndFactorize(fw::ArchiveReader& model)
     FactorizeMacroLevel();
 }
 
-float CStressSolver::ReadImportedFloat()
-{
-    std::uint8_t bytes[4];
-    ResultsFile()->Read(bytes, sizeof bytes);
-    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                               (static_cast<std::uint32_t>(bytes[3]) << 24);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void CStressSolver::ReadImportedValues()
 {
     fw::BinaryFile& results = *ResultsFile();
@@ -210,11 +159,8 @@ void CStressSolver::ReadImportedValues()
     std::uint8_t header[kResultsHeaderBytes];
     results.Read(header, sizeof header);
     for (std::int32_t i = 0; i < m_nVertices; ++i)
-        if (m_vertices[i].state & CStressVertex::Active) {
-            const float x = ReadImportedFloat();
-            const float y = ReadImportedFloat();
-            m_vertices[i].b = {x, y};
-        }
+        if (m_vertices[i].state & CStressVertex::Active)
+            ReadImportedValue(m_vertices[i].b);
 }
 
 void CStressSolver::ReadEdgeNodes(fw::ArchiveReader& model)
@@ -235,11 +181,8 @@ void CStressSolver::ReadEdgeNodes(fw::ArchiveReader& model)
             node.x = model.F32();
             node.y = model.F32();
             CheckRadius(node.y);
-            if (imports) {
-                const float x = ReadImportedFloat();
-                const float y = ReadImportedFloat();
-                node.b = {x, y};
-            }
+            if (imports)
+                ReadImportedValue(node.b);
         }
         if (edge.flags & CStressEdge::BothFixed)
             PrescribedEdgeNodeValues(edge);
@@ -329,98 +272,10 @@ void CStressSolver::GatherBoundary(CStressBlock& block, std::vector<CStressCoupl
     }
 }
 
-void CStressSolver::TakeInteriorSlots(CStressBlock& block)
-{
-    if (m_nInteriorUsed + block.interiorCount > m_nInteriorSize)
-        throw fw::IdError(IDS_INTERNAL_ERROR);
-    block.interior = &m_interior[m_nInteriorUsed];
-    m_nInteriorUsed += block.interiorCount;
-}
-
 void CStressSolver::ReadBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries)
 {
     TakeInteriorSlots(block);
     ParseBlockMesh(block, model, entries, m_nOptions != 0);
-}
-
-void CStressSolver::ParseBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries,
-                                   bool imports)
-{
-    const std::int32_t boundary = block.boundaryCount;
-    const std::int32_t meshEdges = block.meshEdgeCount;
-    const std::int32_t interior = block.interiorCount;
-
-    NeedModelRecords(model, static_cast<std::uint64_t>(meshEdges), kModelMeshEdgeBytes);
-    for (std::int32_t i = boundary; i < meshEdges; ++i) {
-        auto* entry = static_cast<CStressCoupling*>(block.couplings.Alloc());
-        *entry = CStressCoupling{};
-        entry->half[0].side = 0;
-        entry->half[1].side = 1;
-        entries.push_back(entry);
-    }
-    const std::int32_t halfCodes = 2 * meshEdges;
-    auto halfOf = [&](std::uint16_t code) -> CStressHalf* {
-        if (code == kModelNoRef || code >= halfCodes)
-            ThrowDamagedModel(model);
-        return &entries[code >> 1]->half[code & 1];
-    };
-    for (CStressCoupling* entry : entries) {
-        entry->half[0].next = halfOf(model.U16());
-        entry->half[1].next = halfOf(model.U16());
-    }
-    NeedModelRecords(model, static_cast<std::uint64_t>(interior), kModelInnerNodeBytes);
-    for (std::int32_t i = 0; i < interior; ++i) {
-        CStressNode& node = block.interior[i];
-        node = CStressNode{};
-        node.x = model.F32();
-        node.y = model.F32();
-        node.ring = halfOf(model.U16());
-        if (imports) {
-            const float x = ReadImportedFloat();
-            const float y = ReadImportedFloat();
-            node.b = {x, y};
-        }
-    }
-
-    auto claimRing = [&](CStressNode& node) {
-        CStressHalf* start = node.ring;
-        CStressHalf* h = start;
-        std::int32_t steps = 0;
-        do {
-            CStressHalf* twin = TwinOf(h);
-            if (twin->other || ++steps > halfCodes)
-                ThrowDamagedModel(model);
-            twin->other = &node;
-            h = h->next;
-        } while (h != start);
-        node.degree = steps;
-    };
-    for (std::int32_t i = 0; i < boundary; ++i)
-        claimRing(block.boundary[static_cast<std::size_t>(i)]);
-    for (std::int32_t i = 0; i < interior; ++i)
-        claimRing(block.interior[i]);
-    for (CStressCoupling* entry : entries)
-        if (!entry->half[0].other || !entry->half[1].other || entry->half[0].other == entry->half[1].other)
-            ThrowDamagedModel(model);
-    for (std::int32_t i = 0; i < boundary; ++i) {
-        const CStressCoupling* entry = entries[static_cast<std::size_t>(i)];
-        if (entry->half[1].other != &block.boundary[static_cast<std::size_t>(i)] ||
-            entry->half[0].other != &block.boundary[static_cast<std::size_t>((i + 1) % boundary)])
-            ThrowDamagedModel(model);
-    }
-    // Every triangle must have a positive area: the third node of each side
-    // is found through the next halves.
-    for (std::int32_t i = 0; i < interior; ++i) {
-        CStressNode& node = block.interior[i];
-        bool twice = false;
-        ForEachRingHalf(node, [&](CStressHalf* h) {
-            twice = twice || (h->other->flags & kElimCoupled);
-            h->other->flags |= kElimCoupled;
-        });
-        ForEachRingHalf(node, [&](CStressHalf* h) { h->other->flags = 0; });
-        if (twice)
-            ThrowDamagedModel(model);
-    }
 }
 
 void CStressSolver::ScatterBoundary(CStressBlock& block)
@@ -439,53 +294,6 @@ void CStressSolver::ScatterBoundary(CStressBlock& block)
         *slot.cM += slot.transposed ? CBlock2Values::Transpose(record.cM) : record.cM;
         *slot.cN += slot.transposed ? CBlock2Values::Transpose(record.cN) : record.cN;
     }
-}
-
-void CStressSolver::PrepareElimination(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const
-{
-    const std::size_t boundary = static_cast<std::size_t>(block.boundaryCount);
-    for (std::size_t i = 0; i < boundary; ++i) {
-        CStressCoupling* entry = entries[i];
-        UnlinkHalf(entry->half[1].other, &entry->half[0]);
-        UnlinkHalf(entry->half[0].other, &entry->half[1]);
-        block.couplings.Free(entry);
-    }
-    for (std::size_t i = 0; i < boundary; ++i) {
-        CStressEdgeNode& record = block.boundary[i];
-        while (CStressHalf* h = record.ring) {
-            CStressNode* other = h->other;
-            if (!record.fixed) {
-                const bool interior = IsInteriorOf(block, other);
-                if (interior || !static_cast<CStressEdgeNode*>(other)->fixed) {
-                    auto* coupling = static_cast<CStressBoundaryCoupling*>(
-                        (interior ? block.boundaryToInterior : block.boundaryToBoundary).Alloc());
-                    coupling->boundary = &record;
-                    coupling->other = other;
-                    coupling->a = ValueFrom(h);
-                }
-            }
-            UnlinkHalf<CBlock2Values>(&record, h);
-            UnlinkHalf(other, TwinOf(h));
-            block.couplings.Free(EntryOf(h));
-        }
-    }
-    InitList(block.ringHead);
-    InitList(block.eliminatedHead);
-    for (std::int32_t i = 0; i < block.interiorCount; ++i) {
-        CStressNode& node = block.interior[i];
-        node.flags = 0;
-        std::int32_t degree = 0;
-        ForEachRingHalf(node, [&](CStressHalf*) { ++degree; });
-        node.degree = degree;
-        AppendToList(block.ringHead, &node);
-    }
-}
-
-void CStressSolver::FactorizeBlock(CStressBlock& block) const
-{
-    EliminateMinimumDegree(block.ringHead, block.eliminatedHead, block.couplings, block.factors);
-    block.couplings.Reset();
-    block.couplings.Compact();
 }
 
 // --- the interface preconditioner ---

@@ -1,7 +1,9 @@
 #include "solvers/StressDerivatives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "foundation/FileSignature.h"
 #include "model/ModelFileFormat.h"
@@ -37,17 +39,8 @@ CStressDerivatives::SideData& CStressDerivatives::Side(const CStressHalfSide* s)
 std::vector<CStressHalfSide*> CStressDerivatives::Ring(CStressVertex& v)
 {
     std::vector<CStressHalfSide*> ring;
-    CStressHalfSide* first = v.side;
-    if (!first)
-        return ring;
-    const std::size_t cap = 2 * m_mesh->Edges().size() + 2;
-    CStressHalfSide* s = first;
-    do {
-        if (ring.size() > cap)
-            throw fw::IdError(IDS_INTERNAL_ERROR);  // the load checked that every ring closes
-        ring.push_back(s);
-        s = s->next;
-    } while (s != first);
+    const std::int32_t cap = 2 * static_cast<std::int32_t>(m_mesh->Edges().size()) + 3;
+    ForEachVertexSide(v, cap, [&](CStressHalfSide* s) { ring.push_back(s); });
     return ring;
 }
 
@@ -200,37 +193,48 @@ void CStressDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
             edge.nodes[k].w = pair();
     }
 
-    std::span<CStressBlock> blocks = mesh.Blocks();
-    std::vector<CStressCoupling*> entries;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        CStressBlock& block = blocks[i];
-        if (IsActive(&block)) {
+    // The blocks are read and their sums computed on the workers, and their
+    // results added and written in block order.
+    std::vector<BlockPart> parts(mesh.Blocks().size());
+    std::vector<std::vector<CStressCoupling*>> entries(mesh.Blocks().size());
+    WalkSolutionBlocks(
+        *this, mesh, model, results, 16,
+        [&](std::size_t i, CStressBlock& block, fw::ArchiveReader& meshBytes, fw::ArchiveReader& values) {
             mesh.WalkBoundary(block);
-            mesh.GatherBoundary(block, entries);
-            mesh.ReadBlockMesh(block, model, entries);
-            for (std::int32_t k = 0; k < block.interiorCount; ++k)
-                block.interior[k].w = pair();
-            BlockStrains(block);
+            mesh.GatherBoundary(block, entries[i]);
+            mesh.ParseBlockMesh(block, meshBytes, entries[i], false);
+            for (std::int32_t k = 0; k < block.interiorCount; ++k) {
+                const double x = values.F64();
+                const double y = values.F64();
+                block.interior[k].w = CPair2D{x, y};
+            }
+            BlockSums(block, parts[i]);
             block.couplings.Reset();
             block.couplings.Compact();
+            std::vector<CStressCoupling*>().swap(entries[i]);
+        },
+        [&](std::size_t i, CStressBlock& block) {
+            BlockStrains(block, parts[i]);
+            parts[i] = BlockPart{};
             block.boundary = {};
-        } else {
-            const std::uint64_t bytes = kModelMeshEdgeBytes * static_cast<std::uint64_t>(block.meshEdgeCount) +
-                                        kModelInnerNodeBytes * static_cast<std::uint64_t>(block.interiorCount);
-            NeedModelRecords(model, 1, bytes);
-            model.Skip(bytes);
-        }
-        CheckAbort();
-        const int percent = static_cast<int>(100 * (i + 1) / blocks.size());
-        SetProgress(static_cast<int>(std::lround(100.0 * static_cast<double>(i + 1) / static_cast<double>(blocks.size()))));
-        ShowStatus(IDS_DERIVATIVES_PROGRESS, percent, '%');
-    }
+        });
+    CheckAbort();
     SolveSharedNodes();
 }
 
-void CStressDerivatives::BlockStrains(CStressBlock& block)
+void CStressDerivatives::BlockSums(const CStressBlock& block, BlockPart& part)
 {
-    std::vector<CStressEdgeNode>& work = block.boundary;
+    part.boundary.resize(block.boundary.size());
+    for (std::size_t j = 0; j < block.boundary.size(); ++j)
+        part.boundary[j] = GradientSums(block.boundary[j]);
+    part.interior.resize(static_cast<std::size_t>(block.interiorCount));
+    for (std::int32_t i = 0; i < block.interiorCount; ++i)
+        part.interior[static_cast<std::size_t>(i)] = StrainFromSums(GradientSums(block.interior[i]));
+}
+
+void CStressDerivatives::BlockStrains(CStressBlock& block, const BlockPart& part)
+{
+    const std::vector<Sums>& work = part.boundary;
     const CStressEdge* edges = m_mesh->Edges().data();
     std::size_t at = 0;
     if (CStressHalfSide* start = block.boundaryStart) {
@@ -240,7 +244,7 @@ void CStressDerivatives::BlockStrains(CStressBlock& block)
             if (++steps > 2 * static_cast<std::int32_t>(m_mesh->Edges().size()) || at >= work.size())
                 throw fw::IdError(IDS_INTERNAL_ERROR);
             // The start vertex's sums within this block go to the side.
-            Side(s).sums = GradientSums(work[at++]);
+            Side(s).sums = work[at++];
             CStressEdge& edge = *s->edge;
             const std::size_t e = static_cast<std::size_t>(&edge - edges);
             const bool jump = (m_edgeClass[e] & kEdgeJump) != 0;
@@ -249,7 +253,7 @@ void CStressDerivatives::BlockStrains(CStressBlock& block)
                 if (at >= work.size())
                     throw fw::IdError(IDS_INTERNAL_ERROR);
                 const std::int32_t k = s->side == 0 ? j : n - 1 - j;
-                const Sums sums = GradientSums(work[at++]);
+                const Sums& sums = work[at++];
                 NodeData& node = m_nodes[e][static_cast<std::size_t>(k)];
                 // Both copies of a node on a slit add their sums.
                 if (jump)
@@ -262,7 +266,7 @@ void CStressDerivatives::BlockStrains(CStressBlock& block)
     }
     for (std::int32_t i = 0; i < block.interiorCount; ++i) {
         const CStressNode& node = block.interior[i];
-        const CStrain strain = StrainFromSums(GradientSums(node));
+        const CStrain& strain = part.interior[static_cast<std::size_t>(i)];
         m_interiorBody.F32(static_cast<float>(node.w.x));
         m_interiorBody.F32(static_cast<float>(node.w.y));
         m_interiorBody.F32(static_cast<float>(strain.xx));

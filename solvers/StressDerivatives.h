@@ -67,7 +67,17 @@ private:
     void SetActiveFlags();
     bool IsMaterialJump(const CStressEdge& edge) const;
     void ReadSolution(fw::ArchiveReader& model, fw::ArchiveReader& results);
-    void BlockStrains(CStressBlock& block);
+    // A block's part of the walk, computed on a worker from the block's own
+    // records: the sums of its boundary records (ring order) and the strains
+    // of its interior nodes.
+    struct BlockPart {
+        std::vector<Sums> boundary;
+        std::vector<CStrain> interior;
+    };
+    static void BlockSums(const CStressBlock& block, BlockPart& part);
+    // The part's sums into the sides and edge nodes and its interior records
+    // into the body: in block order, on the solving thread.
+    void BlockStrains(CStressBlock& block, const BlockPart& part);
     void SolveSharedNodes();
     void WriteDerivatives();
     SideData& Side(const CStressHalfSide* s);

@@ -173,6 +173,16 @@ public:
     std::vector<CPointF> BodyNodePositions() const;
 
 private:
+    // Bytes of one node in a source's final body: the value, then the field
+    // records (two floats for the scalar types, four for time-harmonic).
+    static constexpr std::size_t kScalarValueBytes = 4;
+    static constexpr std::size_t kScalarRecordBytes = 8;
+    static constexpr std::size_t kHarmonicValueBytes = 8;
+    static constexpr std::size_t kHarmonicRecordBytes = 16;
+    // Those of source K, and the static field a source gives.
+    static std::size_t ValueBytes(int source);
+    static std::size_t RecordBytes(int source);
+    static EStaticSource StaticSourceOf(int source);
     using Decoder = void (*)(CImportBlockRecord&, const CLabelItem&);
     // Opens source K's results file (positioned after its header) and fills
     // the block records from the linked problem's labels.

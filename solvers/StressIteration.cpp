@@ -10,23 +10,15 @@
 
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
+#include "solvers/InterfaceIteration.h"
 #include "solvers/ResultsFile.h"
 #include "solvers/StressSolver.h"
 
 namespace {
 
-constexpr double kIterationTargets[] = {1e-10, 1e-17, 1e-30};
-constexpr int kMinIterationCap = 1000;
-constexpr int kIterationsPerUnknown = 4;
-
 CPair2D Mul(const CGenTensor2D& c, const CPair2D& v) { return {c.m00 * v.x + c.m01 * v.y, c.m10 * v.x + c.m11 * v.y}; }
 CPair2D MulT(const CGenTensor2D& c, const CPair2D& v) { return {c.m00 * v.x + c.m10 * v.y, c.m01 * v.x + c.m11 * v.y}; }
 CPair2D MulS(const CSymTensor2D& d, const CPair2D& v) { return {d.xx * v.x + d.xy * v.y, d.xy * v.x + d.yy * v.y}; }
-void AddTo(CPair2D& a, const CPair2D& b)
-{
-    a.x += b.x;
-    a.y += b.y;
-}
 void SubFrom(CPair2D& a, const CPair2D& b)
 {
     a.x -= b.x;
@@ -48,46 +40,6 @@ template <class Fn> void ForEachTakingPart(std::span<CStressVertex> vertices, st
 bool ChainIsFactorised(const CStressEdge& edge)
 {
     return (edge.flags & CStressEdge::Active) && !(edge.flags & CStressEdge::BothFixed);
-}
-
-// The block's boundary values into its records (p starts at 0).
-void GatherBlockValues(CStressBlock& block)
-{
-    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
-        const CStressEdgeNode& source = *block.boundarySlots[i].source;
-        CStressEdgeNode& record = block.boundary[i];
-        record.w = source.fixed && !block.boundarySlots[i].vertex ? CPair2D{} : source.w;
-        record.p = {};
-    }
-}
-
-void ScatterBlockValues(CStressBlock& block)
-{
-    for (std::size_t i = 0; i < block.boundarySlots.size(); ++i) {
-        CStressEdgeNode& source = *block.boundarySlots[i].source;
-        if (!source.fixed)
-            AddTo(source.p, block.boundary[i].p);
-    }
-}
-
-// One block's part of N z: the interior's answer to the boundary values, and
-// the boundary couplings.  Touches only the block's own records.
-void ApplyBlockRemainder(CStressBlock& block)
-{
-    for (std::int32_t i = 0; i < block.interiorCount; ++i)
-        block.interior[i].w = {};
-    ForEachPoolItem<CStressBoundaryCoupling>(block.boundaryToInterior, [&](CStressBoundaryCoupling& c) {
-        AddTo(c.other->w, MulT(c.a, c.boundary->w));
-    });
-    block.SolveInterior();
-    ForEachPoolItem<CStressBoundaryCoupling>(block.boundaryToInterior, [&](CStressBoundaryCoupling& c) {
-        SubFrom(c.boundary->p, Mul(c.a, c.other->w));
-    });
-    ForEachPoolItem<CStressBoundaryCoupling>(block.boundaryToBoundary, [&](CStressBoundaryCoupling& c) {
-        auto* other = static_cast<CStressEdgeNode*>(c.other);
-        AddTo(c.boundary->p, Mul(c.a, other->w));
-        AddTo(other->p, MulT(c.a, c.boundary->w));
-    });
 }
 
 // The vertex level that the coarse couplings moved into N: the condensed
@@ -197,33 +149,20 @@ void CStressSolver::PreconditionAndApply(double& rho, double& s)
     s = 0;
     if (rho == 0.0)
         return;
-    for (CStressBlock& block : Blocks()) {
-        if (!(block.flags & CStressBlock::Active))
-            continue;
-        CheckAbort();
-        GatherBlockValues(block);
-        ApplyBlockRemainder(block);
-        ScatterBlockValues(block);
-    }
+    ForEachActiveBlock(
+        [](CStressBlock& block) {
+            GatherBlockValues(block);
+            ApplyBlockRemainder<CStressBoundaryCoupling>(block);
+        },
+        [](CStressBlock& block) { ScatterBlockValues(block); });
     ForEachTakingPart(Vertices(), Edges(), [&](CStressEdgeNode& node) { s += Dot(node.w, node.p); });
 }
 
 double CStressSolver::InitialResidual()
 {
     ForEachTakingPart(Vertices(), Edges(), [](CStressEdgeNode& node) { node.p = node.r = node.rPrev = node.yPrev = {}; });
-    for (CStressBlock& block : Blocks()) {
-        if (!(block.flags & CStressBlock::Active))
-            continue;
-        GatherBlockValues(block);
-        for (std::int32_t i = 0; i < block.interiorCount; ++i)
-            block.interior[i].w = block.interior[i].b;
-        block.SolveInterior();
-        ForEachPoolItem<CStressBoundaryCoupling>(block.boundaryToInterior, [&](CStressBoundaryCoupling& c) {
-            SubFrom(c.boundary->p, Mul(c.a, c.other->w));
-        });
-        ScatterBlockValues(block);
-        CheckAbort();
-    }
+    ForEachActiveBlock([](CStressBlock& block) { ApplyBlockRightHandSide<CStressBoundaryCoupling>(block); },
+                       [](CStressBlock& block) { ScatterBlockValues(block); });
     ForEachTakingPart(Vertices(), Edges(), [](CStressEdgeNode& node) {
         AddTo(node.b, node.p);
         node.r = node.b;
@@ -266,47 +205,13 @@ double CStressSolver::IterationStep(double& rhoPrev, double& qPrev)
 
 void CStressSolver::Iterate()
 {
-    const int level = std::clamp(Settings().m_nPrecision, 0, 2);
-    const double target = kIterationTargets[level];
-    ShowStatus(IDS_ITERATIONS_IN_PROGRESS);
-    SetProgress(0);
-    m_nIterations = 0;
-    const double r0 = InitialResidual();
-    if (!std::isfinite(r0))
-        Fail(IDS_ITERATION_NOT_FINITE);
-    const double logTarget = std::log(target);
-    CheckAbort();
-    ShowStatus(IDS_ITERATION, 1);
-
+    // Two unknowns per node; no stagnation rule.
     std::int64_t unknowns = 0;
     ForEachTakingPart(Vertices(), Edges(), [&](CStressEdgeNode&) { unknowns += 2; });
-    const std::int64_t cap = std::max<std::int64_t>(kMinIterationCap, kIterationsPerUnknown * unknowns);
-
-    if (r0 != 0.0) {
-        double rhoPrev = 0, qPrev = 0;
-        for (int k = 2;; ++k) {
-            if (k - 1 > cap)
-                Fail(IDS_ITERATION_NO_CONVERGENCE, static_cast<int>(cap));
-            const double ratio = IterationStep(rhoPrev, qPrev) / r0;
-            m_nIterations = k - 1;
-            if (!std::isfinite(ratio))
-                Fail(IDS_ITERATION_NOT_FINITE);
-            double d = std::log(ratio) / logTarget;
-            if (!(d >= 0.02))
-                d = 0.02;
-            d = std::min(d, 1.0);
-            if (d >= 0.1)
-                ShowStatus(IDS_ITERATION_ESTIMATED, k, static_cast<int>(k / d));
-            else
-                ShowStatus(IDS_ITERATION, k);
-            SetProgress(static_cast<int>(std::lround(100 * d)));
-            CheckAbort();
-            if (ratio <= target)
-                break;
-        }
-    }
-    SetProgress(100);
-    ShowStatus(IDS_SAVING_SOLUTION);
+    double rhoPrev = 0, qPrev = 0;
+    RunInterfaceIteration(
+        *this, unknowns, 0, m_nIterations, [&] { return InitialResidual(); },
+        [&] { return IterationStep(rhoPrev, qPrev); });
 }
 
 std::vector<CPointF> CStressSolver::BodyNodePositions()
@@ -352,20 +257,13 @@ void CStressSolver::WriteResults()
         for (std::int32_t k = 0; k < edge.innerCount; ++k)
             pair(edge.nodes[k].w);
     }
-    for (CStressBlock& block : Blocks()) {
-        if (!(block.flags & CStressBlock::Active))
-            continue;
-        CheckAbort();
-        GatherBlockValues(block);
-        for (std::int32_t i = 0; i < block.interiorCount; ++i)
-            block.interior[i].w = block.interior[i].b;
-        ForEachPoolItem<CStressBoundaryCoupling>(block.boundaryToInterior, [&](CStressBoundaryCoupling& c) {
-            SubFrom(c.other->w, MulT(c.a, c.boundary->w));
-        });
-        block.SolveInterior();
-        for (std::int32_t i = 0; i < block.interiorCount; ++i)
-            pair(block.interior[i].w);
-    }
+    // The interiors are solved on the workers and written in block order.
+    ForEachActiveBlock([](CStressBlock& block) { SolveBlockInterior<CStressBoundaryCoupling>(block); },
+                       [&](CStressBlock& block) {
+                           CheckAbort();
+                           for (std::int32_t i = 0; i < block.interiorCount; ++i)
+                               pair(block.interior[i].w);
+                       });
     file.Seek(0);
     file.Write(out.Data().data(), out.Data().size());
     file.Flush();

@@ -1,5 +1,6 @@
-// The stress solver's mesh model and labels, the checks of the model and the
-// resolution of the prescribed displacements.
+// The stress solver's labels, the checks of the model and the resolution
+// of the prescribed displacements (the model file's geometry is read by the
+// shared mesh stage, MeshStage.h).
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -42,147 +43,7 @@ std::uint16_t ConditionsFromCounts(bool first, bool second)
     return 0;
 }
 
-template <class Fn> void ForEachVertexSide(CStressVertex& v, std::int32_t cap, Fn&& fn)
-{
-    CStressHalfSide* first = v.side;
-    if (!first)
-        return;
-    CStressHalfSide* s = first;
-    std::int32_t steps = 0;
-    do {
-        if (++steps > cap)
-            throw fw::IdError(IDS_INTERNAL_ERROR);  // the load checked that every ring closes
-        fn(s);
-        s = s->next;
-    } while (s != first);
-}
-
 }  // namespace
-
-void CStressSolver::CheckRadius(float y) const
-{
-    if (SettingKind() == Axisymmetric && !(y >= 0.0f))
-        throw fw::IdError(IDS_NEGATIVE_RADIUS);
-}
-
-void CStressSolver::LoadMesh(fw::ArchiveReader& model)
-{
-    // The whole file passes the check that the model document makes, so the
-    // stage solves the model that the document shows or none at all.
-    if (Input().checkModelFile)
-        CheckModelFile(model);
-    ReadMeshRecords(model);
-}
-
-void CStressSolver::LoadMeshCheckingBeside(fw::ArchiveReader& model)
-{
-    if (Input().checkModelFile)
-        m_modelCheck.Start(model, CModelCheckBeside::Beside(Input()));
-    ReadMeshRecords(model);
-}
-
-void CStressSolver::ReadMeshRecords(fw::ArchiveReader& model)
-{
-    CModelFileRecords records;
-    records.Read(model);
-    m_nEdges = records.header.edges;
-    m_nVertices = records.header.vertices;
-    m_nBlocks = records.header.blocks;
-    m_nLabels = records.header.labels;
-
-    auto sideOf = [&](std::uint16_t code) -> CStressHalfSide* {
-        return code == kModelNoRef ? nullptr : &m_edges[code >> 1].side[code & 1];
-    };
-    const std::int32_t sideCodes = 2 * m_nEdges;
-
-    m_edges = std::make_unique<CStressEdge[]>(static_cast<std::size_t>(m_nEdges));
-    for (std::int32_t i = 0; i < m_nEdges; ++i) {
-        const CModelFileEdge& record = records.edges[static_cast<std::size_t>(i)];
-        CStressEdge& edge = m_edges[i];
-        edge.innerCount = record.nodes;
-        edge.label = record.label;
-        for (int s = 0; s < 2; ++s) {
-            edge.side[s].side = static_cast<std::uint8_t>(s);
-            edge.side[s].edge = &edge;
-            edge.side[s].next = sideOf(record.next[s]);
-        }
-    }
-
-    m_vertices = std::make_unique<CStressVertex[]>(static_cast<std::size_t>(m_nVertices));
-    for (std::int32_t i = 0; i < m_nVertices; ++i) {
-        const CModelFileVertex& record = records.vertices[static_cast<std::size_t>(i)];
-        CStressVertex& v = m_vertices[i];
-        v = CStressVertex{};
-        v.x = record.x;
-        v.y = record.y;
-        v.side = sideOf(record.side);
-        v.label = record.label;
-        CheckRadius(v.y);
-        if (!v.side)
-            continue;
-        CStressHalfSide* s = v.side;
-        std::int32_t steps = 0;
-        do {
-            CStressHalfSide* twin = Twin(s);
-            if (twin->end || ++steps > sideCodes)
-                ThrowDamagedModel(model);
-            twin->end = &v;
-            s = s->next;
-        } while (s != v.side);
-    }
-    for (std::int32_t i = 0; i < m_nEdges; ++i)
-        if (!m_edges[i].side[0].end || !m_edges[i].side[1].end)
-            ThrowDamagedModel(model);
-
-    m_blocks = std::make_unique<CStressBlock[]>(static_cast<std::size_t>(m_nBlocks));
-    std::int64_t interiorTotal = 0;
-    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
-        const CModelFileBlock& record = records.blocks[static_cast<std::size_t>(i)];
-        CStressBlock& block = m_blocks[i];
-        block.interiorCount = record.innerNodes;
-        block.meshEdgeCount = record.meshEdges;
-        block.label = record.label;
-        block.pointBlock = (record.flags & MFB_POINT) != 0;
-        block.boundaryStart = block.pointBlock ? nullptr : sideOf(record.start);
-        interiorTotal += block.interiorCount;
-        std::int32_t count = 0;
-        if (CStressHalfSide* s = block.boundaryStart) {
-            std::int32_t steps = 0;
-            do {
-                if (s->block || ++steps > sideCodes)
-                    ThrowDamagedModel(model);
-                s->block = &block;
-                count += s->edge->innerCount + 1;
-                s = Twin(s)->next;
-            } while (s != block.boundaryStart);
-        }
-        block.boundaryCount = count;
-        if (block.meshEdgeCount > 0 &&
-            (count == 0 || record.boundaryNodes != count || block.meshEdgeCount < count))
-            ThrowDamagedModel(model);
-    }
-
-    std::uint64_t meshBytes = 10 * static_cast<std::uint64_t>(interiorTotal);
-    for (std::int32_t i = 0; i < m_nEdges; ++i)
-        meshBytes += 8 * static_cast<std::uint64_t>(m_edges[i].innerCount);
-    for (std::int32_t i = 0; i < m_nBlocks; ++i)
-        meshBytes += 4 * static_cast<std::uint64_t>(m_blocks[i].meshEdgeCount);
-    NeedModelRecords(model, 1, meshBytes);
-    m_nInteriorSize = static_cast<std::int32_t>(interiorTotal);
-    m_interior = std::make_unique<CStressNode[]>(static_cast<std::size_t>(m_nInteriorSize));
-    m_nInteriorUsed = 0;
-
-    m_labels = MeshLabelsOf(records);
-    for (std::int32_t i = 0; i < m_nBlocks; ++i)
-        if (m_blocks[i].label >= 0)
-            m_labels[static_cast<std::size_t>(m_blocks[i].label)].usage |= CMeshLabel::Block;
-    for (std::int32_t i = 0; i < m_nEdges; ++i)
-        if (m_edges[i].label >= 0)
-            m_labels[static_cast<std::size_t>(m_edges[i].label)].usage |= CMeshLabel::Edge;
-    for (std::int32_t i = 0; i < m_nVertices; ++i)
-        if (m_vertices[i].label >= 0)
-            m_labels[static_cast<std::size_t>(m_vertices[i].label)].usage |= CMeshLabel::Vertex;
-}
 
 void ReadStressBlockProps(const CLabelItem& item, CStressBlockProps& p)
 {
@@ -219,154 +80,108 @@ void ReadStressBlockProps(const CLabelItem& item, CStressBlockProps& p)
     }
 }
 
-void CStressSolver::ResolveLabels()
+// The edge property of a stress label.
+static void ReadStressEdgeProps(const CLabelItem& item, CStressEdgeProps& p)
 {
-    std::size_t blocks = 0, edges = 0, vertices = 0;
-    for (const CMeshLabel& label : m_labels) {
-        blocks += (label.usage & CMeshLabel::Block) ? 1 : 0;
-        edges += (label.usage & CMeshLabel::Edge) ? 1 : 0;
-        vertices += (label.usage & CMeshLabel::Vertex) ? 1 : 0;
-    }
-    m_blockProperties.assign(blocks, CStressBlockProps{});
-    m_edgeProperties.assign(edges, CStressEdgeProps{});
-    m_vertexProperties.assign(vertices, CStressVertexProps{});
-    blocks = edges = vertices = 0;
-
-    auto find = [&](const CMeshLabel& label, int kind, int unresolvedId) -> const CLabelItem& {
-        const CLabelItem* item = FindLabelIn(Settings().m_pData.get(), Settings().m_pLibrary.get(), kind, label.name);
-        if (!item)
-            throw fw::TextError(fw::LoadString(unresolvedId) + label.name);
-        return *item;
-    };
-    float v[7];
-    for (CMeshLabel& label : m_labels) {
-        if (label.usage & CMeshLabel::Block) {
-            const CLabelItem& item = find(label, LabelBlock, IDS_UNRESOLVED_BLOCK_LABEL);
-            label.blockProperty = static_cast<int>(blocks);
-            ReadStressBlockProps(item, m_blockProperties[blocks++]);
-        }
-        if (label.usage & CMeshLabel::Edge) {
-            const CLabelItem& item = find(label, LabelEdge, IDS_UNRESOLVED_EDGE_LABEL);
-            label.edgeProperty = static_cast<int>(edges);
-            CStressEdgeProps& p = m_edgeProperties[edges++];
-            for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
-                    continue;
-                const int tag = it.Tag();
-                if ((tag >= kTagDisplacementX && tag <= kTagDisplacementT) && it.ReadFloats(v, 3)) {
-                    const bool first = tag == kTagDisplacementX || tag == kTagDisplacementR;
-                    p.flags |= first ? CStressEdgeProps::First : CStressEdgeProps::Second;
-                    if (tag >= kTagDisplacementR)
-                        p.flags |= CStressEdgeProps::Polar;
-                    std::memcpy(first ? p.first : p.second, v, 3 * sizeof(float));
-                } else if ((tag == kTagSurfaceForce || tag == kTagSurfaceForcePolar) && it.ReadFloats(v, 2)) {
-                    p.flags |= CStressEdgeProps::Load | CStressEdgeProps::Force;
-                    if (tag == kTagSurfaceForcePolar)
-                        p.flags |= CStressEdgeProps::Polar;
-                    p.force[0] = v[0];
-                    p.force[1] = v[1];
-                } else if (tag == kTagPressure && it.ReadFloats(v, 3)) {
-                    p.flags |= CStressEdgeProps::Load | CStressEdgeProps::Pressure;
-                    std::memcpy(p.pressure, v, sizeof p.pressure);
-                }
-            }
-        }
-        if (label.usage & CMeshLabel::Vertex) {
-            const CLabelItem& item = find(label, LabelVertex, IDS_UNRESOLVED_VERTEX_LABEL);
-            label.vertexProperty = static_cast<int>(vertices);
-            CStressVertexProps& p = m_vertexProperties[vertices++];
-            for (PackedListIterator it(item); it; it.Next()) {
-                if (it.IsCurve())
-                    continue;
-                const int tag = it.Tag();
-                if (tag >= kTagFixedX && tag <= kTagFixedT && it.ReadFloats(v, 1)) {
-                    const bool first = tag == kTagFixedX || tag == kTagFixedR;
-                    p.flags |= first ? CStressVertexProps::First : CStressVertexProps::Second;
-                    if (tag >= kTagFixedR)
-                        p.flags |= CStressVertexProps::Polar;
-                    p.fixed[first ? 0 : 1] = v[0];
-                } else if ((tag == kTagPointForce || tag == kTagPointForcePolar) && it.ReadFloats(v, 2)) {
-                    p.flags |= CStressVertexProps::PointForce;
-                    if (tag == kTagPointForcePolar)
-                        p.flags |= CStressVertexProps::Polar;
-                    p.force[0] = v[0];
-                    p.force[1] = v[1];
-                } else if (tag >= kTagSupportX && tag <= kTagSupportT && it.ReadFloats(v, 2)) {
-                    const bool first = tag == kTagSupportX || tag == kTagSupportR;
-                    p.flags |= CStressVertexProps::Support;
-                    if (tag >= kTagSupportR)
-                        p.flags |= CStressVertexProps::Polar;
-                    p.support[first ? 0 : 2] = v[0];
-                    p.support[first ? 1 : 3] = v[1];
-                }
-            }
+    float v[3];
+    for (PackedListIterator it(item); it; it.Next()) {
+        if (it.IsCurve())
+            continue;
+        const int tag = it.Tag();
+        if ((tag >= kTagDisplacementX && tag <= kTagDisplacementT) && it.ReadFloats(v, 3)) {
+            const bool first = tag == kTagDisplacementX || tag == kTagDisplacementR;
+            p.flags |= first ? CStressEdgeProps::First : CStressEdgeProps::Second;
+            if (tag >= kTagDisplacementR)
+                p.flags |= CStressEdgeProps::Polar;
+            std::memcpy(first ? p.first : p.second, v, 3 * sizeof(float));
+        } else if ((tag == kTagSurfaceForce || tag == kTagSurfaceForcePolar) && it.ReadFloats(v, 2)) {
+            p.flags |= CStressEdgeProps::Load | CStressEdgeProps::Force;
+            if (tag == kTagSurfaceForcePolar)
+                p.flags |= CStressEdgeProps::Polar;
+            p.force[0] = v[0];
+            p.force[1] = v[1];
+        } else if (tag == kTagPressure && it.ReadFloats(v, 3)) {
+            p.flags |= CStressEdgeProps::Load | CStressEdgeProps::Pressure;
+            std::memcpy(p.pressure, v, sizeof p.pressure);
         }
     }
 }
 
+// The vertex property of a stress label.
+static void ReadStressVertexProps(const CLabelItem& item, CStressVertexProps& p)
+{
+    float v[2];
+    for (PackedListIterator it(item); it; it.Next()) {
+        if (it.IsCurve())
+            continue;
+        const int tag = it.Tag();
+        if (tag >= kTagFixedX && tag <= kTagFixedT && it.ReadFloats(v, 1)) {
+            const bool first = tag == kTagFixedX || tag == kTagFixedR;
+            p.flags |= first ? CStressVertexProps::First : CStressVertexProps::Second;
+            if (tag >= kTagFixedR)
+                p.flags |= CStressVertexProps::Polar;
+            p.fixed[first ? 0 : 1] = v[0];
+        } else if ((tag == kTagPointForce || tag == kTagPointForcePolar) && it.ReadFloats(v, 2)) {
+            p.flags |= CStressVertexProps::PointForce;
+            if (tag == kTagPointForcePolar)
+                p.flags |= CStressVertexProps::Polar;
+            p.force[0] = v[0];
+            p.force[1] = v[1];
+        } else if (tag >= kTagSupportX && tag <= kTagSupportT && it.ReadFloats(v, 2)) {
+            const bool first = tag == kTagSupportX || tag == kTagSupportR;
+            p.flags |= CStressVertexProps::Support;
+            if (tag >= kTagSupportR)
+                p.flags |= CStressVertexProps::Polar;
+            p.support[first ? 0 : 2] = v[0];
+            p.support[first ? 1 : 3] = v[1];
+        }
+    }
+}
+
+void CStressSolver::ResolveLabels()
+{
+    ResolveMeshLabels(
+        [](const CLabelItem& item, const CMeshLabel&, CStressBlockProps& p) { ReadStressBlockProps(item, p); },
+        [](const CLabelItem& item, const CMeshLabel&, CStressEdgeProps& p) { ReadStressEdgeProps(item, p); },
+        [](const CLabelItem& item, const CMeshLabel&, CStressVertexProps& p) { ReadStressVertexProps(item, p); });
+}
+
 void CStressSolver::CheckBlockMeshes()
 {
+    // A linked temperature replaces the blocks' own thermal strain.
     bool temperatureLink = false;
     const CProblemSettings& settings = Settings();
     for (int i = 0; i < settings.m_nLinks && i < kMaxLinks; ++i)
         temperatureLink = temperatureLink || settings.m_Links[static_cast<std::size_t>(i)].m_nCode == LinkTemperature;
+    TakeLabelProperties(temperatureLink ? static_cast<std::uint16_t>(~CStressBlock::Thermal) : std::uint16_t{0xFFFF},
+                        &CStressVertex::state, CStressVertex::Active);
 
-    for (std::int32_t i = 0; i < m_nBlocks; ++i) {
-        CStressBlock& block = m_blocks[i];
-        if (block.label < 0)
-            continue;
-        const CMeshLabel& label = m_labels[static_cast<std::size_t>(block.label)];
-        block.property = &m_blockProperties[static_cast<std::size_t>(label.blockProperty)];
-        block.flags = block.property->flags;
-        if (temperatureLink)
-            block.flags &= static_cast<std::uint16_t>(~CStressBlock::Thermal);
-        if ((block.flags & CStressBlock::Active) && block.meshEdgeCount == 0)
-            Fail(IDS_BLOCK_HAS_NO_MESH, label.name);
-    }
-
-    auto isActive = [](const CStressBlock* b) { return b && (b->flags & CStressBlock::Active); };
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CStressEdge& edge = m_edges[i];
-        if (isActive(edge.side[0].block) || isActive(edge.side[1].block))
-            edge.flags |= CStressEdge::Active;
-        if (edge.label >= 0) {
-            const CMeshLabel& label = m_labels[static_cast<std::size_t>(edge.label)];
-            edge.property = &m_edgeProperties[static_cast<std::size_t>(label.edgeProperty)];
-            const std::uint16_t p = edge.property->flags;
-            if (p & (CStressEdgeProps::First | CStressEdgeProps::Second))
-                edge.flags |= CStressEdge::BothFixed;
-            if (p & CStressEdgeProps::Load)
-                edge.flags |= CStressEdge::Load;
-            if (p & CStressEdgeProps::Polar)
-                edge.flags |= CStressEdge::Polar;
-        }
+        if (!edge.property)
+            continue;
+        const std::uint16_t p = edge.property->flags;
+        if (p & (CStressEdgeProps::First | CStressEdgeProps::Second))
+            edge.flags |= CStressEdge::BothFixed;
+        if (p & CStressEdgeProps::Load)
+            edge.flags |= CStressEdge::Load;
+        if (p & CStressEdgeProps::Polar)
+            edge.flags |= CStressEdge::Polar;
     }
 
     for (std::int32_t i = 0; i < m_nVertices; ++i) {
         CStressVertex& v = m_vertices[i];
-        if (CStressHalfSide* s = v.side) {
-            do {
-                if (s->edge->flags & CStressEdge::Active) {
-                    v.state |= CStressVertex::Active;
-                    v.side = s;
-                    break;
-                }
-                s = s->next;
-            } while (s != v.side);
-        }
-        if (v.label >= 0) {
-            const CMeshLabel& label = m_labels[static_cast<std::size_t>(v.label)];
-            v.property = &m_vertexProperties[static_cast<std::size_t>(label.vertexProperty)];
-            const std::uint8_t p = v.property->flags;
-            if (p & CStressVertexProps::PointForce)
-                v.state |= CStressVertex::PointForce;
-            if (p & CStressVertexProps::Support)
-                v.state |= CStressVertex::Support;
-            if (p & (CStressVertexProps::First | CStressVertexProps::Second))
-                v.conditions |= kStressBothFixed;
-            if (p & CStressVertexProps::Polar)
-                v.conditions |= kStressPolar;
-        }
+        if (!v.property)
+            continue;
+        const std::uint8_t p = v.property->flags;
+        if (p & CStressVertexProps::PointForce)
+            v.state |= CStressVertex::PointForce;
+        if (p & CStressVertexProps::Support)
+            v.state |= CStressVertex::Support;
+        if (p & (CStressVertexProps::First | CStressVertexProps::Second))
+            v.conditions |= kStressBothFixed;
+        if (p & CStressVertexProps::Polar)
+            v.conditions |= kStressPolar;
     }
 
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
@@ -380,11 +195,7 @@ void CStressSolver::CheckBlockMeshes()
 
 void CStressSolver::CheckLabelling()
 {
-    bool anyActive = false;
-    for (std::int32_t i = 0; i < m_nBlocks && !anyActive; ++i)
-        anyActive = (m_blocks[i].flags & CStressBlock::Active) != 0;
-    if (!anyActive)
-        throw fw::IdError(IDS_NO_LABELLED_BLOCK);
+    CheckSomeBlockActive();
 
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CStressEdge& edge = m_edges[i];
@@ -403,12 +214,6 @@ void CStressSolver::CheckLabelling()
             v.property = nullptr;
         }
     }
-}
-
-void CStressSolver::FreeMeshLabels()
-{
-    m_labels.clear();
-    m_labels.shrink_to_fit();
 }
 
 void CStressSolver::PrescribedVertexValues()

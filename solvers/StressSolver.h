@@ -35,7 +35,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/ItemPool.h"
 #include "solvers/Elimination.h"
-#include "solvers/ModelCheckBeside.h"
+#include "solvers/MeshStage.h"
 #include "solvers/SolverRecords.h"
 #include "solvers/StageFrame.h"
 
@@ -215,7 +215,24 @@ CGenTensor2D FreeProjector(const CStressEdgeNode& node);
 // Has the node a prescribed component?
 bool IsConstrained(const CStressEdgeNode& node);
 
-class CStressSolver : public CSolverStage {
+// The record types of the stress stage's mesh model (MeshStage.h); its
+// edges keep no straight flag.
+struct CStressMeshTypes {
+    using Values = CBlock2Values;
+    using Node = CStressNode;
+    using Vertex = CStressVertex;
+    using Edge = CStressEdge;
+    using Block = CStressBlock;
+    using HalfSide = CStressHalfSide;
+    using BlockProperty = CStressBlockProps;
+    using EdgeProperty = CStressEdgeProps;
+    using VertexProperty = CStressVertexProps;
+    static constexpr std::uint16_t StraightEdge = 0;
+};
+
+extern template class TMeshStage<CStressMeshTypes>;
+
+class CStressSolver : public TMeshStage<CStressMeshTypes> {
 public:
     enum : int { OptionTemperature = 1, OptionForces = 6 };
     enum Setting : int { PlaneStress = 0, PlaneStrain = 1, Axisymmetric = 2 };
@@ -225,21 +242,10 @@ public:
 
     int Run();
 
-    // --- model and conditions (StressMesh.cpp) ---
-    void LoadMesh(fw::ArchiveReader& model);
-    // LoadMesh with the whole-file check run beside the stage's own work
-    // (ModelCheckBeside.h); the stage runs its work through WithModelCheck:
-    // body(), then write() once the check has passed; a failed check is the
-    // stage's failure, also when body fails.
-    void LoadMeshCheckingBeside(fw::ArchiveReader& model);
-    template <class Body, class Write> void WithModelCheck(Body&& body, Write&& write)
-    {
-        m_modelCheck.Around(std::forward<Body>(body), std::forward<Write>(write));
-    }
+    // --- model and conditions (StressMesh.cpp; LoadMesh in MeshStage.h) ---
     void ResolveLabels();
     void CheckBlockMeshes();
     void CheckLabelling();
-    void FreeMeshLabels();
     void PrescribedVertexValues();
     // At least one restraint of each component and two of one (plane), or
     // one axial (axisymmetric); a plane body must also be held against both
@@ -259,19 +265,14 @@ public:
     void GatherBoundary(CStressBlock& block, std::vector<CStressCoupling*>& entries) const;
     void ReadBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries);
     // ReadBlockMesh in two parts, so that the second may run on a worker:
-    // the block's interior slots (in file order), and the reading of its
-    // mesh from a reader over its bytes (imported loads only when `imports`).
-    void TakeInteriorSlots(CStressBlock& block);
-    void ParseBlockMesh(CStressBlock& block, fw::ArchiveReader& model, std::vector<CStressCoupling*>& entries,
-                        bool imports);
+    // TakeBlockMesh in file order, then ParseBlockMesh on those bytes
+    // (MeshStage.h; imported loads only when reading the file itself).
     // ElementMatrices, BoundaryConstraints, PrepareElimination and
     // FactorizeBlock: the block alone, on any worker.
     void CondenseBlock(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
     void ElementMatrices(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
     void BoundaryConstraints(CStressBlock& block) const;
     void ScatterBoundary(CStressBlock& block);
-    void PrepareElimination(CStressBlock& block, const std::vector<CStressCoupling*>& entries) const;
-    void FactorizeBlock(CStressBlock& block) const;
 
     void FinishEdge(CStressEdge& edge);
     void ApplyVertexConditions(CStressVertex& vertex);
@@ -301,44 +302,18 @@ public:
     int IterationCount() const { return m_nIterations; }
 
     // --- the records ---
-    std::span<CStressVertex> Vertices() { return {m_vertices.get(), static_cast<std::size_t>(m_nVertices)}; }
-    std::span<CStressEdge> Edges() { return {m_edges.get(), static_cast<std::size_t>(m_nEdges)}; }
-    std::span<CStressBlock> Blocks() { return {m_blocks.get(), static_cast<std::size_t>(m_nBlocks)}; }
     Setting SettingKind() const;
     int Options() const { return m_nOptions; }
     void SetOptions(int options) { m_nOptions = options; }
-    static bool IsInteriorOf(const CStressBlock& block, const CStressNode* node);
     // The unit direction of a node's one prescribed component (Cartesian).
     static CPointD ConstraintDirection(const CStressEdgeNode& node);
 
 private:
-    // LoadMesh after the check.
-    void ReadMeshRecords(fw::ArchiveReader& model);
-    float ReadImportedFloat();
-    void CheckRadius(float y) const;
-
-    std::int32_t m_nVertices = 0;
-    std::int32_t m_nEdges = 0;
-    std::int32_t m_nBlocks = 0;
-    std::int32_t m_nLabels = 0;
-    std::int32_t m_nInteriorUsed = 0;
-    std::int32_t m_nInteriorSize = 0;
-    std::unique_ptr<CStressNode[]> m_interior;
-    std::unique_ptr<CStressVertex[]> m_vertices;
-    std::unique_ptr<CStressEdge[]> m_edges;
-    std::unique_ptr<CStressBlock[]> m_blocks;
-
     CStressNode m_macroEliminated{};
     CItemPool m_macroFactors{sizeof(CStressFactor)};
 
-    std::vector<CMeshLabel> m_labels;
-    std::vector<CStressBlockProps> m_blockProperties;
-    std::vector<CStressEdgeProps> m_edgeProperties;
-    std::vector<CStressVertexProps> m_vertexProperties;
-
     int m_nOptions = 0;
     int m_nIterations = 0;
-    CModelCheckBeside m_modelCheck;  // LoadMeshCheckingBeside's check
     bool m_bCoarseWanted = true;
     bool m_bCoarseUsed = false;
 };

@@ -406,3 +406,19 @@ TEST(StressDerivatives, MaterialInterfacesKeepAStrainPerSide)
         EXPECT_EQ(interfaceNodes, 4);  // two vertices and two inner nodes
     }
 }
+
+TEST(StressConditions, UnresolvedLabelNamesAreShownEscaped)
+{
+    // A damaged or foreign model file may name a label with control bytes;
+    // the message shows them as \xNN, as the scalar stages do.
+    TestModel m = TwoSquares(2, 0);
+    m.vertices[0].label = m.AddLabel("P\x1b[2J\x07in");
+    TestData data(ProblemStress);
+    data.Add(LabelBlock, "Left", {{Tag(kTagElastic), Isotropic(kE, kNu)}});
+    data.Add(LabelBlock, "Right", {{Tag(kTagElastic), Isotropic(kE, kNu)}});
+    StressSetup setup;
+    setup.derivatives = false;
+    const StressRun run = SolveStressModel(m.Write(), data, setup);
+    EXPECT_EQ(run.solved, -1);
+    EXPECT_EQ(run.messages, std::vector<std::string>{"Unresolved vertex label:\nP\\x1b[2J\\x07in"});
+}
