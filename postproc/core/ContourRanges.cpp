@@ -37,7 +37,6 @@ void ShowDoc::ComputeQuantityRanges(const CContour& contour, float* ranges)
         while (walker.NextElement()) {
             if (!walker.HasResults())
                 continue;
-            m_pCurBlock = walker.Block();
             const CEvaluation ev = EvaluationIn(walker.Block());
             std::vector<int> defined;
             for (int q = 0; q < contourEnd; ++q)

@@ -59,7 +59,6 @@ Enter EnterBlock(ShowDoc& doc, CFieldDrawView& view, CResultBlock& b, double mar
     if (!dc.RectVisible(map.WorldRectToClient(r)))
         return Enter::Skip;
     doc.LoadElementGeometry(b);
-    doc.m_pCurBlock = &b;
     return Enter::Draw;
 }
 
@@ -98,6 +97,7 @@ public:
     void Load(const ShowDoc& doc, const CResultBlock& b, int slot)
     {
         m_doc = &doc;
+        m_ev = doc.EvaluationIn(&b);
         m_slot = slot;
         const std::size_t count =
             std::min<std::size_t>(doc.m_pBoundaryNodes.size(), static_cast<std::size_t>(std::max<int>(b.boundaryCount, 0)));
@@ -113,9 +113,9 @@ public:
         }
         m_count = count;
         for (std::size_t i = 0; i < count; ++i)
-            m_values[i] = static_cast<float>(doc.GetQuantity(slot, doc.m_pBoundaryNodes[i]));
+            m_values[i] = static_cast<float>(doc.GetQuantity(m_ev, slot, doc.m_pBoundaryNodes[i]));
         for (std::size_t i = 0; i < b.inner.size(); ++i)
-            m_values[count + i] = static_cast<float>(doc.GetQuantity(slot, b.inner[i]));
+            m_values[count + i] = static_cast<float>(doc.GetQuantity(m_ev, slot, b.inner[i]));
     }
     const std::vector<float>& All() const { return m_values; }
     float At(const CResultNode* n) const
@@ -125,13 +125,14 @@ public:
             return m_values[m_count + (a - m_innerLo) / sizeof(CResultNode)];
         if (a >= m_boundaryLo && a < m_boundaryHi && (a - m_boundaryLo) % sizeof(CResultEdgeNode) == 0)
             return m_values[(a - m_boundaryLo) / sizeof(CResultEdgeNode)];
-        return static_cast<float>(m_doc->GetQuantity(m_slot, *n));  // not a node of the block's arrays
+        return static_cast<float>(m_doc->GetQuantity(m_ev, m_slot, *n));  // not a node of the block's arrays
     }
 
 private:
     static std::uintptr_t Address(const CResultNode* n) { return reinterpret_cast<std::uintptr_t>(n); }
 
     const ShowDoc* m_doc = nullptr;
+    CEvaluation m_ev;
     int m_slot = 0;
     std::vector<float> m_values;
     std::size_t m_count = 0;
@@ -315,7 +316,7 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
         const Enter enter = EnterBlock(*this, view, b, 0.0);
         if (enter == Enter::Stop)
             break;
-        if (enter == Enter::Skip || IsQuantityUndefined(q))
+        if (enter == Enter::Skip || IsQuantityUndefined(EvaluationIn(&b), q))
             continue;
         values.Load(*this, b, q);
         int gmin = n, gmax = -1;
@@ -568,7 +569,7 @@ void ShowDoc::DrawVectors(CFieldDrawView& view)
         bool ok = true;
         ForEachElement(b, [&](CResultMeshSide* element) {
             ok = ForEachGridPoint(grid, element, [&](double x, double y) {
-                const CPointD v = m_family.VectorAt(*this, InterpolateInTriangle(element, x, y), kind);
+                const CPointD v = m_family.VectorAt(*this, EvaluationIn(&b), InterpolateInTriangle(element, x, y), kind);
                 DrawArrow(view, x, y, v.x * f, v.y * f);
             });
             return ok;
@@ -608,7 +609,7 @@ void ShowDoc::DrawTensors(CFieldDrawView& view)
                 const CResultNode at = InterpolateInTriangle(element, x, y);
                 CSymTriple t{at.f[3], at.f[4], at.f[5]};
                 if (kind == 0)
-                    t = GetCartesianStress(at, t);
+                    t = GetCartesianStress(EvaluationIn(&b), at, t);
                 float dir[4] = {};
                 const CPrincipalValues pv = PrincipalValues2x2(static_cast<float>(t.xx), static_cast<float>(t.yy),
                                                                 static_cast<float>(t.xy), dir);

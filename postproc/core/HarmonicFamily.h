@@ -73,7 +73,7 @@ public:
     bool DrawsInSquaredRadius(const ShowDoc& doc) const override;
     int VectorKindCount() const override { return 4; }
     int VectorBoundSlot(int kind) const override;
-    CPointD VectorAt(const ShowDoc& doc, const CResultNode& at, int kind) const override;
+    CPointD VectorAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& at, int kind) const override;
     bool HasValueKinds() const override { return true; }
     bool DependsOnCoordinates(int slot) const override;
     void SetDefaultPicture(CPictureState& state, const ShowDoc& doc) const override;
@@ -89,8 +89,9 @@ public:
     // Complex sums with the average and double-frequency parts of products.
     int IntegralVectorSize() const override { return 22; }
     void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
-                          const ShowDoc& doc) const override;
-    void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const override;
+                          const ShowDoc& doc, const CEvaluation& ev) const override;
+    void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc,
+                                   const CEvaluation& ev) const override;
     // The Joule losses: conducting blocks only, each block's sum divided by
     // its conductivity.
     bool IntegratesBlock(int id, const CResultBlock& b) const override;

@@ -67,7 +67,7 @@ struct HarmonicPoint {
     CComplexVector b, h;
 };
 
-HarmonicPoint HarmonicAt(const ShowDoc& doc, const CResultNode& n, bool withH)
+HarmonicPoint HarmonicAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& n, bool withH)
 {
     HarmonicPoint p;
     p.x = n.x;
@@ -77,7 +77,7 @@ HarmonicPoint HarmonicAt(const ShowDoc& doc, const CResultNode& n, bool withH)
         p.a = n.y != 0.0f ? CComplex(n.f[0] / p.y, n.f[1] / p.y) : CComplex();
     p.b = CComplexVector{n.f[2], n.f[3], n.f[4], n.f[5]};
     if (withH)
-        p.h = doc.GetFieldStrength(n, p.b);
+        p.h = doc.GetFieldStrength(ev, n, p.b);
     return p;
 }
 
@@ -100,11 +100,11 @@ void MaxwellTraction(const CComplexVector& h, const CComplexVector& b, double nx
 }  // namespace
 
 void CHarmonicFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
-                                       const ShowDoc& doc) const
+                                       const ShowDoc& doc, const CEvaluation& ev) const
 {
     const bool axi = doc.m_bAxisymmetric != 0;
     const bool withH = id != 0 && id != 2 && id != 3;
-    const HarmonicPoint p1 = HarmonicAt(doc, n1, withH), p2 = HarmonicAt(doc, n2, withH);
+    const HarmonicPoint p1 = HarmonicAt(doc, ev, n1, withH), p2 = HarmonicAt(doc, ev, n2, withH);
     const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
     const double dx = x2 - x1, dy = y2 - y1, dl = std::hypot(dx, dy);
     const double nx = dy, ny = -dx;
@@ -163,10 +163,10 @@ void CHarmonicFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultN
     }
     case 22: {
         const auto flow = [&](const CResultNode& n, const HarmonicPoint& p) {
-            const CComplex ez = doc.GetElectricField(n);
+            const CComplex ez = doc.GetElectricField(ev, n);
             return P(ez, CComplex(-p.h.ry, -p.h.iy)) * nx + P(ez, Cx(p.h)) * ny;
         };
-        const CComplex e1 = doc.GetElectricField(n1), e2 = doc.GetElectricField(n2);
+        const CComplex e1 = doc.GetElectricField(ev, n1), e2 = doc.GetElectricField(ev, n2);
         const CComplexVector hs = Sum(p1.h, p2.h);
         const Triple gs = P(Sum(e1, e2), CComplex(-hs.ry, -hs.iy)) * nx + P(Sum(e1, e2), Cx(hs)) * ny;
         AddTriple(v, 4, product(flow(n1, p1), flow(n2, p2), gs));
@@ -176,7 +176,8 @@ void CHarmonicFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultN
     }
 }
 
-void CHarmonicFamily::TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const
+void CHarmonicFamily::TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc,
+                                        const CEvaluation& ev) const
 {
     const bool axi = doc.m_bAxisymmetric != 0;
     const double D = TwiceArea(*n[0], *n[1], *n[2]);
@@ -184,7 +185,7 @@ void CHarmonicFamily::TriangleIntegrand(int id, IntegralVector& v, const CResult
     v[21] = D;
     HarmonicPoint p[3];
     for (int i = 0; i < 3; ++i)
-        p[i] = HarmonicAt(doc, *n[i], true);
+        p[i] = HarmonicAt(doc, ev, *n[i], true);
     const double y[3] = {p[0].y, p[1].y, p[2].y}, x[3] = {p[0].x, p[1].x, p[2].x};
     if (axi)
         v[20] += D * (y[0] + y[1] + y[2]) / 6;
@@ -215,7 +216,7 @@ void CHarmonicFamily::TriangleIntegrand(int id, IntegralVector& v, const CResult
     CComplex jt[3];
     if (id == 21 || id == 23 || id == 24)
         for (int i = 0; i < 3; ++i)
-            jt[i] = doc.GetTotalCurrentDensity(*n[i]);
+            jt[i] = doc.GetTotalCurrentDensity(ev, *n[i]);
     // B' = (-By, Bx): the density J z x B is J B'.
     const auto bTurned = [&](int i) { return CComplexVector{-p[i].b.ry, p[i].b.rx, -p[i].b.iy, p[i].b.ix}; };
     switch (id) {
@@ -228,8 +229,8 @@ void CHarmonicFamily::TriangleIntegrand(int id, IntegralVector& v, const CResult
     case 20: {
         CComplex j[3];
         for (int i = 0; i < 3; ++i)
-            j[i] = id == 18 ? doc.GetTotalCurrentDensity(*n[i])
-                            : id == 19 ? doc.GetSourceCurrentDensity(*n[i]) : doc.GetEddyCurrentDensity(*n[i]);
+            j[i] = id == 18 ? doc.GetTotalCurrentDensity(ev, *n[i])
+                            : id == 19 ? doc.GetSourceCurrentDensity(ev, *n[i]) : doc.GetEddyCurrentDensity(ev, *n[i]);
         v[2] += linearWith(false, [&](int i) { return j[i].re; });
         v[3] += linearWith(false, [&](int i) { return j[i].im; });
         break;

@@ -27,17 +27,17 @@ int CHarmonicFamily::VectorBoundSlot(int kind) const
     return MakeValueIndex(kind == 0 ? 2 : kind == 1 ? 5 : kind == 2 ? 13 : 16, 2);
 }
 
-CPointD CHarmonicFamily::VectorAt(const ShowDoc& doc, const CResultNode& at, int kind) const
+CPointD CHarmonicFamily::VectorAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& at, int kind) const
 {
     const CComplexVector bv{at.f[2], at.f[3], at.f[4], at.f[5]};
     switch (kind) {
-    case 0: return {doc.AtPhase({bv.rx, bv.ix}), doc.AtPhase({bv.ry, bv.iy})};
+    case 0: return {ShowDoc::AtPhase(ev, {bv.rx, bv.ix}), ShowDoc::AtPhase(ev, {bv.ry, bv.iy})};
     case 1: {
-        const CComplexVector h = doc.GetFieldStrength(at, bv);
-        return {doc.AtPhase({h.rx, h.ix}), doc.AtPhase({h.ry, h.iy})};
+        const CComplexVector h = doc.GetFieldStrength(ev, at, bv);
+        return {ShowDoc::AtPhase(ev, {h.rx, h.ix}), ShowDoc::AtPhase(ev, {h.ry, h.iy})};
     }
-    case 2: return doc.GetPoyntingVector(at, bv, 0);
-    default: return doc.GetLorentzForce(at, bv, 0);
+    case 2: return doc.GetPoyntingVector(ev, at, bv, 0);
+    default: return doc.GetLorentzForce(ev, at, bv, 0);
     }
 }
 

@@ -16,11 +16,11 @@ void WalkContour(ShowDoc& doc, int id, const CContour& contour, IntegralVector& 
             while (w.NextElement()) {
                 if (!w.HasResults())
                     continue;
-                doc.m_pCurBlock = w.Block();
+                const CEvaluation ev = doc.EvaluationIn(w.Block());
                 while (w.NextStep()) {
                     CResultNode a, b;
                     w.GetStepPoints(a, b);
-                    family.SegmentIntegrand(id, v, a, b, doc);
+                    family.SegmentIntegrand(id, v, a, b, doc, ev);
                 }
             }
         }

@@ -53,16 +53,17 @@ int IntegralVectorSize(const ShowDoc& doc) { return doc.Family().IntegralVectorS
 
 // --- integrands ------------------------------------------------------------------
 
-void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2, const ShowDoc& doc)
+void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2, const ShowDoc& doc,
+                      const CEvaluation& ev)
 {
-    doc.Family().SegmentIntegrand(id, v, n1, n2, doc);
+    doc.Family().SegmentIntegrand(id, v, n1, n2, doc, ev);
 }
 
 void TriangleIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
-                       const CResultNode& n3, const ShowDoc& doc)
+                       const CResultNode& n3, const ShowDoc& doc, const CEvaluation& ev)
 {
     const CResultNode* n[3] = {&n1, &n2, &n3};
-    doc.Family().TriangleIntegrand(id, v, n, doc);
+    doc.Family().TriangleIntegrand(id, v, n, doc, ev);
 }
 
 // --- the integrals ---------------------------------------------------------------

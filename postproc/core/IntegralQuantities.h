@@ -31,6 +31,7 @@
 #include "postproc/core/ResultRecords.h"
 
 class ShowDoc;
+struct CEvaluation;
 
 // Code word of a quantity: the id in the low 16 bits (signed), flags above.
 inline constexpr int kIntegralContour = 1 << 16;      // line integral along the contour
@@ -88,13 +89,14 @@ enum class IntegralStatus { Complete, Incomplete };
 // arcs as arcs).
 int LocatePoint(const CContourPart& part, double x, double y);
 
-// One walker step from n1 to n2 (records of the current block) added to the
-// vector; coordinates in model units.
-void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2, const ShowDoc& doc);
+// One walker step from n1 to n2 (records of the evaluation's block) added to
+// the vector; coordinates in model units.
+void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2, const ShowDoc& doc,
+                      const CEvaluation& ev);
 // One triangle (corners in counter-clockwise order for a positive area)
 // added to the vector; the last-area slot receives its doubled signed area.
 void TriangleIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
-                       const CResultNode& n3, const ShowDoc& doc);
+                       const CResultNode& n3, const ShowDoc& doc, const CEvaluation& ev);
 
 // The line integral of the quantity along every part of the contour, in SI
 // units after finishing.

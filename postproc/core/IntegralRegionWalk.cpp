@@ -165,7 +165,7 @@ bool OnOneSide(double a, double b)
 class CrossedBlockClipper {
 public:
     CrossedBlockClipper(ShowDoc& doc, CResultBlock& block, int id, IntegralVector& v)
-        : m_doc(doc), m_block(block), m_id(id), m_v(v)
+        : m_doc(doc), m_block(block), m_ev(doc.EvaluationIn(&block)), m_id(id), m_v(v)
     {
     }
 
@@ -205,7 +205,6 @@ public:
     {
         m_bSecondPass = true;
         m_doc.LoadElementGeometry(m_block);
-        m_doc.m_pCurBlock = &m_block;
         bool ok = true;
         for (const Pending& p : m_pending) {
             ok = Use(p) && ok;
@@ -221,7 +220,6 @@ public:
     void Finish(const CContourPart& part)
     {
         m_doc.LoadElementGeometry(m_block);
-        m_doc.m_pCurBlock = &m_block;
         ForEachTriangle(m_block, [&](CResultMeshSide* h0, CResultMeshSide* h1, CResultMeshSide* h2) {
             const CResultNode* c[3] = {h0->end, h1->end, h2->end};
             if (h0->flags & kHalfClippedMark) {
@@ -232,7 +230,7 @@ public:
                 const double n = whole != 0.0 ? std::floor(it->second / whole) : 0.0;
                 if (n > 0.0) {
                     IntegralVector t(m_v.Size());
-                    TriangleIntegrand(m_id, t, *c[0], *c[1], *c[2], m_doc);
+                    TriangleIntegrand(m_id, t, *c[0], *c[1], *c[2], m_doc, m_ev);
                     t.Scale(n);
                     m_v.Subtract(t);
                 }
@@ -241,7 +239,7 @@ public:
             const double cx = (static_cast<double>(c[0]->x) + c[1]->x + c[2]->x) / 3;
             const double cy = (static_cast<double>(c[0]->y) + c[1]->y + c[2]->y) / 3;
             if (LocatePoint(part, cx, cy) != 0)
-                TriangleIntegrand(m_id, m_v, *c[0], *c[1], *c[2], m_doc);
+                TriangleIntegrand(m_id, m_v, *c[0], *c[1], *c[2], m_doc, m_ev);
         });
         ClearMarks(m_block, kHalfClippedMark | kHalfDoneMark);
     }
@@ -271,7 +269,7 @@ private:
 
     void Fan(const CResultMeshSide* key, const CResultNode& to)
     {
-        TriangleIntegrand(m_id, m_v, m_anchor, m_prev, to, m_doc);
+        TriangleIntegrand(m_id, m_v, m_anchor, m_prev, to, m_doc, m_ev);
         m_coverage[key] += m_v[m_v.LastAreaSlot()];
         m_prev = to;
     }
@@ -321,6 +319,7 @@ private:
 
     ShowDoc& m_doc;
     CResultBlock& m_block;
+    const CEvaluation m_ev;
     int m_id;
     IntegralVector& m_v;
     std::unordered_map<const CResultMeshSide*, double> m_coverage;
@@ -398,10 +397,10 @@ bool WalkRegion(ShowDoc& doc, int id, const CContour& contour, IntegralVector& v
         if (apart)
             v.Zero();
         doc.LoadElementGeometry(b);
-        doc.m_pCurBlock = &b;
+        const CEvaluation ev = doc.EvaluationIn(&b);
         if (!crossed) {
             ForEachTriangle(b, [&](CResultMeshSide* h0, CResultMeshSide* h1, CResultMeshSide* h2) {
-                TriangleIntegrand(id, v, *h0->end, *h1->end, *h2->end, doc);
+                TriangleIntegrand(id, v, *h0->end, *h1->end, *h2->end, doc, ev);
             });
             ClearMarks(b, kHalfDoneMark);
         } else {
@@ -416,7 +415,6 @@ bool WalkRegion(ShowDoc& doc, int id, const CContour& contour, IntegralVector& v
                 while (w.NextElement()) {
                     if (w.Block() != &b || !w.HasResults())
                         continue;
-                    doc.m_pCurBlock = &b;
                     dropped = false;
                     while (!dropped && w.NextStep()) {
                         CResultNode p1, p2;
@@ -437,6 +435,5 @@ bool WalkRegion(ShowDoc& doc, int id, const CContour& contour, IntegralVector& v
             v.Add(saved);
         }
     }
-    doc.m_pCurBlock = nullptr;
     return !failed;
 }

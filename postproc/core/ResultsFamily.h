@@ -122,7 +122,7 @@ public:
     // The slot whose block maximum bounds the arrows of a vector kind.
     virtual int VectorBoundSlot(int kind) const = 0;
     // The arrow of a vector kind at a node record (interpolated at a grid point).
-    virtual CPointD VectorAt(const ShowDoc& doc, const CResultNode& at, int kind) const = 0;
+    virtual CPointD VectorAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& at, int kind) const = 0;
     // Whether results are complex: viewed at a phase, each quantity in value
     // kinds (at phase, amplitude, RMS; a value index carries the kind,
     // FieldQuantities.h).
@@ -162,10 +162,11 @@ public:
     // One walker step from n1 to n2 (records of the current block, model
     // units) added to the vector.
     virtual void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
-                                  const ShowDoc& doc) const = 0;
+                                  const ShowDoc& doc, const CEvaluation& ev) const = 0;
     // One triangle (corners counter-clockwise for a positive area) added to
     // the vector; the last-area slot receives its doubled signed area.
-    virtual void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const = 0;
+    virtual void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc,
+                                   const CEvaluation& ev) const = 0;
     // Whether the region integral takes in the block at all.
     virtual bool IntegratesBlock(int, const CResultBlock&) const { return true; }
     // Whether each block's sum of the region integral is finished by

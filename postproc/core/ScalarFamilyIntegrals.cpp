@@ -22,7 +22,7 @@ struct ScalarPoint {
     V2 g, f;
 };
 
-ScalarPoint ScalarAt(const ShowDoc& doc, const CResultNode& n)
+ScalarPoint ScalarAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& n)
 {
     ScalarPoint p;
     p.x = n.x;
@@ -31,7 +31,7 @@ ScalarPoint ScalarAt(const ShowDoc& doc, const CResultNode& n)
     if (doc.m_bAxisymmetricMS)
         p.u = n.y != 0.0f ? static_cast<double>(n.f[0]) / n.y : 0.0;
     p.g = V2(n.f[1], n.f[2]);
-    p.f = doc.GetFlux(n, p.g);
+    p.f = doc.GetFlux(ev, n, p.g);
     return p;
 }
 
@@ -45,10 +45,10 @@ V2 Traction(V2 g, V2 f, double dx, double dy)
 }  // namespace
 
 void CScalarFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
-                                     const ShowDoc& doc) const
+                                     const ShowDoc& doc, const CEvaluation& ev) const
 {
     const bool axi = doc.m_bAxisymmetric != 0;
-    const ScalarPoint a = ScalarAt(doc, n1), b = ScalarAt(doc, n2);
+    const ScalarPoint a = ScalarAt(doc, ev, n1), b = ScalarAt(doc, ev, n2);
     const double dx = b.x - a.x, dy = b.y - a.y, dl = std::hypot(dx, dy);
     const double y1 = a.y, y2 = b.y;
     v[2] += dl;
@@ -98,11 +98,12 @@ void CScalarFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNod
     }
 }
 
-void CScalarFamily::TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const
+void CScalarFamily::TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc,
+                                      const CEvaluation& ev) const
 {
     const bool axi = doc.m_bAxisymmetric != 0;
     const double B = TwiceArea(*n[0], *n[1], *n[2]);
-    const ScalarPoint p[3] = {ScalarAt(doc, *n[0]), ScalarAt(doc, *n[1]), ScalarAt(doc, *n[2])};
+    const ScalarPoint p[3] = {ScalarAt(doc, ev, *n[0]), ScalarAt(doc, ev, *n[1]), ScalarAt(doc, ev, *n[2])};
     const double r[3] = {p[0].y, p[1].y, p[2].y};
     v[6] = B;
     v[3] += B;
@@ -128,7 +129,7 @@ void CScalarFamily::TriangleIntegrand(int id, IntegralVector& v, const CResultNo
     };
     const auto g = [&](int i) { return p[i].g; };
     const auto f = [&](int i) { return p[i].f; };
-    const CBlockProps* props = doc.m_pCurBlock ? doc.m_pCurBlock->props : nullptr;
+    const CBlockProps* props = ev.block ? ev.block->props : nullptr;
     const bool curve = props && (props->flags & CBlockProps::ScCurve) && !props->curve.IsEmpty();
     const auto curveEnergy = [&]() {
         double w[3];

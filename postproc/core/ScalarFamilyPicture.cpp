@@ -24,10 +24,10 @@ bool CScalarFamily::DrawsInSquaredRadius(const ShowDoc& doc) const { return doc.
 // 0: the field (slot 1), 1: the flux (slot 4).
 int CScalarFamily::VectorBoundSlot(int kind) const { return kind == 0 ? 1 : 4; }
 
-CPointD CScalarFamily::VectorAt(const ShowDoc& doc, const CResultNode& at, int kind) const
+CPointD CScalarFamily::VectorAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& at, int kind) const
 {
     const CPointD v(at.f[1], at.f[2]);
-    return kind == 0 ? v : doc.GetFlux(at, v);
+    return kind == 0 ? v : doc.GetFlux(ev, at, v);
 }
 
 // The x and y (or r and angle) components of the field, flux and gradient.

@@ -183,50 +183,6 @@ public:
     // The distance from the axis in metres (axisymmetric: the radius is y).
     double RadiusMetres(const CResultNode& node) const { return node.y / m_dUnitsPerMetre; }
 
-    // Kept until every caller passes its evaluation: the same functions in
-    // the current block (m_pCurBlock) at the document's phase.
-    CQuantityRecord GetQuantities(const CResultNode& node) const { return GetQuantities(CurrentEvaluation(), node); }
-    double GetQuantity(int i, const CResultNode& node, double nx = 0.0, double ny = 0.0) const
-    {
-        return GetQuantity(CurrentEvaluation(), i, node, nx, ny);
-    }
-    bool IsQuantityUndefined(int i) const { return IsQuantityUndefined(CurrentEvaluation(), i); }
-    CPointD GetFlux(const CResultNode& node, CPointD v) const { return GetFlux(CurrentEvaluation(), node, v); }
-    CSymTriple StressOfSample(const CResultNode& sample, const CSymTriple& strain) const
-    {
-        return StressOfSample(CurrentEvaluation(), sample, strain);
-    }
-    CSymTriple GetCartesianStress(const CResultNode& node, const CSymTriple& strain) const
-    {
-        return GetCartesianStress(CurrentEvaluation(), node, strain);
-    }
-    double AtPhase(CComplex z) const { return AtPhase(CurrentEvaluation(), z); }
-    CComplex GetSourceCurrentDensity(const CResultNode& node) const
-    {
-        return GetSourceCurrentDensity(CurrentEvaluation(), node);
-    }
-    CComplex GetEddyCurrentDensity(const CResultNode& node) const
-    {
-        return GetEddyCurrentDensity(CurrentEvaluation(), node);
-    }
-    CComplex GetTotalCurrentDensity(const CResultNode& node) const
-    {
-        return GetTotalCurrentDensity(CurrentEvaluation(), node);
-    }
-    CComplex GetElectricField(const CResultNode& node) const { return GetElectricField(CurrentEvaluation(), node); }
-    CComplexVector GetFieldStrength(const CResultNode& node, const CComplexVector& b) const
-    {
-        return GetFieldStrength(CurrentEvaluation(), node, b);
-    }
-    CPointD GetPoyntingVector(const CResultNode& node, const CComplexVector& b, int kind) const
-    {
-        return GetPoyntingVector(CurrentEvaluation(), node, b, kind);
-    }
-    CPointD GetLorentzForce(const CResultNode& node, const CComplexVector& b, int kind) const
-    {
-        return GetLorentzForce(CurrentEvaluation(), node, b, kind);
-    }
-    CEvaluation CurrentEvaluation() const { return EvaluationIn(m_pCurBlock); }
 
     // --- ranges ---
     // Makes the block the current block and widens its ranges by the point
@@ -408,10 +364,10 @@ public:
     void SetTemperatureLink(bool link) { m_bTemperatureLink = link ? 1 : 0; }
     void SetFrequency(double hertz) { m_dFrequency = hertz; }
     void SetQuantityCount(int count) { m_nQuantities = count; }
-    // Kept until every caller passes its evaluation: the block the forwards
-    // above evaluate in.
+    // The block last ranged (ComputeBlockRanges) or located (LocatePoint):
+    // the Field View dialog offers the failure index when it has allowable
+    // stresses.  No evaluation reads it; each takes its block as an argument.
     CResultBlock* CurrentBlock() const { return m_pCurBlock; }
-    void SetCurrentBlock(CResultBlock* block) { m_pCurBlock = block; }
 
     // --- data (public until every user outside the class calls the accessors above) ---
     int m_nVertices = 0, m_nEdges = 0, m_nBlocks = 0, m_nLabels = 0;

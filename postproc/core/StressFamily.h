@@ -74,7 +74,7 @@ public:
     bool DrawsInSquaredRadius(const ShowDoc& doc) const override;
     int VectorKindCount() const override { return 1; }
     int VectorBoundSlot(int kind) const override;
-    CPointD VectorAt(const ShowDoc& doc, const CResultNode& at, int kind) const override;
+    CPointD VectorAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& at, int kind) const override;
     bool DependsOnCoordinates(int slot) const override;
     void SetDefaultPicture(CPictureState& state, const ShowDoc& doc) const override;
     void SetDefaultScales(CPictureSettings& settings, const float* minima, const float* maxima) const override;
@@ -87,8 +87,9 @@ public:
     // --- integrals: integrands along a contour and over blocks, and their finishing ---
     // The integrands, their finishing and the calculator's list (StressFamilyIntegrals.cpp).
     void SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
-                          const ShowDoc& doc) const override;
-    void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const override;
+                          const ShowDoc& doc, const CEvaluation& ev) const override;
+    void TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc,
+                                   const CEvaluation& ev) const override;
     void FinishContour(int id, IntegralVector& v, const ShowDoc& doc) const override;
     void FinishBlocks(int id, IntegralVector& v, const ShowDoc& doc) const override;
     IntegralTable PhysicalIntegrals(int problemType) const override;

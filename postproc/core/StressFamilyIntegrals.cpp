@@ -23,13 +23,13 @@ struct StressPoint {
     CSymTriple s, e;
 };
 
-StressPoint StressAt(const ShowDoc& doc, const CResultNode& n)
+StressPoint StressAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& n)
 {
     StressPoint p;
     p.x = n.x;
     p.y = n.y;
     p.e = CSymTriple{n.f[3], n.f[4], n.f[5]};
-    p.s = doc.GetCartesianStress(n, p.e);
+    p.s = doc.GetCartesianStress(ev, n, p.e);
     return p;
 }
 
@@ -40,7 +40,7 @@ double CrossOf(double px, double py, V2 t) { return px * t.y - py * t.x; }
 }  // namespace
 
 void CStressFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
-                                     const ShowDoc& doc) const
+                                     const ShowDoc& doc, const CEvaluation& ev) const
 {
     const bool axi = doc.m_bAxisymmetric != 0;
     const double x1 = n1.x, y1 = n1.y, x2 = n2.x, y2 = n2.y;
@@ -50,7 +50,7 @@ void CStressFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNod
         v[4] += dl * (y1 + y2) / 2;
     if (id < 18 || id > 20)
         return;
-    const StressPoint a = StressAt(doc, n1), b = StressAt(doc, n2);
+    const StressPoint a = StressAt(doc, ev, n1), b = StressAt(doc, ev, n2);
     if (id == 18 || id == 20) {
         const V2 t1 = id == 18 ? TensorTimes(a.s, dy, -dx) : TensorTimes(a.e, dx, dy);
         const V2 t2 = id == 18 ? TensorTimes(b.s, dy, -dx) : TensorTimes(b.e, dx, dy);
@@ -71,7 +71,8 @@ void CStressFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNod
         v[0] += (CrossOf(2 * x1 + x2, 2 * y1 + y2, t1) + CrossOf(x1 + 2 * x2, y1 + 2 * y2, t2)) / 6;
 }
 
-void CStressFamily::TriangleIntegrand(int, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc) const
+void CStressFamily::TriangleIntegrand(int, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc,
+                                      const CEvaluation&) const
 {
     const double D = TwiceArea(*n[0], *n[1], *n[2]);
     v[3] += D;

@@ -25,7 +25,7 @@ bool CStressFamily::DrawsInSquaredRadius(const ShowDoc&) const { return false; }
 // The displacement (slot 0) is the one vector.
 int CStressFamily::VectorBoundSlot(int) const { return 0; }
 
-CPointD CStressFamily::VectorAt(const ShowDoc&, const CResultNode& at, int) const { return {at.f[0], at.f[1]}; }
+CPointD CStressFamily::VectorAt(const ShowDoc&, const CEvaluation&, const CResultNode& at, int) const { return {at.f[0], at.f[1]}; }
 
 // The x and y (or r and angle) components of stress and strain.
 bool CStressFamily::DependsOnCoordinates(int slot) const

@@ -135,18 +135,18 @@ void CTableData::ComputeRow(const CTableRow& row, Values& values) const
     }
     if (!row.block)
         return;
-    m_doc.m_pCurBlock = row.block;
+    const CEvaluation ev = m_doc.EvaluationIn(row.block);
     const CResultsFamily& family = m_doc.Family();
     const int points = family.TablePointQuantities();
     const int last = family.TableLastQuantity();
-    const CQuantityRecord record = m_doc.GetQuantities(sample);
+    const CQuantityRecord record = m_doc.GetQuantities(ev, sample);
     for (int q = 0; q <= last && kTableFirstQuantity + q < kTableMaxColumnIds; ++q) {
         const int slot = family.ValueSlot(q, m_nValueKind);
         double& v = values[static_cast<std::size_t>(kTableFirstQuantity + q)];
         if (q < points)
             v = record[static_cast<std::size_t>(slot)];
         else if (row.segment)
-            v = m_doc.GetQuantity(slot, sample, nx, ny);
+            v = m_doc.GetQuantity(ev, slot, sample, nx, ny);
     }
 }
 

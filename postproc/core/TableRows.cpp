@@ -125,7 +125,6 @@ int FillRows(ShowDoc& doc, const CContour& contour, const CTableRowSettings& set
             while (!segmentDone && walker.NextElement()) {
                 if (!walker.HasResults())
                     continue;
-                doc.m_pCurBlock = walker.Block();
                 while (!segmentDone && walker.NextStep()) {
                     CResultNode a, b;
                     walker.GetStepPoints(a, b);
@@ -181,7 +180,6 @@ bool FindContourPoint(ShowDoc& doc, const CContour& contour, double d, CTableRow
         while (walker.NextElement()) {
             if (!walker.HasResults())
                 continue;
-            doc.m_pCurBlock = walker.Block();
             while (walker.NextStep()) {
                 CResultNode a, b;
                 walker.GetStepPoints(a, b);

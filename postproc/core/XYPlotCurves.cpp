@@ -112,7 +112,7 @@ void WalkPlotCurves(ShowDoc& doc, const CContour& contour, const CurveGroup& gro
         while (walker.NextElement()) {
             if (!walker.HasResults())
                 continue;
-            doc.m_pCurBlock = walker.Block();
+            const CEvaluation ev = doc.EvaluationIn(walker.Block());
             while (walker.NextStep()) {
                 CResultNode a, b;
                 walker.GetStepPoints(a, b);
@@ -120,7 +120,7 @@ void WalkPlotCurves(ShowDoc& doc, const CContour& contour, const CurveGroup& gro
                 const double de = part->GetDistance(s, b.x, b.y);
                 const CPointF ns = s->GetNormalAt(a.x, a.y);
                 const CPointF ne = s->GetNormalAt(b.x, b.y);
-                const CQuantityRecord ra = doc.GetQuantities(a), rb = doc.GetQuantities(b);
+                const CQuantityRecord ra = doc.GetQuantities(ev, a), rb = doc.GetQuantities(ev, b);
                 sepTop = -DBL_MAX;
                 int ordinal = 0;
                 for (int k = 0; group.list[k] >= 0; ++k) {
@@ -128,7 +128,7 @@ void WalkPlotCurves(ShowDoc& doc, const CContour& contour, const CurveGroup& gro
                     if (!group.Shows(q))
                         continue;
                     const int slot = family.ValueSlot(q, kind);
-                    if (doc.IsQuantityUndefined(slot))
+                    if (doc.IsQuantityUndefined(ev, slot))
                         continue;
                     // Point quantities through the record (as the ranges
                     // take them), contour quantities with the normal.
@@ -137,8 +137,8 @@ void WalkPlotCurves(ShowDoc& doc, const CContour& contour, const CurveGroup& gro
                         vs = static_cast<double>(ra[static_cast<std::size_t>(slot)]);
                         ve = static_cast<double>(rb[static_cast<std::size_t>(slot)]);
                     } else {
-                        vs = doc.GetQuantity(slot, a, ns.x, ns.y);
-                        ve = doc.GetQuantity(slot, b, ne.x, ne.y);
+                        vs = doc.GetQuantity(ev, slot, a, ns.x, ns.y);
+                        ve = doc.GetQuantity(ev, slot, b, ne.x, ne.y);
                     }
                     if (marked) {
                         sepDistance = ds;

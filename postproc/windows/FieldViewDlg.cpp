@@ -59,7 +59,7 @@ CFieldViewDlg::CFieldViewDlg(FieldView& view)
     }
     if (m_family.HasValueKinds() && m_pDoc && (m_pDoc->m_dPhaseCos != 0.0 || m_pDoc->m_dPhaseSin != 0.0))
         m_fPhase = static_cast<float>(std::atan2(m_pDoc->m_dPhaseSin, m_pDoc->m_dPhaseCos) * 57.29577951308232);
-    m_bFailureIndex = m_page.failureIndexSlot >= 0 && m_pDoc && !m_pDoc->IsQuantityUndefined(m_page.failureIndexSlot);
+    m_bFailureIndex = m_page.failureIndexSlot >= 0 && m_pDoc && !m_pDoc->IsQuantityUndefined(m_pDoc->EvaluationIn(m_pDoc->CurrentBlock()), m_page.failureIndexSlot);
 
     OnNotify(fw::Notify::EditChange, kGrades, [this] { OnChangeGrades(); });
     OnNotify(fw::Notify::ButtonClicked, kSuggest, [this] { OnSuggest(); });
