@@ -64,13 +64,13 @@ int main(int argc, char** argv)
                     samples += 2;
                     if (out)
                         for (const CWalkLocation* l : {&walker.StepStart(), &walker.StepEnd()})
-                            std::fprintf(out, "%.9g %.9g\n", l->point.x / doc.m_dUnitsPerMetre,
-                                         l->point.y / doc.m_dUnitsPerMetre);
+                            std::fprintf(out, "%.9g %.9g\n", l->point.x / doc.UnitsPerMetre(),
+                                         l->point.y / doc.UnitsPerMetre());
                 }
         }
         if (out)
             std::fclose(out);
-        std::printf("nodes %d segments %d samples %ld seconds %.3f\n", doc.m_nMeshNodes, segments, samples, seconds);
+        std::printf("nodes %d segments %d samples %ld seconds %.3f\n", doc.MeshNodeCount(), segments, samples, seconds);
         return 0;
     });
 }

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         WriteExportFile(s, MakeExportSource(doc, 1));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("nodes %d grid %lld seconds %.3f\n", doc.m_nMeshNodes, grid.Nodes(), seconds);
+        std::printf("nodes %d grid %lld seconds %.3f\n", doc.MeshNodeCount(), grid.Nodes(), seconds);
         return 0;
     });
 }

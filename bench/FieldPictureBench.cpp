@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         const CRect2f extent = doc.GetExtent();
         view.map.SetVisibleRect(view.map.ZoomToExtentRect(extent), extent);
         SetDefaultPicture(view.picture, doc);
-        SetDefaultRanges(view.picture.settings, doc, doc.m_fMin.data(), doc.m_fMax.data(),
+        SetDefaultRanges(view.picture.settings, doc, doc.Minima().data(), doc.Maxima().data(),
                          static_cast<double>(view.map.Visible().x1) - view.map.Visible().x0);
         const int defaults[] = {15, 63, 43};
         view.picture.plotFlags = argc > 2 ? std::atoi(argv[2]) : defaults[family.GetIndex()];
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
             view.picture.quantity = 2;  // von Mises
 
         long triangles = 0;
-        for (int i = 0; i < doc.m_nBlocks; ++i)
+        for (int i = 0; i < doc.BlockCount(); ++i)
             if (doc.BlockAt(i)->flags & CResultBlock::Active)
                 triangles += (static_cast<long>(doc.BlockAt(i)->meshEdgeCount) * 2 - doc.BlockAt(i)->boundaryCount) / 3;
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         view.target.surface.Suspend();  // the painter ends: every figure is on the image
 #endif
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("nodes %d triangles %ld seconds %.3f\n", doc.m_nMeshNodes, triangles, seconds);
+        std::printf("nodes %d triangles %ld seconds %.3f\n", doc.MeshNodeCount(), triangles, seconds);
 #ifdef VELLUMET_BENCH_WITH_QT
         if (argc > 3 && !view.target.image.save(QString::fromLocal8Bit(argv[3]))) {
             std::fprintf(stderr, "FieldPictureBench: cannot write %s\n", argv[3]);

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         const float cx = static_cast<float>(e.x0 + w / 2), cy = static_cast<float>(e.y0 + h / 2);
         const CHitResult none{};
         CContour contour;
-        contour.SetEdgeCount(doc.m_nEdges);
+        contour.SetEdgeCount(doc.EdgeCount());
 
         // The energy: a square round everything.
         const float m = static_cast<float>(0.1 * std::max(w, h));
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         const IntegralStatus s2 = IntegrateContour(doc, 5 | (0x1 << 16), contour, charge);
         const double t2 = Seconds(start);
 
-        std::printf("nodes %d energy %.6g seconds %.3f charge %.6g seconds %.3f\n", doc.m_nMeshNodes, energy[0], t1,
+        std::printf("nodes %d energy %.6g seconds %.3f charge %.6g seconds %.3f\n", doc.MeshNodeCount(), energy[0], t1,
                     charge[0], t2);
         return s1 == IntegralStatus::Complete && s2 == IntegralStatus::Complete ? 0 : 1;
     });

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("nodes %d seconds %.3f peakMB %.1f\n", doc.m_nMeshNodes, seconds,
+        std::printf("nodes %d seconds %.3f peakMB %.1f\n", doc.MeshNodeCount(), seconds,
                     static_cast<double>(usage.ru_maxrss) / 1024.0);
         return 0;
     });

@@ -121,7 +121,7 @@ CContourSegment* CContourPart::FindSharedSegment() const
 
 void MarkContourEdges(ShowDoc& doc, const CContour& contour)
 {
-    for (int i = 0; i < doc.m_nEdges; ++i)
+    for (int i = 0; i < doc.EdgeCount(); ++i)
         doc.EdgeAt(i)->flags &= static_cast<std::uint16_t>(~kEdgeInContour);
     for (const CContourPart* p = contour.FirstPart(); p; p = contour.NextPart(p))
         for (const CContourSegment* s = p->m_pFirst; s; s = s->m_pNext)
@@ -151,7 +151,7 @@ void FloodInside(ShowDoc& doc, CResultBlock* start)
 {
     std::vector<CResultBlock*> queue;
     const auto push = [&](CResultBlock* b) {
-        if (!b || b == doc.m_pOuterBlock || (b->flags & (kBlockToVisit | kBlockVisited)))
+        if (!b || b == doc.OuterBlock() || (b->flags & (kBlockToVisit | kBlockVisited)))
             return;
         b->flags |= kBlockToVisit;
         queue.push_back(b);
@@ -163,10 +163,10 @@ void FloodInside(ShowDoc& doc, CResultBlock* start)
         b->flags |= kBlockInside | kBlockVisited;
         if (b->owner)
             push(b->owner);
-        ForEachRegionRecord(b, doc.m_nBlocks, [&](CResultBlock* record) {
+        ForEachRegionRecord(b, doc.BlockCount(), [&](CResultBlock* record) {
             if (record != b)
                 push(record);
-            ForEachBoundarySide(*record, doc.m_nEdges, [&](const CResultSide* s) {
+            ForEachBoundarySide(*record, doc.EdgeCount(), [&](const CResultSide* s) {
                 if (!(s->edge->flags & kEdgeInContour) && s->next)
                     push(s->next->block);
                 return true;
@@ -179,10 +179,10 @@ void FloodInside(ShowDoc& doc, CResultBlock* start)
 
 void MarkBlocksInContour(ShowDoc& doc, const CContour& contour, const CResultBlock* picked)
 {
-    for (int i = 0; i < doc.m_nEdges; ++i)
+    for (int i = 0; i < doc.EdgeCount(); ++i)
         doc.EdgeAt(i)->flags &= static_cast<std::uint16_t>(~kEdgeOnPickBoundary);
     const auto clearBlocks = [&doc](std::uint16_t marks) {
-        for (int i = 0; i < doc.m_nBlocks; ++i)
+        for (int i = 0; i < doc.BlockCount(); ++i)
             doc.BlockAt(i)->flags &= static_cast<std::uint16_t>(~marks);
     };
     clearBlocks(kBlockPickMarks);
@@ -208,10 +208,10 @@ void MarkBlocksInContour(ShowDoc& doc, const CContour& contour, const CResultBlo
             clearBlocks(kBlockToVisit | kBlockVisited);
         }
     }
-    if (picked && picked == doc.m_pOuterBlock)
-        for (int i = 0; i < doc.m_nBlocks; ++i) {
+    if (picked && picked == doc.OuterBlock())
+        for (int i = 0; i < doc.BlockCount(); ++i) {
             CResultBlock* b = doc.BlockAt(i);
-            if (b->start && b->owner != doc.m_pOuterBlock && b != doc.m_pOuterBlock)
+            if (b->start && b->owner != doc.OuterBlock() && b != doc.OuterBlock())
                 b->flags |= kBlockPicked;
         }
 }
@@ -222,7 +222,7 @@ const CResultSide* FindRegionBoundarySide(ShowDoc& doc, CResultBlock* block)
     const auto search = [&](CResultBlock* record) {
         if (found)
             return;
-        ForEachBoundarySide(*record, doc.m_nEdges, [&](const CResultSide* s) {
+        ForEachBoundarySide(*record, doc.EdgeCount(), [&](const CResultSide* s) {
             const CResultVertex* v = StartVertex(s);
             if (v && (v->flags & CResultVertex::Auxiliary))
                 return true;
@@ -234,12 +234,12 @@ const CResultSide* FindRegionBoundarySide(ShowDoc& doc, CResultBlock* block)
             return false;
         });
     };
-    if (block == doc.m_pOuterBlock) {
+    if (block == doc.OuterBlock()) {
         int steps = 0;
-        for (CResultBlock* h = block->holeLink; h && h != block && steps < doc.m_nBlocks; h = h->holeLink, ++steps)
+        for (CResultBlock* h = block->holeLink; h && h != block && steps < doc.BlockCount(); h = h->holeLink, ++steps)
             search(h);
     } else {
-        ForEachRegionRecord(block, doc.m_nBlocks, search);
+        ForEachRegionRecord(block, doc.BlockCount(), search);
     }
     return found;
 }
@@ -289,30 +289,30 @@ void CContour::AddBlockBoundary(ShowDoc& doc, CResultBlock* block)
 {
     if (!block)
         return;
-    SetEdgeCount(doc.m_nEdges);
+    SetEdgeCount(doc.EdgeCount());
     // 1, 2: the contour's marks, the blocks already inside.
     MarkContourEdges(doc, *this);
     MarkBlocksInContour(doc, *this, block);
     // 3: the region: a hole record picks its owner, with all its records.
-    const bool outer = block == doc.m_pOuterBlock;
+    const bool outer = block == doc.OuterBlock();
     if (!outer) {
-        if (block->owner && block->owner != doc.m_pOuterBlock)
+        if (block->owner && block->owner != doc.OuterBlock())
             block = block->owner;
-        ForEachRegionRecord(block, doc.m_nBlocks, [](CResultBlock* r) { r->flags |= kBlockPicked; });
+        ForEachRegionRecord(block, doc.BlockCount(), [](CResultBlock* r) { r->flags |= kBlockPicked; });
     }
     // 4: trace every boundary of the region into a closed part.
-    for (int traced = 0; traced <= doc.m_nEdges; ++traced) {
+    for (int traced = 0; traced <= doc.EdgeCount(); ++traced) {
         const CResultSide* first = FindRegionBoundarySide(doc, block);
         if (!first)
             break;
         CContourPart* part = AddPart();
         const CResultSide* s = first;
-        for (int steps = 0; steps <= 2 * doc.m_nEdges; ++steps) {
+        for (int steps = 0; steps <= 2 * doc.EdgeCount(); ++steps) {
             const std::uint16_t inContour = s->edge->flags & kEdgeInContour;
             part->AddSegment()->SetFromEdgeSide(MutableSide(s));
             s->edge->flags = static_cast<std::uint16_t>((s->edge->flags & ~kEdgeInContour) | inContour | kEdgeOnPickBoundary);
             const CResultSide* t = Twin(s)->next;
-            for (int turns = 0; t && t->next && turns < 2 * doc.m_nEdges &&
+            for (int turns = 0; t && t->next && turns < 2 * doc.EdgeCount() &&
                                 IsPickedBlock(t->block) == IsPickedBlock(t->next->block);
                  ++turns)
                 t = t->next;
@@ -327,7 +327,7 @@ void CContour::AddBlockBoundary(ShowDoc& doc, CResultBlock* block)
     // 5: edges both in the old contour and on the new boundary cancel.
     CContourPart* prev = nullptr;
     CContourPart* p = FirstPart();
-    for (int visits = 0; p && visits <= 4 * doc.m_nEdges + m_nParts; ++visits) {
+    for (int visits = 0; p && visits <= 4 * doc.EdgeCount() + m_nParts; ++visits) {
         CContourSegment* shared = p->FindSharedSegment();
         if (shared && shared->m_pNext) {
             // Rotate: the segments after the shared one move to the front.
@@ -340,7 +340,7 @@ void CContour::AddBlockBoundary(ShowDoc& doc, CResultBlock* block)
             p->m_pFirst = tail;
         }
         bool removed = false;
-        for (int guard = 0; (shared = p->FindSharedSegment()) && guard <= 4 * doc.m_nEdges; ++guard) {
+        for (int guard = 0; (shared = p->FindSharedSegment()) && guard <= 4 * doc.EdgeCount(); ++guard) {
             if (shared->m_pNext) {
                 SplitPartAfter(p, shared);
                 continue;

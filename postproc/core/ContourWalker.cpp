@@ -51,7 +51,7 @@ void CContourWalker::Init(ShowDoc& doc, const CContourSegment& segment, int mode
     m_segment = segment;
     m_segment.m_pNext = m_segment.m_pPrev = nullptr;
     m_nMode = mode;
-    m_dTolerance = tolerance >= 0.0 ? tolerance : doc.m_dTolerance;
+    m_dTolerance = tolerance >= 0.0 ? tolerance : doc.Tolerance();
     m_dLength = m_segment.GetLength();
     m_pieces.clear();
     m_touched.clear();
@@ -111,7 +111,7 @@ void CContourWalker::CutIntoPieces()
     }
     m_nearEdges.clear();
     m_nearRects.clear();
-    for (int e = 0; e < doc.m_nEdges; ++e) {
+    for (int e = 0; e < doc.EdgeCount(); ++e) {
         CResultEdge* edge = doc.EdgeAt(e);
         if (!edge->StartVertex() || !edge->EndVertex())
             continue;

@@ -428,7 +428,7 @@ int ProbeExportFile(const std::string& path, bool& existed)
 std::vector<std::string> ExportQuantityTexts(const ShowDoc& doc)
 {
     std::vector<std::string> texts;
-    const int n = doc.Family().ExportQuantityCount(doc.m_nProblemType);
+    const int n = doc.Family().ExportQuantityCount(doc.ProblemType());
     for (int q = 0; q < n; ++q)
         texts.push_back(doc.GetQuantityName(q) + " " + StripMarkup(doc.GetQuantitySymbol(q)));
     return texts;
@@ -444,11 +444,11 @@ CExportSource MakeExportSource(ShowDoc& doc, int valueKind)
         CExportTitle& t = axis == 0 ? src.x : src.y;
         t.name = LoadListItem(IDS_EXPORT_COORD_NAMES, axis);
         t.symbol = StripMarkup(
-            ExpandCoordNames(LoadListItem(IDS_EXPORT_COORD_SYMBOLS, axis), doc.m_nModelClass, 0, doc.m_nUnit));
+            ExpandCoordNames(LoadListItem(IDS_EXPORT_COORD_SYMBOLS, axis), doc.ModelClass(), 0, doc.LengthUnit()));
         t.unit = StripMarkup(
-            ExpandCoordNames(LoadListItem(IDS_EXPORT_COORD_UNITS, axis), doc.m_nModelClass, 0, doc.m_nUnit));
+            ExpandCoordNames(LoadListItem(IDS_EXPORT_COORD_UNITS, axis), doc.ModelClass(), 0, doc.LengthUnit()));
     }
-    const int n = doc.Family().ExportQuantityCount(doc.m_nProblemType);
+    const int n = doc.Family().ExportQuantityCount(doc.ProblemType());
     for (int q = 0; q < n; ++q)
         src.quantities.push_back({StripMarkup(doc.GetQuantityName(q)), StripMarkup(doc.GetQuantitySymbol(q)),
                                   StripMarkup(doc.GetQuantityUnit(q))});

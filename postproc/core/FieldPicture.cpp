@@ -100,11 +100,11 @@ public:
         m_ev = doc.EvaluationIn(&b);
         m_slot = slot;
         const std::size_t count =
-            std::min<std::size_t>(doc.m_pBoundaryNodes.size(), static_cast<std::size_t>(std::max<int>(b.boundaryCount, 0)));
+            std::min<std::size_t>(doc.BoundaryNodes().size(), static_cast<std::size_t>(std::max<int>(b.boundaryCount, 0)));
         m_values.resize(count + b.inner.size());
         m_boundaryLo = m_boundaryHi = m_innerLo = m_innerHi = 0;
         if (count > 0) {
-            m_boundaryLo = Address(&doc.m_pBoundaryNodes[0]);
+            m_boundaryLo = Address(&doc.BoundaryNodes()[0]);
             m_boundaryHi = m_boundaryLo + count * sizeof(CResultEdgeNode);
         }
         if (!b.inner.empty()) {
@@ -113,7 +113,7 @@ public:
         }
         m_count = count;
         for (std::size_t i = 0; i < count; ++i)
-            m_values[i] = static_cast<float>(doc.GetQuantity(m_ev, slot, doc.m_pBoundaryNodes[i]));
+            m_values[i] = static_cast<float>(doc.GetQuantity(m_ev, slot, doc.BoundaryNodes()[i]));
         for (std::size_t i = 0; i < b.inner.size(); ++i)
             m_values[count + i] = static_cast<float>(doc.GetQuantity(m_ev, slot, b.inner[i]));
     }

@@ -74,11 +74,11 @@ std::array<float, 3> SolveGradient2x2(const CGradientSums& s, double unitsPerMet
 std::unique_ptr<ShowDoc::GradientWork> MakeGradientWork(const ShowDoc& doc)
 {
     auto work = std::make_unique<ShowDoc::GradientWork>();
-    work->sides.assign(2 * static_cast<std::size_t>(doc.m_nEdges), CGradientSums{});
-    work->edgeNodes.resize(static_cast<std::size_t>(doc.m_nEdges));
-    for (int i = 0; i < doc.m_nEdges; ++i)
+    work->sides.assign(2 * static_cast<std::size_t>(doc.EdgeCount()), CGradientSums{});
+    work->edgeNodes.resize(static_cast<std::size_t>(doc.EdgeCount()));
+    for (int i = 0; i < doc.EdgeCount(); ++i)
         work->edgeNodes[static_cast<std::size_t>(i)].assign(
-            static_cast<std::size_t>(doc.m_pEdges[static_cast<std::size_t>(i)].nodeCount), CGradientSums{});
+            static_cast<std::size_t>(doc.Edges()[static_cast<std::size_t>(i)].nodeCount), CGradientSums{});
     return work;
 }
 

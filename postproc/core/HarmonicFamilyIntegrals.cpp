@@ -73,7 +73,7 @@ HarmonicPoint HarmonicAt(const ShowDoc& doc, const CEvaluation& ev, const CResul
     p.x = n.x;
     p.y = n.y;
     p.a = CComplex(n.f[0], n.f[1]);
-    if (doc.m_bAxisymmetric)
+    if (doc.IsAxisymmetric())
         p.a = n.y != 0.0f ? CComplex(n.f[0] / p.y, n.f[1] / p.y) : CComplex();
     p.b = CComplexVector{n.f[2], n.f[3], n.f[4], n.f[5]};
     if (withH)
@@ -102,7 +102,7 @@ void MaxwellTraction(const CComplexVector& h, const CComplexVector& b, double nx
 void CHarmonicFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
                                        const ShowDoc& doc, const CEvaluation& ev) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
+    const bool axi = doc.IsAxisymmetric() != 0;
     const bool withH = id != 0 && id != 2 && id != 3;
     const HarmonicPoint p1 = HarmonicAt(doc, ev, n1, withH), p2 = HarmonicAt(doc, ev, n2, withH);
     const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
@@ -179,7 +179,7 @@ void CHarmonicFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultN
 void CHarmonicFamily::TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc,
                                         const CEvaluation& ev) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
+    const bool axi = doc.IsAxisymmetric() != 0;
     const double D = TwiceArea(*n[0], *n[1], *n[2]);
     v[18] += D;
     v[21] = D;
@@ -292,8 +292,8 @@ void CHarmonicFamily::TriangleIntegrand(int id, IntegralVector& v, const CResult
 
 void CHarmonicFamily::FinishContour(int id, IntegralVector& v, const ShowDoc& doc) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
-    const double F = doc.m_dUnitsPerMetre;
+    const bool axi = doc.IsAxisymmetric() != 0;
+    const double F = doc.UnitsPerMetre();
     const double L = v[17] / F;
     double c = axi ? kTwoPi * v[19] : v[17];
     if (axi) {
@@ -319,8 +319,8 @@ void CHarmonicFamily::FinishContour(int id, IntegralVector& v, const ShowDoc& do
 
 void CHarmonicFamily::FinishBlocks(int id, IntegralVector& v, const ShowDoc& doc) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
-    const double F = doc.m_dUnitsPerMetre;
+    const bool axi = doc.IsAxisymmetric() != 0;
+    const double F = doc.UnitsPerMetre();
     if (axi) {
         const double area = v[18], volume = kTwoPi * v[20];
         if (id >= 18 && id <= 20) {

@@ -19,7 +19,7 @@ const std::vector<CResultsFamily::PictureLayer>& CHarmonicFamily::PictureLayers(
 }
 
 // An axisymmetric model stores r A: its flux function is linear in r squared.
-bool CHarmonicFamily::DrawsInSquaredRadius(const ShowDoc& doc) const { return doc.m_bAxisymmetric != 0; }
+bool CHarmonicFamily::DrawsInSquaredRadius(const ShowDoc& doc) const { return doc.IsAxisymmetric() != 0; }
 
 // The amplitudes of B, H, the Poynting vector and the force density.
 int CHarmonicFamily::VectorBoundSlot(int kind) const

@@ -358,7 +358,7 @@ bool BlockInsidePart(const ShowDoc& doc, const CResultBlock& b, const CContourPa
                      const std::unordered_set<const CResultVertex*>& touched)
 {
     int where = 0;
-    ForEachBoundarySide(b, doc.m_nEdges, [&](const CResultSide* s) {
+    ForEachBoundarySide(b, doc.EdgeCount(), [&](const CResultSide* s) {
         const CResultVertex* v = StartVertex(s);
         if (!v || touched.count(v))
             return true;
@@ -380,7 +380,7 @@ bool WalkRegion(ShowDoc& doc, int id, const CContour& contour, IntegralVector& v
     const std::unordered_set<const CResultVertex*> touched =
         entered ? TouchedVertices(doc, *first) : std::unordered_set<const CResultVertex*>{};
     bool failed = false;
-    for (int i = 0; i < doc.m_nBlocks; ++i) {
+    for (int i = 0; i < doc.BlockCount(); ++i) {
         CResultBlock& b = *doc.BlockAt(i);
         if (!IsActiveBlock(b))
             continue;

@@ -25,7 +25,7 @@ std::string TrimRightBlanks(std::string s)
 
 IntegralTable PhysicalIntegralTable(const ShowDoc& doc)
 {
-    return doc.Family().PhysicalIntegrals(doc.m_nProblemType);
+    return doc.Family().PhysicalIntegrals(doc.ProblemType());
 }
 
 const std::vector<int>& GeometricIntegralCodes()
@@ -51,7 +51,7 @@ bool ContourEnclosesRegion(const CContour& contour)
 
 bool IsNonlinearProblem(const ShowDoc& doc)
 {
-    for (const CBlockProps& p : doc.m_pBlockProps)
+    for (const CBlockProps& p : doc.BlockProps())
         if ((p.flags & CBlockProps::ScCurve) && !p.curve.IsEmpty())
             return doc.Family().HasNonlinearIntegrals();
     return false;
@@ -59,7 +59,7 @@ bool IsNonlinearProblem(const ShowDoc& doc)
 
 bool IsIntegralOffered(int code, const ShowDoc& doc, const CContour& contour)
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
+    const bool axi = doc.IsAxisymmetric() != 0;
     if ((code & kIntegralNeedsRegion) && !ContourEnclosesRegion(contour))
         return false;
     if ((code & kIntegralAxisymmetric) && !axi)
@@ -202,7 +202,7 @@ std::vector<IntegralLine> IntegralValueLines(const ShowDoc& doc, int code, const
         lines[0].left += fw::LoadString(IDS_INTEGRAL_INCOMPLETE);
     }
     double q[4] = {value.q[0], value.q[1], value.q[2], value.q[3]};
-    const double s = doc.m_dUnitsPerMetre;
+    const double s = doc.UnitsPerMetre();
     if (id == 100)
         q[0] *= s;
     else if (id == 101 || id == 103)
@@ -222,8 +222,8 @@ std::vector<IntegralLine> IntegralValueLines(const ShowDoc& doc, int code, const
         line.left = (labelSymbol.empty() ? symbol : labelSymbol) + GetListItem(label, 1);
         line.right = TrimRightBlanks(FormatNumber(q[row.value], -row.width, row.digits));
         if (!row.noUnit) {
-            const std::string u = ExpandCoordNames(labelUnit.empty() ? unit : labelUnit, doc.m_nModelClass, doc.m_bPolar,
-                                                   doc.m_nUnit);
+            const std::string u = ExpandCoordNames(labelUnit.empty() ? unit : labelUnit, doc.ModelClass(), doc.IsPolar(),
+                                                   doc.LengthUnit());
             if (!u.empty())
                 line.right += " " + u;
         }

@@ -212,7 +212,7 @@ void HarmonicKindItems(TreeBuilder& t, int group, int k)
 
 std::string LengthUnitText(const ShowDoc& doc)
 {
-    return ExpandCoordNames("@m", doc.m_nModelClass, doc.m_bPolar, doc.m_nUnit);
+    return ExpandCoordNames("@m", doc.ModelClass(), doc.IsPolar(), doc.LengthUnit());
 }
 
 // "label = number unit".
@@ -275,7 +275,7 @@ std::vector<CValuesItem> ValuesTreeItems(const ShowDoc& doc)
         const int field = t.Named(1, kVector, 1, 0);
         t.Symbol(2, kXComponent, 2, field);
         t.Symbol(3, kYComponent, 3, field);
-        if (doc.m_nProblemType == 0) {
+        if (doc.ProblemType() == 0) {
             const int gradient = t.Group(IDS_VALUES_GRADIENT, kGradient);
             for (int q = 9; q <= 13; ++q)
                 t.Symbol(q, kScalar, q, gradient);
@@ -284,7 +284,7 @@ std::vector<CValuesItem> ValuesTreeItems(const ShowDoc& doc)
         t.Symbol(5, kXComponent, 5, flux);
         t.Symbol(6, kYComponent, 6, flux);
         // Heat transfer has no energy density.
-        if (doc.m_nProblemType != 2 && doc.m_nProblemType != 3)
+        if (doc.ProblemType() != 2 && doc.ProblemType() != 3)
             t.Named(8, kScalar, 8, 0);
         t.Named(7, kScalar, 7, 0);
         break;
@@ -301,7 +301,7 @@ std::string ValuesItemLabel(const ShowDoc& doc, const CValuesItem& item)
     case CValuesItem::Text::NameAndSymbol: return doc.GetQuantityName(item.id) + " " + doc.GetQuantitySymbol(item.id);
     case CValuesItem::Text::Symbol: return doc.GetQuantitySymbol(item.id);
     case CValuesItem::Text::Coordinate:
-        return ExpandCoordNames(item.id ? "@y" : "@x", doc.m_nModelClass, item.polar, doc.m_nUnit);
+        return ExpandCoordNames(item.id ? "@y" : "@x", doc.ModelClass(), item.polar, doc.LengthUnit());
     }
     return {};
 }

@@ -350,7 +350,7 @@ CResultEdge* PickAtPoint(ShowDoc& doc, double x, double y, double tolerance)
 {
     double best = std::numeric_limits<double>::max();
     CResultEdge* result = nullptr;
-    for (int i = 0; i < doc.m_nEdges; ++i) {
+    for (int i = 0; i < doc.EdgeCount(); ++i) {
         CResultEdge& e = *doc.EdgeAt(i);
         if (IsCut(&e) || !e.StartVertex() || !e.EndVertex())
             continue;
@@ -377,7 +377,7 @@ CResultEdge* PickAtPoint(ShowDoc& doc, double x, double y, double tolerance)
         }
     }
     CResultVertex* nearest = nullptr;
-    for (CResultVertex& v : doc.m_pVertices) {
+    for (CResultVertex& v : doc.Vertices()) {
         if (!v.side || IsCut(v.side->edge))
             continue;
         const double d2 = (x - v.x) * (x - v.x) + (y - v.y) * (y - v.y);
@@ -390,15 +390,15 @@ CResultEdge* PickAtPoint(ShowDoc& doc, double x, double y, double tolerance)
         const double vx = x - nearest->x, vy = y - nearest->y;
         const CResultSide* first = nearest->side;
         const CResultSide* prev = first;
-        const CResultSide* next = NextUncut(prev, doc.m_nEdges);
+        const CResultSide* next = NextUncut(prev, doc.EdgeCount());
         CEdgeDirection p = EdgeDirectionAt(prev, nearest), n = EdgeDirectionAt(next, nearest);
-        for (int steps = 0; steps < 2 * doc.m_nEdges + 2; ++steps) {
+        for (int steps = 0; steps < 2 * doc.EdgeCount() + 2; ++steps) {
             const double turn = p.dy * n.dx - p.dx * n.dy;
             if (next == first || !(turn > 0.0 || (turn == 0.0 && n.curvature < p.curvature)))
                 break;
             prev = next;
             p = n;
-            next = NextUncut(prev, doc.m_nEdges);
+            next = NextUncut(prev, doc.EdgeCount());
             n = EdgeDirectionAt(next, nearest);
         }
         const double side = (p.dy * vx - p.dx * vy) + (n.dy * vx - n.dx * vy);
@@ -411,20 +411,20 @@ CResultEdge* PickAtPoint(ShowDoc& doc, double x, double y, double tolerance)
 
 CResultBlock* PickBlockAtPoint(ShowDoc& doc, double x, double y)
 {
-    for (int i = 0; i < doc.m_nBlocks; ++i) {
+    for (int i = 0; i < doc.BlockCount(); ++i) {
         CResultBlock* b = doc.BlockAt(i);
-        if (IsActive(b) && BlockContainsPoint(*b, x, y, doc.m_nEdges) != -1)
+        if (IsActive(b) && BlockContainsPoint(*b, x, y, doc.EdgeCount()) != -1)
             return b;
     }
     CResultBlock* smallest = nullptr;
     long double area = 0.0L;
-    for (int i = 0; i < doc.m_nBlocks; ++i) {
+    for (int i = 0; i < doc.BlockCount(); ++i) {
         CResultBlock* b = doc.BlockAt(i);
-        if (IsActive(b) || !b->start || b->owner == doc.m_pOuterBlock)
+        if (IsActive(b) || !b->start || b->owner == doc.OuterBlock())
             continue;
-        if (BlockContainsPoint(*b, x, y, doc.m_nEdges) == -1)
+        if (BlockContainsPoint(*b, x, y, doc.EdgeCount()) == -1)
             continue;
-        const long double a = std::fabs(BlockArea(*b, doc.m_nEdges));
+        const long double a = std::fabs(BlockArea(*b, doc.EdgeCount()));
         if (!smallest || a < area) {
             smallest = b;
             area = a;

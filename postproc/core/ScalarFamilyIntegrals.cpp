@@ -28,7 +28,7 @@ ScalarPoint ScalarAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNod
     p.x = n.x;
     p.y = n.y;
     p.u = n.f[0];
-    if (doc.m_bAxisymmetricMS)
+    if (doc.IsAxisymmetricMS())
         p.u = n.y != 0.0f ? static_cast<double>(n.f[0]) / n.y : 0.0;
     p.g = V2(n.f[1], n.f[2]);
     p.f = doc.GetFlux(ev, n, p.g);
@@ -47,7 +47,7 @@ V2 Traction(V2 g, V2 f, double dx, double dy)
 void CScalarFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
                                      const ShowDoc& doc, const CEvaluation& ev) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
+    const bool axi = doc.IsAxisymmetric() != 0;
     const ScalarPoint a = ScalarAt(doc, ev, n1), b = ScalarAt(doc, ev, n2);
     const double dx = b.x - a.x, dy = b.y - a.y, dl = std::hypot(dx, dy);
     const double y1 = a.y, y2 = b.y;
@@ -101,7 +101,7 @@ void CScalarFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNod
 void CScalarFamily::TriangleIntegrand(int id, IntegralVector& v, const CResultNode* n[3], const ShowDoc& doc,
                                       const CEvaluation& ev) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
+    const bool axi = doc.IsAxisymmetric() != 0;
     const double B = TwiceArea(*n[0], *n[1], *n[2]);
     const ScalarPoint p[3] = {ScalarAt(doc, ev, *n[0]), ScalarAt(doc, ev, *n[1]), ScalarAt(doc, ev, *n[2])};
     const double r[3] = {p[0].y, p[1].y, p[2].y};
@@ -166,8 +166,8 @@ void CScalarFamily::TriangleIntegrand(int id, IntegralVector& v, const CResultNo
 
 void CScalarFamily::FinishContour(int id, IntegralVector& v, const ShowDoc& doc) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
-    const double s = doc.m_dUnitsPerMetre;
+    const bool axi = doc.IsAxisymmetric() != 0;
+    const double s = doc.UnitsPerMetre();
     const double L = v[2], S = axi ? kTwoPi * v[4] : L;
     if (axi) {
         if (id != 2 && id != 4)
@@ -175,7 +175,7 @@ void CScalarFamily::FinishContour(int id, IntegralVector& v, const ShowDoc& doc)
         if (id == 15)
             v[1] = 0.0;
     }
-    if (id == 2 || id == 4 || (id == 0 && doc.m_bAxisymmetricMS) || !axi)
+    if (id == 2 || id == 4 || (id == 0 && doc.IsAxisymmetricMS()) || !axi)
         v.Divide(s);
     else
         v.Divide(s * s);
@@ -191,12 +191,12 @@ void CScalarFamily::FinishContour(int id, IntegralVector& v, const ShowDoc& doc)
 
 void CScalarFamily::FinishBlocks(int id, IntegralVector& v, const ShowDoc& doc) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
-    const double s = doc.m_dUnitsPerMetre;
+    const bool axi = doc.IsAxisymmetric() != 0;
+    const double s = doc.UnitsPerMetre();
     if (axi) {
         const double area = v[3], volume = v[5];
         v.Scale(kTwoPi);
-        if (id == 1 && doc.m_bAxisymmetricMS)
+        if (id == 1 && doc.IsAxisymmetricMS())
             v.Scale(s);
         v[3] = area;
         v[5] = kTwoPi * volume;

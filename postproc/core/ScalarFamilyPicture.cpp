@@ -19,7 +19,7 @@ const std::vector<CResultsFamily::PictureLayer>& CScalarFamily::PictureLayers() 
 }
 
 // Axisymmetric magnetostatics stores r A: its flux function is linear in r squared.
-bool CScalarFamily::DrawsInSquaredRadius(const ShowDoc& doc) const { return doc.m_bAxisymmetricMS != 0; }
+bool CScalarFamily::DrawsInSquaredRadius(const ShowDoc& doc) const { return doc.IsAxisymmetricMS() != 0; }
 
 // 0: the field (slot 1), 1: the flux (slot 4).
 int CScalarFamily::VectorBoundSlot(int kind) const { return kind == 0 ? 1 : 4; }
@@ -39,7 +39,7 @@ bool CScalarFamily::DependsOnCoordinates(int slot) const
 
 void CScalarFamily::SetDefaultPicture(CPictureState& state, const ShowDoc& doc) const
 {
-    switch (doc.m_nFamilyCode) {
+    switch (doc.FamilyCode()) {
     case 0: state.plotFlags = PlotFlags::kScalarEquilines; state.quantity = 0; break;
     case 1: state.plotFlags = PlotFlags::kScalarEquilines; state.quantity = 1; break;
     case 2: state.plotFlags = PlotFlags::kColorMap; state.quantity = 0; state.vectorKind = 1; break;
@@ -47,7 +47,7 @@ void CScalarFamily::SetDefaultPicture(CPictureState& state, const ShowDoc& doc) 
     }
 }
 
-int CScalarFamily::RangedSlotCount(const ShowDoc& doc) const { return std::min(doc.m_nQuantities, SlotCount()); }
+int CScalarFamily::RangedSlotCount(const ShowDoc& doc) const { return std::min(doc.QuantityCount(), SlotCount()); }
 
 void CScalarFamily::SetDefaultScales(CPictureSettings& s, const float* minima, const float* maxima) const
 {
@@ -98,7 +98,7 @@ const CFieldViewPage& CScalarFamily::FieldViewPage() const
 std::vector<std::vector<int>> CScalarFamily::FieldViewGroups(const ShowDoc* doc) const
 {
     std::vector<std::vector<int>> groups;
-    if (doc && doc->m_nProblemType == ProblemElectrostatics)
+    if (doc && doc->ProblemType() == ProblemElectrostatics)
         groups = {{0}, {1, 2, 3}, {9, 10, 11, 12, 13}, {4, 5, 6}, {7, 8}};
     else
         groups = {{0}, {1, 2, 3}, {4, 5, 6}, {7, 8}};
@@ -107,7 +107,7 @@ std::vector<std::vector<int>> CScalarFamily::FieldViewGroups(const ShowDoc* doc)
         for (std::vector<int>& group : groups)
             group.erase(std::remove_if(group.begin(), group.end(),
                                        [&](int slot) {
-                                           return slot >= doc->m_nQuantities || doc->GetQuantityName(slot).empty();
+                                           return slot >= doc->QuantityCount() || doc->GetQuantityName(slot).empty();
                                        }),
                         group.end());
     return groups;

@@ -369,7 +369,8 @@ public:
     // stresses.  No evaluation reads it; each takes its block as an argument.
     CResultBlock* CurrentBlock() const { return m_pCurBlock; }
 
-    // --- data (public until every user outside the class calls the accessors above) ---
+private:
+    // --- data ---
     int m_nVertices = 0, m_nEdges = 0, m_nBlocks = 0, m_nLabels = 0;
     int m_nBlockProps = 0;
     std::vector<CResultVertex> m_pVertices;
@@ -398,7 +399,6 @@ public:
     int m_nQuantities = 0;
     CResultBlock* m_pCurBlock = nullptr;
 
-private:
     void RegisterCommands();
     // The property data label of a model block label: the problem's data
     // documents (or the heat-transfer problem's), or the lookup of OpenFromBytes.

@@ -240,8 +240,8 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
         return;
     ShowDoc& doc = view.StatusDocument();
     const CResultsFamily& family = doc.Family();
-    const int quantities = family.QuantityCount(doc.m_nProblemType);
-    const double upm = doc.m_dUnitsPerMetre;
+    const int quantities = family.QuantityCount(doc.ProblemType());
+    const double upm = doc.UnitsPerMetre();
     CPictureState& picture = view.StatusPicture();
     CPictureSettings& s = picture.settings;
     const double value = item.size == 8 ? item.F64(0) : 0.0;
@@ -304,8 +304,7 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
     case kPhase: {
         const float c = item.F32(0), sn = item.F32(4);
         if (family.HasValueKinds() && std::isfinite(c) && std::isfinite(sn)) {
-            doc.m_dPhaseCos = c;
-            doc.m_dPhaseSin = sn;
+            doc.SetPhase(c, sn);
         }
         break;
     }
@@ -372,9 +371,9 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
 {
     const std::size_t start = out.Position();
     ShowDoc& doc = m_view.StatusDocument();
-    const int type = doc.m_nProblemType;
+    const int type = doc.ProblemType();
     const CResultsFamily& family = doc.Family();
-    const double upm = doc.m_dUnitsPerMetre;
+    const double upm = doc.UnitsPerMetre();
     const CPictureState& picture = m_view.StatusPicture();
     const CPictureSettings& s = picture.settings;
     const CRect2f visible = m_view.StatusVisibleRect();
@@ -398,8 +397,8 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
     out.U16(static_cast<std::uint16_t>(picture.quantity));
     if (family.HasValueKinds()) {
         ItemHeader(out, 8, Tag(kPhase, type));
-        out.F32(static_cast<float>(doc.m_dPhaseCos));
-        out.F32(static_cast<float>(doc.m_dPhaseSin));
+        out.F32(static_cast<float>(doc.PhaseCos()));
+        out.F32(static_cast<float>(doc.PhaseSin()));
         int quantity = 0, kind = 0;
         SplitValueIndex(picture.quantity, quantity, kind);
         ItemHeader(out, 2, Tag(kValueKind, type));
@@ -444,7 +443,7 @@ std::size_t CStatusFile::WriteContour(fw::ArchiveWriter& out)
     const std::size_t start = out.Position();
     ShowDoc& doc = m_view.StatusDocument();
     const CContour& contour = m_view.StatusContour();
-    const double upm = doc.m_dUnitsPerMetre;
+    const double upm = doc.UnitsPerMetre();
     for (const CContourPart* p = contour.FirstPart(); p; p = contour.NextPart(p)) {
         Group part(out, Tag(kPart));
         ItemHeader(out, kPartHeadPayload, Tag(kPartHead));
@@ -484,7 +483,7 @@ std::vector<std::uint8_t> CStatusFile::BuildFile()
         }
     }
     ShowDoc& doc = m_view.StatusDocument();
-    const int type = doc.m_nProblemType;
+    const int type = doc.ProblemType();
     fw::ArchiveWriter out;
     WriteFileSignature(out, CFileSignature(kMagic, kVersion));
     out.U8(static_cast<std::uint8_t>(m_view.IsGreyScale() ? 'g' : 'c'));
@@ -575,11 +574,11 @@ void CStatusFile::ReadContour(fw::ArchiveReader& in, std::size_t length)
 
     ShowDoc& doc = m_view.StatusDocument();
     CContour& contour = m_view.StatusContour();
-    const double upm = doc.m_dUnitsPerMetre;
+    const double upm = doc.UnitsPerMetre();
     const double tolerance = m_view.HitTolerance();
     contour.Clear();
     contour.SetPickTolerance(tolerance);
-    contour.SetEdgeCount(doc.m_nEdges);
+    contour.SetEdgeCount(doc.EdgeCount());
     for (const std::vector<Item>& items : parts) {
         std::vector<CContourPart*> made;
         CContourPart* part = nullptr;
@@ -667,7 +666,7 @@ bool CStatusFile::Read()
         const ShowDoc& doc = m_view.StatusDocument();
         if (doc.Family().TakesSavedColour())
             m_view.SetGreyScale(header[0] != 'c' && header[0] != 'C');
-        const int type = doc.m_nProblemType;
+        const int type = doc.ProblemType();
         try {
             CStatusChunk chunk;
             while (CheckChunk(chunk, in)) {

@@ -42,7 +42,7 @@ double CrossOf(double px, double py, V2 t) { return px * t.y - py * t.x; }
 void CStressFamily::SegmentIntegrand(int id, IntegralVector& v, const CResultNode& n1, const CResultNode& n2,
                                      const ShowDoc& doc, const CEvaluation& ev) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
+    const bool axi = doc.IsAxisymmetric() != 0;
     const double x1 = n1.x, y1 = n1.y, x2 = n2.x, y2 = n2.y;
     const double dx = x2 - x1, dy = y2 - y1, dl = std::hypot(dx, dy);
     v[2] += dl;
@@ -77,7 +77,7 @@ void CStressFamily::TriangleIntegrand(int, IntegralVector& v, const CResultNode*
     const double D = TwiceArea(*n[0], *n[1], *n[2]);
     v[3] += D;
     v[6] = D;
-    if (doc.m_bAxisymmetric)
+    if (doc.IsAxisymmetric())
         v[5] += D * (static_cast<double>(n[0]->y) + n[1]->y + n[2]->y) / 6;
 }
 
@@ -85,8 +85,8 @@ void CStressFamily::TriangleIntegrand(int, IntegralVector& v, const CResultNode*
 
 void CStressFamily::FinishContour(int id, IntegralVector& v, const ShowDoc& doc) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
-    const double F = doc.m_dUnitsPerMetre;
+    const bool axi = doc.IsAxisymmetric() != 0;
+    const double F = doc.UnitsPerMetre();
     const double L = v[2] / F;
     double c = axi ? kTwoPi * v[4] : v[2];
     if (axi)
@@ -109,8 +109,8 @@ void CStressFamily::FinishContour(int id, IntegralVector& v, const ShowDoc& doc)
 
 void CStressFamily::FinishBlocks(int id, IntegralVector& v, const ShowDoc& doc) const
 {
-    const bool axi = doc.m_bAxisymmetric != 0;
-    const double F = doc.m_dUnitsPerMetre;
+    const bool axi = doc.IsAxisymmetric() != 0;
+    const double F = doc.UnitsPerMetre();
     if (axi) {
         const double area = v[3], volume = kTwoPi * v[5];
         v.Scale(kTwoPi);

@@ -21,7 +21,7 @@ std::string Trimmed(std::string s)
 
 std::string Expanded(const ShowDoc& doc, int stringId, int line)
 {
-    return ExpandCoordNames(LoadListItem(stringId, line), doc.m_nModelClass, doc.m_bPolar, doc.m_nUnit);
+    return ExpandCoordNames(LoadListItem(stringId, line), doc.ModelClass(), doc.IsPolar(), doc.LengthUnit());
 }
 
 std::string ColumnName(const ShowDoc& doc, int id)
@@ -39,7 +39,7 @@ std::string ColumnSymbol(const ShowDoc& doc, int id)
 std::string ColumnUnit(const ShowDoc& doc, int id)
 {
     std::string unit;
-    if (id == kTableColumnY && doc.m_bPolar)
+    if (id == kTableColumnY && doc.IsPolar())
         unit = fw::LoadString(IDS_DEGREES);
     else if (id < kTableFirstQuantity)
         unit = Expanded(doc, IDS_TABLE_COLUMN_UNITS, id);
@@ -101,7 +101,7 @@ bool IsTableColumnAvailable(const ShowDoc& doc, int id, bool hasContour)
         return id >= 0 && hasContour;
     const int q = id - kTableFirstQuantity;
     const CResultsFamily& family = doc.Family();
-    return q < family.TableQuantitiesInUse(doc.m_nQuantities) || (q >= family.TablePointQuantities() && hasContour);
+    return q < family.TableQuantitiesInUse(doc.QuantityCount()) || (q >= family.TablePointQuantities() && hasContour);
 }
 
 std::uint32_t DefaultTableColumns(const ShowDoc& doc, bool hasContour)

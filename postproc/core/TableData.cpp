@@ -117,7 +117,7 @@ void CTableData::ComputeRow(const CTableRow& row, Values& values) const
     values.fill(0.0);
     const CResultNode& sample = row.sample;
     double x = sample.x, y = sample.y;
-    if (m_doc.m_bPolar && (x != 0.0 || y != 0.0)) {
+    if (m_doc.IsPolar() && (x != 0.0 || y != 0.0)) {
         const double r = std::hypot(x, y);
         y = std::atan2(y, x) * kDegreesPerRadian;
         x = r;

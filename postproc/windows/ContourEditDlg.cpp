@@ -34,22 +34,22 @@ CContourEditDlg::CContourEditDlg(CContourEditHost& host, QWidget* parent)
 
 CContourEditDlg::~CContourEditDlg() = default;
 
-bool CContourEditDlg::Polar() const { return m_host.ContourDocument().m_bPolar != 0; }
+bool CContourEditDlg::Polar() const { return m_host.ContourDocument().IsPolar() != 0; }
 
 QComboBox* CContourEditDlg::AngleBox() const { return qobject_cast<QComboBox*>(GetDlgItem(IDC_CONTOUR_ANGLE)); }
 
 bool CContourEditDlg::OnInitDialog()
 {
     const ShowDoc& doc = m_host.ContourDocument();
-    const std::string unit = LengthUnitName(doc.m_nUnit);
+    const std::string unit = LengthUnitName(doc.LengthUnit());
     m_editFirst.SubclassDlgItem(IDC_CONTOUR_FIRST, *this);
     m_editSecond.SubclassDlgItem(IDC_CONTOUR_SECOND, *this);
     FillFields();
     SetDlgItemText(IDC_CONTOUR_FIRST_UNIT, InParentheses(unit));
     SetDlgItemText(IDC_CONTOUR_SECOND_UNIT, InParentheses(Polar() ? fw::LoadString(IDS_DEGREES) : unit));
     CValidatingDialog::OnInitDialog();
-    ExpandItemCoordNames(*this, IDC_CONTOUR_FIRST_NAME, doc.m_nModelClass, Polar() ? 1 : 0);
-    ExpandItemCoordNames(*this, IDC_CONTOUR_SECOND_NAME, doc.m_nModelClass, Polar() ? 1 : 0);
+    ExpandItemCoordNames(*this, IDC_CONTOUR_FIRST_NAME, doc.ModelClass(), Polar() ? 1 : 0);
+    ExpandItemCoordNames(*this, IDC_CONTOUR_SECOND_NAME, doc.ModelClass(), Polar() ? 1 : 0);
     UpdateAddButton();
     m_dArcAngle = m_host.ArcAngle();
     if (QComboBox* box = AngleBox()) {
@@ -170,7 +170,7 @@ void CContourEditDlg::OnOK()
         point = CPointF(PolarToPoint(m_fFirst, m_fSecond));
     const CHitResult hit = doc.HitTest(point, m_host.PickTolerance() / 100.0, m_host.AuxPickTolerance() / 100.0, true);
     contour.SetPickTolerance(m_host.PickTolerance());
-    contour.SetEdgeCount(doc.m_nEdges);
+    contour.SetEdgeCount(doc.EdgeCount());
     CContourPart* part = contour.FirstPart();
     if (!part) {
         // The start point: a segment of no length, not drawn.

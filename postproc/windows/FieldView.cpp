@@ -107,7 +107,7 @@ void FieldView::SetDefaultRanges(const float* minima, const float* maxima)
 void FieldView::SetDocumentDefaults()
 {
     if (const ShowDoc* doc = GetDocument())
-        SetDefaultRanges(doc->m_fMin.data(), doc->m_fMax.data());
+        SetDefaultRanges(doc->Minima().data(), doc->Maxima().data());
 }
 
 void FieldView::OnInitialUpdate()
@@ -121,7 +121,7 @@ void FieldView::OnInitialUpdate()
     if (!extent.IsEmpty())
         m_dHitTol = 0.005 * std::max(extent.Width(), extent.Height());
     m_Contour.Clear();
-    m_Contour.SetEdgeCount(doc->m_nEdges);
+    m_Contour.SetEdgeCount(doc->EdgeCount());
     FieldView* source = m_pSourceView;
     if (!source) {
         SetDefaultPicture(picture, *doc);
@@ -270,8 +270,7 @@ void FieldView::ApplyFieldViewDlg(const CFieldViewDlg& dlg)
     picture.plotFlags = dlg.PlotFlagsFromChecks();
     if (GetFamily().HasValueKinds())
         if (ShowDoc* doc = GetDocument()) {
-            doc->m_dPhaseCos = CosDeg(dlg.m_fPhase);
-            doc->m_dPhaseSin = SinDeg(dlg.m_fPhase);
+            doc->SetPhase(CosDeg(dlg.m_fPhase), SinDeg(dlg.m_fPhase));
         }
     if (m_pLegendWnd) {
         if (!(picture.plotFlags & PlotFlags::kColorMap))
@@ -453,7 +452,7 @@ std::string FieldView::ReadoutText(const QPoint& client) const
     const double x = m_Grid.originX + RoundToStep(w.x - m_Grid.originX, m_Grid.stepX);
     const double y = m_Grid.originY + RoundToStep(w.y - m_Grid.originY, m_Grid.stepY);
     const ShowDoc* doc = GetDocument();
-    return FormatReadout(Digits(), x, y, doc && doc->m_bPolar);
+    return FormatReadout(Digits(), x, y, doc && doc->IsPolar());
 }
 
 void FieldView::mouseMoveEvent(QMouseEvent* event)

@@ -84,7 +84,7 @@ CContour& FieldView::EditedContour()
     // The closing distance is this window's pick tolerance.
     m_Contour.SetPickTolerance(m_dHitTol);
     if (const ShowDoc* doc = GetDocument())
-        m_Contour.SetEdgeCount(doc->m_nEdges);
+        m_Contour.SetEdgeCount(doc->EdgeCount());
     return m_Contour;
 }
 

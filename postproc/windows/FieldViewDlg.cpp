@@ -27,7 +27,7 @@ std::string UnitText(const std::string& unit) { return unit.empty() ? std::strin
 
 CFieldViewDlg::CFieldViewDlg(FieldView& view)
     : CValidatingDialog(
-          view.GetFamily().FieldViewDialogId(view.GetDocument() ? view.GetDocument()->m_nProblemType : 0), &view),
+          view.GetFamily().FieldViewDialogId(view.GetDocument() ? view.GetDocument()->ProblemType() : 0), &view),
       m_nQuantity(view.picture.quantity),
       m_nVectorKind(view.picture.vectorKind),
       m_nTensorKind(view.picture.tensorKind),
@@ -57,8 +57,8 @@ CFieldViewDlg::CFieldViewDlg(FieldView& view)
             }
         }
     }
-    if (m_family.HasValueKinds() && m_pDoc && (m_pDoc->m_dPhaseCos != 0.0 || m_pDoc->m_dPhaseSin != 0.0))
-        m_fPhase = static_cast<float>(std::atan2(m_pDoc->m_dPhaseSin, m_pDoc->m_dPhaseCos) * 57.29577951308232);
+    if (m_family.HasValueKinds() && m_pDoc && (m_pDoc->PhaseCos() != 0.0 || m_pDoc->PhaseSin() != 0.0))
+        m_fPhase = static_cast<float>(std::atan2(m_pDoc->PhaseSin(), m_pDoc->PhaseCos()) * 57.29577951308232);
     m_bFailureIndex = m_page.failureIndexSlot >= 0 && m_pDoc && !m_pDoc->IsQuantityUndefined(m_pDoc->EvaluationIn(m_pDoc->CurrentBlock()), m_page.failureIndexSlot);
 
     OnNotify(fw::Notify::EditChange, kGrades, [this] { OnChangeGrades(); });
@@ -133,7 +133,7 @@ bool CFieldViewDlg::OnInitDialog()
     m_list.SubclassDlgItem(m_nListId, *this);
     FillList();
     const bool ok = CValidatingDialog::OnInitDialog();
-    const int unit = m_pDoc ? m_pDoc->m_nUnit : 0;
+    const int unit = m_pDoc ? m_pDoc->LengthUnit() : 0;
     SetDlgItemText(1118, InParentheses(LengthUnitName(unit)));
     if (m_page.lineUnitText && m_pDoc)
         SetDlgItemText(m_page.lineUnitText, UnitText(m_pDoc->GetQuantityUnit(0)));
@@ -146,7 +146,7 @@ bool CFieldViewDlg::OnInitDialog()
 void CFieldViewDlg::FillList()
 {
     ResetContent(m_nListId);
-    const int modelClass = m_pDoc ? m_pDoc->m_nModelClass : 0, polar = m_pDoc ? m_pDoc->m_bPolar : 0;
+    const int modelClass = m_pDoc ? m_pDoc->ModelClass() : 0, polar = m_pDoc ? m_pDoc->IsPolar() : 0;
     auto line = [&](int quantity) {
         if (!m_pDoc)
             return std::string();

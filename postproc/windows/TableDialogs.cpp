@@ -64,7 +64,7 @@ bool CTableRowsDlg::OnInitDialog()
     m_bWithEnds = (data.m_nOptions & TableOptions::kRowsWithEnds) ? 1 : 0;
     m_editStep.SubclassDlgItem(IDC_TABLE_STEP, *this);
     m_editRows.SubclassDlgItem(IDC_TABLE_ROWS, *this);
-    const std::string unit = LengthUnitName(doc.m_nUnit);
+    const std::string unit = LengthUnitName(doc.LengthUnit());
     SetDlgItemText(IDC_TABLE_ROWS_INFO, fw::FormatIdPrintf(IDS_TABLE_ROWS_INFO, ContourLengthText(TotalLength()).c_str(),
                                                            unit.c_str(), ContourSegmentCount(data.Contour())));
     SetDlgItemText(IDC_TABLE_UNIT, InParentheses(unit));
@@ -184,7 +184,7 @@ bool CInsertRowDlg::OnInitDialog()
     m_fDistance = static_cast<float>(data.m_dInsertDistance);
     m_editDistance.SubclassDlgItem(IDC_TABLE_DISTANCE, *this);
     CValidatingDialog::OnInitDialog();
-    const std::string unit = LengthUnitName(data.Doc().m_nUnit);
+    const std::string unit = LengthUnitName(data.Doc().LengthUnit());
     SetDlgItemText(IDC_TABLE_INSERT_INFO, fw::FormatIdPrintf(IDS_TABLE_INSERT_INFO,
                                                              ContourLengthText(data.Contour().m_dLength).c_str(),
                                                              unit.c_str()));

@@ -476,7 +476,7 @@ void CValuesWnd::FillValues(double x, double y)
     for (const Entry& e : m_table)
         texts.push_back(e.text);
     if (ValuesTextsAt(*doc, m_items, x, y, texts)) {
-        const double perMetre = doc->m_dUnitsPerMetre > 0.0 ? doc->m_dUnitsPerMetre : 1.0;
+        const double perMetre = doc->UnitsPerMetre() > 0.0 ? doc->UnitsPerMetre() : 1.0;
         m_lastX = x / perMetre;
         m_lastY = y / perMetre;
         SetTexts(texts);
@@ -508,7 +508,7 @@ void CValuesWnd::RefreshValues()
     QTreeWidgetItem* root = RootItem();
     if (!doc || !root || !root->isExpanded())
         return;
-    FillValues(m_lastX * doc->m_dUnitsPerMetre, m_lastY * doc->m_dUnitsPerMetre);
+    FillValues(m_lastX * doc->UnitsPerMetre(), m_lastY * doc->UnitsPerMetre());
 }
 
 void CValuesWnd::OnExpansion(QTreeWidgetItem* item, bool expanded)
@@ -582,7 +582,7 @@ bool CValuesWnd::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
         if (QLineEdit* editor = EditControl()) {
             // The editor offers the point as a pair, in the current unit.
             const ShowDoc* doc = Document();
-            const double perMetre = doc ? doc->m_dUnitsPerMetre : 1.0;
+            const double perMetre = doc ? doc->UnitsPerMetre() : 1.0;
             const std::string text =
                 EditPointText(KeyOf(itemFromIndex(index)), m_lastX * perMetre, m_lastY * perMetre);
             editor->setText(QString::fromStdString(text));
@@ -638,7 +638,7 @@ void CValuesWnd::OnEditPoint()
     QTreeWidgetItem* root = RootItem();
     if (!doc || !root)
         return;
-    const int key = doc->m_bPolar ? ValuesKey::kRadius : ValuesKey::kX;
+    const int key = doc->IsPolar() ? ValuesKey::kRadius : ValuesKey::kX;
     if (!root->isExpanded())
         root->setExpanded(true);
     QTreeWidgetItem* item = ItemOfKey(key);

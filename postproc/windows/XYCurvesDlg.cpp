@@ -17,7 +17,7 @@ const ShowDoc* DocOf(const XYPlotView& plot) { return plot.GetDocument(); }
 
 int CXYCurvesDlg::TemplateOf(const ShowDoc* doc)
 {
-    return doc ? doc->Family().PlotCurvesDialogId(doc->m_nProblemType) : IDD_XY_CURVES_ES;
+    return doc ? doc->Family().PlotCurvesDialogId(doc->ProblemType()) : IDD_XY_CURVES_ES;
 }
 
 CXYCurvesDlg::CXYCurvesDlg(XYPlotView& plot)

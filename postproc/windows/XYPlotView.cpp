@@ -139,7 +139,7 @@ void XYPlotView::SetOwner(FieldView* owner, const XYPlotView* copyFrom)
     m_bZoomMode = false;
     const ShowDoc* doc = GetDocument();
     const CResultsFamily& family = Family();
-    m_groups = MakeCurveGroups(family, doc ? doc->m_nProblemType : 0);
+    m_groups = MakeCurveGroups(family, doc ? doc->ProblemType() : 0);
     m_nCurrent = 0;
     if (copyFrom && !copyFrom->m_groups.empty() && copyFrom->m_groups.size() == m_groups.size()) {
         m_nCurrent = std::clamp(copyFrom->m_nCurrent, 0, static_cast<int>(m_groups.size()) - 1);
@@ -227,7 +227,7 @@ void XYPlotView::UpdateAxisTitles()
     m_nShown = g.ShownCount();
     const std::string x = fw::LoadString(IDS_XY_X_TITLE);
     m_xName = GetListItem(x, 0);
-    m_xUnit = ExpandCoordNames(GetListItem(x, 1), doc->m_nModelClass, doc->m_bPolar, doc->m_nUnit);
+    m_xUnit = ExpandCoordNames(GetListItem(x, 1), doc->ModelClass(), doc->IsPolar(), doc->LengthUnit());
     const std::string unit = doc->GetQuantityUnit(g.First());
     m_yUnit = unit.empty() ? std::string() : unit + ")";
     m_yName = doc->GetQuantityName(g.First()) + (unit.empty() ? "" : " (");

@@ -26,7 +26,7 @@ namespace {
 
 class Window : public CStatusView {
 public:
-    explicit Window(ShowDoc& d) : doc(d) { contour.SetEdgeCount(d.m_nEdges); }
+    explicit Window(ShowDoc& d) : doc(d) { contour.SetEdgeCount(d.EdgeCount()); }
     ShowDoc& StatusDocument() override { return doc; }
     CPictureState& StatusPicture() override { return picture; }
     CContour& StatusContour() override { return contour; }
@@ -54,14 +54,14 @@ public:
 void BuildSquare(ShowDoc& doc, double unitsPerMetre)
 {
     const float u = static_cast<float>(unitsPerMetre);
-    doc.m_nVertices = 4;
-    doc.m_nEdges = 4;
-    doc.m_nBlocks = 0;
-    doc.m_pVertices.assign(4, CResultVertex{});
-    doc.m_pEdges = std::make_unique<CResultEdge[]>(4);
+    doc.SetVertexCount(4);
+    doc.SetEdgeCount(4);
+    doc.SetBlockCount(0);
+    doc.Vertices().assign(4, CResultVertex{});
+    doc.SetEdges(std::make_unique<CResultEdge[]>(4));
     const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 4; ++i) {
-        CResultVertex& v = doc.m_pVertices[static_cast<std::size_t>(i)];
+        CResultVertex& v = doc.Vertices()[static_cast<std::size_t>(i)];
         v.x = xy[i][0] * u;
         v.y = xy[i][1] * u;
         v.flags = CResultVertex::Active | (i == 1 ? CResultVertex::Auxiliary : 0);
@@ -69,8 +69,8 @@ void BuildSquare(ShowDoc& doc, double unitsPerMetre)
     for (int i = 0; i < 4; ++i) {
         CResultEdge& e = *doc.EdgeAt(i);
         e.flags = CResultEdge::Active;
-        e.side[0].end = &doc.m_pVertices[static_cast<std::size_t>((i + 1) % 4)];
-        e.side[1].end = &doc.m_pVertices[static_cast<std::size_t>(i)];
+        e.side[0].end = &doc.Vertices()[static_cast<std::size_t>((i + 1) % 4)];
+        e.side[1].end = &doc.Vertices()[static_cast<std::size_t>(i)];
     }
     CResultEdge& arc = *doc.EdgeAt(2);
     arc.radius = 0.5f * u;
@@ -82,9 +82,9 @@ void BuildSquare(ShowDoc& doc, double unitsPerMetre)
         CResultSide* backward = &doc.EdgeAt((i + 3) % 4)->side[1];
         forward->next = backward;
         backward->next = forward;
-        doc.m_pVertices[static_cast<std::size_t>(i)].side = forward;
+        doc.Vertices()[static_cast<std::size_t>(i)].side = forward;
     }
-    doc.m_dUnitsPerMetre = unitsPerMetre;
+    doc.SetUnitsPerMetre(unitsPerMetre);
 }
 
 void Check(bool ok, const char* what)
@@ -99,7 +99,7 @@ void CheckWindow(Window& w)
 {
     const ShowDoc& doc = w.doc;
     const CPictureState& p = w.picture;
-    Check(p.quantity >= 0 && p.quantity < doc.Family().QuantityCount(doc.m_nProblemType), "quantity");
+    Check(p.quantity >= 0 && p.quantity < doc.Family().QuantityCount(doc.ProblemType()), "quantity");
     Check(p.vectorKind >= 0 && p.vectorKind < 4, "vector kind");
     Check(std::isfinite(p.settings.cellSize) && p.settings.cellSize > 0.0f, "cell");
     Check(std::isfinite(p.settings.lineStep) && p.settings.lineStep > 0.0f, "line step");
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int type = kTypes[data[0] % 6];
     const double unitsPerMetre = (data[0] & 0x80) ? 1000.0 : 1.0;
     ShowDoc doc(*ResultsFamilyOfType(type));
-    doc.m_nProblemType = type;
+    doc.SetProblemType(type);
     BuildSquare(doc, unitsPerMetre);
     Window window(doc);
     CStatusFile file(window);

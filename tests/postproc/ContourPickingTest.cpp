@@ -41,10 +41,10 @@ TEST(ContourPicking, AChainThroughAuxiliaryVerticesGoesInAndOutAsOne)
     Results r = Potential(Square(3));
     ShowDoc& doc = *r.doc;
     // The square's corners (1, 0) and (1, 1) become auxiliary: edges 0, 1, 2 are one chain.
-    doc.m_pVertices[1].flags |= CResultVertex::Auxiliary;
-    doc.m_pVertices[2].flags |= CResultVertex::Auxiliary;
+    doc.Vertices()[1].flags |= CResultVertex::Auxiliary;
+    doc.Vertices()[2].flags |= CResultVertex::Auxiliary;
     CContour contour;
-    contour.SetEdgeCount(doc.m_nEdges);
+    contour.SetEdgeCount(doc.EdgeCount());
     CContourPart* p = contour.AddPart();
     CResultEdge& middle = *doc.EdgeAt(1);
     ASSERT_TRUE(p->CanAppendEdge(middle));
@@ -85,13 +85,13 @@ TEST(ContourPicking, AnEdgeMeetingThePartsStartReversesIt)
     Results r = Potential(Square(2));
     ShowDoc& doc = *r.doc;
     CContour contour;
-    contour.SetEdgeCount(doc.m_nEdges);
+    contour.SetEdgeCount(doc.EdgeCount());
     CContourPart* p = contour.AddPart();
     p->AppendEdge(&doc.EdgeAt(1)->side[0]);
     const CPointF start = p->m_pFirst->Start(), end = p->GetLastSegment()->End();
     // Edge 0 or edge 2 touches one end; whichever touches the start reverses the part first.
     for (int e : {0, 2}) {
-        const CMergedEdge m = MergedEdge(*doc.EdgeAt(e), doc.m_nEdges);
+        const CMergedEdge m = MergedEdge(*doc.EdgeAt(e), doc.EdgeCount());
         const bool atStart = (m.end[0]->x == start.x && m.end[0]->y == start.y) ||
                              (m.end[1]->x == start.x && m.end[1]->y == start.y);
         const bool atEnd = (m.end[0]->x == end.x && m.end[0]->y == end.y) ||
@@ -137,7 +137,7 @@ TEST(ContourPicking, NeighbouringBlocksMergeAndARepeatedPickTakesOneOut)
     MarkBlocksInContour(doc, contour, nullptr);
     EXPECT_TRUE(left->flags & kBlockInside);
     EXPECT_TRUE(right->flags & kBlockInside);
-    EXPECT_FALSE(doc.m_pOuterBlock->flags & kBlockInside);
+    EXPECT_FALSE(doc.OuterBlock()->flags & kBlockInside);
 
     // Picking the right block again takes it out.
     contour.AddBlockBoundary(doc, right);

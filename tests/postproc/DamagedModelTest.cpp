@@ -129,20 +129,20 @@ TEST_F(DamagedModel, AModelWithoutLabelledBlocksOpensWithEverythingInactiveAndMe
     ASSERT_NE(problem, nullptr);
     ShowDoc* doc = OpenScalarResults(*problem);
     ASSERT_NE(doc, nullptr) << testing::PrintToString(TakeMessages());
-    for (int i = 0; i < doc->m_nBlocks; ++i)
+    for (int i = 0; i < doc->BlockCount(); ++i)
         EXPECT_EQ(doc->BlockAt(i)->flags & CResultBlock::Active, 0);
-    for (int i = 0; i < doc->m_nEdges; ++i)
+    for (int i = 0; i < doc->EdgeCount(); ++i)
         EXPECT_EQ(doc->EdgeAt(i)->flags & CResultEdge::Active, 0);
-    for (const CResultVertex& v : doc->m_pVertices)
+    for (const CResultVertex& v : doc->Vertices())
         EXPECT_EQ(v.flags & CResultVertex::Active, 0);
     EXPECT_TRUE(doc->GetExtent().IsEmpty());
-    EXPECT_EQ(doc->m_fMin[0], FLT_MAX);
-    EXPECT_EQ(doc->m_dTolerance, 0.0);  // not one from the empty extent's FLT_MAX corners
+    EXPECT_EQ(doc->Minima()[0], FLT_MAX);
+    EXPECT_EQ(doc->Tolerance(), 0.0);  // not one from the empty extent's FLT_MAX corners
 
     // The middle edge is gone from the rings; the left square took the right one.
     const CResultEdge& seam = *doc->EdgeAt(6);
     for (int v : {1, 4}) {
-        const CResultVertex& vx = doc->m_pVertices[static_cast<std::size_t>(v)];
+        const CResultVertex& vx = doc->Vertices()[static_cast<std::size_t>(v)];
         const CResultSide* s = vx.side;
         int sides = 0;
         do {

@@ -194,8 +194,8 @@ TEST_F(FamilyBodies, SectorRecordsAndInterfacesOfTheStressAndHarmonicBodies)
 
             // Vertices: present as the case says, with their records.
             int id = 0;
-            for (int v = 0; v < doc->m_nVertices; ++v) {
-                const CResultVertex& vx = doc->m_pVertices[static_cast<std::size_t>(v)];
+            for (int v = 0; v < doc->VertexCount(); ++v) {
+                const CResultVertex& vx = doc->Vertices()[static_cast<std::size_t>(v)];
                 ASSERT_EQ((vx.flags & CResultVertex::Active) != 0, c.activeVertices.count(v) == 1) << v;
                 if (!(vx.flags & CResultVertex::Active))
                     continue;
@@ -251,10 +251,10 @@ TEST_F(FamilyBodies, StressDisplacementsAreLengthsInTheDisplayUnit)
     ASSERT_NE(problem, nullptr);
     ShowDoc* doc = ViewResults(*problem);
     ASSERT_NE(doc, nullptr);
-    const float ux = doc->m_pVertices[0].f[0], x = doc->m_pVertices[1].x;
+    const float ux = doc->Vertices()[0].f[0], x = doc->Vertices()[1].x;
     doc->OnLengthUnits(ID_VIEW_UNIT_FIRST + UnitMillimetres);
-    EXPECT_FLOAT_EQ(doc->m_pVertices[0].f[0], ux * 1000.0f);
-    EXPECT_FLOAT_EQ(doc->m_pVertices[1].x, x * 1000.0f);
+    EXPECT_FLOAT_EQ(doc->Vertices()[0].f[0], ux * 1000.0f);
+    EXPECT_FLOAT_EQ(doc->Vertices()[1].x, x * 1000.0f);
     // The first interior node follows the 6 vertices and the 7 edges' 2 inner nodes each.
     EXPECT_FLOAT_EQ(doc->BlockAt(0)->inner[0].f[1], -0.002f * 21 * 1000.0f);
 }
@@ -299,7 +299,7 @@ TEST_F(FamilyBodies, HarmonicConductorEntriesAndSources)
         EXPECT_NE(doc->BlockAt(1)->flags & CResultBlock::HasSource, 0);
         EXPECT_EQ((doc->BlockAt(1)->flags & CResultBlock::Conducting) != 0, sc.conducting);
         // The body after the conductor entries: the first vertex's A.
-        EXPECT_FLOAT_EQ(doc->m_pVertices[0].f[0], 0.001f);
+        EXPECT_FLOAT_EQ(doc->Vertices()[0].f[0], 0.001f);
         doc->OnCloseDocument();
         problem->OnCloseDocument();
     }
@@ -392,13 +392,13 @@ TEST_F(TemperatureLink, TemperaturesOfTheLinkedHeatProblemWithItsRecordsSkipped)
         ASSERT_NE(problem, nullptr);
         ShowDoc* doc = OpenStressResults(*problem);
         ASSERT_NE(doc, nullptr) << testing::PrintToString(TakeMessages());
-        EXPECT_EQ(doc->m_bTemperatureLink, 1);
+        EXPECT_EQ(doc->HasTemperatureLink(), 1);
         // Vertex temperatures in heat body order; none where no thermal edge ends.
         const std::vector<int> thermal = rightConducts ? std::vector<int>{0, 1, 2, 3, 4, 5} : std::vector<int>{0, 1, 4, 5};
         int id = 0;
         for (int v = 0; v < 6; ++v) {
             const bool isThermal = std::find(thermal.begin(), thermal.end(), v) != thermal.end();
-            EXPECT_EQ(doc->m_pVertices[static_cast<std::size_t>(v)].f[2], isThermal ? 300.0f + static_cast<float>(++id) : 0.0f) << v;
+            EXPECT_EQ(doc->Vertices()[static_cast<std::size_t>(v)].f[2], isThermal ? 300.0f + static_cast<float>(++id) : 0.0f) << v;
         }
         // The seam's nodes, and the right square's interior, read after the records skipped.
         const CResultEdge& seam = *doc->EdgeAt(6);

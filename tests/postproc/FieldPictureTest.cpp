@@ -397,16 +397,15 @@ TEST(FieldPicture, HarmonicLayersAtPhasePlus90LieUnderThePhasesAndThePhaseComesB
         return std::vector<float>{x, y, 0.0f, -1.0f, 1.0f, 0.0f};
     });
     ShowDoc& doc = *r.doc;
-    doc.m_dPhaseCos = 1.0;
-    doc.m_dPhaseSin = 0.0;
+    doc.SetPhase(1.0, 0.0);
     TestView view(CRect2f(-0.1f, -0.1f, 1.1f, 1.1f), 500.0);
     view.picture.plotFlags = PlotFlags::kHarmonicLines | PlotFlags::kHarmonicLines90 | PlotFlags::kHarmonicVectors |
                              PlotFlags::kHarmonicVectors90;
     view.picture.settings.lineStep = 0.25f;
     view.picture.settings.cellSize = 0.2f;
     ASSERT_TRUE(doc.DrawPicture(view));
-    EXPECT_EQ(doc.m_dPhaseCos, 1.0);
-    EXPECT_EQ(doc.m_dPhaseSin, 0.0);
+    EXPECT_EQ(doc.PhaseCos(), 1.0);
+    EXPECT_EQ(doc.PhaseSin(), 0.0);
     const fw::Pen lines = g_pCurrentDrawStyles->GetPen(CDrawStyles::kPenFieldLines);
     const fw::Pen lines90 = g_pCurrentDrawStyles->GetPen(CDrawStyles::kPenFieldLines90);
     bool phaseSeen = false;
@@ -443,13 +442,12 @@ TEST(FieldPicture, HarmonicLayersAtPhasePlus90LieUnderThePhasesAndThePhaseComesB
     EXPECT_EQ(right, 25);
 
     // Turned from another phase, the phase comes back bit for bit.
-    doc.m_dPhaseCos = CosDeg(30.0);
-    doc.m_dPhaseSin = SinDeg(30.0);
+    doc.SetPhase(CosDeg(30.0), SinDeg(30.0));
     TestView again(CRect2f(-0.1f, -0.1f, 1.1f, 1.1f), 500.0);
     again.picture = view.picture;
     doc.DrawPicture(again);
-    EXPECT_EQ(doc.m_dPhaseCos, CosDeg(30.0));
-    EXPECT_EQ(doc.m_dPhaseSin, SinDeg(30.0));
+    EXPECT_EQ(doc.PhaseCos(), CosDeg(30.0));
+    EXPECT_EQ(doc.PhaseSin(), SinDeg(30.0));
 }
 
 namespace {
@@ -580,7 +578,7 @@ TEST(FieldPicture, BlocksOutsideTheViewAreSkippedAndTouchingOnesDrawn)
     TestView bare(CRect2f(-0.1f, -0.1f, 2.1f, 1.1f), 100.0);
     r.doc->DrawPicture(bare);
     int boundaryEdges = 0;
-    for (int i = 0; i < r.doc->m_nEdges; ++i)
+    for (int i = 0; i < r.doc->EdgeCount(); ++i)
         if (r.doc->EdgeAt(i)->flags & CResultEdge::BoundaryLine)
             boundaryEdges += r.doc->EdgeAt(i)->nodeCount + 1;
     EXPECT_EQ(static_cast<int>(bare.surface.lines.size()), boundaryEdges);
@@ -594,7 +592,7 @@ TEST(FieldPicture, AxisymmetricFieldLinesAreStraightInTheSquaredRadius)
     // equally spaced values, not where a linear interpolation in y would put them.
     TestModel m = Square(2);
     Results r(ProblemMagnetostatics, m, [](float, float y) { return std::vector<float>{y * y, 0.0f, 0.0f}; }, 1);
-    ASSERT_EQ(r.doc->m_bAxisymmetricMS, 1);
+    ASSERT_EQ(r.doc->IsAxisymmetricMS(), 1);
     TestView view(CRect2f(-0.1f, -0.1f, 1.1f, 1.1f), 2000.0);
     const double d = 2 * std::acos(-1.0) * 0.1;  // the flux function's step: y^2 = 0.05, 0.15, ...
     view.picture.settings.lineStep = static_cast<float>(d);
@@ -614,7 +612,7 @@ TEST(FieldPicture, StressCrossesOfAUniaxialStressSpanTheStressAlongItsAxis)
     // A strain that is a pure tension S along x for the material (E 2e11, nu 0.3).
     const double e = 2e11, nu = 0.3, stress = 2e8;
     Results probe = Strained(Square(2), 0.0f, 0.0f);
-    const bool planeStrain = probe.doc->m_bPlaneStrain != 0;
+    const bool planeStrain = probe.doc->IsPlaneStrain() != 0;
     const double exx = planeStrain ? (1 - nu * nu) * stress / e : stress / e;
     const double eyy = planeStrain ? -nu * (1 + nu) * stress / e : -nu * stress / e;
     Results r = Strained(Square(4), static_cast<float>(exx), static_cast<float>(eyy));

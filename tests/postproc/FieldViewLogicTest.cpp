@@ -140,7 +140,7 @@ TEST(FieldViewDefaults, SetDefaultRangeTakesOnlyTheVisibleBlocksAndOneSlot)
     ShowDoc& doc = *r.doc;
     CPictureState state;
     SetDefaultPicture(state, doc);
-    SetDefaultRanges(state.settings, doc, doc.m_fMin.data(), doc.m_fMax.data(), 1.0);
+    SetDefaultRanges(state.settings, doc, doc.Minima().data(), doc.Maxima().data(), 1.0);
     state.settings.grades = 7;
     state.settings.ranges[1] = {-5.0f, 5.0f};
     // The whole model: the document's own nice range.

@@ -14,11 +14,9 @@ namespace {
 
 void SetPhase(ShowDoc& doc, double degrees)
 {
-    doc.m_dPhaseCos = std::cos(degrees * 3.141592653589793 / 180);
-    doc.m_dPhaseSin = std::sin(degrees * 3.141592653589793 / 180);
+    doc.SetPhase(std::cos(degrees * 3.141592653589793 / 180), std::sin(degrees * 3.141592653589793 / 180));
     if (degrees == 90) {
-        doc.m_dPhaseCos = 0;
-        doc.m_dPhaseSin = 1;
+        doc.SetPhase(0, 1);
     }
 }
 
@@ -115,7 +113,7 @@ TEST(HarmonicQuantities, PolarDisplayOnThePositiveYAxis)
     n.y = 2;
     n.f[2] = 0.3f;   // Re Bx
     n.f[3] = 0.7f;   // Re By
-    doc.m_bPolar = 1;
+    doc.SetPolar(1);
     const CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     EXPECT_FLOAT_EQ(q[static_cast<std::size_t>(MakeValueIndex(3, 0))], 0.7f);
     EXPECT_FLOAT_EQ(q[static_cast<std::size_t>(MakeValueIndex(4, 0))], -0.3f);
@@ -132,8 +130,8 @@ TEST(HarmonicQuantities, APolarMaterialTurnsBIntoHThroughItsAxesForEveryCaller)
     // axes H = T B with T = a rr + b tt (r, t the unit vectors at the point).
     const double a = 2, b = 5, f = 50, w = 2 * 3.141592653589793 * f;
     ShowDoc doc(HarmonicResultsFamily());
-    doc.m_nProblemType = ProblemHarmonic;
-    doc.m_dFrequency = f;
+    doc.SetProblemType(ProblemHarmonic);
+    doc.SetFrequency(f);
     CBlockProps props;
     props.flags = CBlockProps::HePermeability | CBlockProps::HePolar;
     props.m1 = static_cast<float>(a);
@@ -165,7 +163,7 @@ TEST(HarmonicQuantities, APolarMaterialTurnsBIntoHThroughItsAxesForEveryCaller)
         EXPECT_NEAR(h.ix, H.ix, tol);
         EXPECT_NEAR(h.iy, H.iy, tol);
         // The values window (Cartesian display) at phases 0 and 90.
-        doc.m_bPolar = 0;
+        doc.SetPolar(0);
         SetPhase(doc, 0);
         CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
         EXPECT_NEAR(q[static_cast<std::size_t>(MakeValueIndex(6, 0))], H.rx, tol);
@@ -193,8 +191,8 @@ TEST(HarmonicQuantities, SkinEffectInAConductingHalfSpace)
     const double sigma = 5.8e7, f = 50, w = 2 * 3.141592653589793 * f;
     const double delta = std::sqrt(2 / (w * kMu0 * sigma));
     ShowDoc doc(HarmonicResultsFamily());
-    doc.m_nProblemType = ProblemHarmonic;
-    doc.m_dFrequency = f;
+    doc.SetProblemType(ProblemHarmonic);
+    doc.SetFrequency(f);
     CBlockProps props;
     props.m1 = props.m2 = static_cast<float>(1 / kMu0);
     props.conductivity = static_cast<float>(sigma);
@@ -267,9 +265,9 @@ TEST(HarmonicQuantities, AxisymmetricCurrentDensitiesDivideByTheRadiusY)
     // the source current density undivided.
     const double sigma = 1e6, f = 50, w = 2 * 3.141592653589793 * f;
     ShowDoc doc(HarmonicResultsFamily());
-    doc.m_bAxisymmetric = 1;
-    doc.m_dFrequency = f;
-    doc.m_dUnitsPerMetre = 100;   // centimetres
+    doc.SetAxisymmetric(1);
+    doc.SetFrequency(f);
+    doc.SetUnitsPerMetre(100);   // centimetres
     CBlockProps props;
     props.conductivity = static_cast<float>(sigma);
     props.sourceRe = 2;
@@ -340,7 +338,7 @@ TEST(HarmonicQuantities, BlockRangesSkipTheUndefinedSlots)
     block.inner[1].f[0] = 5;
     block.inner[1].f[2] = 0.25f;
     doc.ComputeBlockRanges(block);
-    EXPECT_EQ(doc.m_pCurBlock, &block);
+    EXPECT_EQ(doc.CurrentBlock(), &block);
     EXPECT_EQ(block.minima[0], -2);
     EXPECT_EQ(block.maxima[0], 5);
     EXPECT_EQ(block.maxima[static_cast<std::size_t>(MakeValueIndex(2, 2))], 0.25f);

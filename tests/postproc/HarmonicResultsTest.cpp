@@ -45,7 +45,7 @@ TEST_F(HarmonicResults, TheExamplesOpenThroughViewResultsWithTheValuesTheStagesW
 
         // The conductor entries: the source density of every total-current label.
         std::size_t k = 0;
-        for (const CBlockProps& p : doc->m_pBlockProps) {
+        for (const CBlockProps& p : doc->BlockProps()) {
             if (!(p.flags & CBlockProps::HeTotalCurrent))
                 continue;
             while (k < stage.BlockProperties().size() &&
@@ -58,7 +58,7 @@ TEST_F(HarmonicResults, TheExamplesOpenThroughViewResultsWithTheValuesTheStagesW
         }
         // The vertex values, in body order.
         std::size_t i = 0;
-        for (const CResultVertex& v : doc->m_pVertices) {
+        for (const CResultVertex& v : doc->Vertices()) {
             if (!(v.flags & CResultVertex::Active))
                 continue;
             ASSERT_LT(i, stage.Values().size());

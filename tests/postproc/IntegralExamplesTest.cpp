@@ -191,7 +191,7 @@ protected:
         std::unique_ptr<CContour>& c = m_contours[&doc];
         if (!c) {
             c = std::make_unique<CContour>();
-            c->SetEdgeCount(doc.m_nEdges);
+            c->SetEdgeCount(doc.EdgeCount());
         }
         return *c;
     }
@@ -202,7 +202,7 @@ protected:
     void AddPickedCircle(ShowDoc& doc, double r, bool clockwise)
     {
         std::vector<std::pair<double, CResultEdge*>> arcs;
-        for (int e = 0; e < doc.m_nEdges; ++e) {
+        for (int e = 0; e < doc.EdgeCount(); ++e) {
             CResultEdge* edge = doc.EdgeAt(e);
             const CResultVertex* v = edge->StartVertex();
             if (std::fabs(edge->radius - r) < 1e-6 && std::hypot(edge->cx, edge->cy) < 1e-6) {
@@ -432,7 +432,7 @@ TEST_F(IntegralExamples, SphereCapacitorAndVolumesOfRevolution)
 {
     ShowDoc* doc = Example("axicoil");
     ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->m_bAxisymmetric, 1);
+    ASSERT_EQ(doc->IsAxisymmetric(), 1);
     const double a = 0.01, b = 0.04, V = 100;
     const double C = 4 * kPi * kEps0 / (1 / a - 1 / b);
     CContour& contour = ContourOf(*doc);

@@ -114,8 +114,8 @@ TEST(IntegralOffer, ClassAndNonlinearity)
     EXPECT_TRUE(Has(names, "Magnetic field energy"));
     EXPECT_FALSE(Has(names, "Magnetic field co-energy"));
     EXPECT_FALSE(Has(names, "Linearised field energy"));
-    ms->m_pBlockProps[0].flags |= CBlockProps::ScCurve;
-    ms->m_pBlockProps[0].curve = CSplineCurve(std::vector<CSplineSegment>(1));
+    ms->BlockProps()[0].flags |= CBlockProps::ScCurve;
+    ms->BlockProps()[0].curve = CSplineCurve(std::vector<CSplineSegment>(1));
     names = Offered(*ms, msContour);
     EXPECT_TRUE(Has(names, "Magnetic field co-energy"));
     EXPECT_TRUE(Has(names, "Linearised field energy"));
@@ -204,8 +204,8 @@ TEST(IntegralValue, CopyTextsAreGolden)
 TEST(IntegralValue, GeometricValuesReadInTheModelsLengthUnit)
 {
     auto doc = Open(ProblemElectrostatics, 0, 20.0f);   // a 20 mm square
-    doc->m_nUnit = 1;
-    doc->m_dUnitsPerMetre = 1000;
+    doc->SetLengthUnit(1);
+    doc->SetUnitsPerMetre(1000);
     CContour contour;
     AddPolygon(contour, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true);
     IntegralCache cache(*doc, contour);

@@ -39,8 +39,8 @@ Results Affine(const TestModel& m)
 std::vector<CResultNode> NodesOf(ShowDoc& doc, CResultBlock& block)
 {
     doc.LoadElementGeometry(block);
-    std::vector<CResultNode> nodes(doc.m_pBoundaryNodes.begin(),
-                                   doc.m_pBoundaryNodes.begin() + std::max<int>(block.boundaryCount, 0));
+    std::vector<CResultNode> nodes(doc.BoundaryNodes().begin(),
+                                   doc.BoundaryNodes().begin() + std::max<int>(block.boundaryCount, 0));
     nodes.insert(nodes.end(), block.inner.begin(), block.inner.end());
     return nodes;
 }
@@ -170,7 +170,7 @@ TEST(LocalValues, OnASeamTheFirstBlockInDocumentOrderHoldsThePoint)
         ASSERT_TRUE(doc.LocatePoint(1.0, y, walked, nullptr, &right));
         EXPECT_EQ(plain.block, doc.BlockAt(0)) << y;
         EXPECT_EQ(walked.block, doc.BlockAt(0)) << y;
-        EXPECT_EQ(doc.m_pCurBlock, doc.BlockAt(0));
+        EXPECT_EQ(doc.CurrentBlock(), doc.BlockAt(0));
         // A block given is used as it is.
         ShowDoc::PointRecord given;
         ASSERT_TRUE(doc.LocatePoint(1.0, y, given, doc.BlockAt(1), &right));

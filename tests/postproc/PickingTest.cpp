@@ -91,7 +91,7 @@ TEST_P(Hits, HitTestPrefersVertexThenEdgeThenBlock)
     const CHitResult hit = doc.HitTest(p, 0.01, 0.01, true);
     EXPECT_EQ(hit.kind, c.kind);
     switch (c.kind) {
-    case CHitResult::Vertex: EXPECT_EQ(hit.AsVertex(), &doc.m_pVertices[static_cast<std::size_t>(c.index)]); break;
+    case CHitResult::Vertex: EXPECT_EQ(hit.AsVertex(), &doc.Vertices()[static_cast<std::size_t>(c.index)]); break;
     case CHitResult::Edge: EXPECT_EQ(hit.AsEdge(), doc.EdgeAt(c.index)); break;
     case CHitResult::Block: EXPECT_EQ(hit.AsBlock(), doc.BlockAt(c.index)); break;
     default: EXPECT_EQ(hit.object, nullptr);
@@ -122,8 +122,8 @@ TEST(Picking, PointsOnTheBoundaryOfABlockAreOnIt)
         {0.5f, 0.5f, 1}, {0.999f, 0.001f, 1}, {1.5f, 0.5f, -1}, {-0.1f, 0.5f, -1}, {0.5f, 1.0001f, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BlockContainsPoint(left, c.x, c.y, r.doc->m_nEdges), c.inside) << c.x << ", " << c.y;
-    EXPECT_NEAR(static_cast<double>(std::fabs(BlockArea(left, r.doc->m_nEdges))), 1.0, 1e-6);
+        EXPECT_EQ(BlockContainsPoint(left, c.x, c.y, r.doc->EdgeCount()), c.inside) << c.x << ", " << c.y;
+    EXPECT_NEAR(static_cast<double>(std::fabs(BlockArea(left, r.doc->EdgeCount()))), 1.0, 1e-6);
     EXPECT_EQ(PickBlockAtPoint(*r.doc, 0.5f, 0.0f), r.doc->BlockAt(0));
     EXPECT_EQ(PickBlockAtPoint(*r.doc, 2.5f, 0.5f), nullptr);
 }
@@ -151,18 +151,18 @@ struct Arcs {
     ShowDoc doc{ScalarResultsFamily()};
     explicit Arcs(std::vector<std::pair<double, double>> arcs)
     {
-        doc.m_nEdges = static_cast<int>(arcs.size());
-        doc.m_pEdges = std::make_unique<CResultEdge[]>(arcs.size());
-        doc.m_pVertices.resize(2 * arcs.size());
+        doc.SetEdgeCount(static_cast<int>(arcs.size()));
+        doc.SetEdges(std::make_unique<CResultEdge[]>(arcs.size()));
+        doc.Vertices().resize(2 * arcs.size());
         for (std::size_t i = 0; i < arcs.size(); ++i) {
-            CResultVertex& a = doc.m_pVertices[2 * i];
-            CResultVertex& b = doc.m_pVertices[2 * i + 1];
+            CResultVertex& a = doc.Vertices()[2 * i];
+            CResultVertex& b = doc.Vertices()[2 * i + 1];
             const double pi = std::acos(-1.0);
             a.x = static_cast<float>(std::cos(arcs[i].first * pi / 180));
             a.y = static_cast<float>(std::sin(arcs[i].first * pi / 180));
             b.x = static_cast<float>(std::cos(arcs[i].second * pi / 180));
             b.y = static_cast<float>(std::sin(arcs[i].second * pi / 180));
-            CResultEdge& e = doc.m_pEdges[i];
+            CResultEdge& e = doc.Edges()[i];
             e.radius = 1.0f;
             e.side[1].end = &a;
             e.side[0].end = &b;
@@ -179,7 +179,7 @@ struct Arcs {
 TEST(Picking, ArcsPickWithinTheirSweepOnly)
 {
     Arcs quarter({{0.0, 90.0}});
-    const CResultEdge& e = quarter.doc.m_pEdges[0];
+    const CResultEdge& e = quarter.doc.Edges()[0];
     EXPECT_TRUE(ArcSectorContains(e, 0.7, 0.7));
     EXPECT_TRUE(ArcSectorContains(e, 0.3, 0.2));
     EXPECT_FALSE(ArcSectorContains(e, -1.0, 0.0));  // on the circle, outside the sweep
@@ -194,13 +194,13 @@ TEST(Picking, ArcsPickWithinTheirSweepOnly)
     EXPECT_EQ(PickAtPoint(quarter.doc, -1.0, 0.0, 0.0), &e);       // but tolerance 0 takes a vertex's edge
 
     Arcs large({{0.0, 270.0}});  // through the top and the left extremes
-    const CRect2f l = EdgeBoundingRect(large.doc.m_pEdges[0]);
+    const CRect2f l = EdgeBoundingRect(large.doc.Edges()[0]);
     EXPECT_NEAR(l.x0, -1.0, 1e-6);
     EXPECT_NEAR(l.y0, -1.0, 1e-6);
     EXPECT_NEAR(l.x1, 1.0, 1e-6);
     EXPECT_NEAR(l.y1, 1.0, 1e-6);
-    EXPECT_TRUE(ArcSectorContains(large.doc.m_pEdges[0], -0.5, 0.1));
-    EXPECT_FALSE(ArcSectorContains(large.doc.m_pEdges[0], 0.5, -0.1));
+    EXPECT_TRUE(ArcSectorContains(large.doc.Edges()[0], -0.5, 0.1));
+    EXPECT_FALSE(ArcSectorContains(large.doc.Edges()[0], 0.5, -0.1));
 }
 
 TEST(Picking, APointOnASharedEdgeBelongsToExactlyOneTriangle)
@@ -281,16 +281,16 @@ TEST(Picking, AMergedEdgeRunsThroughAuxiliaryVertices)
 {
     // A -> M -> B with M auxiliary: one edge for the contour.
     ShowDoc doc(ScalarResultsFamily());
-    doc.m_nEdges = 2;
-    doc.m_pEdges = std::make_unique<CResultEdge[]>(2);
-    doc.m_pVertices.resize(3);
-    CResultVertex& a = doc.m_pVertices[0];
-    CResultVertex& mid = doc.m_pVertices[1];
-    CResultVertex& b = doc.m_pVertices[2];
+    doc.SetEdgeCount(2);
+    doc.SetEdges(std::make_unique<CResultEdge[]>(2));
+    doc.Vertices().resize(3);
+    CResultVertex& a = doc.Vertices()[0];
+    CResultVertex& mid = doc.Vertices()[1];
+    CResultVertex& b = doc.Vertices()[2];
     a.x = 0; mid.x = 1; b.x = 2;
     mid.flags = CResultVertex::Auxiliary;
-    CResultEdge& e0 = doc.m_pEdges[0];
-    CResultEdge& e1 = doc.m_pEdges[1];
+    CResultEdge& e0 = doc.Edges()[0];
+    CResultEdge& e1 = doc.Edges()[1];
     e0.side[1].end = &a;
     e0.side[0].end = &mid;
     e1.side[1].end = &mid;
@@ -303,7 +303,7 @@ TEST(Picking, AMergedEdgeRunsThroughAuxiliaryVertices)
     mid.side = &e0.side[1];
     b.side = &e1.side[1];
     for (const CResultEdge* e : {&e0, &e1}) {
-        const CMergedEdge m = MergedEdge(*e, doc.m_nEdges);
+        const CMergedEdge m = MergedEdge(*e, doc.EdgeCount());
         EXPECT_EQ(m.end[0], &b);
         EXPECT_EQ(m.end[1], &a);
         EXPECT_EQ(m.back[0], &e0.side[0]);  // leaves A along the chain
@@ -326,32 +326,32 @@ struct Squares {
     Squares(const std::vector<std::array<float, 3>>& squares, const std::vector<int>& owner)
     {
         const std::size_t n = squares.size();
-        doc.m_nEdges = static_cast<int>(4 * n);
-        doc.m_pEdges = std::make_unique<CResultEdge[]>(4 * n);
-        doc.m_pVertices.resize(4 * n);
-        doc.m_nBlocks = static_cast<int>(n + 1);
-        doc.m_pBlocks = std::make_unique<CResultBlock[]>(n + 1);
-        doc.m_pOuterBlock = doc.BlockAt(static_cast<int>(n));
+        doc.SetEdgeCount(static_cast<int>(4 * n));
+        doc.SetEdges(std::make_unique<CResultEdge[]>(4 * n));
+        doc.Vertices().resize(4 * n);
+        doc.SetBlockCount(static_cast<int>(n + 1));
+        doc.SetBlocks(std::make_unique<CResultBlock[]>(n + 1));
+        doc.SetOuterBlock(doc.BlockAt(static_cast<int>(n)));
         for (std::size_t i = 0; i < n; ++i) {
             const auto [x0, y0, size] = squares[i];
             const float xs[4] = {x0, x0 + size, x0 + size, x0}, ys[4] = {y0, y0, y0 + size, y0 + size};
             for (std::size_t k = 0; k < 4; ++k) {
-                CResultVertex& v = doc.m_pVertices[4 * i + k];
+                CResultVertex& v = doc.Vertices()[4 * i + k];
                 v.x = xs[k];
                 v.y = ys[k];
                 v.flags = CResultVertex::Active;
             }
             for (std::size_t k = 0; k < 4; ++k) {
-                CResultEdge& e = doc.m_pEdges[4 * i + k];
+                CResultEdge& e = doc.Edges()[4 * i + k];
                 e.flags = CResultEdge::Active;
-                e.side[1].end = &doc.m_pVertices[4 * i + k];
-                e.side[0].end = &doc.m_pVertices[4 * i + (k + 1) % 4];
-                e.side[1].next = &doc.m_pEdges[4 * i + (k + 1) % 4].side[0];  // round the corner it leaves
-                e.side[0].next = &doc.m_pEdges[4 * i + (k + 3) % 4].side[1];
-                doc.m_pVertices[4 * i + k].side = &e.side[0];
+                e.side[1].end = &doc.Vertices()[4 * i + k];
+                e.side[0].end = &doc.Vertices()[4 * i + (k + 1) % 4];
+                e.side[1].next = &doc.Edges()[4 * i + (k + 1) % 4].side[0];  // round the corner it leaves
+                e.side[0].next = &doc.Edges()[4 * i + (k + 3) % 4].side[1];
+                doc.Vertices()[4 * i + k].side = &e.side[0];
             }
             CResultBlock& b = *doc.BlockAt(static_cast<int>(i));
-            b.start = &doc.m_pEdges[4 * i].side[0];
+            b.start = &doc.Edges()[4 * i].side[0];
             b.owner = owner[i] >= 0 ? doc.BlockAt(owner[i]) : nullptr;
         }
     }
@@ -368,14 +368,14 @@ TEST(Picking, InsideHolesTheSmallestHoleIsPicked)
     EXPECT_EQ(PickBlockAtPoint(doc, 6, 6), doc.BlockAt(1));
     EXPECT_EQ(PickBlockAtPoint(doc, 0.5, 0.5), doc.BlockAt(0));
     EXPECT_EQ(PickBlockAtPoint(doc, 11, 5), nullptr);
-    EXPECT_EQ(BlockContainsPoint(*doc.BlockAt(2), 3, 2, doc.m_nEdges), 0);  // on its lower side
-    EXPECT_NEAR(static_cast<double>(BlockArea(*doc.BlockAt(1), doc.m_nEdges)), 64.0, 1e-9);
+    EXPECT_EQ(BlockContainsPoint(*doc.BlockAt(2), 3, 2, doc.EdgeCount()), 0);  // on its lower side
+    EXPECT_NEAR(static_cast<double>(BlockArea(*doc.BlockAt(1), doc.EdgeCount())), 64.0, 1e-9);
     // The hit test takes the region that owns no other, not its holes.
     CPointF p(3.0f, 3.5f);
     EXPECT_EQ(doc.HitTest(p, 0.01, 0.01, false).AsBlock(), doc.BlockAt(0));
     // A hole whose edges are all without results never holds a point.
     for (int i = 4; i < 8; ++i)
         doc.EdgeAt(i)->flags = 0;
-    EXPECT_EQ(BlockContainsPoint(*doc.BlockAt(1), 6, 6, doc.m_nEdges), -1);
+    EXPECT_EQ(BlockContainsPoint(*doc.BlockAt(1), 6, 6, doc.EdgeCount()), -1);
     EXPECT_EQ(PickBlockAtPoint(doc, 6, 6), doc.BlockAt(0));
 }

@@ -41,7 +41,7 @@ TEST(PictureSettings, DefaultsOfEachFamily)
     EXPECT_EQ(state.plotFlags, PlotFlags::kScalarEquilines);
     EXPECT_EQ(state.quantity, 0);
     ShowDoc& doc = *scalar.doc;
-    SetDefaultRanges(state.settings, doc, doc.m_fMin.data(), doc.m_fMax.data(), 99.0);
+    SetDefaultRanges(state.settings, doc, doc.Minima().data(), doc.Maxima().data(), 99.0);
     EXPECT_EQ(state.settings.grades, 20);
     EXPECT_FLOAT_EQ(state.settings.ranges[0].min, 0.0f);
     EXPECT_FLOAT_EQ(state.settings.ranges[0].max, 30.0f);
@@ -57,14 +57,14 @@ TEST(PictureSettings, DefaultsOfEachFamily)
     EXPECT_EQ(state.plotFlags, 7);
     EXPECT_EQ(state.quantity, 2);
     ShowDoc& sd = *stress.doc;
-    SetDefaultRanges(state.settings, sd, sd.m_fMin.data(), sd.m_fMax.data(), 2.0);
+    SetDefaultRanges(state.settings, sd, sd.Minima().data(), sd.Maxima().data(), 2.0);
     EXPECT_FLOAT_EQ(state.settings.cellSize, 0.1f);  // 5 % of the view's width
     EXPECT_FLOAT_EQ(state.settings.vectorScale[0], 1000.0f);  // 1.5 / 1e-3f = 1499.99..., one digit
     EXPECT_FLOAT_EQ(state.settings.deformScale, state.settings.vectorScale[0]);
     EXPECT_FLOAT_EQ(state.settings.tensorScale[1], 1000.0f);  // principal strain 1e-3
 
     // A vector slot that never exceeds 0 gives the scale 1.
-    std::vector<float> minima(doc.m_fMin), maxima(doc.m_fMax);
+    std::vector<float> minima(doc.Minima()), maxima(doc.Maxima());
     maxima[1] = 0.0f;
     maxima[0] = minima[0];
     SetDefaultRanges(state.settings, doc, minima.data(), maxima.data(), 1.0);

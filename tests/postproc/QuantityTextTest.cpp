@@ -35,10 +35,10 @@ TEST(QuantityText, NamesSymbolsAndUnitsByFamilyTypeAndClass)
     };
     for (const TextCase& c : cases) {
         ShowDoc doc(c.family());
-        doc.m_nProblemType = c.type;
-        doc.m_nModelClass = c.modelClass;
-        doc.m_bPolar = c.polar;
-        doc.m_nUnit = c.unit;
+        doc.SetProblemType(c.type);
+        doc.SetModelClass(c.modelClass);
+        doc.SetPolar(c.polar);
+        doc.SetLengthUnit(c.unit);
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.quantity));
         EXPECT_EQ(doc.GetQuantityName(c.quantity), c.name);
         EXPECT_EQ(doc.GetQuantitySymbol(c.quantity), c.symbol);
@@ -49,15 +49,13 @@ TEST(QuantityText, NamesSymbolsAndUnitsByFamilyTypeAndClass)
 TEST(QuantityText, HarmonicValueKindsCarryThePhase)
 {
     ShowDoc doc(HarmonicResultsFamily());
-    doc.m_nProblemType = ProblemHarmonic;
+    doc.SetProblemType(ProblemHarmonic);
     EXPECT_EQ(doc.GetValueKindText(0, 0), "At phase 0\u00b0");
     EXPECT_EQ(doc.GetValueKindText(0, 1), "RMS Value");
     EXPECT_EQ(doc.GetValueKindText(2, 2), "Peak Magnitude");
-    doc.m_dPhaseCos = -1.0;
-    doc.m_dPhaseSin = 0.0;
+    doc.SetPhase(-1.0, 0.0);
     EXPECT_EQ(doc.GetValueKindText(0, 0), "At phase 180\u00b0");
-    doc.m_dPhaseCos = 0.5;
-    doc.m_dPhaseSin = std::sqrt(3.0) / 2;
+    doc.SetPhase(0.5, std::sqrt(3.0) / 2);
     EXPECT_EQ(doc.GetValueKindText(11, 0), "At phase 60\u00b0");
     EXPECT_EQ(doc.GetValueKindText(11, 1), "Average Value");
 }

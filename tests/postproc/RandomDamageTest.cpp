@@ -33,19 +33,19 @@ std::vector<std::uint8_t> Body(std::size_t floats)
 
 void CheckInvariants(ShowDoc& doc)
 {
-    for (int i = 0; i < doc.m_nBlocks; ++i)
+    for (int i = 0; i < doc.BlockCount(); ++i)
         for (const CResultMeshEdge& e : doc.BlockAt(i)->meshEdges) {
             ASSERT_NE(e.half[0].end, nullptr);
             ASSERT_NE(e.half[1].end, nullptr);
         }
-    for (const CResultVertex& v : doc.m_pVertices) {
+    for (const CResultVertex& v : doc.Vertices()) {
         if (!v.side)
             continue;
         const CResultSide* s = v.side;
         int steps = 0;
         do {
             s = s->next;
-            ASSERT_LE(++steps, 2 * doc.m_nEdges);
+            ASSERT_LE(++steps, 2 * doc.EdgeCount());
         } while (s != v.side);
     }
 }
@@ -141,9 +141,9 @@ TEST(RandomDamage, HeatRecordsOfInactiveLabelledEdgesAreSkippedByTheModelsLabels
     ShowDoc doc(StressResultsFamily());
     std::vector<std::uint8_t> results = Body(0);
     EXPECT_NO_THROW(doc.OpenFromBytes(ProblemStress, 0, squares.Write(), results, lookup, heat.Take()));
-    EXPECT_EQ(doc.m_bTemperatureLink, 1);
+    EXPECT_EQ(doc.HasTemperatureLink(), 1);
     EXPECT_EQ(doc.EdgeAt(6)->label, -1);  // dropped: the edge has no results
-    EXPECT_EQ(doc.m_pVertices[1].f[2], 300.0f);
+    EXPECT_EQ(doc.Vertices()[1].f[2], 300.0f);
 }
 
 // A block whose boundary runs up one side of a slit and down the other: the
@@ -177,7 +177,7 @@ TEST(RandomDamage, ABoundaryThroughBothSidesOfASlitOpens)
         EXPECT_EQ(n.f[4], 0.0f);
         EXPECT_EQ(n.f[5], 0.0f);
     }
-    for (const CResultVertex& v : doc.m_pVertices)
+    for (const CResultVertex& v : doc.Vertices())
         EXPECT_EQ(v.side->sector[2], 0.0f);
     EXPECT_EQ(doc.GetExtent(), CRect2f(0.0f, 0.0f, 2.0f, 2.0f));
 }

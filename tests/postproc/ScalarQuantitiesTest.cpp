@@ -54,7 +54,7 @@ protected:
     static void ForInnerNodes(ShowDoc& doc, const std::function<void(const CResultBlock&, const CResultNode&,
                                                                      const CQuantityRecord&)>& visit)
     {
-        for (int i = 0; i < doc.m_nBlocks; ++i) {
+        for (int i = 0; i < doc.BlockCount(); ++i) {
             CResultBlock& block = *doc.BlockAt(i);
             if (!(block.flags & CResultBlock::Active))
                 continue;
@@ -72,7 +72,7 @@ TEST_F(ScalarQuantities, CoaxialCapacitorFieldDisplacementAndEnergyDensity)
     double error = 0, radial = 0;
     int count = 0;
     for (int polar : {0, 1}) {
-        doc->m_bPolar = polar;
+        doc->SetPolar(polar);
         ForInnerNodes(*doc, [&](const CResultBlock&, const CResultNode& n, const CQuantityRecord& q) {
             const double r = std::hypot(n.x, n.y);
             if (r < 1.5 * a || r > 0.8 * b)
@@ -101,11 +101,11 @@ TEST_F(ScalarQuantities, CoaxialCapacitorFieldDisplacementAndEnergyDensity)
     // One quantity at a time gives the record's values; the contour
     // components along the radius are the radial and tangential field.
     CResultBlock* block = nullptr;
-    for (int i = 0; i < doc->m_nBlocks && !block; ++i)
+    for (int i = 0; i < doc->BlockCount() && !block; ++i)
         if ((doc->BlockAt(i)->flags & CResultBlock::Active) && !doc->BlockAt(i)->inner.empty())
             block = doc->BlockAt(i);
     ASSERT_NE(block, nullptr);
-    doc->m_bPolar = 0;
+    doc->SetPolar(0);
     const CResultNode& n = block->inner.front();
     const CQuantityRecord q = doc->GetQuantities(doc->EvaluationIn(block), n);
     for (int i = 0; i < 14; ++i)
@@ -121,8 +121,8 @@ TEST_F(ScalarQuantities, FieldGradientOfAQuadraticPotentialInDisplayAxesAndPrinc
 {
     // u = x^2 - y^2 + x y: E = -grad u, the field gradient is constant.
     ShowDoc doc(ScalarResultsFamily());
-    doc.m_nProblemType = ProblemElectrostatics;
-    doc.m_nQuantities = 14;
+    doc.SetProblemType(ProblemElectrostatics);
+    doc.SetQuantityCount(14);
     CBlockProps props;
     props.m1 = props.m2 = static_cast<float>(kEpsilon0);
     CResultBlock block;
@@ -140,7 +140,7 @@ TEST_F(ScalarQuantities, FieldGradientOfAQuadraticPotentialInDisplayAxesAndPrinc
     EXPECT_FLOAT_EQ(q[11], gxy);
     EXPECT_FLOAT_EQ(q[12], std::sqrt(5.0f));
     EXPECT_FLOAT_EQ(q[13], -std::sqrt(5.0f));
-    doc.m_bPolar = 1;
+    doc.SetPolar(1);
     q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     // Radial direction (0.6, 0.8): Grr = c^2 Gxx + s^2 Gyy + 2 c s Gxy.
     EXPECT_NEAR(q[9], 0.36 * gxx + 0.64 * gyy + 2 * 0.48 * gxy, 1e-6);
@@ -177,8 +177,8 @@ TEST_F(ScalarQuantities, ABHCurveMaterialTakesItsPermeabilityFromTheSecant)
     // energy density at 2 T = integral of H dB = s1 / 2 + s1 + s2 / 2.
     const float s1 = 1000, s2 = 5000;
     ShowDoc doc(ScalarResultsFamily());
-    doc.m_nProblemType = ProblemMagnetostatics;
-    doc.m_nQuantities = 9;
+    doc.SetProblemType(ProblemMagnetostatics);
+    doc.SetQuantityCount(9);
     CBlockProps props;
     props.flags = CBlockProps::ScMaterial | CBlockProps::ScCurve;
     props.curve = CSplineCurve({{0, 0, s1, 0, 0}, {1, s1, s2, 0, 0}});
@@ -207,7 +207,7 @@ TEST_F(ScalarQuantities, ABHCurveMaterialTakesItsPermeabilityFromTheSecant)
     CResultNode n;
     n.f[0] = 0.5f;
     EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[0], 0.5f);
-    doc.m_bAxisymmetricMS = 1;
+    doc.SetAxisymmetricMS(1);
     EXPECT_FLOAT_EQ(doc.GetQuantities(doc.EvaluationIn(&block), n)[0], static_cast<float>(2 * 3.141592653589793 * 0.5));
 }
 
@@ -216,8 +216,8 @@ TEST_F(ScalarQuantities, PolarMaterialAxesAndIsotropicMaterialGiveTheSameCompone
     // A polar-anisotropic pair (m1 radial, m2 tangential) on the positive y
     // axis: the field (0, 1) is radial, the flux m1 along it.
     ShowDoc doc(ScalarResultsFamily());
-    doc.m_nProblemType = ProblemElectrostatics;
-    doc.m_nQuantities = 14;
+    doc.SetProblemType(ProblemElectrostatics);
+    doc.SetQuantityCount(14);
     CBlockProps polar;
     polar.flags = CBlockProps::ScMaterial | CBlockProps::ScPolar;
     polar.m1 = 2;
@@ -238,7 +238,7 @@ TEST_F(ScalarQuantities, PolarMaterialAxesAndIsotropicMaterialGiveTheSameCompone
     EXPECT_FLOAT_EQ(q[5], 0);
     EXPECT_FLOAT_EQ(q[6], 2);
     EXPECT_FLOAT_EQ(q[7], static_cast<float>(5 / kEpsilon0));   // the larger value
-    doc.m_bPolar = 1;
+    doc.SetPolar(1);
     q = doc.GetQuantities(doc.EvaluationIn(&block), n);
     EXPECT_FLOAT_EQ(q[2], 1);   // radial
     EXPECT_FLOAT_EQ(q[5], 2);
@@ -251,7 +251,7 @@ TEST_F(ScalarQuantities, PolarMaterialAxesAndIsotropicMaterialGiveTheSameCompone
     n.y = 4;
     n.f[1] = 0.7f;
     n.f[2] = -0.2f;
-    doc.m_bPolar = 0;
+    doc.SetPolar(0);
     const CQuantityRecord p = doc.GetQuantities(doc.EvaluationIn(&block), n);
     polar.flags = CBlockProps::ScMaterial;
     const CQuantityRecord c = doc.GetQuantities(doc.EvaluationIn(&block), n);
@@ -283,10 +283,10 @@ TEST_F(ScalarQuantities, CompositeWallCarriesOneHeatFluxAndSkipsTheEnergyDensity
     // The energy density is no quantity of heat transfer: its range stays empty.
     EXPECT_TRUE(doc->IsQuantityUndefined(doc->EvaluationIn(nullptr), 8));
     EXPECT_FALSE(doc->IsQuantityUndefined(doc->EvaluationIn(nullptr), 4));
-    EXPECT_EQ(doc->m_fMin[8], FLT_MAX);
-    EXPECT_EQ(doc->m_fMax[8], -FLT_MAX);
-    EXPECT_NEAR(doc->m_fMin[4], q0, 0.05 * q0);
-    EXPECT_NEAR(doc->m_fMax[4], q0, 0.05 * q0);
+    EXPECT_EQ(doc->Minima()[8], FLT_MAX);
+    EXPECT_EQ(doc->Maxima()[8], -FLT_MAX);
+    EXPECT_NEAR(doc->Minima()[4], q0, 0.05 * q0);
+    EXPECT_NEAR(doc->Maxima()[4], q0, 0.05 * q0);
 }
 
 TEST_F(ScalarQuantities, ResistorCurrentDensityAndJouleHeat)
@@ -304,7 +304,7 @@ TEST_F(ScalarQuantities, ResistorCurrentDensityAndJouleHeat)
     });
     EXPECT_GT(count, 5);
     EXPECT_FALSE(doc->IsQuantityUndefined(doc->EvaluationIn(nullptr), 8));
-    EXPECT_NEAR(doc->m_fMax[8], sigma * e * e, 0.03 * sigma * e * e);
+    EXPECT_NEAR(doc->Maxima()[8], sigma * e * e, 0.03 * sigma * e * e);
 }
 
 TEST_F(ScalarQuantities, AxisymmetricSphereCapacitorField)
@@ -330,7 +330,7 @@ TEST_F(ScalarQuantities, PolarDisplayChangesOnlyTheComponentRangesAndRectanglesT
 {
     ShowDoc* doc = Open("coax");
     ASSERT_NE(doc, nullptr);
-    const std::vector<float> minima = doc->m_fMin, maxima = doc->m_fMax;
+    const std::vector<float> minima = doc->Minima(), maxima = doc->Maxima();
     for (int q = 0; q < 14; ++q)
         ASSERT_LE(minima[static_cast<std::size_t>(q)], maxima[static_cast<std::size_t>(q)]) << q;
     doc->OnCoordinates(ID_VIEW_POLAR);
@@ -339,19 +339,19 @@ TEST_F(ScalarQuantities, PolarDisplayChangesOnlyTheComponentRangesAndRectanglesT
     for (int q = 0; q < 14; ++q) {
         const auto i = static_cast<std::size_t>(q);
         if (std::find(components.begin(), components.end(), q) == components.end()) {
-            EXPECT_EQ(doc->m_fMin[i], minima[i]) << q;
-            EXPECT_EQ(doc->m_fMax[i], maxima[i]) << q;
+            EXPECT_EQ(doc->Minima()[i], minima[i]) << q;
+            EXPECT_EQ(doc->Maxima()[i], maxima[i]) << q;
         } else {
-            changed = changed || doc->m_fMin[i] != minima[i] || doc->m_fMax[i] != maxima[i];
+            changed = changed || doc->Minima()[i] != minima[i] || doc->Maxima()[i] != maxima[i];
         }
     }
     EXPECT_TRUE(changed);
     // Polar: the tangential field is near 0 everywhere, the radial one positive.
-    EXPECT_GT(doc->m_fMin[2], 0.0f);
-    EXPECT_LT(std::max(std::abs(doc->m_fMin[3]), std::abs(doc->m_fMax[3])), 0.1f * doc->m_fMax[2]);
+    EXPECT_GT(doc->Minima()[2], 0.0f);
+    EXPECT_LT(std::max(std::abs(doc->Minima()[3]), std::abs(doc->Maxima()[3])), 0.1f * doc->Maxima()[2]);
     doc->OnCoordinates(ID_VIEW_CARTESIAN);
-    EXPECT_EQ(doc->m_fMin, minima);
-    EXPECT_EQ(doc->m_fMax, maxima);
+    EXPECT_EQ(doc->Minima(), minima);
+    EXPECT_EQ(doc->Maxima(), maxima);
 
     // RangeInRect: a rectangle touching a block's right edge meets it; one a
     // little beyond meets nothing; the whole extent gives the document ranges.
@@ -364,16 +364,16 @@ TEST_F(ScalarQuantities, PolarDisplayChangesOnlyTheComponentRangesAndRectanglesT
     };
     const CRect2f e = doc->GetExtent();
     range(e.x0, e.y0, e.x1, e.y1);
-    EXPECT_EQ(lo, doc->m_fMin);
-    EXPECT_EQ(hi, doc->m_fMax);
+    EXPECT_EQ(lo, doc->Minima());
+    EXPECT_EQ(hi, doc->Maxima());
     range(e.x1, e.y0, e.x1 + 1, e.y1);   // touches the blocks reaching the right edge
     EXPECT_NE(lo[1], FLT_MAX);
-    EXPECT_GE(lo[1], doc->m_fMin[1]);
+    EXPECT_GE(lo[1], doc->Minima()[1]);
     range(std::nextafter(e.x1, FLT_MAX), e.y0, e.x1 + 1, e.y1);
     EXPECT_EQ(lo[1], FLT_MAX);
     EXPECT_EQ(hi[1], -FLT_MAX);
     // A rectangle touching only a block's lower left corner meets it.
-    for (int i = 0; i < doc->m_nBlocks; ++i) {
+    for (int i = 0; i < doc->BlockCount(); ++i) {
         const CResultBlock& b = *doc->BlockAt(i);
         if (!(b.flags & CResultBlock::Active))
             continue;

@@ -57,7 +57,7 @@ struct DocNode {
 std::vector<DocNode> DocumentNodes(ShowDoc& doc)
 {
     std::vector<DocNode> nodes;
-    for (const CResultVertex& v : doc.m_pVertices) {
+    for (const CResultVertex& v : doc.Vertices()) {
         if (!(v.flags & CResultVertex::Active))
             continue;
         DocNode n{v.x, v.y, v.f[0], {}, true};
@@ -68,7 +68,7 @@ std::vector<DocNode> DocumentNodes(ShowDoc& doc)
         } while (s != v.side);
         nodes.push_back(n);
     }
-    for (int i = 0; i < doc.m_nEdges; ++i) {
+    for (int i = 0; i < doc.EdgeCount(); ++i) {
         const CResultEdge& e = *doc.EdgeAt(i);
         if (!(e.flags & CResultEdge::Active))
             continue;
@@ -77,7 +77,7 @@ std::vector<DocNode> DocumentNodes(ShowDoc& doc)
             nodes.push_back({node.x, node.y, node.f[0], {{node.f[1], node.f[2]}, {node.second[0], node.second[1]}}, false});
         }
     }
-    for (int i = 0; i < doc.m_nBlocks; ++i) {
+    for (int i = 0; i < doc.BlockCount(); ++i) {
         const CResultBlock& b = *doc.BlockAt(i);
         if (!(b.flags & CResultBlock::Active))
             continue;
@@ -120,8 +120,8 @@ TEST_F(ScalarResults, EveryExampleOpensThroughViewResultsWithEveryFloatOfTheBody
         ShowDoc* doc = ViewResults(*problem);
         ASSERT_NE(doc, nullptr) << testing::PrintToString(TakeMessages());
         EXPECT_EQ(&doc->Family(), &ScalarResultsFamily());
-        EXPECT_EQ(doc->m_pProblem, problem);
-        EXPECT_EQ(doc->m_nQuantities, ex.quantities);
+        EXPECT_EQ(doc->Problem(), problem);
+        EXPECT_EQ(doc->QuantityCount(), ex.quantities);
         EXPECT_EQ(doc->GetTitle(), "Postprocessing " + std::string(ex.name) + ".pbm");
         EXPECT_TRUE(TakeMessages().empty());
 
@@ -150,8 +150,8 @@ TEST_F(ScalarResults, EveryExampleOpensThroughViewResultsWithEveryFloatOfTheBody
         // The extent is the union of the active blocks; the tolerance follows it.
         const CRect2f& e = doc->GetExtent();
         EXPECT_FALSE(e.IsEmpty());
-        EXPECT_GT(doc->m_dTolerance, 0.0);
-        EXPECT_LT(doc->m_dTolerance, 1e-5 * std::max({std::abs(e.x0), std::abs(e.x1), std::abs(e.y0), std::abs(e.y1)}) + 1e-12);
+        EXPECT_GT(doc->Tolerance(), 0.0);
+        EXPECT_LT(doc->Tolerance(), 1e-5 * std::max({std::abs(e.x0), std::abs(e.x1), std::abs(e.y0), std::abs(e.y1)}) + 1e-12);
         // A second View Results brings the same document forward.
         EXPECT_EQ(ViewResults(*problem), doc);
     }
@@ -168,7 +168,7 @@ TEST_F(ScalarResults, CoaxialCapacitorValuesAndRecoveredFieldGradientMeetTheAnal
     const double a = 0.01, b = 0.04, v = 100, k = v / std::log(b / a);
 
     // Potential at the vertices: first-order elements, within 0.05 V of 100.
-    for (const CResultVertex& vx : doc->m_pVertices)
+    for (const CResultVertex& vx : doc->Vertices())
         if (vx.flags & CResultVertex::Active) {
             const double r = std::hypot(vx.x, vx.y);
             EXPECT_NEAR(vx.f[0], v * std::log(b / r) / std::log(b / a), 0.05);
@@ -180,7 +180,7 @@ TEST_F(ScalarResults, CoaxialCapacitorValuesAndRecoveredFieldGradientMeetTheAnal
     // conductors; and the trace (div E = 0 in the dielectric) stays small.
     double errorSum = 0, traceSum = 0;
     int count = 0;
-    for (int i = 0; i < doc->m_nBlocks; ++i) {
+    for (int i = 0; i < doc->BlockCount(); ++i) {
         const CResultBlock& block = *doc->BlockAt(i);
         if (!(block.flags & CResultBlock::Active))
             continue;
@@ -213,7 +213,7 @@ TEST_F(ScalarResults, LengthUnitRoundTripAndCoordinatesTellTheViewsOnlyWhenTheyC
 
     const std::vector<DocNode> before = DocumentNodes(*doc);
     const CRect2f extent = doc->GetExtent();
-    const std::vector<float> minima = doc->m_fMin;
+    const std::vector<float> minima = doc->Minima();
     problem->SetModifiedFlag(0);
 
     // The unit in force: nothing happens.
@@ -227,7 +227,7 @@ TEST_F(ScalarResults, LengthUnitRoundTripAndCoordinatesTellTheViewsOnlyWhenTheyC
     EXPECT_EQ(view.updates[0].hint, ShowDoc::kHintLengthUnit);
     EXPECT_DOUBLE_EQ(view.updates[0].factor, 1000.0);
     EXPECT_EQ(problem->m_nUnit, UnitMillimetres);
-    EXPECT_DOUBLE_EQ(doc->m_dUnitsPerMetre, 1000.0);
+    EXPECT_DOUBLE_EQ(doc->UnitsPerMetre(), 1000.0);
     EXPECT_TRUE(problem->IsModified());
     const std::vector<DocNode> mm = DocumentNodes(*doc);
     for (std::size_t i = 0; i < mm.size(); ++i) {
@@ -246,7 +246,7 @@ TEST_F(ScalarResults, LengthUnitRoundTripAndCoordinatesTellTheViewsOnlyWhenTheyC
         ASSERT_NEAR(back[i].y, before[i].y, 4e-7 * std::abs(before[i].y) + 1e-12);
     }
     // Scalar ranges do not depend on the unit.
-    EXPECT_EQ(doc->m_fMin, minima);
+    EXPECT_EQ(doc->Minima(), minima);
 
     EXPECT_EQ(doc->QueryCommand(ID_VIEW_UNIT_FIRST + UnitMetres).check, 1);
     EXPECT_EQ(doc->QueryCommand(ID_VIEW_UNIT_FIRST + UnitMillimetres).check, 0);
@@ -256,7 +256,7 @@ TEST_F(ScalarResults, LengthUnitRoundTripAndCoordinatesTellTheViewsOnlyWhenTheyC
     EXPECT_EQ(doc->QueryCommand(ID_VIEW_POLAR).check, 1);
     EXPECT_EQ(doc->QueryCommand(ID_VIEW_CARTESIAN).check, 0);
     EXPECT_EQ(view.updates[2].hint, ShowDoc::kHintCoordinates);
-    EXPECT_EQ(doc->m_bPolar, 1);
+    EXPECT_EQ(doc->IsPolar(), 1);
     EXPECT_NE(problem->m_nFlags & FlagPolar, 0);
     doc->OnCoordinates(ID_VIEW_POLAR);
     EXPECT_EQ(view.updates.size(), 3u);

@@ -48,8 +48,8 @@ std::vector<float> Floats(int type, float x, float y)
 std::unique_ptr<Results> Document(int type, int unit = UnitMetres)
 {
     auto r = std::make_unique<Results>(type, Square(3), [type](float x, float y) { return Floats(type, x, y); });
-    r->doc->m_pVertices[1].flags |= CResultVertex::Auxiliary;
-    r->doc->m_pVertices[2].flags |= CResultVertex::Auxiliary;
+    r->doc->Vertices()[1].flags |= CResultVertex::Auxiliary;
+    r->doc->Vertices()[2].flags |= CResultVertex::Auxiliary;
     if (unit != UnitMetres)
         r->doc->OnLengthUnits(ID_VIEW_UNIT_FIRST + unit);
     return r;
@@ -63,7 +63,7 @@ public:
         const CRect2f e = d.GetExtent();
         visible = e;
         hitTol = 0.005 * std::max(e.Width(), e.Height());
-        contour.SetEdgeCount(d.m_nEdges);
+        contour.SetEdgeCount(d.EdgeCount());
     }
     ShowDoc& StatusDocument() override { return doc; }
     CPictureState& StatusPicture() override { return picture; }
@@ -109,8 +109,7 @@ void FillPicture(Window& w, double u)
                         static_cast<float>(0.5 * u));
     w.grey = true;
     if (family == CResultsFamily::Harmonic) {
-        w.doc.m_dPhaseCos = std::cos(kPi / 6.0);
-        w.doc.m_dPhaseSin = std::sin(kPi / 6.0);
+        w.doc.SetPhase(std::cos(kPi / 6.0), std::sin(kPi / 6.0));
     }
 }
 
@@ -158,7 +157,7 @@ bool RestoreBytes(Window& w, std::vector<std::uint8_t> bytes)
 
 int EdgeIndex(const ShowDoc& doc, const CContourSegment& s)
 {
-    return s.m_pSide ? static_cast<int>(s.m_pSide->edge - doc.m_pEdges.get()) : -1;
+    return s.m_pSide ? static_cast<int>(s.m_pSide->edge - doc.Edges()) : -1;
 }
 
 // The contours agree segment by segment, lengths scaled by f.
@@ -169,7 +168,7 @@ void ExpectSameContour(const Window& wa, const Window& wb, double f)
     const CContour& cb = wb.contour;
     ASSERT_EQ(ca.m_nParts, cb.m_nParts);
     // Coordinates of the target's square are about its units per metre.
-    const double u = b.m_dUnitsPerMetre, eps = 1e-5 * u;
+    const double u = b.UnitsPerMetre(), eps = 1e-5 * u;
     for (const CContourPart *p = ca.FirstPart(), *q = cb.FirstPart(); p && q; p = ca.NextPart(p), q = cb.NextPart(q)) {
         ASSERT_EQ(p->SegmentCount(), q->SegmentCount());
         EXPECT_EQ(p->IsClosed(), q->IsClosed());
@@ -237,12 +236,12 @@ TEST_P(StatusRoundTrip, PictureAndContourComeBackInTheOtherUnit)
     auto from = Document(c.type, c.fromUnit);
     auto to = Document(c.type, c.toUnit);
     Window source(*from->doc), target(*to->doc);
-    const double us = from->doc->m_dUnitsPerMetre, ut = to->doc->m_dUnitsPerMetre, f = ut / us;
+    const double us = from->doc->UnitsPerMetre(), ut = to->doc->UnitsPerMetre(), f = ut / us;
     FillPicture(source, us);
     FillContour(source, us, source.hitTol);
     ASSERT_EQ(source.contour.FirstPart()->SegmentCount(), 4);   // a chain of three edges and an arc
     const CPictureState before = target.picture;
-    const double cos0 = to->doc->m_dPhaseCos;
+    const double cos0 = to->doc->PhaseCos();
     Save(source, dir / "a.sst");
     fw::InstallScriptedUi();
     ASSERT_TRUE(Restore(target, dir / "a.sst"));
@@ -295,9 +294,9 @@ TEST_P(StatusRoundTrip, PictureAndContourComeBackInTheOtherUnit)
     default:
         EXPECT_EQ(t.settings.vectorScale, s.settings.vectorScale);
         EXPECT_EQ(t.settings.lineStep, s.settings.lineStep);
-        EXPECT_NEAR(to->doc->m_dPhaseCos, std::cos(kPi / 6.0), 1e-7);
-        EXPECT_NEAR(to->doc->m_dPhaseSin, 0.5, 1e-7);
-        EXPECT_NE(cos0, to->doc->m_dPhaseCos);
+        EXPECT_NEAR(to->doc->PhaseCos(), std::cos(kPi / 6.0), 1e-7);
+        EXPECT_NEAR(to->doc->PhaseSin(), 0.5, 1e-7);
+        EXPECT_NE(cos0, to->doc->PhaseCos());
         break;
     }
     ExpectSameContour(source, target, f);

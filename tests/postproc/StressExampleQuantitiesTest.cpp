@@ -40,7 +40,7 @@ TEST_F(StressExampleQuantities, ThickCylinderFollowsLame)
     ASSERT_NE(problem, nullptr);
     ShowDoc* doc = ViewResults(*problem);
     ASSERT_NE(doc, nullptr) << testing::PrintToString(TakeMessages());
-    ASSERT_EQ(doc->m_bPlaneStrain, 1);
+    ASSERT_EQ(doc->IsPlaneStrain(), 1);
     doc->OnCoordinates(ID_VIEW_POLAR);
 
     const double a = 0.05, b = 0.1, p = 1e8, e = 2e11, nu = 0.3;
@@ -48,7 +48,7 @@ TEST_F(StressExampleQuantities, ThickCylinderFollowsLame)
     auto ur = [&](double r) { return (1 + nu) * p * a * a * ((1 - 2 * nu) * r + b * b / r) / (e * (b * b - a * a)); };
     double radial = 0, hoop = 0, mises = 0, shear = 0;
     int count = 0;
-    for (int i = 0; i < doc->m_nBlocks; ++i) {
+    for (int i = 0; i < doc->BlockCount(); ++i) {
         CResultBlock& block = *doc->BlockAt(i);
         if (!(block.flags & CResultBlock::Active))
             continue;
@@ -75,10 +75,10 @@ TEST_F(StressExampleQuantities, ThickCylinderFollowsLame)
     EXPECT_LT(std::sqrt(mises / count), 0.05);
     // The ranges: the hoop stress is largest at the bore, the Tsai-Hill index
     // of a material without allowables is left out.
-    EXPECT_NEAR(doc->m_fMax[10], A + B / (a * a), 0.1 * p);
-    EXPECT_EQ(doc->m_fMin[5], FLT_MAX);
+    EXPECT_NEAR(doc->Maxima()[10], A + B / (a * a), 0.1 * p);
+    EXPECT_EQ(doc->Minima()[5], FLT_MAX);
     // Displacement ranges are lengths.
-    const float maxU = doc->m_fMax[0];
+    const float maxU = doc->Maxima()[0];
     doc->OnLengthUnits(ID_VIEW_UNIT_FIRST + UnitMillimetres);
-    EXPECT_NEAR(doc->m_fMax[0], maxU * 1000, 1e-5 * maxU * 1000);
+    EXPECT_NEAR(doc->Maxima()[0], maxU * 1000, 1e-5 * maxU * 1000);
 }

@@ -76,8 +76,8 @@ TEST(StressQuantities, LameCylinderInPlaneStrainAndPlaneStress)
         for (int polarEntry : {0, 1}) {
             SCOPED_TRACE(planeStrain * 10 + polarEntry);
             ShowDoc doc(StressResultsFamily());
-            doc.m_nProblemType = ProblemStress;
-            doc.m_bPlaneStrain = planeStrain;
+            doc.SetProblemType(ProblemStress);
+            doc.SetPlaneStrain(planeStrain);
             CBlockProps props = Steel(polarEntry != 0);
             doc.ComputeMaterialCoefficients(props);
             // An isotropic material needs no polar axes, however entered.
@@ -89,7 +89,7 @@ TEST(StressQuantities, LameCylinderInPlaneStrainAndPlaneStress)
                     const CResultNode n = LameNode(lame, r, phi, planeStrain != 0);
                     const double sr = lame.Radial(r), st = lame.Hoop(r), sz = planeStrain ? kNu * (sr + st) : 0.0;
                     const double tol = 1e-5 * lame.p;
-                    doc.m_bPolar = 1;
+                    doc.SetPolar(1);
                     const CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
                     EXPECT_NEAR(q[9], sr, tol);
                     EXPECT_NEAR(q[10], st, tol);
@@ -112,7 +112,7 @@ TEST(StressQuantities, LameCylinderInPlaneStrainAndPlaneStress)
                     EXPECT_NEAR(q[16], et, 1e-5 * std::abs(et));
                     EXPECT_NEAR(q[20], planeStrain ? 0.0 : -kNu / kE * (sr + st), 1e-5 * std::abs(er));
                     // Cartesian display: the tensor invariants are kept.
-                    doc.m_bPolar = 0;
+                    doc.SetPolar(0);
                     const CQuantityRecord c = doc.GetQuantities(doc.EvaluationIn(&block), n);
                     EXPECT_NEAR(c[9] + c[10], sr + st, tol);
                     EXPECT_FLOAT_EQ(c[2], q[2]);
@@ -148,7 +148,7 @@ TEST(StressQuantities, AnOrthotropicPolarMaterialNeedsPolarAxes)
 TEST(StressQuantities, MohrAndPragerWithTensionAndCompressionAllowables)
 {
     ShowDoc doc(StressResultsFamily());
-    doc.m_bPlaneStrain = 1;
+    doc.SetPlaneStrain(1);
     CBlockProps props = Steel(false);
     props.allowable[kAllowTensionX] = props.allowable[kAllowTensionY] = 1e8f;
     props.allowable[kAllowCompressionX] = props.allowable[kAllowCompressionY] = 3e8f;
@@ -203,7 +203,7 @@ TEST(StressQuantities, TsaiHillIndexTableAndUndefinedQuantities)
     p.allowable[kAllowShearPositive] = 1;
     EXPECT_FALSE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 5));
     EXPECT_FALSE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 14));
-    doc.m_bTemperatureLink = 1;
+    doc.SetTemperatureLink(1);
     EXPECT_TRUE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 14));
     block.flags = CResultBlock::Thermal;
     EXPECT_FALSE(doc.IsQuantityUndefined(doc.EvaluationIn(&block), 14));
@@ -217,7 +217,7 @@ TEST(StressQuantities, TsaiHillIndexTableAndUndefinedQuantities)
 TEST(StressQuantities, AxisymmetricHoopStrainFromTheRadialDisplacementAndOnTheAxis)
 {
     ShowDoc doc(StressResultsFamily());
-    doc.m_bAxisymmetric = 1;
+    doc.SetAxisymmetric(1);
     CResultNode n;
     n.x = 0.3f;
     n.y = 0.5f;   // the radius

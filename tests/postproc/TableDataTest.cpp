@@ -85,7 +85,7 @@ TEST(TableData, CellsHoldTheRowsValues)
 TEST(TableData, PolarCoordinatesShowRadiusAndDegrees)
 {
     SmallTable t;
-    t.results.doc->m_bPolar = 1;
+    t.results.doc->SetPolar(1);
     t.data.DropEvaluation();
     const CTableData::Values& v = t.data.Evaluate(0);
     EXPECT_NEAR(v[kTableColumnX], std::hypot(0.2, 0.4), 1e-6);
@@ -230,8 +230,7 @@ TEST(TableData, HarmonicCellsFollowTheValueKind)
     Results r(ProblemHarmonic, Square(4), [](float x, float y) {
         return std::vector<float>{x, y, 0.0f, -1.0f, 1.0f, 0.0f};
     });
-    r.doc->m_dPhaseCos = 1.0;
-    r.doc->m_dPhaseSin = 0.0;
+    r.doc->SetPhase(1.0, 0.0);
     CContour contour;
     contour.AddPart()->AddLineOrArc(0.3f, 0.4f, kNothing, 0.3f, 0.8f, kNothing, 0);
     contour.Recalculate();

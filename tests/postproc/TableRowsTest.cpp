@@ -289,7 +289,7 @@ TEST(TableColumns, TitlesJoinTheChosenParts)
     EXPECT_EQ(TableColumnTitle(doc, kTableColumnX, kTitleUnit), "(m)");
     EXPECT_EQ(TableColumnTitle(doc, kTableFirstQuantity, kTitleSymbol | kTitleUnit),
               doc.GetQuantitySymbol(0) + " (" + doc.GetQuantityUnit(0) + ")");
-    doc.m_bPolar = 1;
+    doc.SetPolar(1);
     const std::string angle = TableColumnTitle(doc, kTableColumnY, kDefault);
     EXPECT_EQ(angle.substr(angle.size() - 6), " (deg)");
 }

@@ -326,7 +326,7 @@ TEST(ContourWalker, NestedWalksDoNotDisturbEachOther)
                 out.push_back(w.StepEnd().length);
                 if (nest) {
                     CContourWalker other;
-                    other.Init(*r.doc, inner, 0, 10 * r.doc->m_dTolerance);
+                    other.Init(*r.doc, inner, 0, 10 * r.doc->Tolerance());
                     while (other.NextElement())
                         while (other.NextStep()) {
                         }
@@ -345,7 +345,7 @@ TEST(ContourWalker, APickedEdgeStepsFromNodeToNode)
     Results r(ProblemElectrostatics, Square(4), [](float x, float y) { return std::vector<float>{5 * x + y, -5, -1}; });
     ShowDoc& doc = *r.doc;
     CContour contour;
-    contour.SetEdgeCount(doc.m_nEdges);
+    contour.SetEdgeCount(doc.EdgeCount());
     for (int side : {0, 1}) {
         SCOPED_TRACE(side);
         contour.Clear();

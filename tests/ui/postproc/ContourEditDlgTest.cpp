@@ -174,7 +174,7 @@ TEST_F(ContourEditDlgTest, AngleTextsAndPolarEntry)
     EXPECT_EQ(host->angle, 180.0);
 
     // Polar: radius 2 at 90 degrees is (0, 2).
-    results->doc->m_bPolar = 1;
+    results->doc->SetPolar(1);
     auto polar = Open();
     EXPECT_EQ(polar->GetDlgItemText(IDC_CONTOUR_SECOND_UNIT), "(deg)");
     AddPoint(*polar, "2", "90");
@@ -192,7 +192,7 @@ TEST_F(ContourEditDlgTest, EveryControlShowsItsWholeText)
     // The buttons with their longest captions ("Set Start Point"), the arc
     // angle box with its longest entry, the labels and the unit captions of
     // the widest unit: nothing is cut off, and no control overlaps another.
-    results->doc->m_nUnit = 7;  // micron
+    results->doc->SetLengthUnit(7);  // micron
     auto dlg = Open();
     QComboBox* box = dlg->findChild<QComboBox*>();
     ASSERT_NE(box, nullptr);

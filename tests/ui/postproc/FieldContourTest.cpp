@@ -148,7 +148,7 @@ protected:
     std::vector<std::pair<CResultEdge*, CPointD>> OuterEdges()
     {
         std::vector<std::pair<CResultEdge*, CPointD>> edges;
-        for (int i = 0; i < doc->m_nEdges; ++i) {
+        for (int i = 0; i < doc->EdgeCount(); ++i) {
             CResultEdge* e = doc->EdgeAt(i);
             if (!(e->flags & CResultEdge::Active) || !e->HasNodes() || e->nodeCount < 1)
                 continue;
@@ -383,8 +383,8 @@ TEST_F(FieldContourTest, BlocksPickedMergeAndComeOutAgainAndAHolePicksItsOwner)
 
     // A hole ring of the annulus stands for the annulus: picking it picks its owner.
     CResultBlock* hole = nullptr;
-    for (int i = 0; i < doc->m_nBlocks && !hole; ++i)
-        if (doc->BlockAt(i)->owner && doc->BlockAt(i)->owner != doc->m_pOuterBlock)
+    for (int i = 0; i < doc->BlockCount() && !hole; ++i)
+        if (doc->BlockAt(i)->owner && doc->BlockAt(i)->owner != doc->OuterBlock())
             hole = doc->BlockAt(i);
     ASSERT_NE(hole, nullptr) << "the annulus has a hole record";
     Contour().AddBlockBoundary(*doc, hole);

@@ -108,8 +108,7 @@ TEST(FieldPictureImage, TheHarmonicColourMapShowsThePotentialAtThePhase)
                             {0, 1, [](double x, double y) { return 2 * x * y; }}};
     for (const Phase& phase : phases) {
         SCOPED_TRACE(phase.sine);
-        r.doc->m_dPhaseCos = phase.cosine;
-        r.doc->m_dPhaseSin = phase.sine;
+        r.doc->SetPhase(phase.cosine, phase.sine);
         ImageView view(CRect2f(-1.1f, -1.1f, 1.1f, 1.1f), 451, 451);
         view.picture.plotFlags = PlotFlags::kColorMap;
         view.picture.quantity = 0;
@@ -132,8 +131,7 @@ TEST(FieldPictureImage, TheHarmonicColourMapShowsThePotentialAtThePhase)
             }
         EXPECT_GT(checked, 300);
     }
-    r.doc->m_dPhaseCos = 1;
-    r.doc->m_dPhaseSin = 0;
+    r.doc->SetPhase(1, 0);
 
     const char* grab = std::getenv("VELLUMET_GRAB_DIR");
     if (!grab)

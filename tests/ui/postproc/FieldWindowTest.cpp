@@ -108,7 +108,7 @@ void ExpectDefaults(const FieldView& view)
 {
     const ShowDoc& doc = *view.GetDocument();
     CPictureSettings d = view.picture.settings;
-    SetDefaultRanges(d, doc, doc.m_fMin.data(), doc.m_fMax.data(), view.GetVisibleRect().Width());
+    SetDefaultRanges(d, doc, doc.Minima().data(), doc.Maxima().data(), view.GetVisibleRect().Width());
     EXPECT_EQ(view.picture.settings.grades, 20);
     EXPECT_EQ(view.picture.settings, d);
 }
