@@ -11,6 +11,8 @@
 #include "postproc/core/ResultsFamily.h"
 #include "problem/ProblemTypes.h"
 
+// Electrostatics, magnetostatics, heat transfer and current flow: a value per
+// node, the field vector per sector (and, in electrostatics, the field
 // gradient recovered at loading).
 class CScalarFamily final : public CResultsFamily {
 public:
