@@ -112,6 +112,15 @@ public:
                 return true;
         return false;
     }
+    // The plot flag that switches the first layer of this kind; 0 when the
+    // family draws none.
+    int LayerFlag(PictureLayer::Kind kind) const
+    {
+        for (const PictureLayer& l : PictureLayers())
+            if (l.kind == kind)
+                return l.flag;
+        return 0;
+    }
     // Whether the picture has field lines of quantity 0 (and so a field-line step).
     bool HasFieldLines() const { return DrawsLayer(PictureLayer::FieldLines); }
     // Whether quantity 0 is drawn over the squared radius (axisymmetric flux

@@ -304,7 +304,8 @@ int CValuesItemObject::DefaultAction() { return m_wnd.ActivateItem(m_wnd.current
 
 CValuesWnd::CValuesWnd(FieldView* view)
     : m_pView(view),
-      m_object(*this, view && view->Family() == CResultsFamily::Stress ? IDR_VALUES_STRESS_MENU : IDR_VALUES_MENU)
+      m_object(*this, view && view->GetFamily().DrawsLayer(CResultsFamily::PictureLayer::Tensors) ? IDR_VALUES_STRESS_MENU
+                                                                                                    : IDR_VALUES_MENU)
 {
     setObjectName(QStringLiteral("ValuesWnd"));
     setMinimumWidth(120);
@@ -713,16 +714,14 @@ void CValuesWnd::OnUpdatePlotToggle(fw::CommandUi& ui)
         break;
     case ID_VALUES_VECTOR_PLOT: {
         const int kind = quantity ? ValuesVectorKind(family, key) : -1;
-        const int flag = family == CResultsFamily::Stress     ? PlotFlags::kStressVectors
-                         : family == CResultsFamily::Harmonic ? PlotFlags::kHarmonicVectors
-                                                              : PlotFlags::kScalarVectors;
+        const int flag = ResultsFamilyAt(family).LayerFlag(CResultsFamily::PictureLayer::Vectors);
         enabled = kind >= 0;
         checked = enabled && (flags & flag) && v->picture.vectorKind == kind;
         break;
     }
     case ID_VALUES_EQUILINES: {
-        const int flag = family == CResultsFamily::Harmonic ? PlotFlags::kHarmonicLines : PlotFlags::kScalarEquilines;
-        enabled = quantity && family != CResultsFamily::Stress;
+        const int flag = ResultsFamilyAt(family).LayerFlag(CResultsFamily::PictureLayer::FieldLines);
+        enabled = quantity && flag != 0;
         checked = enabled && (flags & flag);
         break;
     }
@@ -736,7 +735,7 @@ void CValuesWnd::OnUpdatePlotToggle(fw::CommandUi& ui)
     case ID_VALUES_DEFORMED_SHAPE: {
         const int flag = ui.Id() == ID_VALUES_DEFORMED_BOUNDARY ? PlotFlags::kStressDeformedBoundary
                                                                 : PlotFlags::kStressDeformedShape;
-        enabled = quantity && family == CResultsFamily::Stress;
+        enabled = quantity && ResultsFamilyAt(family).DrawsLayer(CResultsFamily::PictureLayer::DeformedShape);
         checked = enabled && (flags & flag);
         break;
     }
@@ -765,13 +764,11 @@ void CValuesWnd::OnPlotToggle(int id)
         sw.quantity = on ? -1 : key;
         break;
     case ID_VALUES_VECTOR_PLOT:
-        sw.mask = family == CResultsFamily::Stress     ? PlotFlags::kStressVectors
-                  : family == CResultsFamily::Harmonic ? PlotFlags::kHarmonicVectors
-                                                       : PlotFlags::kScalarVectors;
+        sw.mask = ResultsFamilyAt(family).LayerFlag(CResultsFamily::PictureLayer::Vectors);
         sw.vectorKind = on ? -1 : ValuesVectorKind(family, key);
         break;
     case ID_VALUES_EQUILINES:
-        sw.mask = family == CResultsFamily::Harmonic ? PlotFlags::kHarmonicLines : PlotFlags::kScalarEquilines;
+        sw.mask = ResultsFamilyAt(family).LayerFlag(CResultsFamily::PictureLayer::FieldLines);
         sw.lines = on ? -1 : 1;
         break;
     case ID_VALUES_TENSOR_PLOT:
