@@ -118,4 +118,8 @@ public:
     int LineStepItemIndex(int problemType) const override { return problemType; }
     // A harmonic window keeps its own colours.
     bool TakesSavedColour() const override { return false; }
+    // The values tree's items of the family (HarmonicFamilyTables.cpp).
+    void AddValuesItems(CValuesTreeBuilder& tree, const ShowDoc& doc) const override;
+    // In every value kind, the vectors 2-4, 5-7 and 13-15 show arrows of kinds 0, 1, 2.
+    int ValuesVectorKind(int slot) const override;
 };

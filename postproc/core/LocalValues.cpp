@@ -173,43 +173,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-class TreeBuilder {
-public:
-    int Add(CValuesItem::Text text, int id, int image, int key, int parent, int polar = 0)
-    {
-        CValuesItem item;
-        item.text = text;
-        item.id = id;
-        item.polar = polar;
-        item.image = image;
-        item.key = key;
-        item.parent = parent;
-        items.push_back(item);
-        return static_cast<int>(items.size()) - 1;
-    }
-    int Group(int caption, int image, int parent = 0)
-    {
-        return Add(CValuesItem::Text::Caption, caption, image, ValuesKey::kHeading, parent);
-    }
-    int Named(int q, int image, int key, int parent) { return Add(CValuesItem::Text::NameAndSymbol, q, image, key, parent); }
-    int Symbol(int q, int image, int key, int parent) { return Add(CValuesItem::Text::Symbol, q, image, key, parent); }
-
-    std::vector<CValuesItem> items;
-};
-
-// The harmonic RMS, peak or momentary group's items of kind k.
-void HarmonicKindItems(TreeBuilder& t, int group, int k)
-{
-    using namespace ValuesImage;
-    t.Named(0, kScalar, MakeValueIndex(0, k), group);
-    const int b = t.Named(2, kVector, MakeValueIndex(2, k), group);
-    t.Symbol(3, kXComponent, MakeValueIndex(3, k), b);
-    t.Symbol(4, kYComponent, MakeValueIndex(4, k), b);
-    const int j = t.Named(8, kFolder, MakeValueIndex(8, k), group);
-    t.Symbol(10, kScalar, MakeValueIndex(10, k), j);
-    t.Symbol(9, kScalar, MakeValueIndex(9, k), j);
-}
-
 std::string LengthUnitText(const ShowDoc& doc)
 {
     return ExpandCoordNames("@m", doc.ModelClass(), doc.IsPolar(), doc.LengthUnit());
@@ -223,73 +186,36 @@ std::string ValueText(const std::string& label, double value, const std::string&
 
 }  // namespace
 
+int CValuesTreeBuilder::Add(CValuesItem::Text text, int id, int image, int key, int parent, int polar)
+{
+    CValuesItem item;
+    item.text = text;
+    item.id = id;
+    item.polar = polar;
+    item.image = image;
+    item.key = key;
+    item.parent = parent;
+    items.push_back(item);
+    return static_cast<int>(items.size()) - 1;
+}
+
+int CValuesTreeBuilder::Group(int caption, int image, int parent)
+{
+    return Add(CValuesItem::Text::Caption, caption, image, ValuesKey::kHeading, parent);
+}
+
 std::vector<CValuesItem> ValuesTreeItems(const ShowDoc& doc)
 {
     using namespace ValuesImage;
     using Text = CValuesItem::Text;
-    TreeBuilder t;
+    CValuesTreeBuilder t;
     t.Add(Text::Caption, IDS_VALUES_ROOT, kProbe, ValuesKey::kHeading, -1);
     const int coordinates = t.Group(IDS_VALUES_COORDINATES, kFolder);
     t.Add(Text::Coordinate, 0, kXComponent, ValuesKey::kX, coordinates);
     t.Add(Text::Coordinate, 1, kYComponent, ValuesKey::kY, coordinates);
     t.Add(Text::Coordinate, 0, kVector, ValuesKey::kRadius, coordinates, 1);
     t.Add(Text::Coordinate, 1, kAngle, ValuesKey::kAngle, coordinates, 1);
-    switch (doc.Family().GetIndex()) {
-    case CResultsFamily::Stress: {
-        const int stresses = t.Group(IDS_VALUES_STRESSES, kStresses);
-        for (int q : {9, 10, 11, 6, 7, 8})
-            t.Symbol(q, kScalar, q, stresses);
-        const int strains = t.Group(IDS_VALUES_STRAINS, kStrains);
-        for (int q = 15; q <= 20; ++q)
-            t.Symbol(q, kScalar, q, strains);
-        const int failure = t.Group(IDS_VALUES_FAILURE, kFailure);
-        for (int q = 1; q <= 5; ++q)
-            t.Symbol(q, kScalar, q, failure);
-        const int d = t.Named(0, kVector, 0, 0);
-        t.Symbol(12, kXComponent, 12, d);
-        t.Symbol(13, kYComponent, 13, d);
-        break;
-    }
-    case CResultsFamily::Harmonic: {
-        HarmonicKindItems(t, t.Group(IDS_VALUES_RMS, kRms), 1);
-        const int average = t.Group(IDS_VALUES_AVERAGE, kAverage);
-        for (int q : {11, 12})
-            t.Named(q, kScalar, MakeValueIndex(q, 1), average);
-        HarmonicKindItems(t, t.Group(IDS_VALUES_PEAK, kPeak), 2);
-        const int momentary = t.Add(Text::Phase, IDS_VALUES_MOMENTARY, kMomentary, ValuesKey::kPhase, 0);
-        HarmonicKindItems(t, momentary, 0);
-        for (int q : {11, 12})
-            t.Named(q, kScalar, MakeValueIndex(q, 0), momentary);
-        const int complex = t.Group(IDS_VALUES_COMPLEX, kComplex);
-        for (int q : {0, 1, 8, 10, 9}) {
-            const int c = t.Named(q, kMagnitude, ValuesKey::kComplex + MakeValueIndex(q, 0), complex);
-            t.Add(Text::Caption, IDS_VALUES_PHASE_LABEL, kAngle, ValuesKey::kComplex, c);
-        }
-        const int scalars = t.Group(IDS_VALUES_SCALAR, kFolder);
-        for (int q : {19, 20})
-            t.Named(q, kScalar, MakeValueIndex(q, 0), scalars);
-        break;
-    }
-    default: {
-        t.Named(0, kScalar, 0, 0);
-        const int field = t.Named(1, kVector, 1, 0);
-        t.Symbol(2, kXComponent, 2, field);
-        t.Symbol(3, kYComponent, 3, field);
-        if (doc.ProblemType() == 0) {
-            const int gradient = t.Group(IDS_VALUES_GRADIENT, kGradient);
-            for (int q = 9; q <= 13; ++q)
-                t.Symbol(q, kScalar, q, gradient);
-        }
-        const int flux = t.Named(4, kVector, 4, 0);
-        t.Symbol(5, kXComponent, 5, flux);
-        t.Symbol(6, kYComponent, 6, flux);
-        // Heat transfer has no energy density.
-        if (doc.ProblemType() != 2 && doc.ProblemType() != 3)
-            t.Named(8, kScalar, 8, 0);
-        t.Named(7, kScalar, 7, 0);
-        break;
-    }
-    }
+    doc.Family().AddValuesItems(t, doc);
     return t.items;
 }
 
@@ -326,7 +252,8 @@ bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x
     texts.resize(items.size());
     double r = 0.0, degrees = 0.0;
     PolarOfPoint(x, y, r, degrees);
-    const bool harmonic = doc.Family().GetIndex() == CResultsFamily::Harmonic;
+    // A key of a family with value kinds is a value index: its unit is its quantity's.
+    const bool valueKinds = doc.Family().HasValueKinds();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const CValuesItem& item = items[i];
         const std::string label = ValuesItemLabel(doc, item);
@@ -380,7 +307,7 @@ bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x
             continue;
         }
         int q = key;
-        if (harmonic) {
+        if (valueKinds) {
             int k = 0;
             SplitValueIndex(key, q, k);
         }
@@ -390,35 +317,21 @@ bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x
     return true;
 }
 
-bool IsQuantityKey(int family, int key)
+bool IsQuantityKey(const CResultsFamily& family, int key) { return key >= 0 && key < family.SlotCount(); }
+
+int ValuesVectorKind(const CResultsFamily& family, int key)
 {
-    const int last = family == CResultsFamily::Stress ? 20 : family == CResultsFamily::Harmonic ? 58 : 13;
-    return key >= 0 && key <= last;
+    return IsQuantityKey(family, key) ? family.ValuesVectorKind(key) : -1;
 }
 
-int ValuesVectorKind(int family, int key)
+int ValuesTensorKind(const CResultsFamily& family, int key)
 {
-    if (!IsQuantityKey(family, key))
-        return -1;
-    switch (family) {
-    case CResultsFamily::Stress: return key == 0 || key == 12 || key == 13 ? 0 : -1;
-    case CResultsFamily::Harmonic: {
-        int q = 0, k = 0;
-        SplitValueIndex(key, q, k);
-        return q >= 2 && q <= 4 ? 0 : q >= 5 && q <= 7 ? 1 : q >= 13 && q <= 15 ? 2 : -1;
-    }
-    default: return key >= 1 && key <= 3 ? 0 : key >= 4 && key <= 6 ? 1 : -1;
-    }
+    return IsQuantityKey(family, key) ? family.ValuesTensorKind(key) : -1;
 }
 
-int ValuesTensorKind(int family, int key)
-{
-    if (family != CResultsFamily::Stress || !IsQuantityKey(family, key))
-        return -1;
-    if ((key >= 1 && key <= 4) || (key >= 6 && key <= 11))
-        return 0;
-    return key >= 15 && key <= 20 ? 1 : -1;
-}
+bool IsQuantityKey(int family, int key) { return IsQuantityKey(ResultsFamilyAt(family), key); }
+int ValuesVectorKind(int family, int key) { return ValuesVectorKind(ResultsFamilyAt(family), key); }
+int ValuesTensorKind(int family, int key) { return ValuesTensorKind(ResultsFamilyAt(family), key); }
 
 void PolarOfPoint(double x, double y, double& r, double& degrees)
 {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class CResultsFamily;
 class ShowDoc;
 
 // Item keys.  Keys -5 and above are value items; 0 to 999 a quantity
@@ -49,6 +50,21 @@ struct CValuesItem {
     int parent = -1;  // index of the parent item; -1 for the root
 };
 
+// Builds a values tree item by item; each Add returns the new item's index,
+// the parent of the items added under it.  The family adds its own items
+// (CResultsFamily::AddValuesItems) after the root and the coordinates.
+class CValuesTreeBuilder {
+public:
+    int Add(CValuesItem::Text text, int id, int image, int key, int parent, int polar = 0);
+    // A heading with a caption string id (item 0, the root, by default).
+    int Group(int caption, int image, int parent = 0);
+    // A value item labelled "name symbol" or by its symbol alone; q is the quantity.
+    int Named(int q, int image, int key, int parent) { return Add(CValuesItem::Text::NameAndSymbol, q, image, key, parent); }
+    int Symbol(int q, int image, int key, int parent) { return Add(CValuesItem::Text::Symbol, q, image, key, parent); }
+
+    std::vector<CValuesItem> items;
+};
+
 // The family's tree in insertion order (each item after its parent); item 0
 // is the root.
 std::vector<CValuesItem> ValuesTreeItems(const ShowDoc& doc);
@@ -65,11 +81,15 @@ bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x
 
 // Value item: a key of -5 or above.
 inline bool IsValueKey(int key) { return key >= ValuesKey::kPhase; }
-// A quantity of the family (colour map, vector and tensor commands):
-// scalar 0-13, stress 0-20, harmonic 0-58.
-bool IsQuantityKey(int family, int key);
+// A quantity of the family (colour map, vector and tensor commands): one of
+// its point slots, scalar 0-13, stress 0-20, harmonic 0-58.
+bool IsQuantityKey(const CResultsFamily& family, int key);
 // The vector kind a key's Vector Plot shows, the tensor kind of its Tensor
 // Plot; -1 when it has none.
+int ValuesVectorKind(const CResultsFamily& family, int key);
+int ValuesTensorKind(const CResultsFamily& family, int key);
+// The same for the family of an index (ResultsFamilyAt).
+bool IsQuantityKey(int family, int key);
 int ValuesVectorKind(int family, int key);
 int ValuesTensorKind(int family, int key);
 

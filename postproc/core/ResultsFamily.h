@@ -27,6 +27,7 @@
 #include "postproc/core/FieldQuantities.h"
 
 class PackedListIterator;
+class CValuesTreeBuilder;
 class ShowDoc;
 struct CBlockProps;
 struct CEvaluation;
@@ -227,6 +228,13 @@ public:
     virtual int LineStepItemIndex(int problemType) const = 0;
     // Whether the saved settings' colour byte sets the window's grey scale.
     virtual bool TakesSavedColour() const = 0;
+    // The family's items of the local-values tree, added under the root
+    // after the coordinates (LocalValues.h).
+    virtual void AddValuesItems(CValuesTreeBuilder& tree, const ShowDoc& doc) const = 0;
+    // The vector kind the arrows show for a quantity slot (a values-tree key
+    // below SlotCount), the tensor kind of its tensor layer; -1 for none.
+    virtual int ValuesVectorKind(int slot) const = 0;
+    virtual int ValuesTensorKind(int slot) const { (void)slot; return -1; }
 
     // Template slots of the application's table.
     int PostprocessingSlot() const { return 7 + GetIndex(); }

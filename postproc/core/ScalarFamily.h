@@ -120,4 +120,8 @@ public:
     bool VectorScaleIsPerLength() const override { return false; }
     int LineStepItemIndex(int) const override { return 0; }
     bool TakesSavedColour() const override { return true; }
+    // The values tree's items of the family (ScalarFamilyTables.cpp).
+    void AddValuesItems(CValuesTreeBuilder& tree, const ShowDoc& doc) const override;
+    // The field vector 1-3 shows arrows of kind 0, the flux vector 4-6 of kind 1.
+    int ValuesVectorKind(int slot) const override;
 };

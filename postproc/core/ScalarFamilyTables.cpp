@@ -1,6 +1,10 @@
-// The scalar family's table columns, X-Y plot curve groups and Curves dialogs.
+// The scalar family's table columns, X-Y plot curve groups and Curves
+// dialogs, and its local-values tree.
+#include "postproc/core/LocalValues.h"
 #include "postproc/core/ScalarFamily.h"
+#include "postproc/core/ShowDoc.h"
 #include "postproc/core/TableColumns.h"
+#include "resources/ids/ValuesIds.h"
 #include "resources/ids/XYPlotIds.h"
 
 namespace {
@@ -58,4 +62,30 @@ int CScalarFamily::PlotCurvesDialogId(int problemType) const
     case ProblemCurrentFlow: return IDD_XY_CURVES_CF;
     default: return IDD_XY_CURVES_ES;
     }
+}
+
+void CScalarFamily::AddValuesItems(CValuesTreeBuilder& t, const ShowDoc& doc) const
+{
+    using namespace ValuesImage;
+    t.Named(0, kScalar, 0, 0);
+    const int field = t.Named(1, kVector, 1, 0);
+    t.Symbol(2, kXComponent, 2, field);
+    t.Symbol(3, kYComponent, 3, field);
+    if (doc.ProblemType() == ProblemElectrostatics) {
+        const int gradient = t.Group(IDS_VALUES_GRADIENT, kGradient);
+        for (int q = 9; q <= 13; ++q)
+            t.Symbol(q, kScalar, q, gradient);
+    }
+    const int flux = t.Named(4, kVector, 4, 0);
+    t.Symbol(5, kXComponent, 5, flux);
+    t.Symbol(6, kYComponent, 6, flux);
+    // Heat transfer has no energy density.
+    if (doc.ProblemType() != ProblemHeatTransfer && doc.ProblemType() != ProblemHeatDynamics)
+        t.Named(8, kScalar, 8, 0);
+    t.Named(7, kScalar, 7, 0);
+}
+
+int CScalarFamily::ValuesVectorKind(int slot) const
+{
+    return slot >= 1 && slot <= 3 ? 0 : slot >= 4 && slot <= 6 ? 1 : -1;
 }

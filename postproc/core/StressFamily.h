@@ -109,4 +109,10 @@ public:
     bool VectorScaleIsPerLength() const override { return true; }
     int LineStepItemIndex(int) const override { return 0; }
     bool TakesSavedColour() const override { return true; }
+    // The values tree's items of the family (StressFamilyTables.cpp).
+    void AddValuesItems(CValuesTreeBuilder& tree, const ShowDoc& doc) const override;
+    // The displacement and its components (0, 12, 13) show its arrows.
+    int ValuesVectorKind(int slot) const override;
+    // The stresses (1-4, 6-11) show the stress tensor, the strains (15-20) the strain tensor.
+    int ValuesTensorKind(int slot) const override;
 };

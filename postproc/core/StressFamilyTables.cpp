@@ -1,6 +1,9 @@
-// The stress family's table columns, X-Y plot curve groups and Curves dialog.
+// The stress family's table columns, X-Y plot curve groups and Curves
+// dialog, and its local-values tree.
+#include "postproc/core/LocalValues.h"
 #include "postproc/core/StressFamily.h"
 #include "postproc/core/TableColumns.h"
+#include "resources/ids/ValuesIds.h"
 #include "resources/ids/XYPlotIds.h"
 
 namespace {
@@ -22,3 +25,29 @@ const std::vector<int>& CStressFamily::TableColumnOrder() const
 const int* const* CStressFamily::PlotGroupTable(int) const { return groups; }
 
 int CStressFamily::PlotCurvesDialogId(int) const { return IDD_XY_CURVES_STRESS; }
+
+void CStressFamily::AddValuesItems(CValuesTreeBuilder& t, const ShowDoc&) const
+{
+    using namespace ValuesImage;
+    const int stresses = t.Group(IDS_VALUES_STRESSES, kStresses);
+    for (int q : {9, 10, 11, 6, 7, 8})
+        t.Symbol(q, kScalar, q, stresses);
+    const int strains = t.Group(IDS_VALUES_STRAINS, kStrains);
+    for (int q = 15; q <= 20; ++q)
+        t.Symbol(q, kScalar, q, strains);
+    const int failure = t.Group(IDS_VALUES_FAILURE, kFailure);
+    for (int q = 1; q <= 5; ++q)
+        t.Symbol(q, kScalar, q, failure);
+    const int d = t.Named(0, kVector, 0, 0);
+    t.Symbol(12, kXComponent, 12, d);
+    t.Symbol(13, kYComponent, 13, d);
+}
+
+int CStressFamily::ValuesVectorKind(int slot) const { return slot == 0 || slot == 12 || slot == 13 ? 0 : -1; }
+
+int CStressFamily::ValuesTensorKind(int slot) const
+{
+    if ((slot >= 1 && slot <= 4) || (slot >= 6 && slot <= 11))
+        return 0;
+    return slot >= 15 && slot <= 20 ? 1 : -1;
+}

@@ -74,8 +74,6 @@ ShowDoc* FieldView::GetDocument() const { return dynamic_cast<ShowDoc*>(fw::View
 
 FieldFrame* FieldView::Frame() const { return dynamic_cast<FieldFrame*>(GetParentFrame()); }
 
-int FieldView::Family() const { return GetFamily().GetIndex(); }
-
 const CResultsFamily& FieldView::GetFamily() const
 {
     const ShowDoc* doc = GetDocument();

@@ -43,8 +43,6 @@ public:
 
     ShowDoc* GetDocument() const;
     FieldFrame* Frame() const;
-    // The family index (CResultsFamily::Index); scalar without a document.
-    int Family() const;
     // The document's family (scalar without a document).
     const CResultsFamily& GetFamily() const;
 

@@ -370,10 +370,10 @@ ShowDoc* CValuesWnd::Document() const
     return v ? v->GetDocument() : nullptr;
 }
 
-int CValuesWnd::Family() const
+const CResultsFamily& CValuesWnd::Family() const
 {
-    const ShowDoc* doc = Document();
-    return doc ? doc->Family().GetIndex() : CResultsFamily::Scalar;
+    const FieldView* v = View();
+    return v ? v->GetFamily() : ScalarResultsFamily();
 }
 
 void CValuesWnd::OnInitialUpdate()
@@ -702,7 +702,7 @@ void CValuesWnd::OnUpdatePlotToggle(fw::CommandUi& ui)
     QTreeWidgetItem* item = currentItem();
     const int i = IndexOf(item);
     const int key = KeyOf(item);
-    const int family = Family();
+    const CResultsFamily& family = Family();
     const bool quantity = v && i >= 0 && IsQuantityKey(family, key) &&
                           m_items[static_cast<std::size_t>(i)].text != CValuesItem::Text::Caption;
     const int flags = v ? v->picture.plotFlags : 0;
@@ -714,13 +714,13 @@ void CValuesWnd::OnUpdatePlotToggle(fw::CommandUi& ui)
         break;
     case ID_VALUES_VECTOR_PLOT: {
         const int kind = quantity ? ValuesVectorKind(family, key) : -1;
-        const int flag = ResultsFamilyAt(family).LayerFlag(CResultsFamily::PictureLayer::Vectors);
+        const int flag = family.LayerFlag(CResultsFamily::PictureLayer::Vectors);
         enabled = kind >= 0;
         checked = enabled && (flags & flag) && v->picture.vectorKind == kind;
         break;
     }
     case ID_VALUES_EQUILINES: {
-        const int flag = ResultsFamilyAt(family).LayerFlag(CResultsFamily::PictureLayer::FieldLines);
+        const int flag = family.LayerFlag(CResultsFamily::PictureLayer::FieldLines);
         enabled = quantity && flag != 0;
         checked = enabled && (flags & flag);
         break;
@@ -735,7 +735,7 @@ void CValuesWnd::OnUpdatePlotToggle(fw::CommandUi& ui)
     case ID_VALUES_DEFORMED_SHAPE: {
         const int flag = ui.Id() == ID_VALUES_DEFORMED_BOUNDARY ? PlotFlags::kStressDeformedBoundary
                                                                 : PlotFlags::kStressDeformedShape;
-        enabled = quantity && ResultsFamilyAt(family).DrawsLayer(CResultsFamily::PictureLayer::DeformedShape);
+        enabled = quantity && family.DrawsLayer(CResultsFamily::PictureLayer::DeformedShape);
         checked = enabled && (flags & flag);
         break;
     }
@@ -756,7 +756,7 @@ void CValuesWnd::OnPlotToggle(int id)
         return;
     const bool on = state.State().check != 0;
     const int key = KeyOf(currentItem());
-    const int family = Family();
+    const CResultsFamily& family = Family();
     CPictureSwitch sw;
     switch (id) {
     case ID_VALUES_COLOR_PLOT:
@@ -764,11 +764,11 @@ void CValuesWnd::OnPlotToggle(int id)
         sw.quantity = on ? -1 : key;
         break;
     case ID_VALUES_VECTOR_PLOT:
-        sw.mask = ResultsFamilyAt(family).LayerFlag(CResultsFamily::PictureLayer::Vectors);
+        sw.mask = family.LayerFlag(CResultsFamily::PictureLayer::Vectors);
         sw.vectorKind = on ? -1 : ValuesVectorKind(family, key);
         break;
     case ID_VALUES_EQUILINES:
-        sw.mask = ResultsFamilyAt(family).LayerFlag(CResultsFamily::PictureLayer::FieldLines);
+        sw.mask = family.LayerFlag(CResultsFamily::PictureLayer::FieldLines);
         sw.lines = on ? -1 : 1;
         break;
     case ID_VALUES_TENSOR_PLOT:

@@ -28,6 +28,7 @@
 #include "foundation/ui/TreeViewEx.h"
 #include "postproc/core/LocalValues.h"
 
+class CResultsFamily;
 class FieldView;
 class ShowDoc;
 
@@ -131,7 +132,8 @@ private:
         std::string text;
     };
     ShowDoc* Document() const;
-    int Family() const;
+    // The document's family (scalar without a view or document).
+    const CResultsFamily& Family() const;
     int IndexOf(const QTreeWidgetItem* item) const;
     void SetTexts(const std::vector<std::string>& texts);
     void OnExpansion(QTreeWidgetItem* item, bool expanded);

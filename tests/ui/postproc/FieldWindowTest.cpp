@@ -363,11 +363,11 @@ TEST_F(FieldWindowTest, StressAndHarmonicDialogsBindTheirOwnScales)
         auto dialog = std::make_unique<CFieldViewDlg>(*view);
         CFieldViewDlg& dlg = *dialog;
         ASSERT_TRUE(dlg.Create());
-        if (view->Family() == CResultsFamily::Harmonic) {
+        if (view->GetFamily().GetIndex() == CResultsFamily::Harmonic) {
             EXPECT_FALSE(dlg.GetDlgItem(1110)->isEnabled());
         }
         ASSERT_TRUE(dialogtest::Activate(dlg));
-        if (view->Family() == CResultsFamily::Stress) {
+        if (view->GetFamily().GetIndex() == CResultsFamily::Stress) {
             EXPECT_EQ(dlg.IsDlgButtonChecked(1136), 1);
             EXPECT_EQ(dlg.IsDlgButtonChecked(35023), 1);  // von Mises is a failure criterion
             // The strain tensor's scale when its radio is chosen.
@@ -381,7 +381,7 @@ TEST_F(FieldWindowTest, StressAndHarmonicDialogsBindTheirOwnScales)
             dialogtest::Click(dlg.GetDlgItem(1113));      // peak
             EXPECT_EQ(dlg.m_nQuantity, MakeValueIndex(8, 2));
         }
-        Grab(&dlg, view->Family() == CResultsFamily::Stress ? "field-view-stress" : "field-view-harmonic");
+        Grab(&dlg, view->GetFamily().GetIndex() == CResultsFamily::Stress ? "field-view-stress" : "field-view-harmonic");
         dlg.OnCancel();
         dialog.reset();
         view->Frame()->DestroyFrame();
