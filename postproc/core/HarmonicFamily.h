@@ -118,4 +118,12 @@ public:
     int LineStepItemIndex(int problemType) const override { return problemType; }
     // A harmonic window keeps its own colours.
     bool TakesSavedColour() const override { return false; }
+
+    // --- opening the results: block records, links and file parts ---
+    // The source of a conductor without a given total current.
+    void FinishBlockProps(CBlockProps& props, const ShowDoc& doc) const override;
+    // A source makes HasSource, a conductivity Conducting.
+    std::uint16_t BlockFlags(const CBlockProps& props) const override;
+    // The sources of the conductors with a given total current.
+    void ReadLeadingValues(std::vector<CBlockProps>& props, const std::function<float()>& next) const override;
 };

@@ -120,4 +120,14 @@ public:
     bool VectorScaleIsPerLength() const override { return false; }
     int LineStepItemIndex(int) const override { return 0; }
     bool TakesSavedColour() const override { return true; }
+
+    // --- opening the results: block records, links and file parts ---
+    // Electrostatics 0, magnetostatics 1, heat transfer 2, current flow 3.
+    int ProblemCode(int problemType) const override;
+    // Axisymmetric magnetostatics.
+    bool IsAxisymmetricMS(int problemType, int modelClass) const override;
+    // A source makes HasSource.
+    std::uint16_t BlockFlags(const CBlockProps& props) const override;
+    // Electrostatics recovers the field gradient.
+    bool RecoversGradients(int problemType) const override;
 };

@@ -109,4 +109,12 @@ public:
     bool VectorScaleIsPerLength() const override { return true; }
     int LineStepItemIndex(int) const override { return 0; }
     bool TakesSavedColour() const override { return true; }
+
+    // --- opening the results: block records, links and file parts ---
+    // The elastic coefficients of a record with elasticity.
+    void FinishBlockProps(CBlockProps& props, const ShowDoc& doc) const override;
+    // Heat transfer gives the temperatures.
+    int LinkedResultsType() const override { return ProblemHeatTransfer; }
+    // A heat conductor of the linked problem makes Thermal.
+    std::uint16_t BlockFlags(const CBlockProps& props) const override;
 };
