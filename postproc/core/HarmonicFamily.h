@@ -122,4 +122,12 @@ public:
     void AddValuesItems(CValuesTreeBuilder& tree, const ShowDoc& doc) const override;
     // In every value kind, the vectors 2-4, 5-7 and 13-15 show arrows of kinds 0, 1, 2.
     int ValuesVectorKind(int slot) const override;
+
+    // --- opening the results: block records, links and file parts ---
+    // The source of a conductor without a given total current.
+    void FinishBlockProps(CBlockProps& props, const ShowDoc& doc) const override;
+    // A source makes HasSource, a conductivity Conducting.
+    std::uint16_t BlockFlags(const CBlockProps& props) const override;
+    // The sources of the conductors with a given total current.
+    void ReadLeadingValues(std::vector<CBlockProps>& props, const std::function<float()>& next) const override;
 };

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "postproc/core/FieldQuantities.h"
@@ -240,6 +241,41 @@ public:
     int PostprocessingSlot() const { return 7 + GetIndex(); }
     int PlotSlot() const { return 10 + GetIndex(); }
     int TableSlot() const { return 13 + GetIndex(); }
+
+    // --- opening the results: block records, links and file parts ---
+    // The problem code the document keeps for the default picture (scalar:
+    // 0 electrostatics, 1 magnetostatics, 2 heat transfer, 3 current flow);
+    // 2 in the families that read none.
+    virtual int ProblemCode(int problemType) const { (void)problemType; return 2; }
+    // Whether quantity 0 is the flux function of axisymmetric magnetostatics
+    // (2 pi r A, drawn over the squared radius).
+    virtual bool IsAxisymmetricMS(int problemType, int modelClass) const
+    {
+        (void)problemType;
+        (void)modelClass;
+        return false;
+    }
+    // Completes a block's property record once all its label's items are taken.
+    virtual void FinishBlockProps(CBlockProps& props, const ShowDoc& doc) const
+    {
+        (void)props;
+        (void)doc;
+    }
+    // The problem type of the linked problem whose results give the node
+    // floats the results body lacks; -1 when the family links none.
+    virtual int LinkedResultsType() const { return -1; }
+    // The block flags (CResultBlock) besides Active that a property record gives.
+    virtual std::uint16_t BlockFlags(const CBlockProps& props) const = 0;
+    // Whether the field gradient is recovered at the nodes while the results
+    // are read.
+    virtual bool RecoversGradients(int problemType) const { (void)problemType; return false; }
+    // Reads the values the results body holds ahead of its nodes into the
+    // property records, one float per call of `next`.
+    virtual void ReadLeadingValues(std::vector<CBlockProps>& props, const std::function<float()>& next) const
+    {
+        (void)props;
+        (void)next;
+    }
 };
 
 const CResultsFamily& ScalarResultsFamily();

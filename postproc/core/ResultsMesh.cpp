@@ -179,25 +179,8 @@ void ShowDoc::ResolveLabels()
         CBlockProps& props = m_pBlockProps[static_cast<std::size_t>(k++)];
         for (PackedListIterator it(*item); it; it.Next())
             m_family.TakeBlockItem(m_nProblemType, it, props);
-        if (m_family.GetIndex() == CResultsFamily::Stress && (props.flags & CBlockProps::SaElastic))
-            ComputeMaterialCoefficients(props);
+        m_family.FinishBlockProps(props, *this);
     }
-
-    // Harmonic sources: a conductor without a given total current carries its
-    // conductivity times the given value (over 2 pi in an axisymmetric
-    // problem); the results file gives the sources of the others.
-    if (m_family.GetIndex() == CResultsFamily::Harmonic)
-        for (CBlockProps& p : m_pBlockProps)
-            if (!(p.flags & CBlockProps::HeTotalCurrent) && p.conductivity != 0.0f) {
-                double re = static_cast<double>(p.sourceRe) * p.conductivity;
-                double im = static_cast<double>(p.sourceIm) * p.conductivity;
-                if (m_bAxisymmetric) {
-                    re *= 0.15915494309189535;
-                    im *= 0.15915494309189535;
-                }
-                p.sourceRe = static_cast<float>(re);
-                p.sourceIm = static_cast<float>(im);
-            }
 }
 
 void ShowDoc::ResolveTemperatureLink()
@@ -212,11 +195,12 @@ void ShowDoc::ResolveTemperatureLink()
     }
     if (!m_pProblem)
         return;
-    // The first linked heat-transfer problem gives the temperatures.
+    // The first linked problem of the family's linked type (heat transfer)
+    // gives the temperatures.
     CProblemDoc* heat = nullptr;
     for (int i = 0; i < m_pProblem->m_nLinks && i < kMaxLinks; ++i) {
         CProblemDoc* linked = m_pProblem->OpenLinkedProblem(i);
-        if (linked && linked->m_nType == ProblemHeatTransfer) {
+        if (linked && linked->m_nType == m_family.LinkedResultsType()) {
             heat = linked;
             break;
         }
@@ -255,7 +239,6 @@ void ShowDoc::MarkHeatConductors(const CProblemDoc* heat)
 
 void ShowDoc::SetLabelFlags()
 {
-    const int family = m_family.GetIndex();
     // 1. Blocks: the property record of the label; material makes a block active.
     for (int i = 0; i < m_nBlocks; ++i) {
         CResultBlock& block = *BlockAt(i);
@@ -268,16 +251,7 @@ void ShowDoc::SetLabelFlags()
             const CBlockProps& p = *block.props;
             if (p.flags & 1)
                 block.flags |= CResultBlock::Active;
-            if (family == CResultsFamily::Scalar && (p.flags & CBlockProps::ScSource))
-                block.flags |= CResultBlock::HasSource;
-            if (family == CResultsFamily::Stress && (p.flags & CBlockProps::SaHeatConductor))
-                block.flags |= CResultBlock::Thermal;
-            if (family == CResultsFamily::Harmonic) {
-                if ((p.flags & CBlockProps::HeTotalCurrent) || p.sourceRe != 0.0f || p.sourceIm != 0.0f)
-                    block.flags |= CResultBlock::HasSource;
-                if (p.conductivity != 0.0f)
-                    block.flags |= CResultBlock::Conducting;
-            }
+            block.flags |= m_family.BlockFlags(p);
         }
         // An active block with a boundary is a hole of its owner: pushed at
         // the head of the owner's hole list.
@@ -290,7 +264,8 @@ void ShowDoc::SetLabelFlags()
         block.flags &= static_cast<std::uint16_t>(~0x0360);
     }
 
-    // 2. Edges.
+    // 2. Edges.  Only a family with a temperature link marks thermal blocks,
+    //    so only its edges and vertices become thermal.
     for (int i = 0; i < m_nEdges; ++i) {
         CResultEdge& edge = *EdgeAt(i);
         const CResultBlock* a = edge.side[0].block;
@@ -302,7 +277,7 @@ void ShowDoc::SetLabelFlags()
             edge.flags |= CResultEdge::Active;
         if (activeA && activeB && (edge.label >= 0 || differ))
             edge.flags |= CResultEdge::Interface;
-        if (family == CResultsFamily::Stress && (IsThermal(a) || IsThermal(b)))
+        if (IsThermal(a) || IsThermal(b))
             edge.flags |= CResultEdge::Thermal;
         if ((activeA || activeB) && (activeA != activeB || edge.label >= 0 || differ))
             edge.flags |= CResultEdge::BoundaryLine;
@@ -334,14 +309,13 @@ void ShowDoc::SetLabelFlags()
         if (interfaces + inactive > 1)
             v.flags |= CResultVertex::SeveralSectors;
     }
-    if (family == CResultsFamily::Stress)
-        for (int i = 0; i < m_nEdges; ++i) {
-            CResultEdge& edge = *EdgeAt(i);
-            if (edge.flags & CResultEdge::Thermal) {
-                edge.StartVertex()->flags |= CResultVertex::EndsThermalEdge;
-                edge.EndVertex()->flags |= CResultVertex::EndsThermalEdge;
-            }
+    for (int i = 0; i < m_nEdges; ++i) {
+        CResultEdge& edge = *EdgeAt(i);
+        if (edge.flags & CResultEdge::Thermal) {
+            edge.StartVertex()->flags |= CResultVertex::EndsThermalEdge;
+            edge.EndVertex()->flags |= CResultVertex::EndsThermalEdge;
         }
+    }
 }
 
 void ShowDoc::ClearInactiveLabels()

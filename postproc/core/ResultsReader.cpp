@@ -121,12 +121,12 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
     const int sectorFile = m_family.FileSectorFloats();
     const int sectorFloats = m_family.SectorFloats();
     const bool lengths = m_family.NodeFloatsAreLengths();
-    const bool stress = m_family.GetIndex() == CResultsFamily::Stress;
-    const bool electrostatics = m_family.GetIndex() == CResultsFamily::Scalar && m_nProblemType == ProblemElectrostatics;
+    const bool gradients = m_family.RecoversGradients(m_nProblemType);
     const float upm = static_cast<float>(m_dUnitsPerMetre);
     const int sideCount = 2 * m_nEdges;
 
-    // 1-2. The results file, and the linked heat-transfer results.
+    // 1-2. The results file, and the linked heat-transfer results: they give
+    //      the node float the results body lacks, the temperature.
     // The files, or the bytes given instead (OpenFromBytes).
     auto open = [&](const std::string& path, std::optional<std::vector<std::uint8_t>>& bytes) {
         if (bytes)
@@ -135,7 +135,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
     };
     CBodyReader results(open(ResultsPathOf(m_pProblem ? m_pProblem->GetPathName() : GetPathName()), m_resultsBytes));
     std::optional<CBodyReader> heat;
-    if (stress && m_bTemperatureLink)
+    if (m_family.LinkedResultsType() >= 0 && m_bTemperatureLink)
         heat.emplace(open(m_heatResultsPath, m_heatBytes));
     const bool link = heat.has_value();
     auto heatInterface = [&](const CResultEdge& e) {
@@ -151,13 +151,9 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
                 f[i] *= upm;
     };
 
-    // Harmonic: the sources of the conductors with a given total current.
-    if (m_family.GetIndex() == CResultsFamily::Harmonic)
-        for (CBlockProps& p : m_pBlockProps)
-            if (p.flags & CBlockProps::HeTotalCurrent) {
-                p.sourceRe = results.F32();
-                p.sourceIm = results.F32();
-            }
+    // 3. The values ahead of the nodes (harmonic: the sources of the
+    //    conductors with a given total current).
+    m_family.ReadLeadingValues(m_pBlockProps, [&results] { return results.F32(); });
 
     // 4. Vertices.
     for (CResultVertex& v : m_pVertices) {
@@ -171,7 +167,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
         for (CResultVertex& v : m_pVertices) {
             if (!(v.flags & CResultVertex::EndsThermalEdge))
                 continue;
-            v.f[2] = heat->F32();
+            v.f[fileNode] = heat->F32();
             heat->Skip(8 * static_cast<std::uint64_t>(HeatRecordsAtVertex(v, m_edgeHasLabel, &m_pEdges[0])));
         }
 
@@ -210,7 +206,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
             else
                 std::memcpy(node.second, node.f + k, sizeof(node.second));
             if (thermal) {
-                node.f[2] = heat->F32();
+                node.f[fileNode] = heat->F32();
                 heat->Skip(heatInterface(edge) ? 16 : 8);
             }
         }
@@ -229,7 +225,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
 
     // 8. Blocks.
     std::unique_ptr<GradientWork> work;
-    if (electrostatics)
+    if (gradients)
         work = MakeGradientWork(*this);
     for (int i = 0; i < m_nBlocks; ++i) {
         CResultBlock& block = *BlockAt(i);
@@ -266,7 +262,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
             readNode(node.f);
             results.Floats(node.f + k, sectorFile);
             if (link && IsThermal(&block)) {
-                node.f[2] = heat->F32();
+                node.f[fileNode] = heat->F32();
                 heat->Skip(8);
             }
         }
@@ -280,7 +276,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
             ComputeBlockRanges(block);
     }
 
-    // 9. Electrostatics: the gradients at vertices and shared edge nodes.
+    // 9. The recovered gradients at vertices and shared edge nodes.
     if (work) {
         RecoverVertexGradients(*work);
         work.reset();

@@ -124,4 +124,14 @@ public:
     void AddValuesItems(CValuesTreeBuilder& tree, const ShowDoc& doc) const override;
     // The field vector 1-3 shows arrows of kind 0, the flux vector 4-6 of kind 1.
     int ValuesVectorKind(int slot) const override;
+
+    // --- opening the results: block records, links and file parts ---
+    // Electrostatics 0, magnetostatics 1, heat transfer 2, current flow 3.
+    int ProblemCode(int problemType) const override;
+    // Axisymmetric magnetostatics.
+    bool IsAxisymmetricMS(int problemType, int modelClass) const override;
+    // A source makes HasSource.
+    std::uint16_t BlockFlags(const CBlockProps& props) const override;
+    // Electrostatics recovers the field gradient.
+    bool RecoversGradients(int problemType) const override;
 };

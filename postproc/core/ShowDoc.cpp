@@ -107,8 +107,8 @@ void ShowDoc::TakeProblemSettings(int type, int modelClass, int unit, int flags,
     m_nUnit = IsValidLengthUnit(unit) ? unit : UnitMetres;
     m_bPolar = (flags & FlagPolar) ? 1 : 0;
     m_dUnitsPerMetre = ::UnitsPerMetre(m_nUnit);
-    m_nFamilyCode = type == ProblemElectrostatics ? 0 : type == ProblemMagnetostatics ? 1 : type == ProblemCurrentFlow ? 3 : 2;
-    m_bAxisymmetricMS = (type == ProblemMagnetostatics && modelClass == ClassAxisymmetric) ? 1 : 0;
+    m_nFamilyCode = m_family.ProblemCode(type);
+    m_bAxisymmetricMS = m_family.IsAxisymmetricMS(type, modelClass) ? 1 : 0;
     m_bAxisymmetric = modelClass == ClassAxisymmetric ? 1 : 0;
     m_bPlaneStrain = (flags & FlagPlaneStrain) ? 1 : 0;
     m_dFrequency = static_cast<double>(frequency);
@@ -134,7 +134,7 @@ void ShowDoc::ReadAll(fw::ArchiveReader& model)
 {
     LoadMesh(model);
     ResolveLabels();
-    if (m_family.GetIndex() == CResultsFamily::Stress)
+    if (m_family.LinkedResultsType() >= 0)
         ResolveTemperatureLink();
     SetLabelFlags();
     ClearInactiveLabels();

@@ -115,4 +115,12 @@ public:
     int ValuesVectorKind(int slot) const override;
     // The stresses (1-4, 6-11) show the stress tensor, the strains (15-20) the strain tensor.
     int ValuesTensorKind(int slot) const override;
+
+    // --- opening the results: block records, links and file parts ---
+    // The elastic coefficients of a record with elasticity.
+    void FinishBlockProps(CBlockProps& props, const ShowDoc& doc) const override;
+    // Heat transfer gives the temperatures.
+    int LinkedResultsType() const override { return ProblemHeatTransfer; }
+    // A heat conductor of the linked problem makes Thermal.
+    std::uint16_t BlockFlags(const CBlockProps& props) const override;
 };
