@@ -122,6 +122,9 @@ public:
     void AddValuesItems(CValuesTreeBuilder& tree, const ShowDoc& doc) const override;
     // In every value kind, the vectors 2-4, 5-7 and 13-15 show arrows of kinds 0, 1, 2.
     int ValuesVectorKind(int slot) const override;
+    // The potential, the voltage and the total, source and eddy current densities.
+    CComplex ComplexValue(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node,
+                          int quantity) const override;
 
     // --- opening the results: block records, links and file parts ---
     // The source of a conductor without a given total current.

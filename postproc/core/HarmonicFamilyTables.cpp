@@ -3,6 +3,7 @@
 #include "postproc/core/FieldQuantities.h"
 #include "postproc/core/HarmonicFamily.h"
 #include "postproc/core/LocalValues.h"
+#include "postproc/core/ShowDoc.h"
 #include "postproc/core/TableColumns.h"
 #include "resources/ids/ValuesIds.h"
 #include "resources/ids/XYPlotIds.h"
@@ -69,4 +70,16 @@ int CHarmonicFamily::ValuesVectorKind(int slot) const
     int q = 0, k = 0;
     SplitValueIndex(slot, q, k);
     return q >= 2 && q <= 4 ? 0 : q >= 5 && q <= 7 ? 1 : q >= 13 && q <= 15 ? 2 : -1;
+}
+
+CComplex CHarmonicFamily::ComplexValue(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node,
+                                       int quantity) const
+{
+    switch (quantity) {
+    case 0: return CComplex(node.f[0], node.f[1]);
+    case 1: return doc.GetVoltage(ev);
+    case 8: return doc.GetTotalCurrentDensity(ev, node);
+    case 9: return doc.GetSourceCurrentDensity(ev, node);
+    default: return doc.GetEddyCurrentDensity(ev, node);
+    }
 }

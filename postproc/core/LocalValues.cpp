@@ -287,14 +287,7 @@ bool ValuesTextsAt(ShowDoc& doc, const std::vector<CValuesItem>& items, double x
                 continue;
             int q = 0, k = 0;
             SplitValueIndex(key - ValuesKey::kComplex, q, k);
-            CComplex z;
-            switch (q) {
-            case 0: z = CComplex(point.node.f[0], point.node.f[1]); break;
-            case 1: z = doc.GetVoltage(ev); break;
-            case 8: z = doc.GetTotalCurrentDensity(ev, point.node); break;
-            case 9: z = doc.GetSourceCurrentDensity(ev, point.node); break;
-            default: z = doc.GetEddyCurrentDensity(ev, point.node); break;
-            }
+            const CComplex z = doc.Family().ComplexValue(doc, ev, point.node, q);
             double magnitude = 0.0, phase = 0.0;
             if (z.re != 0.0 || z.im != 0.0) {
                 magnitude = std::sqrt(z.re * z.re + z.im * z.im);

@@ -236,6 +236,15 @@ public:
     // below SlotCount), the tensor kind of its tensor layer; -1 for none.
     virtual int ValuesVectorKind(int slot) const = 0;
     virtual int ValuesTensorKind(int slot) const { (void)slot; return -1; }
+    // The complex value of a quantity that the values tree shows as
+    // magnitude and phase (its complex items), at a node of the evaluation's
+    // block; zero in a family without complex items.
+    virtual CComplex ComplexValue(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& node,
+                                  int quantity) const
+    {
+        (void)doc, (void)ev, (void)node, (void)quantity;
+        return {};
+    }
 
     // Template slots of the application's table.
     int PostprocessingSlot() const { return 7 + GetIndex(); }
