@@ -34,7 +34,7 @@ int main(int argc, char** argv)
 
         CExportSettings s;
         const CRect2f e = doc.GetExtent();
-        SetUpExportSettings(s, e, results->family.GetIndex(), results->settings.m_nType, pbm);
+        SetUpExportSettings(s, e, results->family, results->settings.m_nType, pbm);
         s.m_dStepX = (static_cast<double>(e.x1) - e.x0) / (n - 1);
         s.m_dStepY = (static_cast<double>(e.y1) - e.y0) / (n - 1);
         s.m_nMask = 0x1;

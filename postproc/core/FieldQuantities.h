@@ -4,8 +4,7 @@
 // and the stress helpers that work on numbers alone.
 //
 // The families' kernels (GetQuantities and its siblings) live in
-// ScalarFamilyQuantities.cpp, StressFamilyQuantities.cpp and
-// HarmonicFamilyQuantities.cpp; the record is returned to the caller, so a
+// ScalarFamily.cpp, StressFamily.cpp and HarmonicFamily.cpp; the record is returned to the caller, so a
 // nested evaluation (a redraw while a loop polls for Esc) never overwrites a
 // record still in use.
 #pragma once

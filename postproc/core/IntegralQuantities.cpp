@@ -2,7 +2,7 @@
 // walk (IntegralContourWalk.cpp) or over the region walk
 // (IntegralRegionWalk.cpp), then finished by the family into SI units.
 // The integrands and the finishing are methods of the family object
-// (<Family>FamilyIntegrals.cpp).
+// (<Family>Family.cpp).
 #include "postproc/core/IntegralQuantities.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The small pieces the families' integrands share: plane vectors of
 // doubles, the doubled signed area of a triangle of node records, and the
 // sum over a triangle's three corner pairs.  Included by the integral
-// kernels only (<Family>FamilyIntegrals.cpp and the region walk).
+// kernels only (the family files and the region walk).
 #pragma once
 
 #include "foundation/Geometry.h"

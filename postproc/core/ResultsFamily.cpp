@@ -1,10 +1,19 @@
 #include "postproc/core/ResultsFamily.h"
 
 #include <algorithm>
+#include <array>
 
-#include "postproc/core/HarmonicFamily.h"
-#include "postproc/core/ScalarFamily.h"
-#include "postproc/core/StressFamily.h"
+namespace {
+
+// The registered families, in the order of their indices (GetIndex).
+const std::array<const CResultsFamily*, 3>& Families()
+{
+    static const std::array<const CResultsFamily*, 3> families = {&ScalarResultsFamily(), &StressResultsFamily(),
+                                                                 &HarmonicResultsFamily()};
+    return families;
+}
+
+}  // namespace
 
 bool CResultsFamily::Serves(int problemType) const
 {
@@ -12,27 +21,9 @@ bool CResultsFamily::Serves(int problemType) const
     return std::find(types.begin(), types.end(), problemType) != types.end();
 }
 
-const CResultsFamily& ScalarResultsFamily()
-{
-    static const CScalarFamily family;
-    return family;
-}
-
-const CResultsFamily& StressResultsFamily()
-{
-    static const CStressFamily family;
-    return family;
-}
-
-const CResultsFamily& HarmonicResultsFamily()
-{
-    static const CHarmonicFamily family;
-    return family;
-}
-
 const CResultsFamily* ResultsFamilyOfType(int problemType)
 {
-    for (const CResultsFamily* f : {&ScalarResultsFamily(), &StressResultsFamily(), &HarmonicResultsFamily()})
+    for (const CResultsFamily* f : Families())
         if (f->Serves(problemType))
             return f;
     return nullptr;
@@ -40,6 +31,6 @@ const CResultsFamily* ResultsFamilyOfType(int problemType)
 
 const CResultsFamily& ResultsFamilyAt(int index)
 {
-    const CResultsFamily* families[] = {&ScalarResultsFamily(), &StressResultsFamily(), &HarmonicResultsFamily()};
-    return *families[std::clamp(index, 0, 2)];
+    const auto& families = Families();
+    return *families[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(families.size()) - 1))];
 }

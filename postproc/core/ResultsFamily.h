@@ -12,9 +12,11 @@
 // a node record's six floats that belong to the node; the rest belong to
 // the sector of the block it is seen from (ResultRecords.h).
 //
-// Each family's class (ScalarFamily.h, StressFamily.h, HarmonicFamily.h)
-// holds everything the family does differently; the shared engine calls it
-// and asks no family index.
+// Each family is one file (ScalarFamily.cpp, StressFamily.cpp,
+// HarmonicFamily.cpp): its class holds everything the family does
+// differently, and the shared engine calls it and asks no family index.  A
+// family is registered by its accessor below and its place in the list of
+// ResultsFamily.cpp.
 //
 // The family also knows how a block label's property items fill the
 // property record, which blocks carry results, and the layout of its
@@ -287,11 +289,13 @@ public:
     }
 };
 
+// Each family's one instance, defined in its file.
 const CResultsFamily& ScalarResultsFamily();
 const CResultsFamily& StressResultsFamily();
 const CResultsFamily& HarmonicResultsFamily();
 // The family that shows the results of a problem type; null for heat
 // dynamics and values outside 0..6.
 const CResultsFamily* ResultsFamilyOfType(int problemType);
-// The family of an index (GetIndex); out-of-range indices clamp to 0..2.
+// The family of an index (GetIndex); out-of-range indices clamp to the
+// first and last.
 const CResultsFamily& ResultsFamilyAt(int index);

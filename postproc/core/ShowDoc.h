@@ -134,8 +134,7 @@ public:
 
     // The rules each family's quantities are made of, for the picture, the
     // walker and the integrals as well; each is defined beside its family's
-    // point quantities (ScalarFamilyQuantities.cpp, StressFamilyQuantities.cpp,
-    // HarmonicFamilyQuantities.cpp).
+    // point quantities (ScalarFamily.cpp, StressFamily.cpp, HarmonicFamily.cpp).
     //
     // Scalar: the material pair of the block at the node (a curve material
     // follows the field or the value); whether the block's material is
