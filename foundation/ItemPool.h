@@ -167,13 +167,6 @@ private:
     int m_nCount = 0;                 // used elements
 };
 
-// Asks the system to back the whole huge pages inside [p, p + bytes) with
-// huge pages when it first touches them, as it does for the pools' slabs: for
-// large arrays that many threads fill once (a solver's node area), one fault
-// per 2 MiB instead of one per 4 KiB.  Advice only: nothing changes when the
-// system refuses it, and the memory must not have been touched yet.
-void AdviseHugePages(void* p, std::size_t bytes);
-
 // Walks the used elements of a pool in storage order, forwards or backwards.
 // Each step returns the new current element, or null when there is none.  The
 // current element may be freed during a walk: Next continues with the next

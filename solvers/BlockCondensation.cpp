@@ -16,22 +16,27 @@
 #include "platform/core/Archive.h"
 #include "resources/ids/StringsSolvers.h"
 #include "solvers/ModelReading.h"
+#include "solvers/PartTimes.h"
 #include "solvers/ScalarSolver.h"
 
 void CScalarSolver::BuildAndFactorize(fw::ArchiveReader& model)
 {
     BuildBlocks(model);
+    CPartTimes times;
     FinishInterface();
+    times.Part("b-iface");
 }
 
 void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
 {
+    CPartTimes times;
     // 2, 3. Imported sources, then the edges' inner nodes.  A build after
     // the first (a Newton pass) hands out the same interior slots again.
     m_nInteriorUsed = 0;
     if (m_nOptions & OptionImportsHeat)
         ReadImportedValues();
     ReadEdgeNodes(model);
+    times.Part("b-edges");
 
     // 4. The blocks in file order: their bytes taken on this thread, read
     // and condensed on the workers, their boundaries added back in block
@@ -71,6 +76,7 @@ void CScalarSolver::BuildBlocks(fw::ArchiveReader& model)
         ShowBuildProgress(100 * done / m_nBlocks, static_cast<int>(std::lround(100.0 * done / m_nBlocks)));
     };
     RunLoop(static_cast<std::size_t>(m_nBlocks), std::move(loop));
+    times.Part("b-blocks");
 }
 
 void CScalarSolver::ShowBuildProgress(int percent, int bar)
@@ -143,6 +149,23 @@ void CScalarSolver::ReadImportedValues()
 void CScalarSolver::ReadEdgeNodes(fw::ArchiveReader& model)
 {
     const bool imports = (m_nOptions & OptionImportsHeat) != 0;
+    // The first build allocates the nodes, all in one area; a later one (a
+    // Newton pass) clears them, keeping the solution u and the work value w.
+    if (!m_edgeNodes) {
+        std::size_t count = 0;
+        for (std::int32_t i = 0; i < m_nEdges; ++i)
+            if (m_edges[i].flags & CSolverEdge::Active)
+                count += static_cast<std::size_t>(m_edges[i].innerCount);
+        m_edgeNodes.Allocate(count);
+        std::size_t at = 0;
+        for (std::int32_t i = 0; i < m_nEdges; ++i) {
+            CSolverEdge& edge = m_edges[i];
+            if (edge.flags & CSolverEdge::Active) {
+                edge.nodes = m_edgeNodes.Data() + at;
+                at += static_cast<std::size_t>(edge.innerCount);
+            }
+        }
+    }
     for (std::int32_t i = 0; i < m_nEdges; ++i) {
         CSolverEdge& edge = m_edges[i];
         const std::size_t n = static_cast<std::size_t>(edge.innerCount);
@@ -151,10 +174,6 @@ void CScalarSolver::ReadEdgeNodes(fw::ArchiveReader& model)
             model.Skip(n * kModelEdgeNodeBytes);
             continue;
         }
-        // The first build allocates the nodes; a later one (a Newton pass)
-        // clears them, keeping the solution u and the work value w.
-        if (!edge.nodes)
-            edge.nodes = std::make_unique<CEdgeNode[]>(n);
         const int fixed = (edge.flags & CSolverEdge::Prescribed) ? 1 : 0;
         for (std::size_t k = 0; k < n; ++k) {
             CEdgeNode& node = edge.nodes[k];

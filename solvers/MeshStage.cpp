@@ -150,15 +150,7 @@ template <class T> void TMeshStage<T>::ReadMeshRecords(fw::ArchiveReader& model)
         meshBytes += 4 * static_cast<std::uint64_t>(m_blocks[i].meshEdgeCount);
     NeedModelRecords(model, 1, meshBytes);
     m_nInteriorSize = static_cast<std::int32_t>(interiorTotal);
-    const std::size_t interiorSize = static_cast<std::size_t>(m_nInteriorSize);
-    if constexpr (kCallocInterior) {
-        m_interior.reset(static_cast<Node*>(std::calloc(std::max<std::size_t>(1, interiorSize), sizeof(Node))));
-        if (!m_interior)
-            throw std::bad_alloc();
-    } else {
-        m_interior.reset(new Node[interiorSize]());
-    }
-    AdviseHugePages(m_interior.get(), interiorSize * sizeof(Node));
+    m_interior.Allocate(static_cast<std::size_t>(m_nInteriorSize));
     m_nInteriorUsed = 0;
 
     m_labels = MeshLabelsOf(records);
@@ -223,7 +215,7 @@ template <class T> void TMeshStage<T>::TakeInteriorSlots(Block& block)
 {
     if (m_nInteriorUsed + block.interiorCount > m_nInteriorSize)
         throw fw::IdError(IDS_INTERNAL_ERROR);
-    block.interior = &m_interior[m_nInteriorUsed];
+    block.interior = &m_interior[static_cast<std::size_t>(m_nInteriorUsed)];
     m_nInteriorUsed += block.interiorCount;
 }
 
@@ -241,7 +233,7 @@ template <class T> fw::ArchiveReader TMeshStage<T>::TakeBlockMesh(Block& block, 
 {
     TakeInteriorSlots(block);
     const std::size_t size = BlockMeshBytes(block.meshEdgeCount, block.interiorCount);
-    return fw::ArchiveReader(model.Bytes(std::min(size, model.Remaining())), model.Name());
+    return model.Slice(std::min(size, model.Remaining()));
 }
 
 template <class T> void TMeshStage<T>::SkipBlockMesh(const Block& block, fw::ArchiveReader& model)

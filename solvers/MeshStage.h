@@ -31,6 +31,7 @@
 #include <optional>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -39,6 +40,7 @@
 #include "solvers/PartTimes.h"
 #include "data/LabelKind.h"
 #include "platform/core/Archive.h"
+#include "platform/core/HugePages.h"
 #include "resources/ids/StringsSolvers.h"
 #include "solvers/ModelCheckBeside.h"
 #include "solvers/SolverRecords.h"
@@ -161,6 +163,11 @@ template <class Vertex, class IsActive> bool TurnToActiveSide(Vertex& v, IsActiv
 // on `stage`'s workers, and finish(i, block) on the solving thread in block
 // order, with the walk's progress shown.  A file cut short gives a reader
 // fewer bytes, and reading them fails as reading the file would.
+//
+// During read the block's couplings pool is one of the worker's own, emptied
+// (its chunks kept) when read returns: read uses the couplings and leaves
+// nothing in them, and the next block on that worker takes the same memory
+// again rather than fresh chunks from the shared slabs.
 template <class Mesh, class Read, class Finish>
 void WalkSolutionBlocks(CSolverStage& stage, Mesh& mesh, fw::ArchiveReader& model, fw::ArchiveReader& results,
                         std::size_t valueBytes, Read&& read, Finish&& finish)
@@ -175,15 +182,29 @@ void WalkSolutionBlocks(CSolverStage& stage, Mesh& mesh, fw::ArchiveReader& mode
         if (isActive(block)) {
             meshBytes[i].emplace(mesh.TakeBlockMesh(block, model));
             const std::size_t size = valueBytes * static_cast<std::size_t>(block.interiorCount);
-            values[i].emplace(results.Bytes(std::min(size, results.Remaining())), results.Name());
+            values[i].emplace(results.Slice(std::min(size, results.Remaining())));
         } else {
             mesh.SkipBlockMesh(block, model);
         }
     };
-    loop.work = [&](std::size_t i, int) {
+    std::vector<CItemPool> scratch;
+    for (int w = 0; w < stage.Workers().Workers(); ++w)
+        scratch.emplace_back(blocks.empty() ? sizeof(typename Mesh::Coupling) : blocks[0].couplings.GetElementSize());
+    loop.work = [&](std::size_t i, int worker) {
         auto& block = blocks[i];
         if (!isActive(block))
             return;
+        CItemPool& pool = scratch[static_cast<std::size_t>(worker)];
+        std::swap(block.couplings, pool);
+        struct GiveBack {
+            CItemPool& block;
+            CItemPool& pool;
+            ~GiveBack()
+            {
+                std::swap(block, pool);
+                pool.Reset();
+            }
+        } giveBack{block.couplings, pool};
         read(i, block, *meshBytes[i], *values[i]);
         meshBytes[i].reset();
         values[i].reset();
@@ -199,6 +220,43 @@ void WalkSolutionBlocks(CSolverStage& stage, Mesh& mesh, fw::ArchiveReader& mode
     };
     stage.RunLoop(blocks.size(), std::move(loop));
 }
+
+// A large array of node records, allocated once and zeroed.  A node type
+// without constructors comes zeroed from the allocator: a large area comes as
+// fresh zero pages, advised for huge pages, which the threads that fill its
+// parts touch first, rather than the allocating thread writing every byte.
+template <class Node> class TNodeArea {
+public:
+    // `count` zeroed nodes (any earlier ones are freed).
+    void Allocate(std::size_t count)
+    {
+        if constexpr (kCalloc) {
+            m_nodes.reset(static_cast<Node*>(std::calloc(std::max<std::size_t>(1, count), sizeof(Node))));
+            if (!m_nodes)
+                throw std::bad_alloc();
+        } else {
+            m_nodes.reset(new Node[count]());
+        }
+        fw::AdviseHugePages(m_nodes.get(), count * sizeof(Node));
+    }
+    Node* Data() const { return m_nodes.get(); }
+    Node& operator[](std::size_t i) const { return m_nodes[i]; }
+    explicit operator bool() const { return m_nodes != nullptr; }
+
+private:
+    static constexpr bool kCalloc =
+        std::is_trivially_default_constructible_v<Node> && std::is_trivially_destructible_v<Node>;
+    struct Free {
+        void operator()(Node* p) const
+        {
+            if constexpr (kCalloc)
+                std::free(p);
+            else
+                delete[] p;
+        }
+    };
+    std::unique_ptr<Node[], Free> m_nodes;
+};
 
 template <class T> class TMeshStage : public CSolverStage {
 public:
@@ -280,12 +338,13 @@ protected:
     // the check has passed.  0, or -1 when the stage failed or was stopped.
     template <class Stage> int RunSolve(Stage& self)
     {
+        CPartTimes times;
         if (!OpenResultsFile(Settings().m_nLinks != 0 ? UpdateResults : CreateResults))
             return -1;
         return RunReportingFailures([&] {
             fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
             ShowStatus(IDS_STAGE_LOADING_MODEL);
-            CPartTimes times;
+            times.Part("open");
             WithModelCheck(
                 [&] {
                     LoadCheckedMesh(self, model);
@@ -359,21 +418,7 @@ protected:
     std::int32_t m_nInteriorUsed = 0;    // interior-node slots handed out
 
     // The interior-node area: blocks take their interior nodes in load order.
-    // A node type without constructors comes zeroed from the allocator: a
-    // large area comes as fresh zero pages, which the workers that read the
-    // blocks touch first, rather than this thread writing every byte of it.
-    static constexpr bool kCallocInterior =
-        std::is_trivially_default_constructible_v<Node> && std::is_trivially_destructible_v<Node>;
-    struct FreeInterior {
-        void operator()(Node* p) const
-        {
-            if constexpr (kCallocInterior)
-                std::free(p);
-            else
-                delete[] p;
-        }
-    };
-    std::unique_ptr<Node[], FreeInterior> m_interior;
+    TNodeArea<Node> m_interior;
     std::int32_t m_nInteriorSize = 0;
 
     std::unique_ptr<Vertex[]> m_vertices;

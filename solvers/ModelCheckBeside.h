@@ -10,6 +10,8 @@
 
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "model/ModelFile.h"
@@ -38,20 +40,29 @@ public:
     }
 
     // Starts the check of `model` from its position, on a copy of it (the
-    // caller reads on).  On this thread, before it returns, when `beside` is
-    // false (a stage on one worker keeps to one thread) or no thread can be
-    // started.
+    // caller reads on; the copy shares its bytes).  On this thread, before it
+    // returns, when `beside` is false (a stage on one worker keeps to one
+    // thread) or no thread can be started.  Bytes that passed the check just
+    // before, in the stage that came first (the solver before its derivative
+    // stage), are not checked again: the check's outcome depends on the bytes
+    // alone.
     void Start(fw::ArchiveReader& model, bool beside)
     {
+        if (TakePassed(model))
+            return;
+        auto copy = std::make_shared<fw::ArchiveReader>(model);
+        auto check = [copy] {
+            CheckModelFile(*copy);
+            RememberPassed(*copy);
+        };
         if (!beside) {
-            CheckModelFile(model);
+            check();
             return;
         }
-        auto copy = std::make_shared<fw::ArchiveReader>(model);
         try {
-            m_check = std::async(std::launch::async, [copy] { CheckModelFile(*copy); });
+            m_check = std::async(std::launch::async, check);
         } catch (const std::system_error&) {
-            CheckModelFile(*copy);
+            check();
         }
     }
 
@@ -77,6 +88,35 @@ public:
     }
 
 private:
+    // The bytes (from the position the check started at) that passed last,
+    // kept until a stage takes them or others pass; so at most one model's
+    // bytes are held.  Any thread may pass a check.
+    struct Passed {
+        std::mutex mutex;
+        std::optional<fw::ArchiveReader> model;
+    };
+    static Passed& LastPassed()
+    {
+        static Passed passed;
+        return passed;
+    }
+    static void RememberPassed(const fw::ArchiveReader& model)
+    {
+        Passed& passed = LastPassed();
+        std::lock_guard lock(passed.mutex);
+        passed.model = model;
+    }
+    // Did `model`, from its position, pass just before?  The memory is
+    // taken either way.
+    static bool TakePassed(const fw::ArchiveReader& model)
+    {
+        Passed& passed = LastPassed();
+        std::lock_guard lock(passed.mutex);
+        const bool same = passed.model && passed.model->Position() == model.Position() && passed.model->SameBytes(model);
+        passed.model.reset();
+        return same;
+    }
+
     std::future<void> m_check;
 };
 

@@ -135,7 +135,7 @@ void CScalarDerivatives::CorrectEdgeNodes(std::int32_t e)
     const bool equal = (edge.flags & CSolverEdge::EqualPotential) != 0;
     for (std::int32_t k = 0; k < edge.innerCount; ++k) {
         const CEdgeNode& node = edge.nodes[k];
-        NodeData& data = m_nodes[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)];
+        NodeData& data = EdgeNodeData(static_cast<std::size_t>(e), k);
         const CPointD n = EdgeNormalAt(edge, k);
         const Frame p0 = SideFrame(b0, b1, n, node.x, node.y, data.g[0], node.w);
         const Frame p1 = SideFrame(b1, b0, n, node.x, node.y, data.g[1], node.w);

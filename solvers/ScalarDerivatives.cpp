@@ -45,19 +45,26 @@ int CScalarDerivatives::Run()
 {
     ShowStatus(IDS_CALCULATING_DERIVATIVES);
     SetProgress(0);
+    CPartTimes times;
     if (!OpenResultsFile(UpdateResults))
         return -1;
     return RunReportingFailures([&] {
         fw::ArchiveReader model = fw::ArchiveReader::FromFile(Settings().m_szModelPath);
         fw::ArchiveReader results = ReadResultsBack();
+        times.Part("d-open");
         CScalarSolver& mesh = *m_mesh;
         mesh.WithModelCheck(
             [&] {
                 LoadCheckedMesh(mesh, model);
                 Classify();
-                ReadSolution(model, results);
+                times.Part("d-load");
+                ReadSolution(model, results, times);
             },
-            [&] { WriteDerivatives(); });
+            [&] {
+                times.Part("d-check");  // waiting for the model check beside
+                WriteDerivatives();
+                times.Part("d-write");
+            });
     });
 }
 
@@ -98,7 +105,12 @@ void CScalarDerivatives::Classify()
     m_edgeClass.assign(edges.size(), 0);
     m_vertexClass.assign(vertices.size(), 0);
     m_sides.assign(2 * edges.size(), SideData{});
-    m_nodes.assign(edges.size(), {});
+    m_nodeAt.assign(edges.size() + 1, 0);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const bool active = (edges[i].flags & CSolverEdge::Active) != 0;
+        m_nodeAt[i + 1] = m_nodeAt[i] + (active ? static_cast<std::size_t>(edges[i].innerCount) : 0);
+    }
+    m_nodes = fw::HugePageVector<NodeData>(m_nodeAt.back());
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const CSolverEdge& edge = edges[i];
         if (!(edge.flags & CSolverEdge::Active))
@@ -172,7 +184,7 @@ CPointD CScalarDerivatives::SolveGradient(const Sums& s, double r, double u) con
 
 // --- reading the solution and the gradients block by block ---
 
-void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReader& results)
+void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReader& results, CPartTimes& times)
 {
     CScalarSolver& mesh = *m_mesh;
     CFileSignature signature("ER", " 310");
@@ -191,14 +203,22 @@ void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
         CSolverEdge& edge = edges[i];
         if (!(edge.flags & CSolverEdge::Active))
             continue;
-        m_nodes[i].assign(static_cast<std::size_t>(edge.innerCount), NodeData{});
         for (std::int32_t k = 0; k < edge.innerCount; ++k)
             edge.nodes[k].w = valueOf(results.F64(), edge.nodes[k].y);
     }
 
-    // The blocks are read and their sums computed on the workers, and their
-    // results added and written in block order.
-    std::vector<BlockPart> parts(mesh.Blocks().size());
+    // The blocks are read and their sums computed on the workers, which
+    // store each interior node's record at its place in the body; the
+    // boundary sums are added in block order.
+    std::span<CSolverBlock> blocks = mesh.Blocks();
+    std::vector<std::size_t> interiorAt(blocks.size() + 1, 0);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const bool active = (blocks[i].flags & CSolverBlock::Active) != 0;
+        const std::size_t records = active ? static_cast<std::size_t>(blocks[i].interiorCount) : 0;
+        interiorAt[i + 1] = interiorAt[i] + kInteriorRecordBytes * records;
+    }
+    m_interiorBody = std::make_unique<CResultsBody>(interiorAt.back());
+    std::vector<BlockPart> parts(blocks.size());
     WalkSolutionBlocks(
         *this, mesh, model, results, 8,
         [&](std::size_t i, CSolverBlock& block, fw::ArchiveReader& meshBytes, fw::ArchiveReader& values) {
@@ -206,9 +226,9 @@ void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
             mesh.ReadBlockMeshFrom(block, meshBytes);
             for (std::int32_t k = 0; k < block.interiorCount; ++k)
                 block.interior[k].w = valueOf(values.F64(), block.interior[k].y);
-            BlockSums(block, parts[i]);
-            block.couplings.Reset();
-            block.couplings.Compact();
+            CResultsBody::Cursor out(*m_interiorBody, interiorAt[i]);
+            BlockSums(block, parts[i], out);
+            out.CheckEnd(interiorAt[i + 1]);
             std::vector<CCouplingEntry*>().swap(block.entries);
         },
         [&](std::size_t i, CSolverBlock& block) {
@@ -216,11 +236,13 @@ void CScalarDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
             parts[i] = BlockPart{};
             block.boundary.reset();
         });
+    times.Part("d-blocks");
     CheckAbort();
     SmoothGradients();
+    times.Part("d-smooth");
 }
 
-void CScalarDerivatives::BlockSums(const CSolverBlock& block, BlockPart& part) const
+void CScalarDerivatives::BlockSums(const CSolverBlock& block, BlockPart& part, CResultsBody::Cursor& out) const
 {
     const std::size_t n = block.boundarySlots.size();
     if (n != static_cast<std::size_t>(block.boundaryCount) || (n && !block.boundary))
@@ -229,14 +251,12 @@ void CScalarDerivatives::BlockSums(const CSolverBlock& block, BlockPart& part) c
     for (std::size_t i = 0; i < n; ++i)
         part.boundary[i] = LeastSquaresSums(block.boundary[i]);
     const bool axisMS = AxisymmetricMagnetic();
-    part.interior.resize(3 * static_cast<std::size_t>(block.interiorCount));
     for (std::int32_t i = 0; i < block.interiorCount; ++i) {
         const CSolverNode& node = block.interior[i];
         const CPointD g = SolveGradient(LeastSquaresSums(node), node.y, node.w);
-        float* out = &part.interior[3 * static_cast<std::size_t>(i)];
-        out[0] = static_cast<float>(axisMS ? node.w * node.y : node.w);
-        out[1] = static_cast<float>(g.x);
-        out[2] = static_cast<float>(g.y);
+        out.F32(static_cast<float>(axisMS ? node.w * node.y : node.w));
+        out.F32(static_cast<float>(g.x));
+        out.F32(static_cast<float>(g.y));
     }
 }
 
@@ -261,7 +281,7 @@ void CScalarDerivatives::BlockGradients(const CSolverBlock& block, const BlockPa
                     throw fw::IdError(IDS_INTERNAL_ERROR);
                 const std::int32_t k = s->side == 0 ? j : n - 1 - j;
                 const Sums& sums = work[at++];
-                NodeData& node = m_nodes[e][static_cast<std::size_t>(k)];
+                NodeData& node = EdgeNodeData(e, k);
                 if (jump) {
                     node.g[s->side] = SolveGradient(sums, edge.nodes[k].y, edge.nodes[k].w);
                 } else {
@@ -272,8 +292,6 @@ void CScalarDerivatives::BlockGradients(const CSolverBlock& block, const BlockPa
             s = Twin(s)->next;
         } while (s != start);
     }
-    for (float value : part.interior)
-        m_interiorBody.F32(value);
 }
 
 void CScalarDerivatives::SmoothGradients()
@@ -326,7 +344,7 @@ void CScalarDerivatives::SmoothGradients()
         if (!(edge.flags & CSolverEdge::Active) || (m_edgeClass[e] & EdgeJump))
             continue;
         for (std::int32_t k = 0; k < edge.innerCount; ++k) {
-            NodeData& node = m_nodes[e][static_cast<std::size_t>(k)];
+            NodeData& node = EdgeNodeData(e, k);
             node.g[0] = node.g[1] = SolveGradient(node.sums, edge.nodes[k].y, edge.nodes[k].w);
         }
     }
@@ -374,7 +392,7 @@ void CScalarDerivatives::WriteDerivatives()
             continue;
         CorrectEdgeNodes(static_cast<std::int32_t>(e));
         for (std::int32_t k = 0; k < edge.innerCount; ++k) {
-            const NodeData& node = m_nodes[e][static_cast<std::size_t>(k)];
+            const NodeData& node = EdgeNodeData(e, k);
             const CEdgeNode& record = edge.nodes[k];
             out.F32(static_cast<float>(axisMS ? record.w * record.y : record.w));
             pair(node.g[0]);
@@ -382,10 +400,10 @@ void CScalarDerivatives::WriteDerivatives()
                 pair(node.g[1]);
         }
     }
-    out.Bytes(m_interiorBody.Data().data(), m_interiorBody.Data().size());
     fw::BinaryFile& file = *ResultsFile();
     file.Seek(kResultsBodyStart);
     file.Write(out.Data().data(), out.Data().size());
+    file.Write(m_interiorBody->Data(), m_interiorBody->Size());
     file.Flush();
 }
 

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "platform/core/Archive.h"
+#include "solvers/PartTimes.h"
+#include "solvers/ResultsFile.h"
 #include "solvers/ScalarSolver.h"
 
 class CScalarDerivatives : public CSolverStage {
@@ -62,17 +64,16 @@ private:
 
     void Classify();
     bool IsMaterialJump(const CSolverEdge& edge) const;
-    void ReadSolution(fw::ArchiveReader& model, fw::ArchiveReader& results);
+    void ReadSolution(fw::ArchiveReader& model, fw::ArchiveReader& results, CPartTimes& times);
     // What a worker computes of one block (its own records only): the sums
-    // of its boundary records, and the value and field vector of each
-    // interior node as the body stores them.
+    // of its boundary records; and the value and field vector of each
+    // interior node, stored at `out` as the body holds them.
     struct BlockPart {
         std::vector<Sums> boundary;
-        std::vector<float> interior;
     };
-    void BlockSums(const CSolverBlock& block, BlockPart& part) const;
-    // The part's boundary sums into the sides and edge nodes, and its interior
-    // records into the body (in block order, on the solving thread).
+    void BlockSums(const CSolverBlock& block, BlockPart& part, CResultsBody::Cursor& out) const;
+    // The part's boundary sums into the sides and edge nodes (in block
+    // order, on the solving thread).
     void BlockGradients(const CSolverBlock& block, const BlockPart& part);
     void SmoothGradients();
     void CorrectEdgeNodes(std::int32_t edgeIndex);
@@ -99,8 +100,12 @@ private:
     std::vector<std::uint8_t> m_edgeClass;
     std::vector<std::uint8_t> m_vertexClass;
     std::vector<SideData> m_sides;               // by side code (edge * 2 + side)
-    std::vector<std::vector<NodeData>> m_nodes;  // by edge, its inner nodes
-    fw::ArchiveWriter m_interiorBody;            // the interior nodes' records, block by block
+    std::vector<NodeData> m_nodes;               // the inner nodes of the active edges, edge by edge
+    std::vector<std::size_t> m_nodeAt;           // by edge, where its inner nodes start in m_nodes
+    NodeData& EdgeNodeData(std::size_t edge, std::int32_t k) { return m_nodes[m_nodeAt[edge] + static_cast<std::size_t>(k)]; }
+    // The interior nodes' records, block by block: the end of the body.
+    static constexpr std::size_t kInteriorRecordBytes = 12;
+    std::unique_ptr<CResultsBody> m_interiorBody;
 };
 
 // The stage entry: 0 to go on, -1 to stop.  Reports its own failures.

@@ -294,9 +294,21 @@ std::vector<CPointF> CScalarSolver::BodyNodePositions()
 void CScalarSolver::WriteResults()
 {
     fw::BinaryFile& file = *ResultsFile();
-    fw::ArchiveWriter out;
-    WriteResultsHeader(out, Settings().m_tStart);
-    // The interiors are solved on the workers and written in block order.
+    fw::ArchiveWriter header;
+    WriteResultsHeader(header, Settings().m_tStart);
+    std::size_t values = 0;
+    for (const CSolverVertex& v : Vertices())
+        values += (v.vflags & CSolverVertex::Active) ? 1 : 0;
+    for (const CSolverEdge& edge : Edges())
+        if (edge.flags & CSolverEdge::Active)
+            values += static_cast<std::size_t>(edge.innerCount);
+    for (const CSolverBlock& block : Blocks())
+        if (block.flags & CSolverBlock::Active)
+            values += static_cast<std::size_t>(block.interiorCount);
+    CResultsBody body(header.Data().size() + 8 * values);
+    CResultsBody::Cursor out(body, 0);
+    out.Bytes(header);
+    // The interiors are solved on the workers and stored in block order.
     BackSubstitute(
         [&] {
             for (CSolverVertex& v : Vertices())
@@ -311,7 +323,8 @@ void CScalarSolver::WriteResults()
             for (std::int32_t i = 0; i < block.interiorCount; ++i)
                 out.F64(block.interior[i].w);
         });
+    out.CheckEnd();
     file.Seek(0);
-    file.Write(out.Data().data(), out.Data().size());
+    file.Write(body.Data(), body.Size());
     file.Flush();
 }

@@ -205,6 +205,9 @@ private:
     // The value of an edge's prescribed formula at (x, y).
     double EdgeFormula(const CSolverEdge& edge, float x, float y) const;
 
+    // The inner nodes of the active edges, edge by edge (CSolverEdge::nodes).
+    TNodeArea<CEdgeNode> m_edgeNodes;
+
     // The macro level: eliminated vertices in order, and their factor.
     CSolverNode m_macroEliminated{};
     CItemPool m_macroFactors{sizeof(CFactorEntry)};

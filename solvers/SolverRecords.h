@@ -169,7 +169,7 @@ struct CSolverEdge {
     double remainder = 0;
     CSolverVertex* representative = nullptr;  // equal-potential edges: the group's representative
     std::int32_t innerCount = 0;
-    std::unique_ptr<CEdgeNode[]> nodes;       // innerCount inner nodes, from start to end vertex
+    CEdgeNode* nodes = nullptr;               // innerCount inner nodes, from start to end vertex (the stage's area)
     const CEdgeProperty* property = nullptr;
     std::int32_t label = -1;
     CHalfSide side[2];

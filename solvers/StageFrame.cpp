@@ -4,6 +4,7 @@
 
 #include "data/DataDoc.h"
 #include "platform/core/Archive.h"
+#include "platform/core/HugePages.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/StringsModel.h"
 #include "shell/ProblemDoc.h"
@@ -92,7 +93,7 @@ void CSolverStage::RunLoop(std::size_t count, CWorkerPool::Loop loop)
 fw::ArchiveReader CSolverStage::ReadResultsBack()
 {
     fw::BinaryFile& file = *ResultsFile();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Length()));
+    std::vector<std::uint8_t> bytes = fw::HugePageVector<std::uint8_t>(static_cast<std::size_t>(file.Length()));
     file.Seek(0);
     file.Read(bytes.data(), bytes.size());
     return fw::ArchiveReader(std::move(bytes), ResultsPath());

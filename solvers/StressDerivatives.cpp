@@ -209,8 +209,6 @@ void CStressDerivatives::ReadSolution(fw::ArchiveReader& model, fw::ArchiveReade
                 block.interior[k].w = CPair2D{x, y};
             }
             BlockSums(block, parts[i]);
-            block.couplings.Reset();
-            block.couplings.Compact();
             std::vector<CStressCoupling*>().swap(entries[i]);
         },
         [&](std::size_t i, CStressBlock& block) {

@@ -18,9 +18,11 @@ std::atomic<int> g_liveThreads{0};
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 // Items prepared and not finished, per worker: enough to keep every worker
-// busy while the caller prepares, few enough that a loop that prepares much
-// (the block build reads every block's mesh) holds few blocks at a time.
-constexpr std::size_t kWindowPerWorker = 3;
+// busy while the caller prepares and while one item holds up the finishing
+// (its worker preempted for a time slice of a few milliseconds), few enough
+// that a loop holds few blocks' prepared state at a time (a block's mesh
+// bytes are a slice of the model's, not a copy).
+constexpr std::size_t kWindowPerWorker = 8;
 
 // How often the caller of a batch yields, waiting for the next item to
 // finish, before it sleeps until a worker wakes it.

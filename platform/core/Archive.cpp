@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/core/BinaryFile.h"
+#include "platform/core/HugePages.h"
 #include "platform/core/LittleEndian.h"
 
 namespace fw {
@@ -18,7 +19,10 @@ namespace fw {
 // --- reading ---
 
 ArchiveReader::ArchiveReader(std::vector<std::uint8_t> bytes, std::string name)
-    : m_bytes(std::move(bytes)), m_name(std::move(name))
+    : m_buffer(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))),
+      m_bytes(m_buffer->data()),
+      m_size(m_buffer->size()),
+      m_name(std::move(name))
 {
 }
 
@@ -35,6 +39,7 @@ ArchiveReader ArchiveReader::FromFile(const std::string& path)
     std::vector<std::uint8_t> bytes;
     // The size is a hint only (the file may change while we read); read to the end.
     bytes.reserve(static_cast<std::size_t>(st.st_size));
+    AdviseHugePages(bytes.data(), bytes.capacity());  // a large model: far fewer page faults
     std::uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -75,7 +80,7 @@ std::int8_t ArchiveReader::I8()
 std::uint16_t ArchiveReader::U16()
 {
     Need(2);
-    const std::uint16_t v = LoadLeU16(m_bytes.data() + m_pos);
+    const std::uint16_t v = LoadLeU16(m_bytes + m_pos);
     m_pos += 2;
     return v;
 }
@@ -88,7 +93,7 @@ std::int16_t ArchiveReader::I16()
 std::uint32_t ArchiveReader::U32()
 {
     Need(4);
-    const std::uint32_t v = LoadLeU32(m_bytes.data() + m_pos);
+    const std::uint32_t v = LoadLeU32(m_bytes + m_pos);
     m_pos += 4;
     return v;
 }
@@ -106,7 +111,7 @@ float ArchiveReader::F32()
 double ArchiveReader::F64()
 {
     Need(8);
-    const std::uint64_t bits = LoadLeU64(m_bytes.data() + m_pos);
+    const std::uint64_t bits = LoadLeU64(m_bytes + m_pos);
     m_pos += 8;
     return std::bit_cast<double>(bits);
 }
@@ -115,17 +120,33 @@ void ArchiveReader::Bytes(void* out, std::size_t n)
 {
     Need(n);
     if (n != 0)
-        std::memcpy(out, m_bytes.data() + m_pos, n);
+        std::memcpy(out, m_bytes + m_pos, n);
     m_pos += n;
 }
 
 std::vector<std::uint8_t> ArchiveReader::Bytes(std::size_t n)
 {
     Need(n);  // before allocating: n may come from a damaged file
-    std::vector<std::uint8_t> out(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos),
-                                  m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
+    std::vector<std::uint8_t> out(m_bytes + m_pos, m_bytes + m_pos + n);
     m_pos += n;
     return out;
+}
+
+ArchiveReader ArchiveReader::Slice(std::size_t n)
+{
+    Need(n);
+    ArchiveReader slice(*this);
+    slice.m_bytes = m_bytes + m_pos;
+    slice.m_size = n;
+    slice.m_pos = 0;
+    m_pos += n;
+    return slice;
+}
+
+bool ArchiveReader::SameBytes(const ArchiveReader& other) const
+{
+    return m_size == other.m_size && (m_bytes == other.m_bytes || m_size == 0 ||
+                                      std::memcmp(m_bytes, other.m_bytes, m_size) == 0);
 }
 
 void ArchiveReader::Skip(std::size_t n)
@@ -136,7 +157,7 @@ void ArchiveReader::Skip(std::size_t n)
 
 void ArchiveReader::Seek(std::size_t pos)
 {
-    if (pos > m_bytes.size())
+    if (pos > m_size)
         Fail(ArchiveError::EndOfFile);
     m_pos = pos;
 }

@@ -2,13 +2,16 @@
 //
 // ArchiveReader reads from a whole file or a byte buffer held in memory; every
 // read past the end throws ArchiveError(EndOfFile).  Counts read from a file
-// are checked with CheckCount before anything is allocated from them.
+// are checked with CheckCount before anything is allocated from them.  The
+// bytes never change once read: copies of a reader and its slices share them
+// (each with a position of its own), so they may be handed to other threads.
 // ArchiveWriter appends to a byte buffer; AtomicFile (AtomicFile.h) puts the
 // buffer on disk.  BinaryFile is for stages that update a file in place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,17 +35,23 @@ public:
     double F64();
     void Bytes(void* out, std::size_t n);
     std::vector<std::uint8_t> Bytes(std::size_t n);
+    // The next n bytes as a reader of their own, with this one's name,
+    // sharing its bytes (no copy); this reader moves past them.
+    ArchiveReader Slice(std::size_t n);
     void Skip(std::size_t n);
 
     std::size_t Position() const { return m_pos; }
-    std::size_t Size() const { return m_bytes.size(); }
-    std::size_t Remaining() const { return m_bytes.size() - m_pos; }
-    bool AtEnd() const { return m_pos == m_bytes.size(); }
+    std::size_t Size() const { return m_size; }
+    std::size_t Remaining() const { return m_size - m_pos; }
+    bool AtEnd() const { return m_pos == m_size; }
     void Seek(std::size_t pos);  // ArchiveError(EndOfFile) beyond the end
 
     // Throws ArchiveError(BadFormat) unless `count` items of `itemBytes` each
     // can still be present.
     void CheckCount(std::uint64_t count, std::size_t itemBytes) const;
+
+    // Do this reader and `other` hold the same bytes (positions aside)?
+    bool SameBytes(const ArchiveReader& other) const;
 
     // The file name used in messages.
     const std::string& Name() const { return m_name; }
@@ -51,7 +60,9 @@ public:
 private:
     void Need(std::size_t n) const;
 
-    std::vector<std::uint8_t> m_bytes;
+    std::shared_ptr<const std::vector<std::uint8_t>> m_buffer;  // shared by copies and slices
+    const std::uint8_t* m_bytes = nullptr;                       // this reader's bytes in it
+    std::size_t m_size = 0;
     std::size_t m_pos = 0;
     std::string m_name;
 };

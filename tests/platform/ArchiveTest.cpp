@@ -89,6 +89,7 @@ TEST(ArchiveReader, ShortDataRaisesEndOfFileForEveryWidth)
         {"F64", 8, [](fw::ArchiveReader& r) { r.F64(); }},
         {"Bytes9", 9, [](fw::ArchiveReader& r) { r.Bytes(9); }},
         {"Skip9", 9, [](fw::ArchiveReader& r) { r.Skip(9); }},
+        {"Slice9", 9, [](fw::ArchiveReader& r) { r.Slice(9); }},
     };
     for (const Case& c : cases) {
         for (std::size_t have = 0; have < c.width; ++have) {
@@ -126,6 +127,35 @@ TEST(ArchiveReader, CountsFromADamagedFileAreCheckedBeforeUse)
     // A huge byte count from a file is refused before anything is allocated.
     EXPECT_THROW(r.Bytes(std::numeric_limits<std::size_t>::max()), fw::ArchiveError);
     EXPECT_THROW(r.Skip(std::numeric_limits<std::size_t>::max()), fw::ArchiveError);
+}
+
+TEST(ArchiveReader, SlicesAndCopiesReadTheSharedBytesEachFromItsOwnPlace)
+{
+    fw::ArchiveReader r(Golden(), "whole.mod");
+    r.Skip(2);
+    fw::ArchiveReader slice = r.Slice(6);  // U16, I16 and the low half of the U32
+    EXPECT_EQ(r.Position(), 8u);
+    EXPECT_EQ(r.U16(), 0x1234u);  // the parent goes on after the slice
+    EXPECT_EQ(slice.Size(), 6u);
+    EXPECT_EQ(slice.Name(), "whole.mod");
+    EXPECT_EQ(slice.U16(), 0x1234u);
+    fw::ArchiveReader copy = slice;  // a copy keeps the position it was taken at
+    EXPECT_EQ(slice.I16(), 32767);
+    EXPECT_EQ(copy.I16(), 32767);
+    // A slice ends where its bytes end, not where the whole buffer does.
+    EXPECT_THROW(slice.U32(), fw::ArchiveError);
+    EXPECT_EQ(slice.Remaining(), 2u);
+    fw::ArchiveReader inner = copy.Slice(2);
+    EXPECT_EQ(inner.U16(), 0x5678u);
+    EXPECT_TRUE(inner.AtEnd());
+    // Seek counts from the slice's own start.
+    slice.Seek(0);
+    EXPECT_EQ(slice.U16(), 0x1234u);
+    EXPECT_THROW(slice.Seek(7), fw::ArchiveError);
+    // The slices live on after the reader they came from.
+    fw::ArchiveReader tail = fw::ArchiveReader(Golden()).Slice(3);
+    EXPECT_EQ(tail.U8(), 0xAB);
+    EXPECT_EQ(tail.I8(), -2);
 }
 
 TEST(ArchiveReader, SeekStaysInsideTheData)

@@ -56,9 +56,11 @@ struct Outcome {
 
 // Runs the solver stage, then (when it succeeded and `derivatives`) the
 // derivative stage, on the model `bytes` in `dir`.  `checkSolver` and
-// `checkDerivatives` say which stage makes the whole-file check.
+// `checkDerivatives` say which stage makes the whole-file check.  With
+// `laterBytes` the model file holds those bytes when the derivative stage
+// starts (the file changed between the stages).
 Outcome Solve(const Problem& p, const Bytes& bytes, fwtest::TempDir& dir, int workers, bool checkSolver,
-              bool derivatives, bool checkDerivatives)
+              bool derivatives, bool checkDerivatives, const Bytes* laterBytes = nullptr)
 {
     CStageInput input;
     static_cast<CProblemSettings&>(input.solve) = p.settings;
@@ -80,6 +82,8 @@ Outcome Solve(const Problem& p, const Bytes& bytes, fwtest::TempDir& dir, int wo
         out.result = stage.Run();
     }
     if (out.result == 0 && derivatives) {
+        if (laterBytes)
+            fwtest::WriteFileBytes(input.solve.m_szModelPath, *laterBytes);
         input.checkModelFile = checkDerivatives;
         CScalarDerivatives stage(input, progress);
         out.result = stage.Run();
@@ -152,6 +156,13 @@ TEST(ModelCheckBeside, ARefusedModelFailsBothStagesWithTheChecksMessage)
                 EXPECT_EQ(derivatives.result, -1) << workers;
                 EXPECT_EQ(derivatives.messages, std::vector<std::string>{message}) << workers;
                 EXPECT_FALSE(derivatives.resultsLeft) << workers;
+                // The solver checks the sound file, which is then damaged:
+                // the derivative stage checks what it reads, not what the
+                // solver checked.
+                const Outcome changed = Solve(p, p.model, dir, workers, true, true, true, &bytes);
+                EXPECT_EQ(changed.result, -1) << workers;
+                EXPECT_EQ(changed.messages, std::vector<std::string>{message}) << workers;
+                EXPECT_FALSE(changed.resultsLeft) << workers;
             }
         }
         EXPECT_GT(found, 0);

@@ -13,6 +13,7 @@
 #include "resources/ids/StringsShell.h"
 #include "resources/ids/StringsSolvers.h"
 #include "shell/ProblemDoc.h"
+#include "solvers/ResultsFile.h"
 #include "support/TestUi.h"
 
 using namespace solvertest;
@@ -198,4 +199,36 @@ TEST(StageFrame, BuildShowsItsProgressPerBlock)
         "Matrix building and factorization: 100% done", "Building and factorizing macro level"};
     EXPECT_EQ(progress.TextsOf(fw::Progress::StatusLine), expected);
     EXPECT_EQ(progress.GetState().bars[fw::Progress::MainBar], 100);
+}
+
+TEST(StageFrame, AResultsBodyTakesEachRecordAtItsPlaceAndNoByteBeyondIt)
+{
+    // Two parts written out of order, as workers write the blocks' records.
+    CResultsBody body(20);
+    CResultsBody::Cursor second(body, 8);
+    second.F64(-10.0);
+    second.F32(1.5f);
+    second.CheckEnd();
+    CResultsBody::Cursor first(body, 0);
+    first.F32(1.5f);
+    fw::ArchiveWriter header;
+    header.U32(0x12345678);
+    first.Bytes(header);
+    first.CheckEnd(8);
+    const std::vector<std::uint8_t> golden = {0x00, 0x00, 0xC0, 0x3F, 0x78, 0x56, 0x34, 0x12,
+                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24, 0xC0,
+                                              0x00, 0x00, 0xC0, 0x3F};
+    EXPECT_EQ(std::vector<std::uint8_t>(body.Data(), body.Data() + body.Size()), golden);
+
+    // A body sized from other counts than its records is an internal error,
+    // whether a record would run past its end or a part ends short.
+    CResultsBody::Cursor last(body, 16);
+    EXPECT_THROW(last.F64(0.0), fw::IdError);
+    last.F32(2.0f);
+    EXPECT_THROW(last.F32(2.0f), fw::IdError);
+    CResultsBody::Cursor shortPart(body, 4);
+    shortPart.F32(0.0f);
+    EXPECT_THROW(shortPart.CheckEnd(), fw::IdError);
+    EXPECT_THROW(shortPart.CheckEnd(12), fw::IdError);
+    EXPECT_NO_THROW(shortPart.CheckEnd(8));
 }
