@@ -35,7 +35,10 @@
 // two problems may be eliminated at once on two threads.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "foundation/ItemPool.h"
@@ -73,6 +76,7 @@ enum : std::uint16_t {
     kElimCandidate = 2,  // may be eliminated right after it
     kElimUpdated = 4,    // already updated in this step
     kElimCoupled = 8,    // already coupled to the node being updated
+    kElimTaken = 16,     // in the factor that TCompactFactor::Take is reading
 };
 
 // The node part of every solver node record, and the whole record of a
@@ -159,5 +163,88 @@ void EliminateMinimumDegree(TSolverNode<V>& ring, TSolverNode<V>& eliminated, CI
 // EliminateMinimumDegree: afterwards w holds the solution of A x = w.
 // Entries of a node whose value is zero at its turn are skipped.
 template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemPool& factors);
+
+// The factor that EliminateMinimumDegree leaves, in the form its solves walk.
+// A block's interior factor is solved twice in every iteration step, and the
+// walk of the pool and the nodes is bound by memory traffic: each entry is a
+// pointer and a value, and each step reads and writes w inside a large node
+// record.  Here the work values are one array by place in elimination order
+// (position), the reciprocal pivots another, and the entries, node after
+// node in elimination order, are (position of the neighbour, l) packed into
+// pages: a page is one element of a pool of the largest element size (so
+// the memory comes from the pools' slabs, as the factor pool's did) holding
+// a run of values and then a run of positions - 16-bit positions when the
+// factor has at most 65536 nodes.  A node's entries may run on into the
+// next page.
+//
+// Solve makes the same operations in the same order as SolveWithFactor on
+// the pool the factor was taken from, so the results are the same bits.
+// The factor keeps its nodes in order (NodeAt), so values can be moved
+// between the nodes and the positions, but it never reads the nodes while
+// it solves.
+//
+// A factor belongs to one thread at a time; Solve only reads it, so one
+// factor may be solved on several threads with arrays of their own.
+template <class V> class TCompactFactor {
+public:
+    using Values = V;
+    using Node = TSolverNode<V>;
+    using Vector = typename V::Vector;
+
+    // Takes the factor that EliminateMinimumDegree left in the list
+    // `eliminated` and the pool `factors`; the pool is emptied and its chunks
+    // given back.  The nodes stay in the list unchanged.  A pool that does not
+    // match the list (an entry towards a node outside it, or towards one
+    // eliminated before it) throws the internal-error message.
+    void Take(Node& eliminated, CItemPool& factors);
+    // Gives every page and array back.
+    void Clear();
+
+    std::size_t Size() const { return m_nodes.size(); }
+    std::size_t Entries() const { return m_nEntries; }
+    // The bytes held: pages and arrays.
+    std::size_t Bytes() const;
+    // The node at `position` in elimination order.
+    Node* NodeAt(std::size_t position) const { return m_nodes[position]; }
+
+    // Forward and backward substitution on w, Size() values by position:
+    // afterwards w holds the solution of A x = w.  Entries of a node whose
+    // value is zero at its turn are skipped.
+    void Solve(Vector* w) const;
+    // The same on the nodes' own w, through `work` (scratch of any size).
+    void SolveNodes(std::vector<Vector>& work) const;
+
+private:
+    using Coupling = typename V::Coupling;
+    static constexpr std::size_t kPageHeader = 8;  // left zero: a page in use keeps bit 0 clear
+    // Entries per page with positions of type Index.
+    template <class Index> static constexpr std::size_t PageEntries()
+    {
+        return (CItemPool::kMaxElementSize - kPageHeader) / (sizeof(Coupling) + sizeof(Index));
+    }
+    static Coupling* PageValues(char* page) { return reinterpret_cast<Coupling*>(page + kPageHeader); }
+    static const Coupling* PageValues(const char* page)
+    {
+        return reinterpret_cast<const Coupling*>(page + kPageHeader);
+    }
+    template <class Index> static const Index* PageColumns(const char* page)
+    {
+        return reinterpret_cast<const Index*>(page + kPageHeader + PageEntries<Index>() * sizeof(Coupling));
+    }
+    template <class Index> static Index* PageColumns(char* page)
+    {
+        return reinterpret_cast<Index*>(page + kPageHeader + PageEntries<Index>() * sizeof(Coupling));
+    }
+    template <class Index> void Pack(CItemPool& factors, bool& broken);
+    template <class Index> void Walk(Vector* w) const;
+
+    std::vector<Node*> m_nodes;                  // by position
+    std::vector<typename V::Diagonal> m_pivots;  // reciprocal pivots by position
+    std::vector<std::uint32_t> m_ends;           // end of each position's run of entries
+    CItemPool m_pagePool{CItemPool::kMaxElementSize};
+    std::vector<char*> m_pages;                  // the pool's pages in order
+    std::size_t m_nEntries = 0;
+    bool m_shortColumns = true;                  // 16-bit positions
+};
 
 #include "solvers/Elimination.inl"

@@ -271,3 +271,170 @@ template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemP
             f = static_cast<const Factor*>(cursor.Prev());
         }
 }
+
+// --- the compact factor ---
+
+template <class V> void TCompactFactor<V>::Clear()
+{
+    m_nodes = {};
+    m_pivots = {};
+    m_ends = {};
+    m_pages = {};
+    m_pagePool.FreeAll();
+    m_nEntries = 0;
+    m_shortColumns = true;
+}
+
+template <class V> std::size_t TCompactFactor<V>::Bytes() const
+{
+    return m_nodes.capacity() * sizeof(Node*) + m_pivots.capacity() * sizeof(typename V::Diagonal) +
+           m_ends.capacity() * sizeof(std::uint32_t) + m_pages.capacity() * sizeof(char*) +
+           m_pages.size() * CItemPool::kChunkBytes;
+}
+
+template <class V> void TCompactFactor<V>::Take(Node& eliminated, CItemPool& factors)
+{
+    constexpr std::size_t kShortLimit = std::size_t(1) << 16;
+    Clear();
+    std::size_t n = 0;
+    for (Node* k = eliminated.next; k != &eliminated; k = k->next) {
+        if (!k || n >= INT32_MAX)
+            elimination_detail::BrokenStructure();
+        ++n;
+    }
+    m_nodes.reserve(n);
+    for (Node* k = eliminated.next; k != &eliminated; k = k->next)
+        m_nodes.push_back(k);
+    m_pivots.resize(n);
+    m_ends.resize(n);
+    // While the pool is read, each node's degree holds its position and its
+    // kElimTaken bit marks it as one of this factor's; both are put back
+    // before anything is thrown.
+    bool broken = false;
+    std::size_t marked = 0;
+    std::uint64_t total = 0;
+    for (; marked < n; ++marked) {
+        Node* k = m_nodes[marked];
+        if (k->degree < 0 || (k->flags & kElimTaken)) {
+            broken = true;
+            break;
+        }
+        total += static_cast<std::uint64_t>(k->degree);
+        m_ends[marked] = static_cast<std::uint32_t>(total);
+        m_pivots[marked] = k->diagonal;
+        k->degree = static_cast<std::int32_t>(marked);
+        k->flags |= kElimTaken;
+    }
+    if (!broken && (total > UINT32_MAX || total != static_cast<std::uint64_t>(factors.GetCount())))
+        broken = true;
+    m_shortColumns = n <= kShortLimit;
+    if (!broken) {
+        m_nEntries = static_cast<std::size_t>(total);
+        if (m_shortColumns)
+            Pack<std::uint16_t>(factors, broken);
+        else
+            Pack<std::uint32_t>(factors, broken);
+    }
+    for (std::size_t i = 0; i < marked; ++i) {
+        Node* k = m_nodes[i];
+        k->degree = static_cast<std::int32_t>(m_ends[i] - (i > 0 ? m_ends[i - 1] : 0));
+        k->flags &= static_cast<std::uint16_t>(~kElimTaken);
+    }
+    if (broken) {
+        Clear();
+        elimination_detail::BrokenStructure();
+    }
+    factors.FreeAll();
+}
+
+template <class V> template <class Index> void TCompactFactor<V>::Pack(CItemPool& factors, bool& broken)
+{
+    using Factor = TFactorEntry<V>;
+    constexpr std::size_t perPage = PageEntries<Index>();
+    m_pages.reserve((m_nEntries + perPage - 1) / perPage);
+    CDensePoolWalk cursor(factors);
+    auto* f = static_cast<const Factor*>(cursor.First());
+    char* page = nullptr;
+    std::size_t slot = perPage;
+    std::size_t e = 0;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        for (; e < m_ends[i]; ++e) {
+            const Node* j = f ? f->neighbour : nullptr;
+            if (!j || !(j->flags & kElimTaken) || static_cast<std::size_t>(j->degree) <= i) {
+                broken = true;
+                return;
+            }
+            if (slot == perPage) {
+                page = static_cast<char*>(m_pagePool.Alloc());
+                m_pages.push_back(page);
+                slot = 0;
+            }
+            new (PageValues(page) + slot) Coupling(f->l);
+            PageColumns<Index>(page)[slot] = static_cast<Index>(j->degree);
+            ++slot;
+            f = static_cast<const Factor*>(cursor.Next());
+        }
+}
+
+template <class V> template <class Index> void TCompactFactor<V>::Walk(Vector* w) const
+{
+    constexpr std::size_t perPage = PageEntries<Index>();
+    const std::size_t n = m_nodes.size();
+    const std::uint32_t* ends = m_ends.data();
+    char* const* pages = m_pages.data();
+    // Forward: the runs in order, each split where it crosses into the next page.
+    std::size_t e = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vector wk = w[k];
+        const std::size_t end = ends[k];
+        if (!V::IsZero(wk))
+            while (e < end) {
+                const std::size_t p = e / perPage;
+                const std::size_t slot = e - p * perPage;
+                const std::size_t stop = std::min(end - e, perPage - slot) + slot;
+                const Coupling* values = PageValues(pages[p]);
+                const Index* columns = PageColumns<Index>(pages[p]);
+                for (std::size_t s = slot; s < stop; ++s)
+                    V::ForwardUpdate(w[columns[s]], values[s], wk);
+                e += stop - slot;
+            }
+        e = end;
+        w[k] = V::MulPivot(m_pivots[k], wk);
+    }
+    // Backward: the runs from the last, each entry of a run from its last.
+    for (std::size_t k = n; k-- > 0;) {
+        Vector wk = w[k];
+        const std::size_t begin = k > 0 ? ends[k - 1] : 0;
+        e = ends[k];
+        while (e > begin) {
+            const std::size_t p = (e - 1) / perPage;
+            const std::size_t stop = e - p * perPage;  // one past the run's last slot in this page
+            const std::size_t slot = std::max(begin, p * perPage) - p * perPage;
+            const Coupling* values = PageValues(pages[p]);
+            const Index* columns = PageColumns<Index>(pages[p]);
+            for (std::size_t s = stop; s-- > slot;)
+                V::BackwardUpdate(wk, values[s], w[columns[s]]);
+            e -= stop - slot;
+        }
+        w[k] = wk;
+    }
+}
+
+template <class V> void TCompactFactor<V>::Solve(Vector* w) const
+{
+    if (m_shortColumns)
+        Walk<std::uint16_t>(w);
+    else
+        Walk<std::uint32_t>(w);
+}
+
+template <class V> void TCompactFactor<V>::SolveNodes(std::vector<Vector>& work) const
+{
+    const std::size_t n = m_nodes.size();
+    work.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        work[i] = m_nodes[i]->w;
+    Solve(work.data());
+    for (std::size_t i = 0; i < n; ++i)
+        m_nodes[i]->w = work[i];
+}
