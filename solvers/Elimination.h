@@ -169,13 +169,14 @@ template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemP
 // walk of the pool and the nodes is bound by memory traffic: each entry is a
 // pointer and a value, and each step reads and writes w inside a large node
 // record.  Here the work values are one array by place in elimination order
-// (position), the reciprocal pivots another, and the entries, node after
-// node in elimination order, are (position of the neighbour, l) packed into
-// pages: a page is one element of a pool of the largest element size (so
-// the memory comes from the pools' slabs, as the factor pool's did) holding
-// a run of values and then a run of positions - 16-bit positions when the
-// factor has at most 65536 nodes.  A node's entries may run on into the
-// next page.
+// (position); each node's reciprocal pivot and the end of its run of
+// entries are a record by position; and the entries, node after node in
+// elimination order, are (position of the neighbour, l).  Both are packed
+// into pages: a page is one element of a pool of the largest element size,
+// so the memory comes from the pools' slabs as the factor pool's did.  An
+// entry page holds a run of values and then a run of positions - 16-bit
+// positions when the factor has at most 65536 nodes; a node's entries may
+// run on into the next page.
 //
 // Solve makes the same operations in the same order as SolveWithFactor on
 // the pool the factor was taken from, so the results are the same bits.
@@ -200,12 +201,12 @@ public:
     // Gives every page and array back.
     void Clear();
 
-    std::size_t Size() const { return m_nodes.size(); }
+    std::size_t Size() const { return m_nNodes; }
     std::size_t Entries() const { return m_nEntries; }
     // The bytes held: pages and arrays.
     std::size_t Bytes() const;
     // The node at `position` in elimination order.
-    Node* NodeAt(std::size_t position) const { return m_nodes[position]; }
+    Node* NodeAt(std::size_t position) const { return NodeRecordAt(position).node; }
 
     // Forward and backward substitution on w, Size() values by position:
     // afterwards w holds the solution of A x = w.  Entries of a node whose
@@ -216,7 +217,19 @@ public:
 
 private:
     using Coupling = typename V::Coupling;
+    // What the solves need of an eliminated node, by position.
+    struct NodeRecord {
+        Node* node;
+        typename V::Diagonal pivot;  // the reciprocal of its pivot
+        std::uint32_t end;           // the end of its run of entries
+    };
     static constexpr std::size_t kPageHeader = 8;  // left zero: a page in use keeps bit 0 clear
+    static constexpr std::size_t kNodesPerPage = (CItemPool::kMaxElementSize - kPageHeader) / sizeof(NodeRecord);
+    const NodeRecord& NodeRecordAt(std::size_t position) const
+    {
+        return reinterpret_cast<const NodeRecord*>(m_nodePages[position / kNodesPerPage] +
+                                                   kPageHeader)[position % kNodesPerPage];
+    }
     // Entries per page with positions of type Index.
     template <class Index> static constexpr std::size_t PageEntries()
     {
@@ -235,16 +248,16 @@ private:
     {
         return reinterpret_cast<Index*>(page + kPageHeader + PageEntries<Index>() * sizeof(Coupling));
     }
-    template <class Index> void Pack(CItemPool& factors, bool& broken);
+    template <class Index>
+    void Pack(CItemPool& factors, const std::vector<std::uint32_t>& ends, std::size_t count, bool& broken);
     template <class Index> void Walk(Vector* w) const;
 
-    std::vector<Node*> m_nodes;                  // by position
-    std::vector<typename V::Diagonal> m_pivots;  // reciprocal pivots by position
-    std::vector<std::uint32_t> m_ends;           // end of each position's run of entries
     CItemPool m_pagePool{CItemPool::kMaxElementSize};
-    std::vector<char*> m_pages;                  // the pool's pages in order
+    std::vector<char*> m_nodePages;  // the node records by position
+    std::vector<char*> m_pages;      // the entries
+    std::size_t m_nNodes = 0;
     std::size_t m_nEntries = 0;
-    bool m_shortColumns = true;                  // 16-bit positions
+    bool m_shortColumns = true;      // 16-bit positions
 };
 
 #include "solvers/Elimination.inl"

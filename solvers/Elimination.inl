@@ -276,20 +276,18 @@ template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemP
 
 template <class V> void TCompactFactor<V>::Clear()
 {
-    m_nodes = {};
-    m_pivots = {};
-    m_ends = {};
+    m_nodePages = {};
     m_pages = {};
     m_pagePool.FreeAll();
+    m_nNodes = 0;
     m_nEntries = 0;
     m_shortColumns = true;
 }
 
 template <class V> std::size_t TCompactFactor<V>::Bytes() const
 {
-    return m_nodes.capacity() * sizeof(Node*) + m_pivots.capacity() * sizeof(typename V::Diagonal) +
-           m_ends.capacity() * sizeof(std::uint32_t) + m_pages.capacity() * sizeof(char*) +
-           m_pages.size() * CItemPool::kChunkBytes;
+    return (m_nodePages.capacity() + m_pages.capacity()) * sizeof(char*) +
+           (m_nodePages.size() + m_pages.size()) * CItemPool::kChunkBytes;
 }
 
 template <class V> void TCompactFactor<V>::Take(Node& eliminated, CItemPool& factors)
@@ -302,11 +300,11 @@ template <class V> void TCompactFactor<V>::Take(Node& eliminated, CItemPool& fac
             elimination_detail::BrokenStructure();
         ++n;
     }
-    m_nodes.reserve(n);
+    std::vector<Node*> nodes;
+    nodes.reserve(n);
     for (Node* k = eliminated.next; k != &eliminated; k = k->next)
-        m_nodes.push_back(k);
-    m_pivots.resize(n);
-    m_ends.resize(n);
+        nodes.push_back(k);
+    std::vector<std::uint32_t> ends(n);
     // While the pool is read, each node's degree holds its position and its
     // kElimTaken bit marks it as one of this factor's; both are put back
     // before anything is thrown.
@@ -314,14 +312,13 @@ template <class V> void TCompactFactor<V>::Take(Node& eliminated, CItemPool& fac
     std::size_t marked = 0;
     std::uint64_t total = 0;
     for (; marked < n; ++marked) {
-        Node* k = m_nodes[marked];
+        Node* k = nodes[marked];
         if (k->degree < 0 || (k->flags & kElimTaken)) {
             broken = true;
             break;
         }
         total += static_cast<std::uint64_t>(k->degree);
-        m_ends[marked] = static_cast<std::uint32_t>(total);
-        m_pivots[marked] = k->diagonal;
+        ends[marked] = static_cast<std::uint32_t>(total);
         k->degree = static_cast<std::int32_t>(marked);
         k->flags |= kElimTaken;
     }
@@ -331,23 +328,34 @@ template <class V> void TCompactFactor<V>::Take(Node& eliminated, CItemPool& fac
     if (!broken) {
         m_nEntries = static_cast<std::size_t>(total);
         if (m_shortColumns)
-            Pack<std::uint16_t>(factors, broken);
+            Pack<std::uint16_t>(factors, ends, n, broken);
         else
-            Pack<std::uint32_t>(factors, broken);
+            Pack<std::uint32_t>(factors, ends, n, broken);
     }
     for (std::size_t i = 0; i < marked; ++i) {
-        Node* k = m_nodes[i];
-        k->degree = static_cast<std::int32_t>(m_ends[i] - (i > 0 ? m_ends[i - 1] : 0));
+        Node* k = nodes[i];
+        k->degree = static_cast<std::int32_t>(ends[i] - (i > 0 ? ends[i - 1] : 0));
         k->flags &= static_cast<std::uint16_t>(~kElimTaken);
     }
     if (broken) {
         Clear();
         elimination_detail::BrokenStructure();
     }
+    m_nodePages.reserve((n + kNodesPerPage - 1) / kNodesPerPage);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % kNodesPerPage == 0)
+            m_nodePages.push_back(static_cast<char*>(m_pagePool.Alloc()));
+        auto* records = reinterpret_cast<NodeRecord*>(m_nodePages.back() + kPageHeader);
+        new (records + i % kNodesPerPage) NodeRecord{nodes[i], nodes[i]->diagonal, ends[i]};
+    }
+    m_nNodes = n;
     factors.FreeAll();
 }
 
-template <class V> template <class Index> void TCompactFactor<V>::Pack(CItemPool& factors, bool& broken)
+template <class V>
+template <class Index>
+void TCompactFactor<V>::Pack(CItemPool& factors, const std::vector<std::uint32_t>& ends, std::size_t count,
+                             bool& broken)
 {
     using Factor = TFactorEntry<V>;
     constexpr std::size_t perPage = PageEntries<Index>();
@@ -357,8 +365,8 @@ template <class V> template <class Index> void TCompactFactor<V>::Pack(CItemPool
     char* page = nullptr;
     std::size_t slot = perPage;
     std::size_t e = 0;
-    for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        for (; e < m_ends[i]; ++e) {
+    for (std::size_t i = 0; i < count; ++i)
+        for (; e < ends[i]; ++e) {
             const Node* j = f ? f->neighbour : nullptr;
             if (!j || !(j->flags & kElimTaken) || static_cast<std::size_t>(j->degree) <= i) {
                 broken = true;
@@ -379,14 +387,14 @@ template <class V> template <class Index> void TCompactFactor<V>::Pack(CItemPool
 template <class V> template <class Index> void TCompactFactor<V>::Walk(Vector* w) const
 {
     constexpr std::size_t perPage = PageEntries<Index>();
-    const std::size_t n = m_nodes.size();
-    const std::uint32_t* ends = m_ends.data();
+    const std::size_t n = m_nNodes;
     char* const* pages = m_pages.data();
     // Forward: the runs in order, each split where it crosses into the next page.
     std::size_t e = 0;
     for (std::size_t k = 0; k < n; ++k) {
+        const NodeRecord& record = NodeRecordAt(k);
         const Vector wk = w[k];
-        const std::size_t end = ends[k];
+        const std::size_t end = record.end;
         if (!V::IsZero(wk))
             while (e < end) {
                 const std::size_t p = e / perPage;
@@ -399,13 +407,13 @@ template <class V> template <class Index> void TCompactFactor<V>::Walk(Vector* w
                 e += stop - slot;
             }
         e = end;
-        w[k] = V::MulPivot(m_pivots[k], wk);
+        w[k] = V::MulPivot(record.pivot, wk);
     }
     // Backward: the runs from the last, each entry of a run from its last.
     for (std::size_t k = n; k-- > 0;) {
         Vector wk = w[k];
-        const std::size_t begin = k > 0 ? ends[k - 1] : 0;
-        e = ends[k];
+        const std::size_t begin = k > 0 ? NodeRecordAt(k - 1).end : 0;
+        e = NodeRecordAt(k).end;
         while (e > begin) {
             const std::size_t p = (e - 1) / perPage;
             const std::size_t stop = e - p * perPage;  // one past the run's last slot in this page
@@ -430,11 +438,11 @@ template <class V> void TCompactFactor<V>::Solve(Vector* w) const
 
 template <class V> void TCompactFactor<V>::SolveNodes(std::vector<Vector>& work) const
 {
-    const std::size_t n = m_nodes.size();
+    const std::size_t n = m_nNodes;
     work.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        work[i] = m_nodes[i]->w;
+        work[i] = NodeAt(i)->w;
     Solve(work.data());
     for (std::size_t i = 0; i < n; ++i)
-        m_nodes[i]->w = work[i];
+        NodeAt(i)->w = work[i];
 }
