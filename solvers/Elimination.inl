@@ -389,10 +389,22 @@ template <class V> template <class Index> void TCompactFactor<V>::Walk(Vector* w
     constexpr std::size_t perPage = PageEntries<Index>();
     const std::size_t n = m_nNodes;
     char* const* pages = m_pages.data();
+    // The pages are chunks spread over the slabs, too short for the
+    // processor to find the next one by itself: the forward pass asks for the
+    // next page of entries, and of node records, while it works on one.
+    auto prefetch = [](const char* page) {
+        for (std::size_t b = 0; b < CItemPool::kMaxElementSize; b += 64)
+            __builtin_prefetch(page + b);
+    };
     // Forward: the runs in order, each split where it crosses into the next page.
     std::size_t e = 0;
+    std::size_t ahead = 0;  // the next page of entries to ask for
     for (std::size_t k = 0; k < n; ++k) {
         const NodeRecord& record = NodeRecordAt(k);
+        if (k % kNodesPerPage == 0 && k / kNodesPerPage + 1 < m_nodePages.size())
+            prefetch(m_nodePages[k / kNodesPerPage + 1]);
+        if (e / perPage + 1 >= ahead && ahead < m_pages.size())
+            prefetch(pages[ahead++]);
         const Vector wk = w[k];
         const std::size_t end = record.end;
         if (!V::IsZero(wk))
