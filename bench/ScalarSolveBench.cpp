@@ -5,7 +5,7 @@
 // with the largest and the root-mean-square difference, over the nodes, from
 // the analytic potential 100 ln(b/r)/ln(b/a), and the memory of the item
 // pools once the solve is done (the slabs held, against the bytes of the
-// elements in use in the stage's pools).  bench/scalar_vs_peers.sh times
+// elements in use in the stage's pools and of its blocks' factors and links).  bench/scalar_vs_peers.sh times
 // `vellumet -solve` separately and uses this for the error column.
 //
 // Exit status 0 when the solve succeeded, 1 otherwise.
@@ -25,16 +25,16 @@ int main(int argc, char** argv)
         if (stage.Run() != 0)
             return 1;
 
-        // Pool memory while the stage still holds its factors.
+        // Memory while the stage still holds its factors.
         double elementBytes = 0;
         auto add = [&](const CItemPool& pool) {
             elementBytes += static_cast<double>(pool.GetCount()) * static_cast<double>(pool.GetElementSize());
         };
         for (CSolverBlock& block : stage.Blocks()) {
             add(block.couplings);
-            add(block.factors);
-            add(block.boundaryToInterior);
-            add(block.boundaryToBoundary);
+            elementBytes += static_cast<double>(block.factor.Bytes());
+            elementBytes += static_cast<double>((block.interiorLinks.capacity() + block.boundaryLinks.capacity()) *
+                                                sizeof(TBlockLink<CRealValues>));
         }
         add(stage.MacroFactors());
         const double poolBytes = static_cast<double>(CItemPool::CountSlabs().slabs) * CItemPool::kSlabBytes;

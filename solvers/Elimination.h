@@ -35,7 +35,10 @@
 // two problems may be eliminated at once on two threads.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "foundation/ItemPool.h"
@@ -73,6 +76,7 @@ enum : std::uint16_t {
     kElimCandidate = 2,  // may be eliminated right after it
     kElimUpdated = 4,    // already updated in this step
     kElimCoupled = 8,    // already coupled to the node being updated
+    kElimTaken = 16,     // in the factor that TCompactFactor::Take is reading
 };
 
 // The node part of every solver node record, and the whole record of a
@@ -159,5 +163,101 @@ void EliminateMinimumDegree(TSolverNode<V>& ring, TSolverNode<V>& eliminated, CI
 // EliminateMinimumDegree: afterwards w holds the solution of A x = w.
 // Entries of a node whose value is zero at its turn are skipped.
 template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemPool& factors);
+
+// The factor that EliminateMinimumDegree leaves, in the form its solves walk.
+// A block's interior factor is solved twice in every iteration step, and the
+// walk of the pool and the nodes is bound by memory traffic: each entry is a
+// pointer and a value, and each step reads and writes w inside a large node
+// record.  Here the work values are one array by place in elimination order
+// (position); each node's reciprocal pivot and the end of its run of
+// entries are a record by position; and the entries, node after node in
+// elimination order, are (position of the neighbour, l).  Both are packed
+// into pages: a page is one element of a pool of the largest element size,
+// so the memory comes from the pools' slabs as the factor pool's did.  An
+// entry page holds a run of values and then a run of positions - 16-bit
+// positions when the factor has at most 65536 nodes; a node's entries may
+// run on into the next page.
+//
+// Solve makes the same operations in the same order as SolveWithFactor on
+// the pool the factor was taken from, so the results are the same bits.
+// The factor keeps its nodes in order (NodeAt), so values can be moved
+// between the nodes and the positions, but it never reads the nodes while
+// it solves.
+//
+// A factor belongs to one thread at a time; Solve only reads it, so one
+// factor may be solved on several threads with arrays of their own.
+template <class V> class TCompactFactor {
+public:
+    using Values = V;
+    using Node = TSolverNode<V>;
+    using Vector = typename V::Vector;
+
+    // Takes the factor that EliminateMinimumDegree left in the list
+    // `eliminated` and the pool `factors`; the pool is emptied and its chunks
+    // given back.  The nodes stay in the list unchanged.  A pool that does not
+    // match the list (an entry towards a node outside it, or towards one
+    // eliminated before it) throws the internal-error message.
+    void Take(Node& eliminated, CItemPool& factors);
+    // Gives every page and array back.
+    void Clear();
+
+    std::size_t Size() const { return m_nNodes; }
+    std::size_t Entries() const { return m_nEntries; }
+    // The bytes held: pages and arrays.
+    std::size_t Bytes() const;
+    // The node at `position` in elimination order.
+    Node* NodeAt(std::size_t position) const { return NodeRecordAt(position).node; }
+
+    // Forward and backward substitution on w, Size() values by position:
+    // afterwards w holds the solution of A x = w.  Entries of a node whose
+    // value is zero at its turn are skipped.
+    void Solve(Vector* w) const;
+    // The same on the nodes' own w, through `work` (scratch of any size).
+    void SolveNodes(std::vector<Vector>& work) const;
+
+private:
+    using Coupling = typename V::Coupling;
+    // What the solves need of an eliminated node, by position.
+    struct NodeRecord {
+        Node* node;
+        typename V::Diagonal pivot;  // the reciprocal of its pivot
+        std::uint32_t end;           // the end of its run of entries
+    };
+    static constexpr std::size_t kPageHeader = 8;  // left zero: a page in use keeps bit 0 clear
+    static constexpr std::size_t kNodesPerPage = (CItemPool::kMaxElementSize - kPageHeader) / sizeof(NodeRecord);
+    const NodeRecord& NodeRecordAt(std::size_t position) const
+    {
+        return reinterpret_cast<const NodeRecord*>(m_nodePages[position / kNodesPerPage] +
+                                                   kPageHeader)[position % kNodesPerPage];
+    }
+    // Entries per page with positions of type Index.
+    template <class Index> static constexpr std::size_t PageEntries()
+    {
+        return (CItemPool::kMaxElementSize - kPageHeader) / (sizeof(Coupling) + sizeof(Index));
+    }
+    static Coupling* PageValues(char* page) { return reinterpret_cast<Coupling*>(page + kPageHeader); }
+    static const Coupling* PageValues(const char* page)
+    {
+        return reinterpret_cast<const Coupling*>(page + kPageHeader);
+    }
+    template <class Index> static const Index* PageColumns(const char* page)
+    {
+        return reinterpret_cast<const Index*>(page + kPageHeader + PageEntries<Index>() * sizeof(Coupling));
+    }
+    template <class Index> static Index* PageColumns(char* page)
+    {
+        return reinterpret_cast<Index*>(page + kPageHeader + PageEntries<Index>() * sizeof(Coupling));
+    }
+    template <class Index>
+    void Pack(CItemPool& factors, const std::vector<std::uint32_t>& ends, std::size_t count, bool& broken);
+    template <class Index> void Walk(Vector* w) const;
+
+    CItemPool m_pagePool{CItemPool::kMaxElementSize};
+    std::vector<char*> m_nodePages;  // the node records by position
+    std::vector<char*> m_pages;      // the entries
+    std::size_t m_nNodes = 0;
+    std::size_t m_nEntries = 0;
+    bool m_shortColumns = true;      // 16-bit positions
+};
 
 #include "solvers/Elimination.inl"

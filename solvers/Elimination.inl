@@ -271,3 +271,190 @@ template <class V> void SolveWithFactor(TSolverNode<V>& eliminated, const CItemP
             f = static_cast<const Factor*>(cursor.Prev());
         }
 }
+
+// --- the compact factor ---
+
+template <class V> void TCompactFactor<V>::Clear()
+{
+    m_nodePages = {};
+    m_pages = {};
+    m_pagePool.FreeAll();
+    m_nNodes = 0;
+    m_nEntries = 0;
+    m_shortColumns = true;
+}
+
+template <class V> std::size_t TCompactFactor<V>::Bytes() const
+{
+    return (m_nodePages.capacity() + m_pages.capacity()) * sizeof(char*) +
+           (m_nodePages.size() + m_pages.size()) * CItemPool::kChunkBytes;
+}
+
+template <class V> void TCompactFactor<V>::Take(Node& eliminated, CItemPool& factors)
+{
+    constexpr std::size_t kShortLimit = std::size_t(1) << 16;
+    Clear();
+    std::size_t n = 0;
+    for (Node* k = eliminated.next; k != &eliminated; k = k->next) {
+        if (!k || n >= INT32_MAX)
+            elimination_detail::BrokenStructure();
+        ++n;
+    }
+    std::vector<Node*> nodes;
+    nodes.reserve(n);
+    for (Node* k = eliminated.next; k != &eliminated; k = k->next)
+        nodes.push_back(k);
+    std::vector<std::uint32_t> ends(n);
+    // While the pool is read, each node's degree holds its position and its
+    // kElimTaken bit marks it as one of this factor's; both are put back
+    // before anything is thrown.
+    bool broken = false;
+    std::size_t marked = 0;
+    std::uint64_t total = 0;
+    for (; marked < n; ++marked) {
+        Node* k = nodes[marked];
+        if (k->degree < 0 || (k->flags & kElimTaken)) {
+            broken = true;
+            break;
+        }
+        total += static_cast<std::uint64_t>(k->degree);
+        ends[marked] = static_cast<std::uint32_t>(total);
+        k->degree = static_cast<std::int32_t>(marked);
+        k->flags |= kElimTaken;
+    }
+    if (!broken && (total > UINT32_MAX || total != static_cast<std::uint64_t>(factors.GetCount())))
+        broken = true;
+    m_shortColumns = n <= kShortLimit;
+    if (!broken) {
+        m_nEntries = static_cast<std::size_t>(total);
+        if (m_shortColumns)
+            Pack<std::uint16_t>(factors, ends, n, broken);
+        else
+            Pack<std::uint32_t>(factors, ends, n, broken);
+    }
+    for (std::size_t i = 0; i < marked; ++i) {
+        Node* k = nodes[i];
+        k->degree = static_cast<std::int32_t>(ends[i] - (i > 0 ? ends[i - 1] : 0));
+        k->flags &= static_cast<std::uint16_t>(~kElimTaken);
+    }
+    if (broken) {
+        Clear();
+        elimination_detail::BrokenStructure();
+    }
+    m_nodePages.reserve((n + kNodesPerPage - 1) / kNodesPerPage);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % kNodesPerPage == 0)
+            m_nodePages.push_back(static_cast<char*>(m_pagePool.Alloc()));
+        auto* records = reinterpret_cast<NodeRecord*>(m_nodePages.back() + kPageHeader);
+        new (records + i % kNodesPerPage) NodeRecord{nodes[i], nodes[i]->diagonal, ends[i]};
+    }
+    m_nNodes = n;
+    factors.FreeAll();
+}
+
+template <class V>
+template <class Index>
+void TCompactFactor<V>::Pack(CItemPool& factors, const std::vector<std::uint32_t>& ends, std::size_t count,
+                             bool& broken)
+{
+    using Factor = TFactorEntry<V>;
+    constexpr std::size_t perPage = PageEntries<Index>();
+    m_pages.reserve((m_nEntries + perPage - 1) / perPage);
+    CDensePoolWalk cursor(factors);
+    auto* f = static_cast<const Factor*>(cursor.First());
+    char* page = nullptr;
+    std::size_t slot = perPage;
+    std::size_t e = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        for (; e < ends[i]; ++e) {
+            const Node* j = f ? f->neighbour : nullptr;
+            if (!j || !(j->flags & kElimTaken) || static_cast<std::size_t>(j->degree) <= i) {
+                broken = true;
+                return;
+            }
+            if (slot == perPage) {
+                page = static_cast<char*>(m_pagePool.Alloc());
+                m_pages.push_back(page);
+                slot = 0;
+            }
+            new (PageValues(page) + slot) Coupling(f->l);
+            PageColumns<Index>(page)[slot] = static_cast<Index>(j->degree);
+            ++slot;
+            f = static_cast<const Factor*>(cursor.Next());
+        }
+}
+
+template <class V> template <class Index> void TCompactFactor<V>::Walk(Vector* w) const
+{
+    constexpr std::size_t perPage = PageEntries<Index>();
+    const std::size_t n = m_nNodes;
+    char* const* pages = m_pages.data();
+    // The pages are chunks spread over the slabs, too short for the
+    // processor to find the next one by itself: the forward pass asks for the
+    // next page of entries, and of node records, while it works on one.
+    auto prefetch = [](const char* page) {
+        for (std::size_t b = 0; b < CItemPool::kMaxElementSize; b += 64)
+            __builtin_prefetch(page + b);
+    };
+    // Forward: the runs in order, each split where it crosses into the next page.
+    std::size_t e = 0;
+    std::size_t ahead = 0;  // the next page of entries to ask for
+    for (std::size_t k = 0; k < n; ++k) {
+        const NodeRecord& record = NodeRecordAt(k);
+        if (k % kNodesPerPage == 0 && k / kNodesPerPage + 1 < m_nodePages.size())
+            prefetch(m_nodePages[k / kNodesPerPage + 1]);
+        if (e / perPage + 1 >= ahead && ahead < m_pages.size())
+            prefetch(pages[ahead++]);
+        const Vector wk = w[k];
+        const std::size_t end = record.end;
+        if (!V::IsZero(wk))
+            while (e < end) {
+                const std::size_t p = e / perPage;
+                const std::size_t slot = e - p * perPage;
+                const std::size_t stop = std::min(end - e, perPage - slot) + slot;
+                const Coupling* values = PageValues(pages[p]);
+                const Index* columns = PageColumns<Index>(pages[p]);
+                for (std::size_t s = slot; s < stop; ++s)
+                    V::ForwardUpdate(w[columns[s]], values[s], wk);
+                e += stop - slot;
+            }
+        e = end;
+        w[k] = V::MulPivot(record.pivot, wk);
+    }
+    // Backward: the runs from the last, each entry of a run from its last.
+    for (std::size_t k = n; k-- > 0;) {
+        Vector wk = w[k];
+        const std::size_t begin = k > 0 ? NodeRecordAt(k - 1).end : 0;
+        e = NodeRecordAt(k).end;
+        while (e > begin) {
+            const std::size_t p = (e - 1) / perPage;
+            const std::size_t stop = e - p * perPage;  // one past the run's last slot in this page
+            const std::size_t slot = std::max(begin, p * perPage) - p * perPage;
+            const Coupling* values = PageValues(pages[p]);
+            const Index* columns = PageColumns<Index>(pages[p]);
+            for (std::size_t s = stop; s-- > slot;)
+                V::BackwardUpdate(wk, values[s], w[columns[s]]);
+            e -= stop - slot;
+        }
+        w[k] = wk;
+    }
+}
+
+template <class V> void TCompactFactor<V>::Solve(Vector* w) const
+{
+    if (m_shortColumns)
+        Walk<std::uint16_t>(w);
+    else
+        Walk<std::uint32_t>(w);
+}
+
+template <class V> void TCompactFactor<V>::SolveNodes(std::vector<Vector>& work) const
+{
+    const std::size_t n = m_nNodes;
+    work.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        work[i] = NodeAt(i)->w;
+    Solve(work.data());
+    for (std::size_t i = 0; i < n; ++i)
+        NodeAt(i)->w = work[i];
+}

@@ -63,9 +63,12 @@ void CHarmonicSparseFactor::Factorize(const std::vector<Complex>& diagonal, cons
     for (std::size_t i = 0; i < m_nNodes; ++i)
         AppendToList(ring, &m_nodes[i]);
     EliminateMinimumDegree(ring, m_eliminated, pool, m_factors);
-    m_nFactorEntries = 0;
-    for (std::size_t i = 0; i < m_nNodes; ++i)
-        m_nFactorEntries += static_cast<std::size_t>(m_nodes[i].degree);
+    m_factor.Take(m_eliminated, m_factors);
+    m_nFactorEntries = m_factor.Entries();
+    m_position.assign(m_nNodes, 0);
+    for (std::size_t p = 0; p < m_nNodes; ++p)
+        m_position[static_cast<std::size_t>(m_factor.NodeAt(p) - m_nodes.get())] = static_cast<std::uint32_t>(p);
+    m_work.assign(m_nNodes, Complex{});
 }
 
 // --- a block's interior ---

@@ -58,9 +58,9 @@ public:
     // Throws fw::IdError(IDS_SINGULAR_SYSTEM) on a zero or non-finite pivot.
     void Factorize(const std::vector<Complex>& diagonal, const std::vector<CHarmonicEntry>& couplings);
     std::size_t Size() const { return m_nNodes; }
-    // The nodes' work values: set them, Solve, read them.
-    Complex& W(std::size_t i) { return m_nodes[i].w; }
-    void Solve() { SolveWithFactor(m_eliminated, m_factors); }
+    // The work values by local number: set them, Solve, read them.
+    Complex& W(std::size_t i) { return m_work[m_position[i]]; }
+    void Solve() { m_factor.Solve(m_work.data()); }
     std::size_t FactorEntries() const { return m_nFactorEntries; }
 
 private:
@@ -68,7 +68,10 @@ private:
     std::size_t m_nNodes = 0;
     std::size_t m_nFactorEntries = 0;
     CHarmonicNode m_eliminated{};
-    CItemPool m_factors{sizeof(TFactorEntry<CComplexValues>)};
+    CItemPool m_factors{sizeof(TFactorEntry<CComplexValues>)};  // while it is eliminated
+    TCompactFactor<CComplexValues> m_factor;
+    std::vector<std::uint32_t> m_position;  // of each local number in the factor's order
+    std::vector<Complex> m_work;            // by position
 };
 
 // One block's interior, condensed: its factor and its couplings with the

@@ -103,52 +103,72 @@ template <class Block> void ScatterBlockValues(const Block& block)
     }
 }
 
+// The interior's work values of the blocks that the calling thread works
+// on, by position in the block's factor (one block at a time per thread).
+template <class Vector> std::vector<Vector>& InteriorWork(std::size_t count)
+{
+    thread_local std::vector<Vector> work;
+    work.resize(count);
+    return work;
+}
+
+// The interior's right-hand sides b, by position in the block's factor.
+template <class Block, class Vector> void GatherInteriorLoads(const Block& block, std::vector<Vector>& w)
+{
+    for (std::size_t i = 0; i < w.size(); ++i)
+        w[i] = block.factor.NodeAt(i)->b;
+}
+
 // One block's part of N z: the interior's answer to the boundary values (the
 // interior right-hand side from them, the interior solve), and the boundary
 // rows' products.
-template <class Coupling, class Block> void ApplyBlockRemainder(Block& block)
+template <class Block> void ApplyBlockRemainder(Block& block)
 {
     using Vector = decltype(block.boundary[0].w);
-    for (std::int32_t i = 0; i < block.interiorCount; ++i)
-        block.interior[i].w = Vector{};
-    ForEachPoolItem<Coupling>(block.boundaryToInterior, [&](Coupling& c) {
-        AddTransposedProduct(c.other->w, c.a, c.boundary->w);
-    });
-    block.SolveInterior();
-    ForEachPoolItem<Coupling>(block.boundaryToInterior, [&](Coupling& c) {
-        SubtractProduct(c.boundary->p, c.a, c.other->w);
-    });
-    ForEachPoolItem<Coupling>(block.boundaryToBoundary, [&](Coupling& c) {
-        auto* other = static_cast<std::remove_pointer_t<decltype(c.boundary)>*>(c.other);
-        AddProduct(c.boundary->p, c.a, other->w);
-        AddTransposedProduct(other->p, c.a, c.boundary->w);
-    });
+    auto& w = InteriorWork<Vector>(block.factor.Size());
+    std::fill(w.begin(), w.end(), Vector{});
+    auto* records = block.boundaryCount > 0 ? &block.boundary[0] : nullptr;
+    for (const auto& link : block.interiorLinks)
+        AddTransposedProduct(w[link.other], link.a, records[link.boundary].w);
+    block.factor.Solve(w.data());
+    for (const auto& link : block.interiorLinks)
+        SubtractProduct(records[link.boundary].p, link.a, w[link.other]);
+    for (const auto& link : block.boundaryLinks) {
+        auto& record = records[link.boundary];
+        auto& other = records[link.other];
+        AddProduct(record.p, link.a, other.w);
+        AddTransposedProduct(other.p, link.a, record.w);
+    }
 }
 
 // The block's part of the initial residual: the condensed right-hand side
 // of its boundary, b_B - A_BI A_II^-1 b_I, in the records' p.
-template <class Coupling, class Block> void ApplyBlockRightHandSide(Block& block)
+template <class Block> void ApplyBlockRightHandSide(Block& block)
 {
+    using Vector = decltype(block.boundary[0].w);
     GatherBlockValues(block);
-    for (std::int32_t i = 0; i < block.interiorCount; ++i)
-        block.interior[i].w = block.interior[i].b;
-    block.SolveInterior();
-    ForEachPoolItem<Coupling>(block.boundaryToInterior, [&](Coupling& c) {
-        SubtractProduct(c.boundary->p, c.a, c.other->w);
-    });
+    auto& w = InteriorWork<Vector>(block.factor.Size());
+    GatherInteriorLoads(block, w);
+    block.factor.Solve(w.data());
+    auto* records = block.boundaryCount > 0 ? &block.boundary[0] : nullptr;
+    for (const auto& link : block.interiorLinks)
+        SubtractProduct(records[link.boundary].p, link.a, w[link.other]);
 }
 
 // The block's interior from its boundary values: A_II^-1 (b_I - A_IB x_B)
 // into the interior nodes' w.
-template <class Coupling, class Block> void SolveBlockInterior(Block& block)
+template <class Block> void SolveBlockInterior(Block& block)
 {
+    using Vector = decltype(block.boundary[0].w);
     GatherBlockValues(block);
-    for (std::int32_t i = 0; i < block.interiorCount; ++i)
-        block.interior[i].w = block.interior[i].b;
-    ForEachPoolItem<Coupling>(block.boundaryToInterior, [&](Coupling& c) {
-        SubtractTransposedProduct(c.other->w, c.a, c.boundary->w);
-    });
-    block.SolveInterior();
+    auto& w = InteriorWork<Vector>(block.factor.Size());
+    GatherInteriorLoads(block, w);
+    auto* records = block.boundaryCount > 0 ? &block.boundary[0] : nullptr;
+    for (const auto& link : block.interiorLinks)
+        SubtractTransposedProduct(w[link.other], link.a, records[link.boundary].w);
+    block.factor.Solve(w.data());
+    for (std::size_t i = 0; i < w.size(); ++i)
+        block.factor.NodeAt(i)->w = w[i];
 }
 
 // --- the loop ---

@@ -373,6 +373,7 @@ template <class T> void TMeshStage<T>::FactorizeBlock(Block& block)
     EliminateMinimumDegree(block.ringHead, block.eliminatedHead, block.couplings, block.factors);
     block.couplings.Reset();
     block.couplings.Compact();
+    TakeBlockFactor(block);
 }
 
 template <class T> float TMeshStage<T>::ReadImportedFloat()

@@ -183,7 +183,7 @@ void CScalarSolver::PreconditionAndApply(double& rho, double& s)
     ForEachActiveBlock(
         [](CSolverBlock& block) {
             GatherBlockValues(block);
-            ApplyBlockRemainder<CBoundaryCoupling>(block);
+            ApplyBlockRemainder(block);
         },
         [](CSolverBlock& block) { ScatterBlockValues(block); });
     SumGroupProducts();
@@ -194,7 +194,7 @@ double CScalarSolver::InitialResidual()
 {
     ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) { node.p = node.r = node.rPrev = node.yPrev = 0; });
     ForEachActiveBlock(
-        [](CSolverBlock& block) { ApplyBlockRightHandSide<CBoundaryCoupling>(block); },
+        [](CSolverBlock& block) { ApplyBlockRightHandSide(block); },
         [](CSolverBlock& block) { ScatterBlockValues(block); });
     SumGroupProducts();
     ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) {
@@ -265,7 +265,7 @@ void CScalarSolver::BackSubstitute(const std::function<void()>& interfaceDone,
     if (interfaceDone)
         interfaceDone();
     ForEachActiveBlock(
-        [](CSolverBlock& block) { SolveBlockInterior<CBoundaryCoupling>(block); },
+        [](CSolverBlock& block) { SolveBlockInterior(block); },
         [&](CSolverBlock& block) {
             if (checkAbort)
                 CheckAbort();

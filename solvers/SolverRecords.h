@@ -31,8 +31,10 @@
 // file is read, never moved afterwards) and belong to the solving thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/ItemPool.h"
@@ -66,6 +68,70 @@ template <class V> struct TBoundaryCoupling {
     TSolverNode<V>* other;         // an interior node or another work record
     typename V::Coupling a;        // rows at the boundary node
 };
+
+// A coupling of a block's boundary in the form the iteration walks (after
+// TakeBlockFactor): the boundary record by its place in the block's boundary
+// array, and the other end by its position in the block's interior factor
+// (a coupling with the interior) or by its place in the boundary array.
+template <class V> struct TBlockLink {
+    std::uint32_t boundary;
+    std::uint32_t other;
+    typename V::Coupling a;        // rows at the boundary node
+};
+
+// After a block's interior is eliminated: its factor (the pool `factors`)
+// and its boundary couplings (the pools boundaryToInterior and
+// boundaryToBoundary) in the form the iteration walks - the compact factor
+// and the links in the pools' order - and the pools' chunks given back.
+// The iteration then reads no interior node: the interior's work values are
+// an array by position in the factor.
+template <class Block> void TakeBlockFactor(Block& block)
+{
+    using Link = std::remove_reference_t<decltype(block.interiorLinks[0])>;
+    using Values = typename decltype(block.factor)::Values;
+    using Coupling = TBoundaryCoupling<Values>;
+    using Record = std::remove_reference_t<decltype(block.boundary[0])>;
+    block.factor.Take(block.eliminatedHead, block.factors);
+    const std::size_t interiorCount = static_cast<std::size_t>(block.interiorCount);
+    const std::size_t boundaryCount = static_cast<std::size_t>(block.boundaryCount);
+    if (block.factor.Size() != interiorCount)
+        throw fw::IdError(IDS_INTERNAL_ERROR);
+    std::vector<std::uint32_t> position(interiorCount);
+    for (std::size_t i = 0; i < interiorCount; ++i) {
+        const std::ptrdiff_t at = block.factor.NodeAt(i) - block.interior;
+        if (at < 0 || static_cast<std::size_t>(at) >= interiorCount)
+            throw fw::IdError(IDS_INTERNAL_ERROR);
+        position[static_cast<std::size_t>(at)] = static_cast<std::uint32_t>(i);
+    }
+    const Record* records = boundaryCount > 0 ? &block.boundary[0] : nullptr;
+    auto placeOf = [&](const TSolverNode<Values>* record) {
+        const std::ptrdiff_t at = static_cast<const Record*>(record) - records;
+        if (!records || at < 0 || static_cast<std::size_t>(at) >= boundaryCount)
+            throw fw::IdError(IDS_INTERNAL_ERROR);
+        return static_cast<std::uint32_t>(at);
+    };
+    auto take = [&](CItemPool& pool, std::vector<Link>& links, bool interior) {
+        links.clear();
+        links.reserve(static_cast<std::size_t>(pool.GetCount()));
+        CDensePoolWalk walk(pool);
+        for (void* item = walk.First(); item; item = walk.Next()) {
+            const auto& c = *static_cast<const Coupling*>(item);
+            std::uint32_t other;
+            if (interior) {
+                const std::ptrdiff_t at = c.other - block.interior;
+                if (at < 0 || static_cast<std::size_t>(at) >= interiorCount)
+                    throw fw::IdError(IDS_INTERNAL_ERROR);
+                other = position[static_cast<std::size_t>(at)];
+            } else {
+                other = placeOf(c.other);
+            }
+            links.push_back({placeOf(c.boundary), other, c.a});
+        }
+        pool.FreeAll();
+    };
+    take(block.boundaryToInterior, block.interiorLinks, true);
+    take(block.boundaryToBoundary, block.boundaryLinks, false);
+}
 
 using CSolverNode = TSolverNode<CRealValues>;
 using CInterfaceNode = TInterfaceNode<CRealValues>;
@@ -218,16 +284,18 @@ struct CSolverBlock {
     std::vector<CBoundarySlot> boundarySlots;
     std::vector<CCouplingEntry*> entries;
 
+    // While the block is built and eliminated: its couplings, factor and
+    // boundary couplings in pools; TakeBlockFactor moves the last two into
+    // `factor` and the links and empties the pools.
     CItemPool couplings{sizeof(CCouplingEntry)};
     CItemPool factors{sizeof(CFactorEntry)};
     CItemPool boundaryToInterior{sizeof(CBoundaryCoupling)};
     CItemPool boundaryToBoundary{sizeof(CBoundaryCoupling)};
     CSolverNode ringHead{};              // nodes still to eliminate
     CSolverNode eliminatedHead{};        // eliminated nodes in elimination order
-
-    // Forward and backward substitution with the block's interior factor on
-    // the interior nodes' w.
-    void SolveInterior() { SolveWithFactor(eliminatedHead, factors); }
+    TCompactFactor<CRealValues> factor;  // the interior's factor
+    std::vector<TBlockLink<CRealValues>> interiorLinks;  // boundary couplings with the interior
+    std::vector<TBlockLink<CRealValues>> boundaryLinks;  // with other boundary records
 };
 
 // The record types of the scalar stage's mesh model (MeshStage.h).

@@ -152,7 +152,7 @@ void CStressSolver::PreconditionAndApply(double& rho, double& s)
     ForEachActiveBlock(
         [](CStressBlock& block) {
             GatherBlockValues(block);
-            ApplyBlockRemainder<CStressBoundaryCoupling>(block);
+            ApplyBlockRemainder(block);
         },
         [](CStressBlock& block) { ScatterBlockValues(block); });
     ForEachTakingPart(Vertices(), Edges(), [&](CStressEdgeNode& node) { s += Dot(node.w, node.p); });
@@ -161,7 +161,7 @@ void CStressSolver::PreconditionAndApply(double& rho, double& s)
 double CStressSolver::InitialResidual()
 {
     ForEachTakingPart(Vertices(), Edges(), [](CStressEdgeNode& node) { node.p = node.r = node.rPrev = node.yPrev = {}; });
-    ForEachActiveBlock([](CStressBlock& block) { ApplyBlockRightHandSide<CStressBoundaryCoupling>(block); },
+    ForEachActiveBlock([](CStressBlock& block) { ApplyBlockRightHandSide(block); },
                        [](CStressBlock& block) { ScatterBlockValues(block); });
     ForEachTakingPart(Vertices(), Edges(), [](CStressEdgeNode& node) {
         AddTo(node.b, node.p);
@@ -258,7 +258,7 @@ void CStressSolver::WriteResults()
             pair(edge.nodes[k].w);
     }
     // The interiors are solved on the workers and written in block order.
-    ForEachActiveBlock([](CStressBlock& block) { SolveBlockInterior<CStressBoundaryCoupling>(block); },
+    ForEachActiveBlock([](CStressBlock& block) { SolveBlockInterior(block); },
                        [&](CStressBlock& block) {
                            CheckAbort();
                            for (std::int32_t i = 0; i < block.interiorCount; ++i)

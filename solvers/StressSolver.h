@@ -183,14 +183,17 @@ struct CStressBlock {
     std::vector<CStressEdgeNode> boundary;
     std::vector<CStressSlot> boundarySlots;
 
+    // The pools serve the build and elimination; TakeBlockFactor moves the
+    // factor and boundary couplings into `factor` and the links.
     CItemPool couplings{sizeof(CStressCoupling)};
     CItemPool factors{sizeof(CStressFactor)};
     CItemPool boundaryToInterior{sizeof(CStressBoundaryCoupling)};
     CItemPool boundaryToBoundary{sizeof(CStressBoundaryCoupling)};
     CStressNode ringHead{};
     CStressNode eliminatedHead{};
-
-    void SolveInterior() { SolveWithFactor(eliminatedHead, factors); }
+    TCompactFactor<CBlock2Values> factor;
+    std::vector<TBlockLink<CBlock2Values>> interiorLinks;
+    std::vector<TBlockLink<CBlock2Values>> boundaryLinks;
 };
 
 // The elastic matrix of a material in one setting (single precision).

@@ -126,35 +126,26 @@ Dense StageHarness::CondensedOperator(const std::map<int, int>& rep)
         if (!(block.flags & CSolverBlock::Active))
             continue;
         const std::vector<CBoundarySlot> slots = s.WalkBoundary(block);
-        CEdgeNode* work = block.boundary.get();
-        auto sourceOf = [&](const CSolverNode* record) -> const CSolverNode* {
-            const std::ptrdiff_t i = static_cast<const CEdgeNode*>(record) - work;
-            return slots.at(static_cast<std::size_t>(i)).source;
+        auto sourceOf = [&](std::uint32_t record) -> const CSolverNode* {
+            return slots.at(static_cast<std::size_t>(record)).source;
         };
-        CItemPoolCursor cursor;
-        for (void* p = cursor.First(block.boundaryToBoundary); p; p = cursor.Next()) {
-            const auto* c = static_cast<const CBoundaryCoupling*>(p);
-            couple(sourceOf(c->boundary), sourceOf(c->other), c->a);
-        }
+        for (const auto& link : block.boundaryLinks)
+            couple(sourceOf(link.boundary), sourceOf(link.other), link.a);
         // Column by column of the boundary records: -B A^-1 B^T.
+        std::vector<double> w;
         for (std::size_t q = 0; q < slots.size(); ++q) {
-            for (int i = 0; i < block.interiorCount; ++i)
-                block.interior[i].w = 0;
+            w.assign(block.factor.Size(), 0.0);
             bool any = false;
-            for (void* p = cursor.First(block.boundaryToInterior); p; p = cursor.Next()) {
-                const auto* c = static_cast<const CBoundaryCoupling*>(p);
-                if (c->boundary == work + q) {
-                    c->other->w += c->a;
+            for (const auto& link : block.interiorLinks)
+                if (link.boundary == q) {
+                    w[link.other] += link.a;
                     any = true;
                 }
-            }
             if (!any)
                 continue;
-            block.SolveInterior();
-            for (void* p = cursor.First(block.boundaryToInterior); p; p = cursor.Next()) {
-                const auto* c = static_cast<const CBoundaryCoupling*>(p);
-                add(sourceOf(c->boundary), slots[q].source, -c->a * c->other->w);
-            }
+            block.factor.Solve(w.data());
+            for (const auto& link : block.interiorLinks)
+                add(sourceOf(link.boundary), slots[q].source, -link.a * w[link.other]);
         }
     }
     return k;
@@ -178,15 +169,12 @@ std::vector<double> StageHarness::CondensedLoads(const std::map<int, int>& rep)
         if (!(block.flags & CSolverBlock::Active))
             continue;
         const std::vector<CBoundarySlot> slots = s.WalkBoundary(block);
-        CEdgeNode* work = block.boundary.get();
-        for (int i = 0; i < block.interiorCount; ++i)
-            block.interior[i].w = block.interior[i].b;
-        block.SolveInterior();
-        CItemPoolCursor cursor;
-        for (void* p = cursor.First(block.boundaryToInterior); p; p = cursor.Next()) {
-            const auto* c = static_cast<const CBoundaryCoupling*>(p);
-            add(slots.at(static_cast<std::size_t>(c->boundary - work)).source, -c->a * c->other->w);
-        }
+        std::vector<double> w(block.factor.Size());
+        for (std::size_t i = 0; i < w.size(); ++i)
+            w[i] = block.factor.NodeAt(i)->b;
+        block.factor.Solve(w.data());
+        for (const auto& link : block.interiorLinks)
+            add(slots.at(static_cast<std::size_t>(link.boundary)).source, -link.a * w[link.other]);
     }
     return g;
 }
