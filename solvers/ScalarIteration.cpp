@@ -39,6 +39,56 @@ template <class Fn> void ForEachTakingPart(std::span<CSolverVertex> vertices, st
     }
 }
 
+// Sweeps over many interface nodes (or edges) run on the workers in chunks
+// of this many items.
+constexpr std::size_t kNodeChunk = 8192;
+constexpr std::size_t kEdgeChunk = 512;
+
+// work(begin, end) for the chunks of items 0 .. count - 1 on the stage's
+// workers, in any order, and finish(begin, end) on this thread in ascending
+// order once the chunk's work has ended.
+template <class Work, class Finish>
+void SweepInChunks(CSolverStage& stage, std::size_t count, std::size_t chunk, Work&& work, Finish&& finish)
+{
+    CWorkerPool::Loop loop;
+    loop.work = [&](std::size_t i, int) { work(i * chunk, std::min(count, (i + 1) * chunk)); };
+    loop.finish = [&](std::size_t i) { finish(i * chunk, std::min(count, (i + 1) * chunk)); };
+    stage.RunLoop((count + chunk - 1) / chunk, std::move(loop));
+}
+
+// fn(node) for every node of `nodes`, on the workers.
+template <class Fn> void UpdateNodes(CSolverStage& stage, const std::vector<CInterfaceNode*>& nodes, Fn&& fn)
+{
+    SweepInChunks(
+        stage, nodes.size(), kNodeChunk,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                fn(*nodes[i]);
+        },
+        [](std::size_t, std::size_t) {});
+}
+
+// The sum of term(node) (which may update the node first) over `nodes`,
+// added in their order whatever the number of workers: the workers keep
+// each node's term in `terms`, and this thread adds each chunk's in turn.
+template <class Term>
+double SumOverNodes(CSolverStage& stage, const std::vector<CInterfaceNode*>& nodes, std::vector<double>& terms,
+                    Term&& term)
+{
+    double sum = 0;
+    SweepInChunks(
+        stage, nodes.size(), kNodeChunk,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                terms[i] = term(*nodes[i]);
+        },
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                sum += terms[i];
+        });
+    return sum;
+}
+
 bool ChainIsFactorised(const CSolverEdge& edge)
 {
     return (edge.flags & CSolverEdge::Active) && !(edge.flags & (CSolverEdge::Prescribed | CSolverEdge::EqualPotential));
@@ -53,23 +103,18 @@ bool IsMember(CSolverVertex& v)
 
 // --- edge chains ---
 
-void CScalarSolver::ForwardEdgeChain(CSolverEdge& edge)
+void CScalarSolver::ForwardEdgeChain(CSolverEdge& edge, double& startLoss, double& endLoss)
 {
     const std::int32_t n = edge.innerCount;
-    if (n == 0)
-        return;
-    CSolverVertex* start = edge.StartVertex();
-    CSolverVertex* end = edge.EndVertex();
     double g = 0;
-    double startLoss = 0;
+    startLoss = 0;
     for (std::int32_t i = 0; i < n; ++i) {
         CEdgeNode& node = edge.nodes[i];
         g = i == 0 ? node.w : node.w - edge.nodes[i - 1].cM * g;
         startLoss += node.s * g;
         node.w = g * node.diagonal;  // diagonal holds 1/d after the factorisation
     }
-    start->w -= startLoss;
-    end->w -= edge.nodes[n - 1].cM * g;
+    endLoss = edge.nodes[n - 1].cM * g;
 }
 
 void CScalarSolver::BackEdgeChain(CSolverEdge& edge)
@@ -125,20 +170,44 @@ void CScalarSolver::SumGroupProducts()
 
 void CScalarSolver::SolveWithM()
 {
-    for (CSolverEdge& edge : Edges())
-        if (ChainIsFactorised(edge))
-            ForwardEdgeChain(edge);
+    // The chains run on the workers; what they take from their end vertices
+    // is taken here, in edge order.
+    std::span<CSolverEdge> edges = Edges();
+    m_edgeLosses.resize(2 * edges.size());
+    SweepInChunks(
+        *this, edges.size(), kEdgeChunk,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (ChainIsFactorised(edges[i]) && edges[i].innerCount > 0)
+                    ForwardEdgeChain(edges[i], m_edgeLosses[2 * i], m_edgeLosses[2 * i + 1]);
+        },
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (ChainIsFactorised(edges[i]) && edges[i].innerCount > 0) {
+                    edges[i].StartVertex()->w -= m_edgeLosses[2 * i];
+                    edges[i].EndVertex()->w -= m_edgeLosses[2 * i + 1];
+                }
+        });
     SumGroupValues();
     SolveMacroLevel();
     SpreadGroupValues();
-    for (CSolverEdge& edge : Edges())
-        if (ChainIsFactorised(edge))
-            BackEdgeChain(edge);
+    SweepInChunks(
+        *this, edges.size(), kEdgeChunk,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (ChainIsFactorised(edges[i]))
+                    BackEdgeChain(edges[i]);
+        },
+        [](std::size_t, std::size_t) {});
 }
 
 // --- one block's part of N ---
 
 // --- the iteration ---
+
+// Segment i of an edge joins chain nodes i and i + 1 (0 the start vertex,
+// n + 1 the end vertex); its coupling lies in the edge for i = 0, else in
+// inner node i - 1.
 
 void CScalarSolver::ApplyEdgeRemainder(CSolverEdge& edge)
 {
@@ -147,16 +216,15 @@ void CScalarSolver::ApplyEdgeRemainder(CSolverEdge& edge)
     CSolverVertex* end = edge.EndVertex();
     for (std::int32_t k = 0; k < n; ++k)
         edge.nodes[k].p = edge.nodes[k].dN * edge.nodes[k].w;
-    // Segment i joins chain nodes i and i + 1 (0 the start vertex, n + 1 the
-    // end vertex); its coupling lies in the edge for i = 0, else in inner
-    // node i - 1.
     CInterfaceNode* prev = start;
     double c = edge.remainder;
     for (std::int32_t i = 0; i <= n; ++i) {
         CInterfaceNode* next = i < n ? static_cast<CInterfaceNode*>(&edge.nodes[i]) : end;
         if (c != 0.0) {
-            prev->p += c * next->w;
-            next->p += c * prev->w;
+            if (prev != start)
+                prev->p += c * next->w;
+            if (next != end)
+                next->p += c * prev->w;
         }
         if (i < n)
             c = edge.nodes[i].cN;
@@ -164,19 +232,52 @@ void CScalarSolver::ApplyEdgeRemainder(CSolverEdge& edge)
     }
 }
 
+void CScalarSolver::AddEdgeRemainderAtEnds(CSolverEdge& edge)
+{
+    const std::int32_t n = edge.innerCount;
+    CSolverVertex* start = edge.StartVertex();
+    CSolverVertex* end = edge.EndVertex();
+    const double first = edge.remainder;
+    if (first != 0.0)
+        start->p += first * (n > 0 ? edge.nodes[0].w : end->w);
+    const double last = n > 0 ? edge.nodes[n - 1].cN : edge.remainder;
+    if (last != 0.0)
+        end->p += last * (n > 0 ? edge.nodes[n - 1].w : start->w);
+}
+
 void CScalarSolver::PreconditionAndApply(double& rho, double& s)
 {
-    ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) { node.w = node.r; });
+    UpdateNodes(*this, m_takingPart, [](CInterfaceNode& node) { node.w = node.r; });
     SolveWithM();
 
-    rho = 0;
-    ForEachTakingPart(Vertices(), Edges(), [&](CInterfaceNode& node) { rho += node.r * node.w; });
-    for (CSolverVertex& v : Vertices())
-        if (v.vflags & CSolverVertex::Active)
-            v.p = v.fixed ? 0.0 : v.dN * v.w;
-    for (CSolverEdge& edge : Edges())
-        if ((edge.flags & CSolverEdge::Active) && !(edge.flags & CSolverEdge::Prescribed))
-            ApplyEdgeRemainder(edge);
+    rho = SumOverNodes(*this, m_takingPart, m_terms, [](CInterfaceNode& node) { return node.r * node.w; });
+    std::span<CSolverVertex> vertices = Vertices();
+    SweepInChunks(
+        *this, vertices.size(), kNodeChunk,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (vertices[i].vflags & CSolverVertex::Active)
+                    vertices[i].p = vertices[i].fixed ? 0.0 : vertices[i].dN * vertices[i].w;
+        },
+        [](std::size_t, std::size_t) {});
+    // The edges' inner nodes on the workers; what they add into their end
+    // vertices is added here, in edge order.
+    std::span<CSolverEdge> edges = Edges();
+    auto takesPart = [](const CSolverEdge& edge) {
+        return (edge.flags & CSolverEdge::Active) && !(edge.flags & CSolverEdge::Prescribed);
+    };
+    SweepInChunks(
+        *this, edges.size(), kEdgeChunk,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (takesPart(edges[i]))
+                    ApplyEdgeRemainder(edges[i]);
+        },
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (takesPart(edges[i]))
+                    AddEdgeRemainderAtEnds(edges[i]);
+        });
     s = 0;
     if (rho == 0.0)
         return;
@@ -187,17 +288,20 @@ void CScalarSolver::PreconditionAndApply(double& rho, double& s)
         },
         [](CSolverBlock& block) { ScatterBlockValues(block); });
     SumGroupProducts();
-    ForEachTakingPart(Vertices(), Edges(), [&](CInterfaceNode& node) { s += node.w * node.p; });
+    s = SumOverNodes(*this, m_takingPart, m_terms, [](CInterfaceNode& node) { return node.w * node.p; });
 }
 
 double CScalarSolver::InitialResidual()
 {
-    ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) { node.p = node.r = node.rPrev = node.yPrev = 0; });
+    m_takingPart.clear();
+    ForEachTakingPart(Vertices(), Edges(), [&](CInterfaceNode& node) { m_takingPart.push_back(&node); });
+    m_terms.assign(m_takingPart.size(), 0.0);
+    UpdateNodes(*this, m_takingPart, [](CInterfaceNode& node) { node.p = node.r = node.rPrev = node.yPrev = 0; });
     ForEachActiveBlock(
         [](CSolverBlock& block) { ApplyBlockRightHandSide(block); },
         [](CSolverBlock& block) { ScatterBlockValues(block); });
     SumGroupProducts();
-    ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) {
+    UpdateNodes(*this, m_takingPart, [](CInterfaceNode& node) {
         node.b += node.p;
         node.r = node.b;
     });
@@ -205,12 +309,10 @@ double CScalarSolver::InitialResidual()
     PreconditionAndApply(rho, s);
     if (rho == 0.0)
         return 0.0;
-    double sum = 0;
-    ForEachTakingPart(Vertices(), Edges(), [&](CInterfaceNode& node) {
+    return SumOverNodes(*this, m_takingPart, m_terms, [](CInterfaceNode& node) {
         node.r = node.p;
-        sum += node.r * node.r;
+        return node.r * node.r;
     });
-    return sum;
 }
 
 double CScalarSolver::IterationStep(double& rhoPrev, double& qPrev)
@@ -221,15 +323,14 @@ double CScalarSolver::IterationStep(double& rhoPrev, double& qPrev)
         return 0.0;
     const double e = qPrev != 0.0 ? rho * qPrev / rhoPrev : 0.0;
     const double q = s / rho + 1 - e;
-    double sum = 0;
-    ForEachTakingPart(Vertices(), Edges(), [&](CInterfaceNode& node) {
+    const double sum = SumOverNodes(*this, m_takingPart, m_terms, [e, q](CInterfaceNode& node) {
         const double y = node.b;
         const double r = node.r;
         node.b = y - (r - e * (y - node.yPrev)) / q;
         node.yPrev = y;
         node.r = r - (r + node.p - e * (r - node.rPrev)) / q;
         node.rPrev = r;
-        sum += node.r * node.r;
+        return node.r * node.r;
     });
     rhoPrev = rho;
     qPrev = q;
@@ -253,15 +354,7 @@ void CScalarSolver::BackSubstitute(const std::function<void()>& interfaceDone,
 {
     // x = M^-1 y on the interface; fixed nodes hold their values already.
     ForEachTakingPart(Vertices(), Edges(), [](CInterfaceNode& node) { node.w = node.b; });
-    for (CSolverEdge& edge : Edges())
-        if (ChainIsFactorised(edge))
-            ForwardEdgeChain(edge);
-    SumGroupValues();
-    SolveMacroLevel();
-    SpreadGroupValues();
-    for (CSolverEdge& edge : Edges())
-        if (ChainIsFactorised(edge))
-            BackEdgeChain(edge);
+    SolveWithM();
     if (interfaceDone)
         interfaceDone();
     ForEachActiveBlock(

@@ -145,10 +145,15 @@ public:
     double IterationStep(double& rhoPrev, double& qPrev);
     // z = M^-1 r into w and N z into p; rho = r.z, s = z.N z.
     void PreconditionAndApply(double& rho, double& s);
+    // The edge's part of N w into its inner nodes' p, on a worker; then, in
+    // edge order on the solving thread, its part in its end vertices' p.
     void ApplyEdgeRemainder(CSolverEdge& edge);
+    void AddEdgeRemainderAtEnds(CSolverEdge& edge);
     // The solve with M on the interface nodes' w.
     void SolveWithM();
-    void ForwardEdgeChain(CSolverEdge& edge);
+    // The forward sweep of an edge chain with inner nodes; what it takes
+    // from the start and end vertices' w is left in the two losses.
+    void ForwardEdgeChain(CSolverEdge& edge, double& startLoss, double& endLoss);
     void BackEdgeChain(CSolverEdge& edge);
     void SolveMacroLevel() { SolveWithFactor(m_macroEliminated, m_macroFactors); }
     void SumGroupValues();
@@ -214,6 +219,14 @@ private:
 
     int m_nOptions = 0;
     int m_nIterations = 0;
+
+    // The interface nodes that take part, in the order of the iteration's
+    // sums (made by InitialResidual), and a term per node for those sums:
+    // the workers fill the terms, the solving thread adds them in order.
+    std::vector<CInterfaceNode*> m_takingPart;
+    std::vector<double> m_terms;
+    // SolveWithM's losses of the edge chains' end vertices, two per edge.
+    std::vector<double> m_edgeLosses;
 };
 
 // The block property of a label of a scalar problem (electrostatics,
