@@ -41,7 +41,7 @@ template <class Fn> void ForEachTakingPart(std::span<CSolverVertex> vertices, st
 
 // Sweeps over many interface nodes (or edges) run on the workers in chunks
 // of this many items.
-constexpr std::size_t kNodeChunk = 8192;
+constexpr std::size_t kNodeChunk = 2048;
 constexpr std::size_t kEdgeChunk = 512;
 
 // work(begin, end) for the chunks of items 0 .. count - 1 on the stage's
