@@ -76,6 +76,51 @@ QIcon CommandIcon(const QString& path)
     return icon;
 }
 
+// Keys and the commands they run, in the order the resources bind them; a
+// later binding of a key replaces an earlier one.
+using KeyBindings = std::vector<std::pair<QKeySequence, int>>;
+
+void BindKey(KeyBindings& keys, int id, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const QKeySequence seq(Qs(text), QKeySequence::PortableText);
+    if (seq.isEmpty())
+        return;
+    auto bind = [&keys, id](const QKeySequence& key) {
+        keys.erase(std::remove_if(keys.begin(), keys.end(), [&key](const auto& entry) { return entry.first == key; }),
+                   keys.end());
+        keys.emplace_back(key, id);
+    };
+    bind(seq);
+    // "Enter" in a menu names the main keyboard's Enter, which Qt calls
+    // Return; the keypad's Enter keeps working as well.
+    if (seq.count() == 1 && seq[0].key() == Qt::Key_Enter)
+        bind(QKeySequence(QKeyCombination(seq[0].keyboardModifiers(), Qt::Key_Return)));
+}
+
+void BindMenuItemKeys(KeyBindings& keys, const std::vector<MenuEntry>& entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.kind == MenuEntry::Popup)
+            BindMenuItemKeys(keys, entry.children);
+        else if (entry.kind == MenuEntry::Item)
+            BindKey(keys, entry.id, MenuItemAccelerator(entry.text));
+    }
+}
+
+// The keys of menu resource `id`: those its items show, then those of the
+// accelerator table of the same id (keys without a menu item).
+void BindResourceKeys(KeyBindings& keys, int id)
+{
+    if (const MenuResource* menu = BuiltInResources().FindMenu(id))
+        for (const MenuEntry& popup : menu->popups)
+            BindMenuItemKeys(keys, popup.children);
+    if (const AcceleratorResource* acc = BuiltInResources().FindAccelerators(id))
+        for (const AcceleratorEntry& key : acc->keys)
+            BindKey(keys, key.id, key.keys);
+}
+
 }  // namespace
 
 QtMainWindow::QtMainWindow(int menuId, QWidget* parent) : QMainWindow(parent), m_defaultMenuId(menuId)
@@ -94,9 +139,6 @@ QtMainWindow::QtMainWindow(int menuId, QWidget* parent) : QMainWindow(parent), m
     m_panes.push_back(pane0);
     pane0->setText(IdleText());
 
-    if (const AcceleratorResource* acc = BuiltInResources().FindAccelerators(menuId))
-        for (const AcceleratorEntry& key : acc->keys)
-            AddShortcut(key.id, key.keys);
     SetMenuResource(menuId);
 
     m_idleTimer = new QTimer(this);
@@ -194,28 +236,37 @@ QAction* QtMainWindow::Action(int id)
     return action;
 }
 
-void QtMainWindow::AddShortcut(int id, const std::string& keys)
+void QtMainWindow::BindKeys(int id)
 {
-    if (keys.empty())
-        return;
-    QAction* action = Action(id);
-    QList<QKeySequence> list = action->shortcuts();
-    const QKeySequence seq(Qs(keys), QKeySequence::PortableText);
-    if (seq.isEmpty() || list.contains(seq))
-        return;
-    list.append(seq);
-    // "Enter" in a menu names the main keyboard's Enter, which Qt calls
-    // Return; the keypad's Enter keeps working as well.
-    if (seq.count() == 1 && seq[0].key() == Qt::Key_Enter) {
-        const QKeySequence main(QKeyCombination(seq[0].keyboardModifiers(), Qt::Key_Return));
-        if (!list.contains(main))
-            list.append(main);
+    KeyBindings keys;
+    BindResourceKeys(keys, m_defaultMenuId);
+    if (id != m_defaultMenuId)
+        BindResourceKeys(keys, id);
+    // The keys of each command, in the order the resources give them (the
+    // first is the one its menu item shows).
+    std::vector<std::pair<int, QList<QKeySequence>>> byCommand;
+    for (const auto& [seq, command] : keys) {
+        auto it = std::find_if(byCommand.begin(), byCommand.end(),
+                               [command = command](const auto& entry) { return entry.first == command; });
+        if (it == byCommand.end())
+            byCommand.emplace_back(command, QList<QKeySequence>{seq});
+        else
+            it->second.append(seq);
     }
-    action->setShortcuts(list);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);  // shortcuts work while the menu bar shows another menu
-    if (std::find(m_idleActions.begin(), m_idleActions.end(), action) == m_idleActions.end())
-        m_idleActions.push_back(action);
+    std::vector<QAction*> bound;
+    for (const auto& [command, list] : byCommand) {
+        QAction* action = Action(command);
+        if (action->shortcuts() != list)
+            action->setShortcuts(list);
+        action->setShortcutContext(Qt::WindowShortcut);
+        if (!actions().contains(action))
+            addAction(action);  // the key works wherever the focus is in the window
+        bound.push_back(action);
+    }
+    for (QAction* action : m_keyActions)
+        if (std::find(bound.begin(), bound.end(), action) == bound.end())
+            action->setShortcuts({});
+    m_keyActions = std::move(bound);
 }
 
 void QtMainWindow::ApplyState(QAction* action)
@@ -237,9 +288,16 @@ void QtMainWindow::UpdateActions(const std::vector<QAction*>& actions)
     if (m_running || m_closing)
         return;
     m_running = true;
-    const std::vector<QAction*>& list = actions.empty() ? m_idleActions : actions;
-    for (QAction* action : list)
-        ApplyState(action);
+    if (actions.empty()) {
+        for (QAction* action : m_idleActions)
+            ApplyState(action);
+        for (QAction* action : m_keyActions)
+            if (std::find(m_idleActions.begin(), m_idleActions.end(), action) == m_idleActions.end())
+                ApplyState(action);
+    } else {
+        for (QAction* action : actions)
+            ApplyState(action);
+    }
     if (actions.empty()) {
         Application* app = GetApp();
         for (auto& [id, widget] : m_commandWidgets)
@@ -288,6 +346,7 @@ void QtMainWindow::SetMenuResource(int id)
     for (QMenu* popup : m_menuBars[id])
         menuBar()->addMenu(popup);
     m_currentMenuId = id;
+    BindKeys(id);
     // Items that share a command id across menus take this menu's text.
     for (QMenu* popup : m_menuBars[id]) {
         std::vector<QMenu*> stack{popup};
@@ -344,11 +403,9 @@ void QtMainWindow::FillPopup(QMenu* menu, const std::vector<MenuEntry>& entries)
         case MenuEntry::Item: {
             QAction* action = Action(entry.id);
             const QString label = Qs(MenuItemLabel(entry.text));
-            const std::string accel = MenuItemAccelerator(entry.text);
             // The action keeps the text of the menu now shown; remember ours.
             action->setProperty("vmText", label);
             action->setText(label);
-            AddShortcut(entry.id, accel);
             menu->addAction(action);
             // The recent-file item stands for the whole list: its other
             // entries follow it, shown as far as the list goes.

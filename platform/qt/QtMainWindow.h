@@ -19,6 +19,13 @@
 // the item ID_FILE_MRU_FIRST stands for the recent-file list.  Toolbar buttons
 // take their state from the same update handlers as the menu items, at once
 // when the active frame changes.
+//
+// Keys: the keys of the menu on the menu bar (those its items show, and those
+// of the accelerator table with the menu's id) work while that menu shows,
+// that is while its frame is active, together with the main window's own
+// (menu and table `menuId`, such as F1).  Commands share one action per id
+// across the menus, so a key of one window never reaches the command of the
+// same id in another window whose menu does not bind it.
 #pragma once
 
 #include <QMainWindow>
@@ -142,7 +149,10 @@ private:
     void OnFocusChanged(QWidget* old, QWidget* now);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ApplyState(QAction* action);
-    void AddShortcut(int id, const std::string& keys);
+    // Binds the main window's own keys and those of menu resource `id`
+    // (where both bind a key, menu `id`'s binding holds) and unbinds every
+    // other key.
+    void BindKeys(int id);
     void RefreshMenuForActiveFrame();
     // No child window is active (the last one closed, or the main window
     // lost the focus).
@@ -156,7 +166,8 @@ private:
     int m_currentMenuId = -1;
     std::map<int, QAction*> m_actions;
     std::map<int, std::vector<QMenu*>> m_menuBars;  // popups of each menu resource, built once
-    std::vector<QAction*> m_idleActions;           // toolbar buttons and shortcut actions
+    std::vector<QAction*> m_idleActions;           // toolbar buttons
+    std::vector<QAction*> m_keyActions;            // the actions with keys now
     std::map<int, QToolBar*> m_toolbarsByVisibility;
     std::vector<std::pair<int, QPointer<QWidget>>> m_commandWidgets;
     std::vector<QLabel*> m_panes;

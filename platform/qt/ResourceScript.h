@@ -6,12 +6,12 @@
 //   menu 128                      a menu bar (the id names it)
 //     popup &File
 //       item 57600 &New\tCtrl+N   command id, then the text; after \t the
-//       separator                 accelerator shown (and bound) for the item
-//       popup &Recent ... end     popups nest
+//       separator                 accelerator shown (and bound, while this
+//       popup &Recent ... end     menu shows) for the item; popups nest
 //     end
 //   end
 //   accelerators 128              keys without a menu item (bound alongside
-//     key 57632 Del               menu 128's items)
+//     key 57632 Del               menu 128's items, while that menu shows)
 //   end
 //   toolbar 148                   buttons by command id; 'control' leaves a
 //     button 57648                slot of the given width in pixels for a
