@@ -46,7 +46,11 @@ constexpr int kContextMenu = 171;
 
 // Holds back every paint while it is installed and hands them out again
 // when it goes: update requests are posted anew, direct and delayed
-// repaints become updates, exposed windows are exposed again.
+// repaints become updates, exposed windows are exposed again.  A paint
+// addressed to a window rather than a widget comes from the window system
+// (part of the window was uncovered, as when a menu closes over it): it
+// stands for an expose and is handed out as one, or the uncovered part
+// would keep what covered it.
 class PaintHold : public QObject {
 public:
     PaintHold() { QCoreApplication::instance()->installEventFilter(this); }
@@ -76,7 +80,10 @@ protected:
         case QEvent::UpdateRequest:
         case QEvent::UpdateLater:
         case QEvent::Expose:
-            m_held.emplace_back(watched, event->type());
+            if (event->type() == QEvent::Paint && watched->isWindowType())
+                m_held.emplace_back(watched, QEvent::Expose);
+            else
+                m_held.emplace_back(watched, event->type());
             return true;
         default:
             return false;

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -310,18 +311,22 @@ TEST_F(ModelWindowTest, ThePressThatActivatesAnotherModelWindowOnlyActivatesIt)
     EXPECT_EQ(viewB->m_bSwallowClick, 0);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+// Counts the events of one type that a widget or window receives.
+class EventCounter : public QObject {
 public:
-    int paints = 0;
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++paints;
+        if (event->type() == m_type)
+            ++count;
         return false;
     }
+
+private:
+    QEvent::Type m_type;
 };
 
 TEST_F(ModelWindowTest, LookingForEscWhileDrawingPaintsNothingElse)
@@ -332,15 +337,40 @@ TEST_F(ModelWindowTest, LookingForEscWhileDrawingPaintsNothingElse)
     QApplication::processEvents();
     // The program's own interface looks for Esc in the event queue.
     std::unique_ptr<fw::Ui> scripted = fw::SetUi(std::make_unique<fw::QtUi>());
-    PaintCounter counter;
+    EventCounter paints(QEvent::Paint);
     QWidget* bar = app->MainFrame()->statusBar();
-    bar->installEventFilter(&counter);
+    bar->installEventFilter(&paints);
     bar->update();  // a paint is waiting
     (void)view->PollEsc();
-    EXPECT_EQ(counter.paints, 0);  // held while the view draws
+    EXPECT_EQ(paints.count, 0);  // held while the view draws
     QApplication::processEvents();
-    EXPECT_GE(counter.paints, 1);  // and asked for again afterwards
-    bar->removeEventFilter(&counter);
+    EXPECT_GE(paints.count, 1);  // and asked for again afterwards
+    bar->removeEventFilter(&paints);
+    fw::SetUi(std::move(scripted));
+}
+
+TEST_F(ModelWindowTest, APartOfTheMainWindowUncoveredWhileTheModelDrawsIsShownAgainAfterwards)
+{
+    CModelFrame* frame = Open("coax.mod");
+    ASSERT_NE(frame, nullptr);
+    CModelView* view = frame->ModelView();
+    QApplication::processEvents();
+    QWindow* window = app->MainFrame()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<fw::Ui> scripted = fw::SetUi(std::make_unique<fw::QtUi>());
+    EventCounter exposes(QEvent::Expose);
+    window->installEventFilter(&exposes);
+    // A menu closed over the side bar and the toolbar: on X11 the window
+    // system's word that this part is uncovered reaches the main window as
+    // a paint event of the window itself, before any expose.
+    QCoreApplication::postEvent(window, new QPaintEvent(QRect(0, 0, 300, 200)));
+    (void)view->PollEsc();
+    EXPECT_EQ(exposes.count, 0);  // held while the view draws
+    QApplication::processEvents();
+    // The window is shown again from what it holds; without this the part
+    // keeps the closed menu's picture on the screen.
+    EXPECT_GE(exposes.count, 1);
+    window->removeEventFilter(&exposes);
     fw::SetUi(std::move(scripted));
 }
 
