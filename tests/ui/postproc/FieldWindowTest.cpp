@@ -319,12 +319,12 @@ TEST_F(FieldWindowTest, FieldViewDialogRefusesAndKeepsEachQuantitysRange)
     EXPECT_EQ(dlg.m_nQuantity, 1);
     EXPECT_EQ(std::stof(dlg.GetDlgItemText(1109)), before.settings.ranges[1].max);
     dlg.GotoDlgCtrl(dlg.GetDlgItem(1109));
-    dialogtest::Paste("123");
+    dialogtest::Paste("123456");  // above the strength's minimum
     // Back to the potential: its own range; the edit of slot 1 is kept.
     dialogtest::Click(dlg.GetDlgItem(35000));
     EXPECT_EQ(dlg.m_nQuantity, 0);
     EXPECT_EQ(std::stof(dlg.GetDlgItemText(1109)), before.settings.ranges[0].max);
-    EXPECT_FLOAT_EQ(dlg.m_settings.ranges[1].max, 123.0f);
+    EXPECT_FLOAT_EQ(dlg.m_settings.ranges[1].max, 123456.0f);
 
     // Suggest is disabled until an edit it can fill has the focus; after
     // Maximum it puts the suggested maximum there, focused.
@@ -348,9 +348,72 @@ TEST_F(FieldWindowTest, FieldViewDialogRefusesAndKeepsEachQuantitysRange)
     EXPECT_EQ(view->picture.plotFlags, before.plotFlags);
     // Applied: both ranges, the colour map and the grades.
     view->ApplyFieldViewDlg(dlg);
-    EXPECT_FLOAT_EQ(view->picture.settings.ranges[1].max, 123.0f);
+    EXPECT_FLOAT_EQ(view->picture.settings.ranges[1].max, 123456.0f);
     EXPECT_EQ(view->picture.settings.grades, 12);
     EXPECT_EQ(view->picture.plotFlags & 1, 1);
+    dlg.OnCancel();
+}
+
+TEST_F(FieldWindowTest, FieldViewDialogRefusesAMaximumNotAboveTheMinimum)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    const std::string message = fw::LoadString(IDS_RANGE_NOT_INCREASING);
+    EXPECT_EQ(message, "Maximum must be greater than Minimum");
+    view->picture.settings.ranges[0] = {0.0f, 100.0f};
+    {
+        CFieldViewDlg dlg(*view);
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dialogtest::Activate(dlg));
+        dialogtest::Click(dlg.GetDlgItem(1105));  // the colour map of the potential
+        QWidget* maximum = dlg.GetDlgItem(1109);
+        QWidget* minimum = dlg.GetDlgItem(1111);
+        // Each end refused in turn, in the field just typed into: leaving it,
+        // or OK, shows the message once and brings the focus back.
+        struct Step {
+            QWidget* field;
+            const char* text;
+            bool refused;
+        };
+        const Step steps[] = {
+            {maximum, "-50", true},  // below the minimum 0
+            {maximum, "0", true},    // equal to it
+            {maximum, "50", false},
+            {minimum, "50", true},
+            {minimum, "60", true},
+            {minimum, "-50", false},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.field == maximum ? "maximum " : "minimum ") + s.text);
+            dlg.GotoDlgCtrl(s.field);
+            dialogtest::Paste(s.text);
+            EXPECT_EQ(dlg.m_bInvalid != 0, s.refused);
+            if (!s.refused)
+                continue;
+            EXPECT_EQ(dlg.m_nInvalidId, s.field == maximum ? 1109 : 1111);
+            ui->Clear();
+            dlg.GotoDlgCtrl(dlg.GetDlgItem(1116));
+            EXPECT_EQ(ui->Texts(), std::vector<std::string>{message});
+            EXPECT_EQ(QApplication::focusWidget(), s.field);
+            dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
+            EXPECT_TRUE(dlg.isVisible());
+        }
+        dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
+        EXPECT_FALSE(dlg.isVisible());
+        view->ApplyFieldViewDlg(dlg);
+        EXPECT_EQ(view->picture.settings.ranges[0], (CRangePair{-50.0f, 50.0f}));
+    }
+    // A range that came in empty (the legend, saved settings) is refused on
+    // OK while the colour map is on.
+    view->picture.settings.ranges[0] = {5.0f, 5.0f};
+    CFieldViewDlg dlg(*view);
+    ASSERT_TRUE(dlg.Create());
+    ASSERT_TRUE(dialogtest::Activate(dlg));
+    ui->Clear();
+    dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(ui->Texts(), std::vector<std::string>{message});
+    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1109));
     dlg.OnCancel();
 }
 
