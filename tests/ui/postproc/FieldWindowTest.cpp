@@ -38,12 +38,14 @@
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
 #include "shell/ui/DockingBar.h"
+#include "shell/ui/MainFrame.h"
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressSolver.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -552,6 +554,82 @@ TEST_F(FieldWindowTest, PrintAndExportGiveTheLegendItsShareOfThePage)
         for (const char* name : {"/wall.emf", "/wall.wmf", "/wall.pdf"})
             std::filesystem::copy_file(folder + name, std::string(grab) + name,
                                        std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(FieldWindowTest, NewWindowKeepsItsSourcesPictureWhenShownResizedAndMaximised)
+{
+    // As the user does it: the main window on the screen, View Results,
+    // then Window/New Window from the main menu, in a workspace of normal
+    // child windows and in one of maximised ones.  The new picture shows
+    // its source's steps, scales and rectangle whatever sizes it goes
+    // through before it settles; only a zoom rescales them.
+    CMainFrame* main = app->MainFrame();
+    main->showNormal();
+    main->resize(1200, 800);
+    dialogtest::Pump();
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        main->SetMDIMaximized(maximised);
+        FieldView* view = Open("wire", true);
+        ASSERT_NE(view, nullptr);
+        // Vectors, the colour map with its legend, and the local values:
+        // the new window opens them too, and the values activate its frame
+        // while it is being set up.
+        view->SetPicture(CPictureSwitch{PlotFlags::kScalarVectors, -1, nullptr, 0});
+        view->SetPicture(CPictureSwitch{PlotFlags::kColorMap, 1});
+        if (!view->m_pLegendWnd)
+            view->SendCommand(ID_POST_LEGEND);
+        view->SendCommand(ID_POST_LOCAL_VALUES);
+        dialogtest::Pump();
+        ASSERT_NE(view->m_pValuesWnd, nullptr);
+        const CPictureState source = view->picture;
+        const CRect2f rect = view->GetVisibleRect();
+        QAction* newWindow = main->Action(ID_WINDOW_NEW);
+        ASSERT_NE(newWindow, nullptr);
+        newWindow->trigger();
+        dialogtest::Pump();
+        ShowDoc& doc = *view->GetDocument();
+        ASSERT_EQ(doc.GetViews().size(), 2u);
+        auto* copy = dynamic_cast<FieldView*>(doc.GetViews()[1]);
+        ASSERT_NE(copy, nullptr);
+        auto* sub = dynamic_cast<QMdiSubWindow*>(copy->GetParentFrame());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->isMaximized(), maximised);
+        ASSERT_NE(copy->m_pValuesWnd, nullptr);
+        ASSERT_NE(copy->m_pLegendWnd, nullptr);
+        auto expectSource = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(copy->picture.plotFlags, source.plotFlags);
+            EXPECT_EQ(copy->picture.settings, source.settings);
+            EXPECT_FLOAT_EQ(copy->picture.settings.lineStep, source.settings.lineStep);
+            EXPECT_FLOAT_EQ(copy->picture.settings.vectorScale[0], source.settings.vectorScale[0]);
+            EXPECT_EQ(view->picture.settings, source.settings);  // the source keeps its own
+        };
+        expectSource("opened");
+        // The source's rectangle, all of it in view.  (Later sizes keep the
+        // scale: a smaller window shows less of it.)
+        const CRect2f b = copy->GetVisibleRect();
+        EXPECT_LE(b.x0, rect.x0 + rect.Width() * 0.01f);
+        EXPECT_GE(b.x1, rect.x1 - rect.Width() * 0.01f);
+        EXPECT_LE(b.y0, rect.y0 + rect.Height() * 0.01f);
+        EXPECT_GE(b.y1, rect.y1 - rect.Height() * 0.01f);
+        sub->showNormal();
+        sub->resize(640, 420);
+        dialogtest::Pump();
+        expectSource("resized");
+        sub->showMaximized();
+        dialogtest::Pump();
+        expectSource("maximised");
+        sub->showNormal();
+        dialogtest::Pump();
+        expectSource("restored");
+        // A zoom still rescales the copy as it does any picture.
+        copy->SendCommand(ID_VIEW_ZOOM_OUT);
+        EXPECT_NE(copy->picture.settings.rawCellSize, source.settings.rawCellSize);
+        copy->Frame()->DestroyFrame();
+        view->Frame()->DestroyFrame();
+        dialogtest::Pump();
+    }
 }
 
 TEST_F(FieldWindowTest, NewWindowOpensTheLocalValuesWhenItsSourceHasThem)
