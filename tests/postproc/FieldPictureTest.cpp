@@ -32,6 +32,18 @@ double SignedArea(const std::vector<fw::Point>& p)
     return a / 2.0;
 }
 
+// The mean of a piece's corners, in world units (inside the piece, which is convex).
+CPointD Centroid(const TestView& view, const std::vector<fw::Point>& points)
+{
+    CPointD m{0, 0};
+    for (const fw::Point& p : points) {
+        const CPointD w = view.World(p);
+        m.x += w.x / static_cast<double>(points.size());
+        m.y += w.y / static_cast<double>(points.size());
+    }
+    return m;
+}
+
 // An electrostatic document with the potential a x + b y + c (field (-a, -b)).
 Results Affine(const TestModel& m, double a, double b, double c)
 {
@@ -110,12 +122,7 @@ TEST_P(Bands, PiecesTileTheTriangleAndLieInTheirGrades)
         ASSERT_GE(k, 0);
         grades.push_back(k);
         // The centroid lies in the piece's grade.
-        CPointD m{0, 0};
-        for (const fw::Point& p : piece.points) {
-            const CPointD w = view.World(p);
-            m.x += w.x / static_cast<double>(piece.points.size());
-            m.y += w.y / static_cast<double>(piece.points.size());
-        }
+        const CPointD m = Centroid(view, piece.points);
         EXPECT_EQ(ColorGradeIndex(phi(m.x, m.y), c.lo, c.hi, c.n), k) << "piece at " << m.x << ", " << m.y;
     }
     EXPECT_NEAR(sum, area, 0.005 * area);
@@ -191,12 +198,7 @@ TEST(FieldPicture, ARangeThatDoesNotIncreaseIsCutOnceAtItsMinimumAndPaintsOnlyTh
             EXPECT_TRUE(k == 0 || k == n - 1) << k;
             if (area < 1.0)
                 continue;
-            CPointD m{0, 0};
-            for (const fw::Point& p : piece.points) {
-                const CPointD w = view.World(p);
-                m.x += w.x / static_cast<double>(piece.points.size());
-                m.y += w.y / static_cast<double>(piece.points.size());
-            }
+            const CPointD m = Centroid(view, piece.points);
             EXPECT_EQ(ColorGradeIndex(phi(m), c.lo, c.hi, n), k) << "piece at " << m.x << ", " << m.y;
         }
         // A whole block in one grade is one fill within its outline's clip.
