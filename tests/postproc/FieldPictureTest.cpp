@@ -203,8 +203,9 @@ TEST(FieldPicture, ARangeThatDoesNotIncreaseIsCutOnceAtItsMinimumAndPaintsOnlyTh
         }
         // A whole block in one grade is one fill within its outline's clip.
         EXPECT_EQ(view.surface.clips, static_cast<int>(view.surface.rectangles.size()));
-        if (view.surface.rectangles.empty())
+        if (view.surface.rectangles.empty()) {
             EXPECT_NEAR(sum, static_cast<double>(right - left) * (bottom - top), 0.01 * (right - left) * (bottom - top));
+        }
     }
 }
 
