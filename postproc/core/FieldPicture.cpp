@@ -284,6 +284,12 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
     const double step = (hi - lo) / (n - 2);
     // The level that tops grade k (the range's end exactly for the last inner grade).
     auto level = [&](int k) { return k >= n - 2 ? hi : lo + k * step; };
+    // A range whose minimum is not below its maximum (the legend's drag and
+    // saved settings can bring one) has no inner grades: ColorGradeIndex
+    // puts the values below the minimum in grade 0 and all others in the
+    // top grade, so a triangle is cut once, at the minimum.  The bands of
+    // the inner grades would cut its edges outside the triangle.
+    const bool rising = hi > lo;
     const bool squared = q == 0 && m_family.DrawsInSquaredRadius(*this);
     MakeGradePalette(view.palette, n, view.PaletteSize());
 
@@ -350,6 +356,16 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
             auto A = [&](int k) { return cut(0, 2, level(k)); };
             auto B = [&](int k) { return cut(0, 1, level(k)); };
             auto C = [&](int k) { return cut(1, 2, level(k)); };
+            if (!rising) {  // g0 = 0, g2 = n - 1, and level(0) is the minimum
+                if (g0 == g1) {
+                    fill({p[0], p[1], C(0), A(0)}, g0);
+                    fill({p[2], A(0), C(0)}, g2);
+                } else {
+                    fill({p[0], A(0), B(0)}, g0);
+                    fill({p[1], p[2], A(0), B(0)}, g2);
+                }
+                return true;
+            }
             if (g0 == g1) {
                 fill({p[0], p[1], C(g0), A(g0)}, g0);
             } else {

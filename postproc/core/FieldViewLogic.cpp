@@ -182,3 +182,5 @@ int CheckPositiveStep(float value, int messageId)
 {
     return value > 0.0f && std::isfinite(value) ? 0 : messageId;
 }
+
+int CheckRange(const CRangePair& range, int messageId) { return range.max > range.min ? 0 : messageId; }

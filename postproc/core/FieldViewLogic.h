@@ -117,9 +117,11 @@ struct CFieldViewPage {
 int FieldViewDialogId(int family, int problemType);
 const std::array<int, 6>& PlotFlagChecks(int family);
 
-// Field View dialog checks: the message id for a grade count or a step, 0
-// when the value is accepted.  Grades must be above 2 (35150) and at most
-// kMaxGrades; a cell or field-line step must be above 0 and finite.
+// Field View dialog checks: the message id for a grade count, a step or a
+// colour-map range, 0 when the value is accepted.  Grades must be above 2
+// (35150) and at most kMaxGrades; a cell or field-line step must be above 0
+// and finite; a range's maximum must lie above its minimum.
 inline constexpr int kMaxGrades = 256;
 int CheckGrades(int grades);
 int CheckPositiveStep(float value, int messageId);
+int CheckRange(const CRangePair& range, int messageId);

@@ -121,6 +121,12 @@ void FieldView::OnInitialUpdate()
     m_Contour.Clear();
     m_Contour.SetEdgeCount(doc->EdgeCount());
     FieldView* source = m_pSourceView;
+    // The float view decides here whether its first real size is still to
+    // come (and fits the extent then); the picture decides with it, before
+    // anything below can show the window (the local values activate their
+    // frame), so that the fit at that size is always followed by the
+    // picture's own: the defaults, or the source's rectangle and settings.
+    m_bFirstFitPending = !isVisible();
     if (!source) {
         SetDefaultPicture(picture, *doc);
         SetDocumentDefaults();
@@ -129,22 +135,21 @@ void FieldView::OnInitialUpdate()
             OnLegend(ID_POST_LEGEND);
         ZoomToExtent();
         SetDocumentDefaults();
-        m_bFirstFitPending = !isVisible();
         return;
     }
-    CFloatView::OnInitialUpdate();
-    m_sourceRect = source->GetVisibleRect();
-    SetVisibleRect(m_sourceRect);
-    picture = source->picture;
+    const CRect2f rect = source->GetVisibleRect();
+    m_sourceRect = rect;
     m_sourcePicture = source->picture;
+    CFloatView::OnInitialUpdate();
+    SetVisibleRect(rect);
+    picture = source->picture;
     SetMonochrome(source->IsMonochrome());
     m_Contour.CopyFrom(source->m_Contour);
     if (source->m_pValuesWnd && !m_pValuesWnd)
         OnLocalValues(ID_POST_LOCAL_VALUES);
     if (source->m_pLegendWnd && !m_pLegendWnd)
         OnLegend(ID_POST_LEGEND);
-    SetVisibleRect(m_sourceRect);
-    m_bFirstFitPending = !isVisible();
+    SetVisibleRect(rect);
     m_pSourceView = nullptr;
 }
 

@@ -20,6 +20,7 @@ namespace {
 constexpr int kSuggest = 1110;
 constexpr int kGrades = 1116;
 constexpr int kMessageNumber = 32775;  // "Please enter a number"
+constexpr int kMaximum = 1109, kMinimum = 1111;
 
 std::string UnitText(const std::string& unit) { return unit.empty() ? std::string() : InParentheses(unit); }
 
@@ -173,6 +174,11 @@ void CFieldViewDlg::BindRangeEdits()
     m_editMin.m_pValue = &m_settings.ranges[q].min;
 }
 
+const CRangePair& CFieldViewDlg::ShownRange() const
+{
+    return m_settings.ranges[static_cast<std::size_t>(std::clamp(m_nQuantity, 0, kMaxQuantitySlots - 1))];
+}
+
 void CFieldViewDlg::BindScaleEdits()
 {
     const int kind = VectorScaleIndex();
@@ -302,12 +308,15 @@ void CFieldViewDlg::OnEditChange(int id)
         m_nInvalidId = id;
         return;
     }
-    // The layers divide by the cell and the field-line step.
+    // The layers divide by the cell and the field-line step; the colour map
+    // needs a range that rises.
     int message = 0;
     if (id == 1100)
         message = CheckPositiveStep(m_settings.cellSize, IDS_CELL_NOT_POSITIVE);
     else if (id == 1095)
         message = CheckPositiveStep(m_settings.lineStep, IDS_LINE_STEP_NOT_POSITIVE);
+    else if (id == kMaximum || id == kMinimum)
+        message = CheckRange(ShownRange(), IDS_RANGE_NOT_INCREASING);
     if (message) {
         MarkInvalid(id, message);
         return;
@@ -390,6 +399,9 @@ void CFieldViewDlg::OnSuggest()
     edit->UpdateText();
     if (m_bInvalid && m_nInvalidId == target)
         m_bInvalid = 0;
+    // A suggested end may pass the other end as the user left it.
+    if ((target == kMaximum || target == kMinimum) && CheckRange(ShownRange(), IDS_RANGE_NOT_INCREASING))
+        MarkInvalid(target, IDS_RANGE_NOT_INCREASING);
     GotoDlgCtrl(edit->GetWidget());
 }
 
@@ -404,6 +416,10 @@ void CFieldViewDlg::OnOK()
             MarkInvalid(1095, IDS_LINE_STEP_NOT_POSITIVE);
         else if (CheckPositiveStep(m_settings.cellSize, IDS_CELL_NOT_POSITIVE))
             MarkInvalid(1100, IDS_CELL_NOT_POSITIVE);
+        // The range shown, as it came (the legend's drag, saved settings),
+        // while the colour map's fields take the focus.
+        else if ((PlotFlagsFromChecks() & PlotFlags::kColorMap) && CheckRange(ShownRange(), IDS_RANGE_NOT_INCREASING))
+            MarkInvalid(kMaximum, IDS_RANGE_NOT_INCREASING);
     }
     CValidatingDialog::OnOK();
 }

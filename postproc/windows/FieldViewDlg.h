@@ -13,8 +13,9 @@
 // give for the part of the model now visible.
 //
 // Refused: a grade count not above 2 (35150) or above 256 (35151), a cell
-// or field-line step not above 0 (35152, 35153), any text that is not a
-// number (32775).  The field keeps the focus; OK is refused meanwhile.
+// or field-line step not above 0 (35152, 35153), a Maximum not above the
+// Minimum (35154, in the field just edited), any text that is not a number
+// (32775).  The field keeps the focus; OK is refused meanwhile.
 //
 //   CFieldViewDlg dlg(view);
 //   if (dlg.DoModal() == fw::IdOk) view.ApplyFieldViewDlg(dlg);
@@ -68,6 +69,8 @@ private:
     // The edits bound to the current quantity's range and kind's scale.
     void BindRangeEdits();
     void BindScaleEdits();
+    // The range of the quantity shown, which the range edits hold.
+    const CRangePair& ShownRange() const;
     void SetUnitTexts();
     void EnableGroups();
     void OnEditChange(int id);

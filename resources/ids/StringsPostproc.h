@@ -21,3 +21,4 @@ inline constexpr int IDS_GRADES_TOO_FEW = 35150;
 inline constexpr int IDS_GRADES_TOO_MANY = 35151;
 inline constexpr int IDS_CELL_NOT_POSITIVE = 35152;
 inline constexpr int IDS_LINE_STEP_NOT_POSITIVE = 35153;
+inline constexpr int IDS_RANGE_NOT_INCREASING = 35154;

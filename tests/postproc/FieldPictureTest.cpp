@@ -32,6 +32,18 @@ double SignedArea(const std::vector<fw::Point>& p)
     return a / 2.0;
 }
 
+// The mean of a piece's corners, in world units (inside the piece, which is convex).
+CPointD Centroid(const TestView& view, const std::vector<fw::Point>& points)
+{
+    CPointD m{0, 0};
+    for (const fw::Point& p : points) {
+        const CPointD w = view.World(p);
+        m.x += w.x / static_cast<double>(points.size());
+        m.y += w.y / static_cast<double>(points.size());
+    }
+    return m;
+}
+
 // An electrostatic document with the potential a x + b y + c (field (-a, -b)).
 Results Affine(const TestModel& m, double a, double b, double c)
 {
@@ -110,12 +122,7 @@ TEST_P(Bands, PiecesTileTheTriangleAndLieInTheirGrades)
         ASSERT_GE(k, 0);
         grades.push_back(k);
         // The centroid lies in the piece's grade.
-        CPointD m{0, 0};
-        for (const fw::Point& p : piece.points) {
-            const CPointD w = view.World(p);
-            m.x += w.x / static_cast<double>(piece.points.size());
-            m.y += w.y / static_cast<double>(piece.points.size());
-        }
+        const CPointD m = Centroid(view, piece.points);
         EXPECT_EQ(ColorGradeIndex(phi(m.x, m.y), c.lo, c.hi, c.n), k) << "piece at " << m.x << ", " << m.y;
     }
     EXPECT_NEAR(sum, area, 0.005 * area);
@@ -145,6 +152,61 @@ TEST(FieldPicture, ABlockOfOneGradeIsOneFillClippedToItsOutline)
     EXPECT_EQ(view.surface.clips, 1);
     EXPECT_EQ(GradeOf(view.surface.rectangles[0].brush, 12), 6);
     EXPECT_FALSE(view.surface.HasClip());  // the clip of the outline ends with the fill
+}
+
+TEST(FieldPicture, ARangeThatDoesNotIncreaseIsCutOnceAtItsMinimumAndPaintsOnlyTheBlock)
+{
+    // The potential 10 x + 3 y runs from 0 to 13 over the unit square; the
+    // view shows half a unit round it.  Such ranges come from the legend's
+    // drag and from saved settings: values below the minimum take grade 0,
+    // all others the top grade, and every piece lies inside the block.
+    struct Case {
+        const char* name;
+        float lo, hi;
+    };
+    const Case cases[] = {
+        {"inverted, across the values", 8.0f, 4.0f},
+        {"inverted, outside the values", 50.0f, -50.0f},
+        {"inverted, the minimum at a node", 3.0f, 1.0f},  // the node (0, 1)
+        {"empty, across the values", 6.0f, 6.0f},
+        {"empty, at a node", 3.0f, 3.0f},
+    };
+    const int n = 20;
+    Results r = Affine(Square(4), 10.0, 3.0, 0.0);
+    auto phi = [](const CPointD& p) { return 10.0 * p.x + 3.0 * p.y; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestView view(CRect2f(-0.5f, -0.5f, 1.5f, 1.5f), 200.0);
+        view.picture.settings.grades = n;
+        view.picture.settings.ranges[0] = {c.lo, c.hi};
+        r.doc->DrawColorMap(view);
+        const CPointI a = view.mapping.WorldToClient(CPointF(0.0f, 0.0f));
+        const CPointI b = view.mapping.WorldToClient(CPointF(1.0f, 1.0f));
+        const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+        const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+        double sum = 0.0;
+        for (const Poly& piece : view.surface.polygons) {
+            for (const fw::Point& p : piece.points) {
+                EXPECT_GE(p.x, left - 1);
+                EXPECT_LE(p.x, right + 1);
+                EXPECT_GE(p.y, top - 1);
+                EXPECT_LE(p.y, bottom + 1);
+            }
+            const double area = std::fabs(SignedArea(piece.points));
+            sum += area;
+            const int k = GradeOf(piece.brush, n);
+            EXPECT_TRUE(k == 0 || k == n - 1) << k;
+            if (area < 1.0)
+                continue;
+            const CPointD m = Centroid(view, piece.points);
+            EXPECT_EQ(ColorGradeIndex(phi(m), c.lo, c.hi, n), k) << "piece at " << m.x << ", " << m.y;
+        }
+        // A whole block in one grade is one fill within its outline's clip.
+        EXPECT_EQ(view.surface.clips, static_cast<int>(view.surface.rectangles.size()));
+        if (view.surface.rectangles.empty()) {
+            EXPECT_NEAR(sum, static_cast<double>(right - left) * (bottom - top), 0.01 * (right - left) * (bottom - top));
+        }
+    }
 }
 
 TEST(FieldPicture, FieldLinesOfAnAffineFieldLieOnTheirLevels)

@@ -38,12 +38,14 @@
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
 #include "shell/ui/DockingBar.h"
+#include "shell/ui/MainFrame.h"
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressSolver.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -319,12 +321,12 @@ TEST_F(FieldWindowTest, FieldViewDialogRefusesAndKeepsEachQuantitysRange)
     EXPECT_EQ(dlg.m_nQuantity, 1);
     EXPECT_EQ(std::stof(dlg.GetDlgItemText(1109)), before.settings.ranges[1].max);
     dlg.GotoDlgCtrl(dlg.GetDlgItem(1109));
-    dialogtest::Paste("123");
+    dialogtest::Paste("123456");  // above the strength's minimum
     // Back to the potential: its own range; the edit of slot 1 is kept.
     dialogtest::Click(dlg.GetDlgItem(35000));
     EXPECT_EQ(dlg.m_nQuantity, 0);
     EXPECT_EQ(std::stof(dlg.GetDlgItemText(1109)), before.settings.ranges[0].max);
-    EXPECT_FLOAT_EQ(dlg.m_settings.ranges[1].max, 123.0f);
+    EXPECT_FLOAT_EQ(dlg.m_settings.ranges[1].max, 123456.0f);
 
     // Suggest is disabled until an edit it can fill has the focus; after
     // Maximum it puts the suggested maximum there, focused.
@@ -348,9 +350,72 @@ TEST_F(FieldWindowTest, FieldViewDialogRefusesAndKeepsEachQuantitysRange)
     EXPECT_EQ(view->picture.plotFlags, before.plotFlags);
     // Applied: both ranges, the colour map and the grades.
     view->ApplyFieldViewDlg(dlg);
-    EXPECT_FLOAT_EQ(view->picture.settings.ranges[1].max, 123.0f);
+    EXPECT_FLOAT_EQ(view->picture.settings.ranges[1].max, 123456.0f);
     EXPECT_EQ(view->picture.settings.grades, 12);
     EXPECT_EQ(view->picture.plotFlags & 1, 1);
+    dlg.OnCancel();
+}
+
+TEST_F(FieldWindowTest, FieldViewDialogRefusesAMaximumNotAboveTheMinimum)
+{
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    const std::string message = fw::LoadString(IDS_RANGE_NOT_INCREASING);
+    EXPECT_EQ(message, "Maximum must be greater than Minimum");
+    view->picture.settings.ranges[0] = {0.0f, 100.0f};
+    {
+        CFieldViewDlg dlg(*view);
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dialogtest::Activate(dlg));
+        dialogtest::Click(dlg.GetDlgItem(1105));  // the colour map of the potential
+        QWidget* maximum = dlg.GetDlgItem(1109);
+        QWidget* minimum = dlg.GetDlgItem(1111);
+        // Each end refused in turn, in the field just typed into: leaving it,
+        // or OK, shows the message once and brings the focus back.
+        struct Step {
+            QWidget* field;
+            const char* text;
+            bool refused;
+        };
+        const Step steps[] = {
+            {maximum, "-50", true},  // below the minimum 0
+            {maximum, "0", true},    // equal to it
+            {maximum, "50", false},
+            {minimum, "50", true},
+            {minimum, "60", true},
+            {minimum, "-50", false},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.field == maximum ? "maximum " : "minimum ") + s.text);
+            dlg.GotoDlgCtrl(s.field);
+            dialogtest::Paste(s.text);
+            EXPECT_EQ(dlg.m_bInvalid != 0, s.refused);
+            if (!s.refused)
+                continue;
+            EXPECT_EQ(dlg.m_nInvalidId, s.field == maximum ? 1109 : 1111);
+            ui->Clear();
+            dlg.GotoDlgCtrl(dlg.GetDlgItem(1116));
+            EXPECT_EQ(ui->Texts(), std::vector<std::string>{message});
+            EXPECT_EQ(QApplication::focusWidget(), s.field);
+            dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
+            EXPECT_TRUE(dlg.isVisible());
+        }
+        dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
+        EXPECT_FALSE(dlg.isVisible());
+        view->ApplyFieldViewDlg(dlg);
+        EXPECT_EQ(view->picture.settings.ranges[0], (CRangePair{-50.0f, 50.0f}));
+    }
+    // A range that came in empty (the legend, saved settings) is refused on
+    // OK while the colour map is on.
+    view->picture.settings.ranges[0] = {5.0f, 5.0f};
+    CFieldViewDlg dlg(*view);
+    ASSERT_TRUE(dlg.Create());
+    ASSERT_TRUE(dialogtest::Activate(dlg));
+    ui->Clear();
+    dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(ui->Texts(), std::vector<std::string>{message});
+    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1109));
     dlg.OnCancel();
 }
 
@@ -489,6 +554,82 @@ TEST_F(FieldWindowTest, PrintAndExportGiveTheLegendItsShareOfThePage)
         for (const char* name : {"/wall.emf", "/wall.wmf", "/wall.pdf"})
             std::filesystem::copy_file(folder + name, std::string(grab) + name,
                                        std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(FieldWindowTest, NewWindowKeepsItsSourcesPictureWhenShownResizedAndMaximised)
+{
+    // As the user does it: the main window on the screen, View Results,
+    // then Window/New Window from the main menu, in a workspace of normal
+    // child windows and in one of maximised ones.  The new picture shows
+    // its source's steps, scales and rectangle whatever sizes it goes
+    // through before it settles; only a zoom rescales them.
+    CMainFrame* main = app->MainFrame();
+    main->showNormal();
+    main->resize(1200, 800);
+    dialogtest::Pump();
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        main->SetMDIMaximized(maximised);
+        FieldView* view = Open("wire", true);
+        ASSERT_NE(view, nullptr);
+        // Vectors, the colour map with its legend, and the local values:
+        // the new window opens them too, and the values activate its frame
+        // while it is being set up.
+        view->SetPicture(CPictureSwitch{PlotFlags::kScalarVectors, -1, nullptr, 0});
+        view->SetPicture(CPictureSwitch{PlotFlags::kColorMap, 1});
+        if (!view->m_pLegendWnd)
+            view->SendCommand(ID_POST_LEGEND);
+        view->SendCommand(ID_POST_LOCAL_VALUES);
+        dialogtest::Pump();
+        ASSERT_NE(view->m_pValuesWnd, nullptr);
+        const CPictureState source = view->picture;
+        const CRect2f rect = view->GetVisibleRect();
+        QAction* newWindow = main->Action(ID_WINDOW_NEW);
+        ASSERT_NE(newWindow, nullptr);
+        newWindow->trigger();
+        dialogtest::Pump();
+        ShowDoc& doc = *view->GetDocument();
+        ASSERT_EQ(doc.GetViews().size(), 2u);
+        auto* copy = dynamic_cast<FieldView*>(doc.GetViews()[1]);
+        ASSERT_NE(copy, nullptr);
+        auto* sub = dynamic_cast<QMdiSubWindow*>(copy->GetParentFrame());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->isMaximized(), maximised);
+        ASSERT_NE(copy->m_pValuesWnd, nullptr);
+        ASSERT_NE(copy->m_pLegendWnd, nullptr);
+        auto expectSource = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(copy->picture.plotFlags, source.plotFlags);
+            EXPECT_EQ(copy->picture.settings, source.settings);
+            EXPECT_FLOAT_EQ(copy->picture.settings.lineStep, source.settings.lineStep);
+            EXPECT_FLOAT_EQ(copy->picture.settings.vectorScale[0], source.settings.vectorScale[0]);
+            EXPECT_EQ(view->picture.settings, source.settings);  // the source keeps its own
+        };
+        expectSource("opened");
+        // The source's rectangle, all of it in view.  (Later sizes keep the
+        // scale: a smaller window shows less of it.)
+        const CRect2f b = copy->GetVisibleRect();
+        EXPECT_LE(b.x0, rect.x0 + rect.Width() * 0.01f);
+        EXPECT_GE(b.x1, rect.x1 - rect.Width() * 0.01f);
+        EXPECT_LE(b.y0, rect.y0 + rect.Height() * 0.01f);
+        EXPECT_GE(b.y1, rect.y1 - rect.Height() * 0.01f);
+        sub->showNormal();
+        sub->resize(640, 420);
+        dialogtest::Pump();
+        expectSource("resized");
+        sub->showMaximized();
+        dialogtest::Pump();
+        expectSource("maximised");
+        sub->showNormal();
+        dialogtest::Pump();
+        expectSource("restored");
+        // A zoom still rescales the copy as it does any picture.
+        copy->SendCommand(ID_VIEW_ZOOM_OUT);
+        EXPECT_NE(copy->picture.settings.rawCellSize, source.settings.rawCellSize);
+        copy->Frame()->DestroyFrame();
+        view->Frame()->DestroyFrame();
+        dialogtest::Pump();
+    }
 }
 
 TEST_F(FieldWindowTest, NewWindowOpensTheLocalValuesWhenItsSourceHasThem)
