@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "foundation/FloatDoc.h"
+#include "model/ModelAxis.h"
 #include "postproc/core/Contour.h"
 #include "postproc/core/FieldQuantities.h"
 #include "postproc/core/ResultRecords.h"
@@ -386,6 +387,7 @@ private:
     int m_bPolar = 0;
     double m_dUnitsPerMetre = 1.0;
     double m_dTolerance = 0.0;
+    CModelAxis m_axis;               // the axis of an axisymmetric model: nodes on it are read with y = 0
     int m_nFamilyCode = 0;           // scalar: 0 ES, 1 MS, 2 HT, 3 CF
     int m_bAxisymmetricMS = 0;       // scalar: axisymmetric magnetostatics
     int m_bTemperatureLink = 0;      // stress: a linked heat-transfer problem gives temperatures
