@@ -32,6 +32,8 @@ public:
     // `axisymmetric`, else none.  A header without an extent (empty, as an
     // empty model's) gives the tolerance 0: only y = 0 is on the axis.
     CModelAxis(const CModelFileHeader& header, bool axisymmetric);
+    // The axis with the tolerance `tolerance` (metres; 0: y = 0 exactly).
+    explicit CModelAxis(double tolerance) : m_bAxis(true), m_dTolerance(tolerance) {}
 
     // Does a point of radius `y` (metres) lie on the axis?
     bool Contains(double y) const { return m_bAxis && std::fabs(y) <= m_dTolerance; }

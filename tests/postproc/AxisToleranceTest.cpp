@@ -223,6 +223,19 @@ TEST_F(AxisTolerance, AnAxisAHairOffGivesTheNumbersOfTheExactAxis)
         }
         EXPECT_GT(onAxis, 5);
 
+        // A point a hair off the axis (within the model's tolerance, 1.7e-7 m
+        // here), as a walk or a pick may give, has the values of the point on
+        // the axis: the r = 0 limits hold there too.
+        for (double z : {0.025, 0.045, 0.075}) {
+            CQuantityRecord on{}, hair{};
+            ASSERT_TRUE(exact->GetValuesAt(on, z, 0.0));
+            ASSERT_TRUE(exact->GetValuesAt(hair, z, 1e-9));
+            for (int k = 0; k < exact->QuantityCount(); ++k)
+                EXPECT_NEAR(hair[static_cast<std::size_t>(k)], on[static_cast<std::size_t>(k)],
+                            1e-6 * scale[static_cast<std::size_t>(k)])
+                    << "quantity " << k << " at z = " << z;
+        }
+
         // The far end above or below the axis; the whole edge above it.
         const struct {
             const char* name;
