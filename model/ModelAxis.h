@@ -39,7 +39,6 @@ public:
     bool Contains(double y) const { return m_bAxis && std::fabs(y) <= m_dTolerance; }
     // The radius a point of the file is treated with: 0 on the axis, else y.
     float Radius(float y) const { return Contains(y) ? 0.0f : y; }
-    double Tolerance() const { return m_dTolerance; }
 
 private:
     bool m_bAxis = false;

@@ -3,18 +3,16 @@
 // harmonic magnetics and stress - with the axis edge exactly on r = 0 and a
 // hair off it (its far end, or the whole edge, at r = 1e-17 or -1e-17, the
 // rounding noise of sin 180 degrees and sin 360 degrees), meshed by the
-// program's mesher,
-// solved end to end by the program's stages and opened through View Results,
-// give the same numbers at every node, the nodes on the axis included; and a
-// conductor that touches an axis a hair off is refused as one that touches
-// the axis.
+// program's mesher, solved end to end by the program's stages and opened
+// through View Results, give the same numbers at every node, the nodes on the
+// axis included; and a conductor that touches an axis a hair off is refused
+// as one that touches the axis.
 //
 // The model: 0 <= z <= 0.1 m, 0 <= r <= 0.05 m (x is z, y is r); its three
 // edges off the axis are labelled "Outer", the block "Body".
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <ctime>
 #include <functional>
