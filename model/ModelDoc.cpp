@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "model/EdgeGeometry.h"
+#include "model/ModelAxis.h"
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
 #include "platform/core/Application.h"
@@ -80,10 +81,7 @@ void CModelDoc::SetExtent(float x0, float y0, float x1, float y1)
 void CModelDoc::UpdateTolerance()
 {
     const CRect2f& r = GetExtent();
-    const double d0 = std::hypot(double(r.x0), double(r.y0));
-    const double d1 = std::hypot(double(r.x1), double(r.y1));
-    // On equal distances the corner (x1, y1) is taken: the same value.
-    m_dTolerance = kToleranceFactor * (d0 > d1 ? d0 : d1);
+    m_dTolerance = CoincidenceTolerance(r.x0, r.y0, r.x1, r.y1);
 }
 
 void CModelDoc::ApplyProblemSettings(const CModelProblemSettings& settings)

@@ -182,7 +182,7 @@ void CScalarSolver::ReadEdgeNodes(fw::ArchiveReader& model)
             node.u = u;
             node.w = w;
             node.x = model.F32();
-            node.y = model.F32();
+            node.y = AxisRadius(model.F32());
             CheckRadius(node.y);
             if (imports)
                 node.b = ReadImportedFloat();

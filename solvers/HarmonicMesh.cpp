@@ -171,7 +171,8 @@ void CHarmonicSolver::CheckBlockMeshes()
             if (p & CHarmonicEdgeProperty::ZeroFlux)
                 edge.flags |= EdgeZeroFlux;
         }
-        // The axis of an axisymmetric problem holds r A = 0.
+        // The axis of an axisymmetric problem holds r A = 0.  (A vertex
+        // within the model's tolerance of it was read with y = 0, ModelAxis.h.)
         if (axisymmetric && (edge.flags & CSolverEdge::Straight) && edge.StartVertex()->y == 0.0f &&
             edge.EndVertex()->y == 0.0f) {
             edge.flags &= static_cast<std::uint16_t>(~(EdgeTangentialField | EdgeZeroFlux));

@@ -60,6 +60,7 @@ template <class T> void TMeshStage<T>::ReadMeshRecords(fw::ArchiveReader& model)
     m_nBlocks = records.header.blocks;
     m_nLabels = records.header.labels;
     m_nTotalMeshNodes = records.header.meshNodes;
+    m_axis = CModelAxis(records.header, IsAxisymmetric());
 
     // Every side reference names one of the edges' sides (the records are checked).
     auto sideOf = [&](std::uint16_t code) -> HalfSide* {
@@ -89,7 +90,7 @@ template <class T> void TMeshStage<T>::ReadMeshRecords(fw::ArchiveReader& model)
         const CModelFileVertex& record = records.vertices[static_cast<std::size_t>(i)];
         Vertex& v = m_vertices[i];
         v.x = record.x;
-        v.y = record.y;
+        v.y = AxisRadius(record.y);
         v.side = sideOf(record.side);
         v.label = record.label;
         CheckRadius(v.y);
@@ -275,7 +276,7 @@ void TMeshStage<T>::ParseBlockMesh(Block& block, fw::ArchiveReader& model, std::
         node = Node{};
         node.u = u;
         node.x = model.F32();
-        node.y = model.F32();
+        node.y = AxisRadius(model.F32());
         node.ring = halfOf(model.U16());
         if (imports)
             ReadImportedValue(node.b);

@@ -39,6 +39,7 @@
 
 #include "solvers/PartTimes.h"
 #include "data/LabelKind.h"
+#include "model/ModelAxis.h"
 #include "platform/core/Archive.h"
 #include "platform/core/HugePages.h"
 #include "resources/ids/StringsSolvers.h"
@@ -382,6 +383,9 @@ protected:
     void CheckSomeBlockActive() const;
     // A node's radius in an axisymmetric problem may not be negative.
     void CheckRadius(float y) const;
+    // The radius of a node read from the model file: 0 on the axis of an
+    // axisymmetric model (ModelAxis.h), else as read.
+    float AxisRadius(float y) const { return m_axis.Radius(y); }
 
     // --- the parts of a block's build that the stages share ---
 
@@ -431,6 +435,7 @@ protected:
     std::vector<VertexProperty> m_vertexProperties;
 
     CModelCheckBeside m_modelCheck;  // LoadMeshCheckingBeside's check
+    CModelAxis m_axis;               // the axis of an axisymmetric model (none: plane)
 
 private:
     // LoadMesh after the check.

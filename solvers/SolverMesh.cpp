@@ -173,6 +173,8 @@ void CScalarSolver::CheckBlockMeshes()
                 edge.flags |= CSolverEdge::EqualPotential;
         }
         // The axis of an axisymmetric magnetostatic problem holds r A = 0.
+        // (A vertex within the model's tolerance of it was read with y = 0,
+        // ModelAxis.h.)
         if (axisymmetricMS && (edge.flags & CSolverEdge::Straight) && edge.StartVertex()->y == 0.0f &&
             edge.EndVertex()->y == 0.0f) {
             edge.flags &= static_cast<std::uint16_t>(

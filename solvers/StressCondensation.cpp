@@ -179,7 +179,7 @@ void CStressSolver::ReadEdgeNodes(fw::ArchiveReader& model)
             CStressEdgeNode& node = edge.nodes[k];
             node = CStressEdgeNode{};
             node.x = model.F32();
-            node.y = model.F32();
+            node.y = AxisRadius(model.F32());
             CheckRadius(node.y);
             if (imports)
                 ReadImportedValue(node.b);

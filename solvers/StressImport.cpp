@@ -96,6 +96,7 @@ void CStressImport::LoadMesh(fw::ArchiveReader& model)
     m_nVertices = records.header.vertices;
     m_nBlocks = records.header.blocks;
     m_nLabels = records.header.labels;
+    m_axis = CModelAxis(records.header, IsAxisymmetric());
     const std::int32_t sideCodes = 2 * m_nEdges;
     auto sideOf = [&](std::uint16_t code) -> Side* {
         if (code == kModelNoRef)
@@ -125,7 +126,7 @@ void CStressImport::LoadMesh(fw::ArchiveReader& model)
         const CModelFileVertex& record = records.vertices[static_cast<std::size_t>(i)];
         Vertex& v = m_vertices[i];
         v.x = record.x;
-        v.y = record.y;
+        v.y = m_axis.Radius(record.y);
         v.side = sideOf(record.side);
         if (!v.side)
             continue;
@@ -315,7 +316,7 @@ void CStressImport::ReadEdgeNodes(Edge& edge, fw::ArchiveReader& model)
     for (std::size_t k = 1; k <= n; ++k) {
         CImportNode& node = edge.nodes[k];
         node.x = model.F32();
-        node.y = model.F32();
+        node.y = m_axis.Radius(model.F32());
         for (int source = 0; source < kSources; ++source)
             if (HasSource(source) && (edge.flags & ActiveIn(source)))
                 ReadSourceNode(source, node, (edge.flags & InterfaceIn(source)) != 0, true);
@@ -477,7 +478,7 @@ void CStressImport::ReadBlock(Block& block, fw::ArchiveReader& model)
     for (std::size_t i = 0; i < interior; ++i) {
         CImportNode& node = m_blockNodes[boundary + i];
         node.x = model.F32();
-        node.y = model.F32();
+        node.y = m_axis.Radius(model.F32());
         ringOf[i] = model.U16();
         if (ringOf[i] >= halves)
             ThrowDamagedModel(model);

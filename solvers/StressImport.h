@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "foundation/SplineCurve.h"
+#include "model/ModelAxis.h"
 #include "platform/core/Archive.h"
 #include "solvers/LinkedSources.h"
 #include "solvers/SolverRecords.h"
@@ -214,6 +215,7 @@ private:
     std::int32_t m_nEdges = 0;
     std::int32_t m_nBlocks = 0;
     std::int32_t m_nLabels = 0;
+    CModelAxis m_axis;  // the axis of an axisymmetric model: nodes on it are read with y = 0
     std::unique_ptr<Vertex[]> m_vertices;
     std::unique_ptr<Edge[]> m_edges;
     std::unique_ptr<Block[]> m_blocks;

@@ -252,9 +252,10 @@ CComplex ShowDoc::GetSourceCurrentDensity(const CEvaluation& ev, const CResultNo
 {
     const CBlockProps& p = PropsOf(ev.block);
     CComplex s(p.sourceRe, p.sourceIm);
-    const double r = RadiusMetres(node);
-    if (m_bAxisymmetric && Conducting(ev.block) && r != 0.0)
+    if (m_bAxisymmetric && Conducting(ev.block) && !IsOnAxis(node)) {
+        const double r = RadiusMetres(node);
         s = {s.re / r, s.im / r};
+    }
     return s;
 }
 
@@ -266,9 +267,9 @@ CComplex ShowDoc::GetEddyCurrentDensity(const CEvaluation& ev, const CResultNode
     const double w = static_cast<float>(static_cast<double>(p.conductivity) * -2.0 * m_dFrequency * 3.14159265358979323846);
     CComplex j(-w * node.f[1], w * node.f[0]);
     if (m_bAxisymmetric) {
-        const double r = RadiusMetres(node);
-        if (r == 0.0)
+        if (IsOnAxis(node))
             return {};
+        const double r = RadiusMetres(node);
         j = {j.re / r, j.im / r};
     }
     return j;
@@ -621,7 +622,7 @@ HarmonicPoint HarmonicAt(const ShowDoc& doc, const CEvaluation& ev, const CResul
     p.y = n.y;
     p.a = CComplex(n.f[0], n.f[1]);
     if (doc.IsAxisymmetric())
-        p.a = n.y != 0.0f ? CComplex(n.f[0] / p.y, n.f[1] / p.y) : CComplex();
+        p.a = doc.IsOnAxis(n) ? CComplex() : CComplex(n.f[0] / p.y, n.f[1] / p.y);
     p.b = CComplexVector{n.f[2], n.f[3], n.f[4], n.f[5]};
     if (withH)
         p.h = doc.GetFieldStrength(ev, n, p.b);

@@ -56,6 +56,7 @@ void ShowDoc::LoadMesh(fw::ArchiveReader& model)
     m_nBlocks = records.header.blocks;
     m_nLabels = records.header.labels;
     m_nMeshNodes = records.header.meshNodes;
+    m_axis = CModelAxis(records.header, m_bAxisymmetric != 0);
     const int sideCodes = 2 * m_nEdges;
 
     SetExtent(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX);
@@ -96,7 +97,7 @@ void ShowDoc::LoadMesh(fw::ArchiveReader& model)
         if (r.flags & MFV_AUX)
             v.flags |= CResultVertex::Auxiliary;
         v.x = static_cast<float>(r.x * m_dUnitsPerMetre);
-        v.y = static_cast<float>(r.y * m_dUnitsPerMetre);
+        v.y = static_cast<float>(m_axis.Radius(r.y) * m_dUnitsPerMetre);
         v.side = sideOf(r.side);
         v.label = r.label;
         if (!v.side)

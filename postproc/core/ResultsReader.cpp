@@ -198,7 +198,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
         for (int n = 0; n < edge.nodeCount; ++n) {
             CResultEdgeNode& node = edge.Node(n);
             node.x = model.F32() * upm;
-            node.y = model.F32() * upm;
+            node.y = m_axis.Radius(model.F32()) * upm;
             readNode(node.f);
             results.Floats(node.f + k, sectorFile);
             if (interface)
@@ -254,7 +254,7 @@ void ShowDoc::LoadResults(fw::ArchiveReader& model)
             LayBoundary(block, &model);
         for (CResultNode& node : block.inner) {
             node.x = model.F32() * upm;
-            node.y = model.F32() * upm;
+            node.y = m_axis.Radius(model.F32()) * upm;
             node.incident = halfOf(model.I16());
             if (!node.incident)
                 ThrowDamagedModel(model);

@@ -415,7 +415,7 @@ ScalarPoint ScalarAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNod
     p.y = n.y;
     p.u = n.f[0];
     if (doc.IsAxisymmetricMS())
-        p.u = n.y != 0.0f ? static_cast<double>(n.f[0]) / n.y : 0.0;
+        p.u = doc.IsOnAxis(n) ? 0.0 : static_cast<double>(n.f[0]) / n.y;
     p.g = V2(n.f[1], n.f[2]);
     p.f = doc.GetFlux(ev, n, p.g);
     return p;

@@ -146,9 +146,7 @@ void ShowDoc::ReadAll(fw::ArchiveReader& model)
     // 4. The geometric tolerance from the farther corner of the extent (none
     //    while no block has results: the extent is empty).
     const CRect2f& r = GetExtent();
-    m_dTolerance = r.IsEmpty() ? 0.0 : std::max(std::hypot(static_cast<double>(r.x0), static_cast<double>(r.y0)),
-                            std::hypot(static_cast<double>(r.x1), static_cast<double>(r.y1))) *
-                   1.1920928955078125e-6;
+    m_dTolerance = r.IsEmpty() ? 0.0 : CoincidenceTolerance(r.x0, r.y0, r.x1, r.y1);
 }
 
 void ShowDoc::SetPathName(const std::string& path, bool)

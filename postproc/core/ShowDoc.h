@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "foundation/FloatDoc.h"
+#include "model/ModelAxis.h"
 #include "postproc/core/Contour.h"
 #include "postproc/core/FieldQuantities.h"
 #include "postproc/core/ResultRecords.h"
@@ -181,7 +182,11 @@ public:
     CPointD GetLorentzForce(const CEvaluation& ev, const CResultNode& node, const CComplexVector& b, int kind) const;
     // The distance from the axis in metres (axisymmetric: the radius is y).
     double RadiusMetres(const CResultNode& node) const { return node.y / m_dUnitsPerMetre; }
-
+    // Does the point lie on the axis of an axisymmetric model, within the
+    // model's tolerance (ModelAxis.h)?  The r = 0 limits hold there: a node
+    // on the axis was read with y = 0, and a point of a walk or a pick a
+    // hair off the axis is on it as well.
+    bool IsOnAxis(const CResultNode& node) const { return m_axis.Contains(RadiusMetres(node)); }
 
     // --- ranges ---
     // Makes the block the current block and widens its ranges by the point
@@ -357,7 +362,12 @@ public:
     void SetUnitsPerMetre(double unitsPerMetre) { m_dUnitsPerMetre = unitsPerMetre; }
     void SetPolar(bool polar) { m_bPolar = polar ? 1 : 0; }
     void SetTolerance(double tolerance) { m_dTolerance = tolerance; }
-    void SetAxisymmetric(bool axisymmetric) { m_bAxisymmetric = axisymmetric ? 1 : 0; }
+    // A document built by hand has the axis y = 0 exactly.
+    void SetAxisymmetric(bool axisymmetric)
+    {
+        m_bAxisymmetric = axisymmetric ? 1 : 0;
+        m_axis = axisymmetric ? CModelAxis(0.0) : CModelAxis();
+    }
     void SetAxisymmetricMS(bool axisymmetric) { m_bAxisymmetricMS = axisymmetric ? 1 : 0; }
     void SetPlaneStrain(bool planeStrain) { m_bPlaneStrain = planeStrain ? 1 : 0; }
     void SetTemperatureLink(bool link) { m_bTemperatureLink = link ? 1 : 0; }
@@ -386,6 +396,7 @@ private:
     int m_bPolar = 0;
     double m_dUnitsPerMetre = 1.0;
     double m_dTolerance = 0.0;
+    CModelAxis m_axis;               // the axis of an axisymmetric model: nodes on it are read with y = 0
     int m_nFamilyCode = 0;           // scalar: 0 ES, 1 MS, 2 HT, 3 CF
     int m_bAxisymmetricMS = 0;       // scalar: axisymmetric magnetostatics
     int m_bTemperatureLink = 0;      // stress: a linked heat-transfer problem gives temperatures

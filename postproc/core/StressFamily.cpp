@@ -187,9 +187,9 @@ namespace {
 
 // The hoop strain of an axisymmetric problem (the radius is y): the radial
 // displacement over the radius, on the axis the radial strain.
-double HoopStrain(const CResultNode& node, const CSymTriple& strain)
+double HoopStrain(const ShowDoc& doc, const CResultNode& node, const CSymTriple& strain)
 {
-    return node.y != 0.0f ? static_cast<double>(node.f[1]) / node.y : strain.yy;
+    return doc.IsOnAxis(node) ? strain.yy : static_cast<double>(node.f[1]) / node.y;
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ CSymTriple ShowDoc::StressFromStrain(const CEvaluation& ev, const CResultNode& n
         s.yy -= dt * p.beta[1];
     }
     if (m_bAxisymmetric) {
-        const double hoop = HoopStrain(node, e);
+        const double hoop = HoopStrain(*this, node, e);
         s.xx += c[3] * hoop;
         s.yy += c[4] * hoop;
     }
@@ -222,14 +222,14 @@ double ShowDoc::GetStressZ(const CEvaluation& ev, const CResultNode& node, const
     if (p.flags & CBlockProps::SaThermal)
         sz -= TemperatureChange(ev, node) * p.beta[2];
     if (m_bAxisymmetric)
-        sz += c[5] * HoopStrain(node, e);
+        sz += c[5] * HoopStrain(*this, node, e);
     return sz;
 }
 
 double ShowDoc::GetStrainZ(const CEvaluation& ev, const CResultNode& node, const CSymTriple& e) const
 {
     if (m_bAxisymmetric)
-        return HoopStrain(node, e);
+        return HoopStrain(*this, node, e);
     if (m_bPlaneStrain)
         return 0.0;
     const CBlockProps& p = PropsOf(ev.block);
