@@ -40,3 +40,9 @@ int CountEdgeNodes(const CModelEdge* edge, CItemPool* list);
 // the vertices' own (drawing fills a block's outline through nodes even where
 // no spacing is set, without writing to the model).
 int CountEdgeNodesWithSpacings(const CModelEdge* edge, float startSpacing, float endSpacing, CItemPool* list);
+
+// The smallest spacing that, given to both end vertices, lets the edge carry
+// its nodes (no more than kMaxEdgeNodes), model units: a float just above
+// the edge's length / (kMaxEdgeNodes + 1.5).  Any larger spacings at both
+// ends give no more nodes, so they are accepted too.
+float SmallestEdgeSpacing(const CModelEdge* edge);
