@@ -24,8 +24,9 @@ struct CEdgeNode {
 };
 
 // The most inner nodes one edge may carry: the model file records the count
-// in a signed 16-bit field.  A spacing that asks for more fails like a
-// missing spacing.
+// in a signed 16-bit field.  A spacing that asks for more fails (-1) like a
+// missing spacing; the mesher tells the two apart when it reports the failure
+// (ThrowContourNotDiscretised, BoundaryRing.h).
 inline constexpr int kMaxEdgeNodes = 0x7FFF;
 
 // Number of inner mesh nodes of the edge (0 or more), or -1 when either end
