@@ -649,7 +649,7 @@ void TriangulatePart(CModelDoc& doc, CModelBlock* part)
     CollectBlockBoundaryNodes(nullptr);
     const int count = CollectBlockBoundaryNodes(part);
     if (count < 0)
-        throw fw::IdError(IDS_BLOCK_NO_SPACING);
+        ThrowContourNotDiscretised(doc, part);
     if (count > kMaxPartMeshEdges)
         throw fw::IdError(IDS_PART_TOO_FINE);
     if (count < 3)

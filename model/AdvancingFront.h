@@ -55,9 +55,10 @@ bool SegmentCrossesFront(const CPointF& a, const CPointF& b, const CMeshNode* st
 // Meshes one unmeshed part: boundary ring, node counts, front, smoothing,
 // and a redraw of the part's mesh.  Throws fw::IdError(0) on Esc, 32847 when
 // the front cannot go on (or its cap is reached), IDS_MESH_NOT_SMOOTHED when
-// smoothing does not settle, IDS_BLOCK_NO_SPACING when the
-// boundary cannot be discretised, IDS_PART_TOO_FINE when the part would need
-// more mesh edges than a block holds.  The caller removes what was built.
+// smoothing does not settle, the reason when the boundary cannot be
+// discretised (ThrowContourNotDiscretised), IDS_PART_TOO_FINE when the part
+// would need more mesh edges than a block holds.  The caller removes what was
+// built.
 void TriangulatePart(CModelDoc& doc, CModelBlock* part);
 
 // The front of a part whose boundary ring is built and codes are set.

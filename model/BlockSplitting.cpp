@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NumericHelpers.h"
+#include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
 #include "model/MeshWalks.h"
@@ -22,14 +23,14 @@ void CheckEsc()
         throw fw::IdError(0);
 }
 
-// The inner nodes of an edge from its start vertex; a missing spacing fails
-// the block.
-int EdgeNodes(const CModelEdge* e, CItemPool& list)
+// The inner nodes of an edge of the block's contour (or of a hole's) from
+// its start vertex; an edge without nodes fails the block with its reason.
+int EdgeNodes(const CModelDoc& doc, CModelBlock* block, const CModelEdge* e, CItemPool& list)
 {
     list.Reset();
     const int n = CountEdgeNodes(e, &list);
     if (n < 0)
-        throw fw::IdError(IDS_BLOCK_NO_SPACING);
+        ThrowContourNotDiscretised(doc, block);
     return n;
 }
 
@@ -81,7 +82,8 @@ struct Snap {
 
 // Snaps a point on an edge to the nearest and second-nearest boundary node of
 // the edge: its end vertex, its start vertex, then its inner nodes in order.
-void SnapToNodes(const CModelEdge* e, const CPointD& p, CItemPool& list, Snap& first, Snap& second)
+void SnapToNodes(const CModelDoc& doc, CModelBlock* block, const CModelEdge* e, const CPointD& p, CItemPool& list,
+                 Snap& first, Snap& second)
 {
     auto offer = [&](const CutEnd& c) {
         const double dx = double(c.x) - p.x;
@@ -98,7 +100,7 @@ void SnapToNodes(const CModelEdge* e, const CPointD& p, CItemPool& list, Snap& f
     CModelVertex* B = EndVertex(e);
     offer({nullptr, 0, B->x, B->y, B});
     offer({nullptr, 0, A->x, A->y, A});
-    const int n = EdgeNodes(e, list);
+    const int n = EdgeNodes(doc, block, e, list);
     for (int k = 1; k <= n; ++k) {
         const CEdgeNode node = NodeAt(list, k - 1);
         // A node exactly on a vertex is that vertex.
@@ -192,10 +194,10 @@ void BridgeHoles(CModelDoc& doc, CModelBlock* block)
         // Snap both ends to boundary nodes; of the four pairs of nearest and
         // second-nearest nodes the shortest wins, the first on ties.
         Snap outer[2], hole[2];
-        SnapToNodes(outerEdge, nearOuter, list, outer[0], outer[1]);
+        SnapToNodes(doc, block, outerEdge, nearOuter, list, outer[0], outer[1]);
         int holeCount = 2;
         if (holeEdge) {
-            SnapToNodes(holeEdge, nearHole, list, hole[0], hole[1]);
+            SnapToNodes(doc, block, holeEdge, nearHole, list, hole[0], hole[1]);
         } else {
             hole[0] = {0.0, {nullptr, 0, holeVertex->x, holeVertex->y, holeVertex}};
             holeCount = 1;
@@ -268,7 +270,7 @@ namespace {
 // The boundary nodes of g: each side's start vertex, then the edge's inner
 // nodes in the side's direction.  Mode 2 when the contour runs along both
 // sides of an edge (a bridge or a slit), else 0.
-int BuildBoundary(CModelBlock* g, CItemPool& list, CSplitBoundary& bd)
+int BuildBoundary(const CModelDoc& doc, CModelBlock* g, CItemPool& list, CSplitBoundary& bd)
 {
     bd.nodes.clear();
     int mode = 0;
@@ -277,7 +279,7 @@ int BuildBoundary(CModelBlock* g, CItemPool& list, CSplitBoundary& bd)
             mode = 2;
         const CModelVertex* o = Origin(s);
         bd.nodes.push_back({1, 0, o->x, o->y, 0.0f, 0.0f, 0, 0, s, 0});
-        const int m = EdgeNodes(EdgeOf(s), list);
+        const int m = EdgeNodes(doc, g, EdgeOf(s), list);
         for (int j = 1; j <= m; ++j) {
             const CEdgeNode node = NodeAt(list, s->nSide == 0 ? j - 1 : m - j);
             bd.nodes.push_back({0, 0, node.x, node.y, 0.0f, 0.0f, 0, 0, s, j});
@@ -500,7 +502,7 @@ void CutIntoParts(CModelDoc& doc, std::vector<CModelBlock*>& parts)
     for (std::size_t gi = 0; gi < parts.size(); ++gi) {
         CModelBlock* g = parts[gi];
         for (;;) {
-            int mode = BuildBoundary(g, list, bd);
+            int mode = BuildBoundary(doc, g, list, bd);
             const int i = static_cast<int>(bd.nodes.size());
             if (cap < 0)
                 cap = 16LL * i + 1000;

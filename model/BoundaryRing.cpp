@@ -1,12 +1,22 @@
 #include "model/BoundaryRing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/ItemPool.h"
+#include "foundation/MarkupText.h"
+#include "foundation/NumberFormat.h"
 #include "model/EdgeDiscretisation.h"
 #include "model/EdgeGeometry.h"
+#include "model/MeshWalks.h"
+#include "model/ModelDoc.h"
 #include "model/ModelRecords.h"
+#include "platform/core/Errors.h"
+#include "platform/core/StringTable.h"
+#include "resources/ids/StringsModel.h"
 
 namespace {
 
@@ -99,6 +109,31 @@ int CollectBlockBoundaryNodes(CModelBlock* block)
     cache.block = block;
     cache.count = cache.nodes.GetCount();
     return cache.count;
+}
+
+void ThrowContourNotDiscretised(const CModelDoc& doc, CModelBlock* block)
+{
+    bool noSpacing = false;
+    float smallest = 0.0f;
+    ForEachChainItem(block, [&](CModelBlock* b) {
+        ForEachContourSide(b, [&](CEdgeSide* s) {
+            const CModelEdge* e = EdgeOf(s);
+            if (CountEdgeNodes(e, nullptr) >= 0)
+                return;
+            if (!(StartVertex(e)->fSpacing > 0.0f) || !(EndVertex(e)->fSpacing > 0.0f))
+                noSpacing = true;
+            else
+                smallest = std::max(smallest, SmallestEdgeSpacing(e));
+        });
+    });
+    if (noSpacing || !(smallest > 0.0f))
+        throw fw::IdError(IDS_BLOCK_NO_SPACING);
+    // Rounded up, so that the spacing shown is itself accepted.
+    const double unit = std::pow(10.0, std::floor(std::log10(double(smallest))) - 3.0);
+    const double shown = std::ceil(double(smallest) / unit) * unit;
+    throw fw::TextError(fw::FormatId(IDS_SPACING_TOO_SMALL, {FormatNumber(shown, -16, 4),
+                                                             MarkupPlainText(LengthUnitName(doc.m_nUnit)),
+                                                             std::to_string(kMaxEdgeNodes)}));
 }
 
 int BuildBoundaryRing(CModelBlock* block)

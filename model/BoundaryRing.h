@@ -20,6 +20,7 @@
 #pragma once
 
 class CItemPool;
+class CModelDoc;
 struct CModelBlock;
 
 // Fills the shared list with the block's boundary nodes and pairs entry i with
@@ -32,6 +33,15 @@ struct CModelBlock;
 // the list already holds, answers its count at once; with null, only forgets
 // that block and answers 0.
 int CollectBlockBoundaryNodes(CModelBlock* block);
+
+// The reason why a block's contour cannot be discretised, thrown as the
+// mesher's failure: fw::IdError(IDS_BLOCK_NO_SPACING) when an edge of the
+// block or of an item of its chain (its holes) ends at a vertex without
+// spacing; otherwise an edge asks for more nodes than it can carry, and
+// fw::TextError(IDS_SPACING_TOO_SMALL) names the smallest spacing, in the
+// model's length unit, that all such edges accept (SmallestEdgeSpacing,
+// rounded up to 4 significant digits).
+[[noreturn]] void ThrowContourNotDiscretised(const CModelDoc& doc, CModelBlock* block);
 
 // Collects the block's boundary nodes e(0)..e(B-1) and makes one mesh edge per
 // boundary segment: side 0 of m(i) runs from e(i) to e(i+1), side 1 back

@@ -89,3 +89,19 @@ int CountEdgeNodesWithSpacings(const CModelEdge* edge, float startSpacing, float
     }
     return n - 1;
 }
+
+float SmallestEdgeSpacing(const CModelEdge* edge)
+{
+    // Equal spacings s give floor(L / s + 0.5) segments, which is at most
+    // kMaxEdgeNodes + 1 while s > L / (kMaxEdgeNodes + 1.5).  The float
+    // nearest to that bound is moved to the first one the counting accepts;
+    // a few steps at most, bounded all the same.
+    const double bound = EdgeLength(edge) / (kMaxEdgeNodes + 1.5);
+    auto accepted = [edge](float s) { return CountEdgeNodesWithSpacings(edge, s, s, nullptr) >= 0; };
+    float s = static_cast<float>(bound);
+    for (int n = 0; n < 64 && !accepted(s); ++n)
+        s = std::nextafter(s, HUGE_VALF);
+    for (int n = 0; n < 64 && s > 0.0f && accepted(std::nextafter(s, 0.0f)); ++n)
+        s = std::nextafter(s, 0.0f);
+    return s;
+}

@@ -24,8 +24,9 @@ struct CEdgeNode {
 };
 
 // The most inner nodes one edge may carry: the model file records the count
-// in a signed 16-bit field.  A spacing that asks for more fails like a
-// missing spacing.
+// in a signed 16-bit field.  A spacing that asks for more fails (-1) like a
+// missing spacing; the mesher tells the two apart when it reports the failure
+// (ThrowContourNotDiscretised, BoundaryRing.h).
 inline constexpr int kMaxEdgeNodes = 0x7FFF;
 
 // Number of inner mesh nodes of the edge (0 or more), or -1 when either end
@@ -40,3 +41,9 @@ int CountEdgeNodes(const CModelEdge* edge, CItemPool* list);
 // the vertices' own (drawing fills a block's outline through nodes even where
 // no spacing is set, without writing to the model).
 int CountEdgeNodesWithSpacings(const CModelEdge* edge, float startSpacing, float endSpacing, CItemPool* list);
+
+// The smallest spacing that, given to both end vertices, lets the edge carry
+// its nodes (no more than kMaxEdgeNodes), model units: a float just above
+// the edge's length / (kMaxEdgeNodes + 1.5).  Any larger spacings at both
+// ends give no more nodes, so they are accepted too.
+float SmallestEdgeSpacing(const CModelEdge* edge);

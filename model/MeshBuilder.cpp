@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -214,11 +215,16 @@ int MeshBlock(CModelDoc& doc, CModelBlock* block)
     }
     CMeshJournal journal(doc, block);
     std::vector<CModelBlock*> parts;
-    int failure = -1;
+    bool failed = false;
+    std::string message;   // empty for Esc, which stops silently
     try {
         SplitAndTriangulate(doc, block, journal, parts);
     } catch (const fw::IdError& e) {
-        failure = e.Id();
+        failed = true;
+        message = e.Message();
+    } catch (const fw::TextError& e) {   // a failure formatted with its figures
+        failed = true;
+        message = e.Message();
     } catch (...) {
         // Not ours to report, but the model must not keep half a mesh.
         doc.RemoveMesh(block);
@@ -226,16 +232,16 @@ int MeshBlock(CModelDoc& doc, CModelBlock* block)
         ShowStatusText(0);
         throw;
     }
-    if (failure < 0) {
+    if (!failed) {
         doc.RedrawBlockOutline(block, true);
         ShowStatusText(0);
         return 0;
     }
     doc.RemoveMesh(block);
     journal.Restore();
-    if (failure > 0) {
+    if (!message.empty()) {
         ZoomToBlock(doc, block);
-        fw::ShowMessageId(failure, fw::MbOk | fw::MbIconWarning);
+        fw::ShowMessage(message, fw::MbOk | fw::MbIconWarning);
     }
     ShowStatusText(0);
     return -1;

@@ -26,6 +26,9 @@ inline constexpr int IDS_BUILDING_MESH = 32849;      // "Building mesh: %d mesh 
 inline constexpr int IDS_BLOCK_NO_SPACING = 32870;   // "Some vertices of this block have no mesh spacing..."
 inline constexpr int IDS_PART_TOO_FINE = 32871;      // "This part of the model needs more mesh edges than a block can hold..."
 inline constexpr int IDS_MESH_NOT_SMOOTHED = 39320;  // "The mesh of this part of the model could not be smoothed..."
+// %1 the smallest spacing that the block's edges accept, %2 the length unit,
+// %3 the most mesh nodes an edge carries.
+inline constexpr int IDS_SPACING_TOO_SMALL = 39321;
 
 // DXF import
 inline constexpr int IDS_OPERATION_CANCELED = 105;          // "Operation canceled"

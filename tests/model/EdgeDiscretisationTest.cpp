@@ -217,4 +217,29 @@ TEST(EdgeDiscretisation, NoListEntryOnFailureOrShortEdges)
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+// The smallest spacing an edge accepts is exact: with it at both ends the
+// edge carries the most nodes an edge can, with the next smaller float it is
+// refused.  Near L / 32768.5 for every length, lines and arcs alike.
+TEST(EdgeDiscretisation, SmallestSpacingIsTheLastAccepted)
+{
+    const struct {
+        float bx, by;
+        bool arc;   // a counter-clockwise arc round the origin from (1, 0)
+    } rows[] = {{10.0f, 0.0f, false}, {0.001f, 0.002f, false}, {12345.6f, -789.0f, false},
+                {0.0f, 1.0f, true},   {-1.0f, 0.0f, true}};
+    for (const auto& r : rows) {
+        TestEdge t(r.arc ? 1.0f : 0.0f, 0.0f, 1.0f, r.bx, r.by, 1.0f);
+        if (r.arc)
+            t.MakeArc(0.0f, 0.0f);
+        const double L = EdgeLength(&t.e);
+        SCOPED_TRACE(L);
+        const float s = SmallestEdgeSpacing(&t.e);
+        EXPECT_NEAR(s, L / 32768.5, L / 32768.5 * 1e-6);
+        EXPECT_EQ(CountEdgeNodesWithSpacings(&t.e, s, s, nullptr), kMaxEdgeNodes);
+        EXPECT_EQ(CountEdgeNodesWithSpacings(&t.e, std::nextafter(s, 0.0f), std::nextafter(s, 0.0f), nullptr), -1);
+        // A larger spacing at either end gives fewer nodes.
+        EXPECT_GE(CountEdgeNodesWithSpacings(&t.e, s, 2.0f * s, nullptr), 0);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "MeshTestSupport.h"
 #include "platform/FakeWindows.h"
@@ -361,16 +364,86 @@ TEST_F(MeshTest, AVertexWithoutSpacingFailsTheBlockWithAMessage)
 {
     Polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
     UserSpacing(0.5f);
-    // A frozen vertex without spacing: the spacing step leaves it alone.
-    CModelVertex* v = VertexAt(4, 4);
-    v->fSpacing = 0.0f;
-    v->nFlags = static_cast<std::uint16_t>((v->nFlags & ~VF_USERSPACING) | VF_MESHNODE);
-    ++doc.m_nMeshNodes;
+    FrozenWithoutSpacingAt(4, 4);
     const std::vector<std::uint8_t> start = FileBytes();
     EXPECT_EQ(BuildMesh(doc, nullptr, false), -1);
     ASSERT_EQ(ui->Texts().size(), 1u);
     EXPECT_EQ(ui->Texts()[0], fw::LoadString(IDS_BLOCK_NO_SPACING));
     EXPECT_EQ(FileBytes(), start);
+}
+
+// A vertex without spacing is named as such even where the other vertices'
+// spacings are too small as well.
+TEST_F(MeshTest, AMissingSpacingIsReportedBeforeATooSmallOne)
+{
+    Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    UserSpacing(0.0001f);
+    FrozenWithoutSpacingAt(10, 10);
+    EXPECT_EQ(BuildMesh(doc, nullptr, false), -1);
+    EXPECT_EQ(ui->Texts(), std::vector<std::string>{fw::LoadString(IDS_BLOCK_NO_SPACING)});
+}
+
+// A spacing so small that an edge would need more nodes than it can carry
+// (the 0.0001 cm on a 10 cm square asks for 100000 per side) is
+// refused with that reason and the smallest spacing the block accepts, the
+// largest of its refused edges' limits L / (32767 + 1.5) rounded up to 4
+// digits: 10 / 32768.5 = 3.0517e-4, 100 / 32768.5 = 3.0517e-3, a half
+// circle of radius 1 (pi) 9.5872e-5.  That spacing discretises the block's
+// whole boundary; one unit less in the last digit does not.
+TEST_F(MeshTest, ASpacingTooSmallForTheModelNamesTheSmallestAccepted)
+{
+    const struct {
+        int unit;
+        const char* name;
+        std::vector<std::pair<float, float>> corners;   // none: a circle of two arcs
+        float spacing;
+        const char* smallest;
+        const char* below;
+    } rows[] = {
+        {2, "cm", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.0001f, "0.0003052", "0.0003051"},
+        // Micron, as the program names it.  The short sides (20000 nodes) are
+        // accepted; the long ones set the limit.
+        {7, "μ", {{0, 0}, {100, 0}, {100, 20}, {0, 20}}, 0.001f, "0.003052", "0.003051"},
+        {0, "m", {}, 1e-5f, "0.00009588", "0.00009587"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.smallest);
+        Drawing d;
+        d.doc.m_nUnit = r.unit;
+        if (r.corners.empty()) {
+            d.Arc(1, 0, -1, 0, kPi);
+            d.Arc(-1, 0, 1, 0, kPi);
+        } else {
+            for (std::size_t i = 0; i < r.corners.size(); ++i) {
+                const auto& a = r.corners[i];
+                const auto& b = r.corners[(i + 1) % r.corners.size()];
+                d.Line(a.first, a.second, b.first, b.second);
+            }
+        }
+        auto spacingEverywhere = [&](float s) {
+            for (CModelVertex* v : d.Vertices()) {
+                v->fSpacing = s;
+                v->nFlags |= VF_USERSPACING;
+            }
+            d.doc.m_bSpacingDirty = true;
+        };
+        spacingEverywhere(r.spacing);
+        ui->Clear();
+        EXPECT_EQ(BuildMesh(d.doc, nullptr, false), -1);
+        const std::string expected = fw::FormatId(IDS_SPACING_TOO_SMALL, {r.smallest, r.name, "32767"});
+        EXPECT_EQ(ui->Texts(), std::vector<std::string>{expected});
+        ASSERT_EQ(d.Regions().size(), 1u);
+        CModelBlock* region = d.Regions()[0];
+        EXPECT_FALSE(region->nFlags & BF_MESHED);
+
+        spacingEverywhere(std::stof(r.smallest));
+        CollectBlockBoundaryNodes(nullptr);
+        EXPECT_GT(CollectBlockBoundaryNodes(region), 0);
+        spacingEverywhere(std::stof(r.below));
+        CollectBlockBoundaryNodes(nullptr);
+        EXPECT_EQ(CollectBlockBoundaryNodes(region), -1);
+        CollectBlockBoundaryNodes(nullptr);
+    }
 }
 
 TEST_F(MeshTest, StatusShowsTheGrowingNodeCount)

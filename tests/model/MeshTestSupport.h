@@ -39,6 +39,16 @@ protected:
         v->nFlags |= VF_USERSPACING;
         doc.m_bSpacingDirty = true;
     }
+    // The vertex at (x, y) loses its spacing and is frozen as a mesh node,
+    // so the spacing step leaves it without one.
+    void FrozenWithoutSpacingAt(float x, float y)
+    {
+        CModelVertex* v = VertexAt(x, y);
+        ASSERT_NE(v, nullptr);
+        v->fSpacing = 0.0f;
+        v->nFlags = static_cast<std::uint16_t>((v->nFlags & ~VF_USERSPACING) | VF_MESHNODE);
+        ++doc.m_nMeshNodes;
+    }
     CModelBlock* RegionAt(float x, float y) { return doc.BlockAtPoint(x, y); }
 
     // Every meshed region is checked; answers their figures.
