@@ -7,10 +7,10 @@
 #include <new>
 #include <sys/stat.h>
 
-#include "model/EdgeGeometry.h"
-#include "model/ModelAxis.h"
 #include "model/BoundaryRing.h"
 #include "model/EdgeDiscretisation.h"
+#include "model/EdgeGeometry.h"
+#include "model/ModelAxis.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PrintableText.h"
