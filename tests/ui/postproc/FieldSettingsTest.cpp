@@ -40,18 +40,7 @@ protected:
     // Solves the example and opens its picture in a frame of 900 x 600.
     FieldView* Open(const std::string& name)
     {
-        const std::string folder = dir.path().toStdString();
-        vmexamples::Make(name, folder, 1.0);
-        auto* problem = dynamic_cast<CProblemDoc*>(
-            ProblemTemplate()->OpenDocumentFile(folder + "/" + name + ".pbm", false, false));
-        if (!problem || !SolveProblemNow(*problem))
-            return nullptr;
-        problem->OnAnalyzeResults();
-        auto* doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
-        if (!doc || doc->GetViews().empty())
-            return nullptr;
-        dialogtest::Pump();
-        auto* view = dynamic_cast<FieldView*>(doc->GetViews()[0]);
+        auto* view = OpenExample(name);
         if (auto* sub = view ? dynamic_cast<QMdiSubWindow*>(view->GetParentFrame()) : nullptr) {
             sub->resize(900, 600);
             dialogtest::Pump();

@@ -66,18 +66,7 @@ protected:
     // frame sized 900 x 600 unless `keepSize`.
     FieldView* Open(const std::string& name, bool keepSize = false)
     {
-        const std::string folder = dir.path().toStdString();
-        vmexamples::Make(name, folder, 1.0);
-        auto* problem = dynamic_cast<CProblemDoc*>(
-            ProblemTemplate()->OpenDocumentFile(folder + "/" + name + ".pbm", false, false));
-        if (!problem || !SolveProblemNow(*problem))
-            return nullptr;
-        problem->OnAnalyzeResults();
-        auto* doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
-        if (!doc || doc->GetViews().empty())
-            return nullptr;
-        dialogtest::Pump();
-        auto* view = dynamic_cast<FieldView*>(doc->GetViews()[0]);
+        auto* view = OpenExample(name);
         if (view && !keepSize)
             if (auto* sub = dynamic_cast<QMdiSubWindow*>(view->GetParentFrame())) {
                 sub->resize(900, 600);

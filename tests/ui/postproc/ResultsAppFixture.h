@@ -4,13 +4,17 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "app/tools/ExampleModels.h"
 #include "platform/core/ScriptedUi.h"
+#include "postproc/core/ShowDoc.h"
 #include "shell/ProblemDoc.h"
 #include "postproc/windows/ResultsWindows.h"
 #include "shell/SolveControl.h"
+#include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
@@ -20,6 +24,9 @@
 // solver records' member of that name.
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include "postproc/windows/FieldView.h"
+#include "ui/dialogs/DialogTestSupport.h"
 
 template <class Base = testing::Test>
 class ResultsAppTest : public Base {
@@ -44,6 +51,25 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearSolverStages();
         ResultsFamilies().Clear();
+    }
+
+    // The example `name` made in the scratch folder, solved, and its results
+    // opened through View Results: the field picture's view, nullptr when a
+    // step failed.
+    FieldView* OpenExample(const std::string& name)
+    {
+        const std::string folder = dir.path().toStdString();
+        vmexamples::Make(name, folder, 1.0);
+        auto* problem = dynamic_cast<CProblemDoc*>(
+            ProblemTemplate()->OpenDocumentFile(folder + "/" + name + ".pbm", false, false));
+        if (!problem || !SolveProblemNow(*problem))
+            return nullptr;
+        problem->OnAnalyzeResults();
+        auto* doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
+        if (!doc || doc->GetViews().empty())
+            return nullptr;
+        dialogtest::Pump();
+        return dynamic_cast<FieldView*>(doc->GetViews()[0]);
     }
 
     QTemporaryDir dir;

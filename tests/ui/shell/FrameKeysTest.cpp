@@ -98,18 +98,7 @@ protected:
     // The coax's table of values along a radial contour line (the active window).
     TableView* OpenCoaxTable()
     {
-        const std::string folder = dir.path().toStdString();
-        vmexamples::Make("coax", folder, 1.0);
-        auto* problem = dynamic_cast<CProblemDoc*>(
-            ProblemTemplate()->OpenDocumentFile(folder + "/coax.pbm", false, false));
-        if (!problem || !SolveProblemNow(*problem))
-            return nullptr;
-        problem->OnAnalyzeResults();
-        auto* results = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
-        if (!results || results->GetViews().empty())
-            return nullptr;
-        dialogtest::Pump();
-        auto* field = dynamic_cast<FieldView*>(results->GetViews()[0]);
+        auto* field = OpenExample("coax");
         if (!field)
             return nullptr;
         CContour& contour = field->EditedContour();
