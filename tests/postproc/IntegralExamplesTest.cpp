@@ -450,6 +450,65 @@ TEST_F(IntegralExamples, SphereCapacitorAndVolumesOfRevolution)
     EXPECT_REL(Real(*doc, kCharge) / V, C, 0.005);
 }
 
+TEST_F(IntegralExamples, SolenoidInsideTheBuildersHalfCircleHasItsFieldAndItsAmpereTurns)
+{
+    // An axisymmetric magnetostatic solenoid (z along x, r along y): a coil
+    // of 1000 ampere-turns, z in [-2, 2] cm, r in [1, 1.5] cm, inside
+    // A = 0 on a half circle of radius 0.3 m drawn by the example builder's
+    // Arc from 0 to 180 degrees, whose end lies a hair off the axis
+    // (r = 0.3 sin 180 degrees = 4e-17 m): the axis edge is found all the
+    // same.  At the centre B = mu0 J b ln((a2 + sqrt(a2^2 + b^2)) / (a1 +
+    // sqrt(a1^2 + b^2))) (the far boundary changes it by 1e-4), nearly
+    // uniform near the axis; H round the coil gives its ampere-turns.
+    // Before the axis was found within the model's tolerance, the axis nodes
+    // stayed free and A = r A / r was divided by 1e-17.
+    using namespace vmexamples;
+    const double a1 = 0.01, a2 = 0.015, b = 0.02, R = 0.3, NI = 1000;
+    const double J = NI / (2 * b * (a2 - a1));
+    ModelBuilder m;
+    m.Arc(0, 0, R, 0, ::kPi);
+    m.Line(-R, 0, 0, 0);   // from the arc's end, a hair off the axis
+    m.Line(0, 0, R, 0);
+    m.Line(-b, a1, b, a1);
+    m.Line(b, a1, b, a2);
+    m.Line(b, a2, -b, a2);
+    m.Line(-b, a2, -b, a1);
+    m.Spacing(0.03);
+    m.SpacingAt(0, 0, 0.002);
+    for (double z : {-b, b})
+        for (double r : {a1, a2})
+            m.SpacingAt(z, r, 0.001);
+    const int coil = m.Label("Coil"), air = m.Label("Air"), far = m.Label("Far");
+    m.LabelBlock(0, (a1 + a2) / 2, coil);
+    m.LabelBlock(0, 0.1, air);
+    m.LabelEdge(R * std::cos(::kPi / 4), R * std::sin(::kPi / 4), far);
+    m.LabelEdge(R * std::cos(3 * ::kPi / 4), R * std::sin(3 * ::kPi / 4), far);
+    m.MeshAndSave((std::filesystem::absolute(Folder()) / "solenoid.mod").string(), ClassAxisymmetric);
+    CDataDoc data(ProblemMagnetostatics);
+    CBlockPropsMS cu;
+    cu.nux = cu.nuy = static_cast<float>(1 / ::kMu0);
+    cu.J = static_cast<float>(J);
+    PackBlockPropsMS(NewLabel(data, LabelBlock, "Coil"), cu);
+    CBlockPropsMS vacuum;
+    vacuum.nux = vacuum.nuy = static_cast<float>(1 / ::kMu0);
+    PackBlockPropsMS(NewLabel(data, LabelBlock, "Air"), vacuum);
+    Edge(data, "Far", CEdgeProps::Value, 0);
+    SaveProblem(Folder(), "solenoid", ProblemMagnetostatics, ClassAxisymmetric, data);
+
+    ShowDoc* doc = Solve("solenoid");
+    ASSERT_NE(doc, nullptr);
+    const double B0 = ::kMu0 * J * b * std::log((a2 + std::hypot(a2, b)) / (a1 + std::hypot(a1, b)));
+    for (double r : {0.0, 0.001, 0.004}) {
+        CQuantityRecord q{};
+        ASSERT_TRUE(doc->GetValuesAt(q, 0.0, r));
+        EXPECT_REL(q[2], B0, r == 0.0 ? 0.005 : 0.01) << "B_z at r = " << r;
+        EXPECT_NEAR(q[3], 0.0, 0.01 * B0) << "B_r at r = " << r;
+    }
+    CContour& contour = ContourOf(*doc);
+    AddPolygon(contour, {{-0.03f, 0.005f}, {0.03f, 0.005f}, {0.03f, 0.02f}, {-0.03f, 0.02f}});
+    EXPECT_REL(Real(*doc, kMmf), NI, 0.005);   // counter-clockwise round the coil
+}
+
 TEST_F(IntegralExamples, ThickCylinderForceAcrossTheWallAndLengthening)
 {
     ShowDoc* doc = Example("cylinder");
