@@ -30,8 +30,7 @@
 #include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
-#include "solvers/HarmonicSolver.h"
-#include "solvers/ScalarSolver.h"
+#include "ui/postproc/ResultsAppFixture.h"
 #include "support/TempDir.h"
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
@@ -42,45 +41,15 @@
 
 namespace {
 
-class ExportFieldTest : public testing::Test {
+class ExportFieldTest : public ResultsAppTest<> {
 protected:
-    void SetUp() override
-    {
-        ui = &fw::InstallScriptedUi();
-        ASSERT_TRUE(dir.isValid());
-        ResultsFamilies().Clear();
-        RegisterResultsWindows();
-        RegisterScalarSolverStages();
-        RegisterHarmonicSolverStages();
-        app = std::make_unique<CDesktopApp>();
-        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
-        ASSERT_TRUE(app->InitInstance({"-nologo"}));
-    }
     void TearDown() override
     {
-        app.reset();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearSolverStages();
-        ResultsFamilies().Clear();
+        ResultsAppTest<>::TearDown();
         InstallExportWizard();
     }
     // Solves the example and opens its results: the picture's view.
-    FieldView* Open(const std::string& name)
-    {
-        const std::string folder = dir.path().toStdString();
-        vmexamples::Make(name, folder, 1.0);
-        auto* problem = dynamic_cast<CProblemDoc*>(
-            ProblemTemplate()->OpenDocumentFile(folder + "/" + name + ".pbm", false, false));
-        if (!problem || !SolveProblemNow(*problem))
-            return nullptr;
-        problem->OnAnalyzeResults();
-        auto* doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
-        if (!doc || doc->GetViews().empty())
-            return nullptr;
-        dialogtest::Pump();
-        return dynamic_cast<FieldView*>(doc->GetViews()[0]);
-    }
+    FieldView* Open(const std::string& name) { return OpenExample(name); }
     // The wizard as the user would finish it: `edit` changes the settings
     // the pages start from (as typing would), then Next and Finish.
     void ScriptWizard(std::function<void(CExportSettings&)> edit)
@@ -113,9 +82,6 @@ protected:
         });
     }
 
-    QTemporaryDir dir;
-    fw::ScriptedUi* ui = nullptr;
-    std::unique_ptr<CDesktopApp> app;
     int wizardRuns = 0;
 };
 

@@ -30,7 +30,7 @@
 #include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
-#include "solvers/ScalarSolver.h"
+#include "ui/postproc/ResultsAppFixture.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
@@ -48,45 +48,15 @@ namespace {
 
 const CHitResult kNothing{};
 
-class TableWindowTest : public testing::Test {
+class TableWindowTest : public ResultsAppTest<> {
 protected:
-    void SetUp() override
-    {
-        ui = &fw::InstallScriptedUi();
-        ASSERT_TRUE(dir.isValid());
-        ResultsFamilies().Clear();
-        RegisterResultsWindows();
-        RegisterScalarSolverStages();
-        app = std::make_unique<CDesktopApp>();
-        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
-        ASSERT_TRUE(app->InitInstance({"-nologo"}));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearSolverStages();
-        ResultsFamilies().Clear();
-    }
-
     // The coax's field window with a radial contour line from r = 0.012 to r = 0.038.
     FieldView* OpenCoax()
     {
-        const std::string folder = dir.path().toStdString();
-        vmexamples::Make("coax", folder, 1.0);
-        auto* problem = dynamic_cast<CProblemDoc*>(
-            ProblemTemplate()->OpenDocumentFile(folder + "/coax.pbm", false, false));
-        if (!problem || !SolveProblemNow(*problem))
-            return nullptr;
-        problem->OnAnalyzeResults();
-        doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
-        if (!doc || doc->GetViews().empty())
-            return nullptr;
-        dialogtest::Pump();
-        auto* view = dynamic_cast<FieldView*>(doc->GetViews()[0]);
+        auto* view = OpenExample("coax");
         if (!view)
             return nullptr;
+        doc = view->GetDocument();
         CContour& contour = view->EditedContour();
         contour.AddPart()->AddLineOrArc(0.012f, 0.0f, kNothing, 0.038f, 0.0f, kNothing, 0);
         contour.Recalculate();
@@ -107,9 +77,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
-    fw::ScriptedUi* ui = nullptr;
-    std::unique_ptr<CDesktopApp> app;
     ShowDoc* doc = nullptr;
 };
 
