@@ -5,6 +5,7 @@
 // widget's own picture of itself.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
@@ -20,7 +21,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,21 @@ void RoundTrip()
     ASSERT_NE(x11, nullptr);
     xcb_connection_t* connection = x11->connection();
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// Handles events until `done` holds, for five seconds at most (a loaded
+// machine may take its time to draw); whether it came to hold.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Settle();
+    }
+    return true;
 }
 
 // The screen as the X server holds it, in `rect` (global coordinates).
@@ -119,7 +138,7 @@ TEST_F(MenuRemnantTest, AMenuClosedWhileTheModelDrawsLeavesNothingOnTheScreen)
     const QRect covered = windowMenu->geometry() & mainRect;
     ASSERT_FALSE(covered.isEmpty());
     const QRect inMain = covered.translated(-mainRect.topLeft());
-    ASSERT_NE(Screen(covered), before.copy(inMain)) << "the menu is on the screen";
+    ASSERT_TRUE(WaitFor([&] { return Screen(covered) != before.copy(inMain); })) << "the menu is on the screen";
 
     // The menu closes and the model view draws at once, before the program
     // has handled the server's expose of the uncovered part: that expose
@@ -132,8 +151,11 @@ TEST_F(MenuRemnantTest, AMenuClosedWhileTheModelDrawsLeavesNothingOnTheScreen)
     Settle();
     fw::SetUi(std::move(scripted));
 
-    const QImage after = Screen(covered);
+    // The uncovered part may take a moment to be drawn again; a part left
+    // as the menu was is never drawn again.
     const QImage expected = before.copy(inMain);
+    WaitFor([&] { return Screen(covered) == expected; });
+    const QImage after = Screen(covered);
     int wrong = 0;
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x)
