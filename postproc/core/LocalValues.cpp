@@ -10,11 +10,14 @@
 // a few steps instead of a scan.  The walk gives up (and the search runs)
 // when it would leave the block, when the point lies on the block's
 // boundary (where document order decides between two blocks) or after as
-// many steps as the block has mesh edges (a walk that circles).
+// many steps as the block has mesh edges (a walk that circles).  A point
+// that no element holds is tried last against the blocks' boundaries, by
+// the model's coincidence tolerance.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "foundation/FloatParse.h"
 #include "foundation/NumberFormat.h"
@@ -142,8 +145,64 @@ bool ShowDoc::LocatePoint(double x, double y, PointRecord& point, CResultBlock* 
             return fill(b, e);
         return false;
     };
+    // In no element: a point within the model's coincidence tolerance of a
+    // block's mesh boundary is in the element on the nearest boundary mesh
+    // edge of the nearest such block (the first in document order on a
+    // tie), with the values at the nearest point of that edge.  Typed and
+    // grid points land exactly on edges that rounding leaves a hair off
+    // their drawn line (an arc ending at cos 90 degrees), and a point that
+    // lies on the model must not read as outside it.  The rings are
+    // measured before any mesh is read, so a point farther out costs what
+    // the block test costs.
+    auto nearBoundary = [&](CResultBlock* only) -> bool {
+        if (!(m_dTolerance > 0.0))
+            return false;
+        CResultBlock* nearest = nullptr;
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < m_nBlocks; ++i) {
+            CResultBlock& b = *BlockAt(i);
+            if ((only && &b != only) || !HasResults(&b) || b.meshEdges.empty())
+                continue;
+            const double d = BlockBoundaryDistance(b, x, y, m_nEdges, m_dTolerance);
+            if (d <= m_dTolerance && d < best) {
+                best = d;
+                nearest = &b;
+            }
+        }
+        if (!nearest)
+            return false;
+        lay(*nearest);
+        const std::size_t boundary = std::min<std::size_t>(nearest->meshEdges.size(),
+                                                           static_cast<std::size_t>(std::max<int>(nearest->boundaryCount, 0)));
+        CResultMeshSide* element = nullptr;
+        CPointD at;
+        best = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < boundary; ++i) {
+            // The first half of a boundary mesh edge lies in the block.
+            CResultMeshSide* h = &nearest->meshEdges[i].half[0];
+            const CResultNode* a = Twin(h)->end;
+            const CResultNode* b = h->end;
+            if (!a || !b)
+                continue;
+            const CPointD p = NearestOnSegment(a->x, a->y, b->x, b->y, x, y);
+            const double d = std::hypot(p.x - x, p.y - y);
+            if (d < best) {
+                best = d;
+                element = h;
+                at = p;
+            }
+        }
+        if (!element)
+            return false;
+        m_pCurBlock = nearest;
+        point.block = nearest;
+        point.element = element;
+        point.node = InterpolateInTriangle(element, at.x, at.y);
+        return true;
+    };
+
     if (block)
-        return search(*block);
+        return search(*block) || nearBoundary(block);
     for (int i = 0; i < m_nBlocks; ++i) {
         CResultBlock& b = *BlockAt(i);
         if (!HasResults(&b) || BlockContainsPoint(b, x, y, m_nEdges) < 0)
@@ -151,7 +210,7 @@ bool ShowDoc::LocatePoint(double x, double y, PointRecord& point, CResultBlock* 
         if (search(b))
             return true;
     }
-    return false;
+    return nearBoundary(nullptr);
 }
 
 bool ShowDoc::GetValuesAt(CQuantityRecord& values, double x, double y, PointRecord* point, const PointRecord* hint)

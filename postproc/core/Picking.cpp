@@ -1,5 +1,6 @@
 #include "postproc/core/Picking.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -187,6 +188,41 @@ int BlockContainsPoint(const CResultBlock& block, double x, double y, int edgeCo
     if (onBoundary)
         return 0;
     return crossings % 2 ? 1 : -1;
+}
+
+double BlockBoundaryDistance(const CResultBlock& block, double x, double y, int edgeCount, double tolerance)
+{
+    constexpr double kFar = std::numeric_limits<double>::infinity();
+    if (!block.start || (block.owner && !block.owner->start))
+        return kFar;
+    if (IsActive(&block) && !block.rect.IsEmpty() &&
+        (x < block.rect.x0 - tolerance || x > block.rect.x1 + tolerance || y < block.rect.y0 - tolerance ||
+         y > block.rect.y1 + tolerance))
+        return kFar;
+    double best2 = kFar;  // squared
+    ForEachBoundarySide(block, edgeCount, [&](const CResultSide* s) {
+        const CResultEdge& e = *s->edge;
+        if (!(e.flags & CResultEdge::Active))
+            return true;
+        const int inner = e.HasNodes() ? e.nodeCount : 0;
+        for (int i = -1; i < inner; ++i) {
+            const CPointD p = EdgePoint(e, i), q = EdgePoint(e, i + 1);
+            const CPointD n = NearestOnSegment(p.x, p.y, q.x, q.y, x, y);
+            best2 = std::min(best2, (n.x - x) * (n.x - x) + (n.y - y) * (n.y - y));
+        }
+        return true;
+    });
+    return std::sqrt(best2);
+}
+
+CPointD NearestOnSegment(double ax, double ay, double bx, double by, double x, double y)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    if (!(len2 > 0.0))
+        return {ax, ay};
+    const double t = std::clamp((dx * (x - ax) + dy * (y - ay)) / len2, 0.0, 1.0);
+    return {ax + t * dx, ay + t * dy};
 }
 
 bool SegmentNearPoint(CPointF& point, float x1, float y1, float x2, float y2, double tolerance, bool snap)

@@ -91,6 +91,13 @@ struct CMergedEdge {
 CMergedEdge MergedEdge(const CResultEdge& edge, int edgeCount);
 // 1 inside, 0 on the boundary, -1 outside (or a block without boundary).
 int BlockContainsPoint(const CResultBlock& block, double x, double y, int edgeCount);
+// The distance from the point to the block's boundary ring (the node
+// polylines of its edges: its boundary mesh edges); infinite for a block
+// without boundary or, when the block has results, for a point farther than
+// `tolerance` outside its rectangle.
+double BlockBoundaryDistance(const CResultBlock& block, double x, double y, int edgeCount, double tolerance);
+// The point of the segment a-b nearest (x, y).
+CPointD NearestOnSegment(double ax, double ay, double bx, double by, double x, double y);
 // The point within `tolerance` of the segment (x1, y1)-(x2, y2); with snap
 // it moves onto the segment.
 bool SegmentNearPoint(CPointF& point, float x1, float y1, float x2, float y2, double tolerance, bool snap);

@@ -257,15 +257,18 @@ public:
     struct PointRecord {
         CResultBlock* block = nullptr;
         CResultMeshSide* element = nullptr;
-        CResultNode node;  // x, y the point; f the six node floats interpolated
+        CResultNode node;  // x, y the point (or the boundary's point nearest it); f the six node floats interpolated
     };
     // True, with the record filled, when (x, y) lies in an element of a block
     // with results: with no block given, the first such block in document
     // order whose boundary holds the point (on it counts); with a block given,
-    // that block.  `hint`, the record of a point found before (a neighbour
-    // on a grid), lets the search walk from that point's element across the
-    // mesh instead of searching the blocks; the answer is the same.  A miss
-    // leaves the record alone.
+    // that block.  A point in no element but within the coincidence
+    // tolerance (Tolerance) of such a block's mesh boundary lies in the
+    // element on the nearest boundary mesh edge, the record's node at the
+    // nearest point of that edge.  `hint`, the record of a point found
+    // before (a neighbour on a grid), lets the search walk from that point's
+    // element across the mesh instead of searching the blocks; the answer
+    // is the same.  A miss leaves the record alone.
     bool LocatePoint(double x, double y, PointRecord& point, CResultBlock* block = nullptr,
                      const PointRecord* hint = nullptr);
     // The family's point quantities at (x, y) (GetQuantities of the record),

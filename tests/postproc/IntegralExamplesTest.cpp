@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-#include "PostprocWorld.h"
+#include "SolvedExampleWorld.h"
 #include "app/tools/ExampleModels.h"
 #include "platform/core/ScriptedUi.h"
 #include "postproc/core/IntegralQuantities.h"
@@ -143,48 +143,8 @@ void TwoWires(const std::string& dir, bool harmonic)
 
 }  // namespace
 
-class IntegralExamples : public PostprocWorld {
+class IntegralExamples : public SolvedExampleWorld {
 protected:
-    std::string Folder() const { return std::filesystem::path(Path("x")).parent_path().string(); }
-
-    // Solves the problem file (solver and derivative stages) and opens its results.
-    ShowDoc* Solve(const std::string& name)
-    {
-        const std::string pbm = Path(name + ".pbm");
-        CStageInput input;
-        EXPECT_TRUE(ReadStageInput(pbm, input));
-        input.solve.m_tStart = static_cast<std::uint32_t>(std::time(nullptr)) + 100;
-        fw::ScriptedProgress progress;
-        if (input.solve.m_nType == ProblemHarmonic) {
-            CHarmonicSolver stage(input, progress);
-            EXPECT_EQ(stage.Run(), 0);
-            CHarmonicDerivatives derivatives(input, progress);
-            EXPECT_EQ(derivatives.Run(), 0);
-        } else if (input.solve.m_nType == ProblemStress) {
-            CStressSolver stage(input, progress);
-            EXPECT_EQ(stage.Run(), 0);
-            CStressDerivatives derivatives(input, progress);
-            EXPECT_EQ(derivatives.Run(), 0);
-        } else {
-            CScalarSolver stage(input, progress);
-            EXPECT_EQ(stage.Run(), 0);
-            CScalarDerivatives derivatives(input, progress);
-            EXPECT_EQ(derivatives.Run(), 0);
-        }
-        CProblemDoc* problem = OpenProblem(name + ".pbm");
-        if (!problem)
-            return nullptr;
-        ShowDoc* doc = ViewResults(*problem);
-        EXPECT_NE(doc, nullptr) << testing::PrintToString(TakeMessages());
-        return doc;
-    }
-
-    ShowDoc* Example(const char* name, double spacing = 1.0)
-    {
-        vmexamples::Make(name, Folder(), spacing);
-        return Solve(name);
-    }
-
     // The contour of a field window of the document (one per document here).
     CContour& ContourOf(ShowDoc& doc)
     {

@@ -239,6 +239,83 @@ TEST(LocalValues, AGridWalkedWithHintsMatchesTheSearchAndNeverScansWithinABlock)
     EXPECT_EQ(hits, 37 * 37);
 }
 
+namespace {
+
+// The unit square whose left side leans by `lean` at its foot: it runs from
+// (0, 1) down to (lean, 0), its nodes on that line, as an arc's end computed
+// as cos 90 degrees puts them a hair off the line x = 0.
+TestModel LeaningSquare(int n, float lean)
+{
+    TestModel m = Square(n);
+    m.vertices[0].x = lean;
+    for (std::size_t k = 0; k < m.edges[3].inner.size(); ++k)
+        m.edges[3].inner[k].x = lean * static_cast<float>(k + 1) / static_cast<float>(n);
+    return m;
+}
+
+}  // namespace
+
+TEST(LocalValues, APointWithinTheToleranceOfTheBoundaryIsInTheNearestElement)
+{
+    // The coincidence tolerance of the extent (0, 0)-(1, 1) is 1.69e-6: the
+    // line x = 0 lies outside the leaning side by up to 1e-7, well within it.
+    Results r = Affine(LeaningSquare(6, 1e-7f));
+    ShowDoc& doc = *r.doc;
+    CResultBlock& block = *doc.BlockAt(0);
+    ASSERT_GT(doc.Tolerance(), 1.6e-6);
+    ASSERT_LT(doc.Tolerance(), 1.7e-6);
+    ShowDoc::PointRecord inside;
+    ASSERT_TRUE(doc.LocatePoint(0.5, 0.5, inside));
+    struct Case {
+        const char* what;
+        double x, y;
+    };
+    const Case located[] = {
+        {"on x = 0, below the middle", 0.0, 0.1},
+        {"on x = 0, at a node's height", 0.0, 0.5},
+        {"on x = 0, near the foot", 0.0, 1e-3},
+        {"the foot's x = 0", 0.0, 0.0},
+        {"half the tolerance left of the side", -8e-7, 0.7},
+        {"half the tolerance below the bottom", 0.3, -8e-7},
+        {"half the tolerance past the corner", 1.0 + 5e-7, 1.0 + 5e-7},
+    };
+    const ShowDoc::PointRecord* hints[] = {nullptr, &inside};
+    for (const Case& c : located)
+        for (const ShowDoc::PointRecord* hint : hints) {
+            SCOPED_TRACE(c.what);
+            ClearVisitMarks(block);
+            ShowDoc::PointRecord point;
+            CQuantityRecord values;
+            ASSERT_TRUE(doc.GetValuesAt(values, c.x, c.y, &point, hint));
+            EXPECT_EQ(point.block, &block);
+            ASSERT_NE(point.element, nullptr);
+            // The field of the point's own element, at the point within the tolerance.
+            const double expected = 2 * c.x - 5 * c.y + 1;
+            EXPECT_NEAR(point.node.f[0], expected, 2e-5);
+            EXPECT_NEAR(values[0], expected, 2e-5);
+            EXPECT_NEAR(values[2], -2.0, 1e-6);
+            // Found from the boundary, not by trying every element.
+            EXPECT_FALSE(AnyVisitMark(block));
+        }
+    // Farther out than the tolerance the point stays outside.
+    const Case misses[] = {
+        {"twice the tolerance left of the side", -3.4e-6, 0.5},
+        {"1e-4 left of the side", -1e-4, 0.5},
+        {"1e-4 below the bottom", 0.5, -1e-4},
+        {"1e-4 right of the square", 1.0 + 1e-4, 0.5},
+        {"1e-4 past the corner", 1.0 + 1e-4, 1.0 + 1e-4},
+    };
+    for (const Case& c : misses)
+        for (const ShowDoc::PointRecord* hint : hints) {
+            SCOPED_TRACE(c.what);
+            ShowDoc::PointRecord point = inside;
+            CQuantityRecord values;
+            EXPECT_FALSE(doc.GetValuesAt(values, c.x, c.y, &point, hint));
+            EXPECT_EQ(values[0], FLT_MAX);
+            EXPECT_EQ(point.element, inside.element);
+        }
+}
+
 TEST(LocalValuesTree, TypedCoordinatePairs)
 {
     struct Case {
