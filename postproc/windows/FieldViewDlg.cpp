@@ -9,6 +9,7 @@
 #include "foundation/NumericHelpers.h"
 #include "foundation/ui/ControlGroup.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Ui.h"
 #include "platform/qt/DialogData.h"
 #include "postproc/core/FieldViewLogic.h"
 #include "postproc/core/ShowDoc.h"
@@ -42,22 +43,9 @@ CFieldViewDlg::CFieldViewDlg(FieldView& view)
     for (std::size_t b = 0; b < m_page.plotFlagChecks.size(); ++b)
         if (m_page.plotFlagChecks[b])
             m_checks[b] = (view.picture.plotFlags >> b) & 1;
-    if (m_page.listedQuantities > 0) {
-        int q = 0, kind = 0;
-        SplitValueIndex(m_nQuantity, q, kind);
-        m_nListIndex = std::clamp(q, 0, m_page.listedQuantities - 1);
-        m_nValueKind = std::clamp(kind, 0, 2);
-    } else {
+    if (m_page.listedQuantities <= 0)
         m_groups = m_family.FieldViewGroups(m_pDoc);
-        for (std::size_t g = 0; g < m_groups.size(); ++g) {
-            const auto it = std::find(m_groups[g].begin(), m_groups[g].end(), m_nQuantity);
-            if (it != m_groups[g].end()) {
-                m_nGroup = static_cast<int>(g);
-                m_nListIndex = static_cast<int>(it - m_groups[g].begin());
-                break;
-            }
-        }
-    }
+    FindQuantity(m_nQuantity);
     if (m_family.HasValueKinds() && m_pDoc && (m_pDoc->PhaseCos() != 0.0 || m_pDoc->PhaseSin() != 0.0))
         m_fPhase = static_cast<float>(std::atan2(m_pDoc->PhaseSin(), m_pDoc->PhaseCos()) * 57.29577951308232);
     m_bFailureIndex = m_page.failureIndexSlot >= 0 && m_pDoc && !m_pDoc->IsQuantityUndefined(m_pDoc->EvaluationIn(m_pDoc->CurrentBlock()), m_page.failureIndexSlot);
@@ -85,6 +73,25 @@ int CFieldViewDlg::SlotOf(int group, int line) const
         return 0;
     const std::vector<int>& g = m_groups[static_cast<std::size_t>(group)];
     return g[static_cast<std::size_t>(std::clamp(line, 0, static_cast<int>(g.size()) - 1))];
+}
+
+void CFieldViewDlg::FindQuantity(int slot)
+{
+    if (m_page.listedQuantities > 0) {
+        int q = 0, kind = 0;
+        SplitValueIndex(slot, q, kind);
+        m_nListIndex = std::clamp(q, 0, m_page.listedQuantities - 1);
+        m_nValueKind = std::clamp(kind, 0, 2);
+        return;
+    }
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        const auto it = std::find(m_groups[g].begin(), m_groups[g].end(), slot);
+        if (it != m_groups[g].end()) {
+            m_nGroup = static_cast<int>(g);
+            m_nListIndex = static_cast<int>(it - m_groups[g].begin());
+            return;
+        }
+    }
 }
 
 int CFieldViewDlg::VectorScaleIndex() const
@@ -308,15 +315,16 @@ void CFieldViewDlg::OnEditChange(int id)
         m_nInvalidId = id;
         return;
     }
-    // The layers divide by the cell and the field-line step; the colour map
-    // needs a range that rises.
+    // The layers divide by the cell and the field-line step.  The ends of a
+    // range are checked against each other on OK (RefuseRange): an end typed
+    // first may pass the other end as it stands.
     int message = 0;
     if (id == 1100)
         message = CheckPositiveStep(m_settings.cellSize, IDS_CELL_NOT_POSITIVE);
     else if (id == 1095)
         message = CheckPositiveStep(m_settings.lineStep, IDS_LINE_STEP_NOT_POSITIVE);
     else if (id == kMaximum || id == kMinimum)
-        message = CheckRange(ShownRange(), IDS_RANGE_NOT_INCREASING);
+        m_rangeTyped[static_cast<std::size_t>(std::clamp(m_nQuantity, 0, kMaxQuantitySlots - 1))] = id;
     if (message) {
         MarkInvalid(id, message);
         return;
@@ -399,9 +407,8 @@ void CFieldViewDlg::OnSuggest()
     edit->UpdateText();
     if (m_bInvalid && m_nInvalidId == target)
         m_bInvalid = 0;
-    // A suggested end may pass the other end as the user left it.
-    if ((target == kMaximum || target == kMinimum) && CheckRange(ShownRange(), IDS_RANGE_NOT_INCREASING))
-        MarkInvalid(target, IDS_RANGE_NOT_INCREASING);
+    if (target == kMaximum || target == kMinimum)
+        m_rangeTyped[q] = target;
     GotoDlgCtrl(edit->GetWidget());
 }
 
@@ -416,10 +423,36 @@ void CFieldViewDlg::OnOK()
             MarkInvalid(1095, IDS_LINE_STEP_NOT_POSITIVE);
         else if (CheckPositiveStep(m_settings.cellSize, IDS_CELL_NOT_POSITIVE))
             MarkInvalid(1100, IDS_CELL_NOT_POSITIVE);
-        // The range shown, as it came (the legend's drag, saved settings),
-        // while the colour map's fields take the focus.
-        else if ((PlotFlagsFromChecks() & PlotFlags::kColorMap) && CheckRange(ShownRange(), IDS_RANGE_NOT_INCREASING))
-            MarkInvalid(kMaximum, IDS_RANGE_NOT_INCREASING);
+        else if (RefuseRange())
+            return;
     }
     CValidatingDialog::OnOK();
+}
+
+bool CFieldViewDlg::RefuseRange()
+{
+    // Only while the colour map is on do its fields take the focus.
+    if (!(PlotFlagsFromChecks() & PlotFlags::kColorMap))
+        return false;
+    // The range shown, typed or as it came (the legend's drag, saved
+    // settings), then the ranges typed for other quantities.
+    const int shown = std::clamp(m_nQuantity, 0, kMaxQuantitySlots - 1);
+    int slot = CheckRange(ShownRange(), IDS_RANGE_NOT_INCREASING) ? shown : -1;
+    for (int q = 0; slot < 0 && q < kMaxQuantitySlots; ++q)
+        if (m_rangeTyped[static_cast<std::size_t>(q)] &&
+            CheckRange(m_settings.ranges[static_cast<std::size_t>(q)], IDS_RANGE_NOT_INCREASING))
+            slot = q;
+    if (slot < 0)
+        return false;
+    if (slot != shown) {
+        FindQuantity(slot);
+        FillList();
+        UpdateData(false);
+    }
+    // No invalid state: the user may correct either end, and the next OK
+    // checks again and warns again.
+    const int end = m_rangeTyped[static_cast<std::size_t>(slot)];
+    GotoDlgCtrl(GetDlgItem(end ? end : kMaximum));
+    fw::ShowMessage(fw::LoadString(IDS_RANGE_NOT_INCREASING), fw::MbOk | fw::MbIconWarning);
+    return true;
 }

@@ -12,10 +12,13 @@
 // fills the edit that last had the focus with the value the default rules
 // give for the part of the model now visible.
 //
-// Refused: a grade count not above 2 (35150) or above 256 (35151), a cell
-// or field-line step not above 0 (35152, 35153), a Maximum not above the
-// Minimum (35154, in the field just edited), any text that is not a number
-// (32775).  The field keeps the focus; OK is refused meanwhile.
+// Refused on leaving a field: a grade count not above 2 (35150) or above 256
+// (35151), a cell or field-line step not above 0 (35152, 35153), any text
+// that is not a number (32775).  The field keeps the focus; OK is refused
+// meanwhile.  The rule between the two ends of a range, a Maximum above the
+// Minimum (35154), is checked on OK only, each time, so that a range may be
+// typed end by end in any order: a refusal puts the focus into the end last
+// typed and leaves the user free to correct either end.
 //
 //   CFieldViewDlg dlg(view);
 //   if (dlg.DoModal() == fw::IdOk) view.ApplyFieldViewDlg(dlg);
@@ -71,6 +74,10 @@ private:
     void BindScaleEdits();
     // The range of the quantity shown, which the range edits hold.
     const CRangePair& ShownRange() const;
+    // The group and line (harmonic: line and value kind) that show `slot`.
+    void FindQuantity(int slot);
+    // On OK: a range that does not rise is shown and refused; true then.
+    bool RefuseRange();
     void SetUnitTexts();
     void EnableGroups();
     void OnEditChange(int id);
@@ -94,6 +101,9 @@ private:
     bool m_bSuggested = false;
     int m_nSuggestTarget = -1;
     CPictureSettings m_suggestions;
+    // Per slot, the range end (Maximum or Minimum id) typed into last in this
+    // opening, 0 when neither.
+    std::array<int, kMaxQuantitySlots> m_rangeTyped{};
     CFloatEdit m_editStep{nullptr, 0};
     CFloatEdit m_editScale{nullptr, 0};
     CFloatEdit m_editCell{nullptr, 0};

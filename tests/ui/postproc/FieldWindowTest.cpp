@@ -54,6 +54,7 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "platform/qt/PrintJob.h"
 #include "ui/dialogs/DialogTestSupport.h"
@@ -359,8 +360,10 @@ TEST_F(FieldWindowTest, FieldViewDialogRefusesAMaximumNotAboveTheMinimum)
         dialogtest::Click(dlg.GetDlgItem(1105));  // the colour map of the potential
         QWidget* maximum = dlg.GetDlgItem(1109);
         QWidget* minimum = dlg.GetDlgItem(1111);
-        // Each end refused in turn, in the field just typed into: leaving it,
-        // or OK, shows the message once and brings the focus back.
+        QWidget* grades = dlg.GetDlgItem(1116);
+        // Each end may pass the other while it is typed: leaving it says
+        // nothing.  OK refuses a range that does not rise, every time, with
+        // the message and the focus in the end just typed.
         struct Step {
             QWidget* field;
             const char* text;
@@ -378,21 +381,56 @@ TEST_F(FieldWindowTest, FieldViewDialogRefusesAMaximumNotAboveTheMinimum)
             SCOPED_TRACE(std::string(s.field == maximum ? "maximum " : "minimum ") + s.text);
             dlg.GotoDlgCtrl(s.field);
             dialogtest::Paste(s.text);
-            EXPECT_EQ(dlg.m_bInvalid != 0, s.refused);
+            EXPECT_FALSE(dlg.m_bInvalid);
+            ui->Clear();
+            dlg.GotoDlgCtrl(grades);
+            EXPECT_TRUE(ui->Texts().empty());
+            EXPECT_EQ(QApplication::focusWidget(), grades);
             if (!s.refused)
                 continue;
-            EXPECT_EQ(dlg.m_nInvalidId, s.field == maximum ? 1109 : 1111);
-            ui->Clear();
-            dlg.GotoDlgCtrl(dlg.GetDlgItem(1116));
-            EXPECT_EQ(ui->Texts(), std::vector<std::string>{message});
-            EXPECT_EQ(QApplication::focusWidget(), s.field);
-            dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
-            EXPECT_TRUE(dlg.isVisible());
+            // Enter from Grades, Enter again in the field, a click on OK.
+            for (std::size_t n = 1; n <= 3; ++n) {
+                if (n < 3)
+                    dialogtest::Enter();
+                else
+                    dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
+                EXPECT_TRUE(dlg.isVisible());
+                EXPECT_EQ(ui->Texts(), std::vector<std::string>(n, message)) << n;
+                EXPECT_EQ(QApplication::focusWidget(), s.field) << n;
+            }
         }
         dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
         EXPECT_FALSE(dlg.isVisible());
         view->ApplyFieldViewDlg(dlg);
         EXPECT_EQ(view->picture.settings.ranges[0], (CRangePair{-50.0f, 50.0f}));
+    }
+    // A range typed for another quantity is checked on OK too: the dialog
+    // shows that quantity again, its end typed focused.
+    view->picture.settings.ranges[1] = {0.0f, 10.0f};
+    {
+        CFieldViewDlg dlg(*view);
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dialogtest::Activate(dlg));
+        dialogtest::Click(dlg.GetDlgItem(35001));  // the strength, slot 1
+        ASSERT_EQ(dlg.m_nQuantity, 1);
+        dialogtest::Click(dlg.GetDlgItem(1111));
+        dialogtest::Paste("20");
+        dialogtest::Click(dlg.GetDlgItem(35000));  // back to the potential
+        ASSERT_EQ(dlg.m_nQuantity, 0);
+        ui->Clear();
+        dialogtest::Click(dlg.GetDlgItem(fw::IdOk));
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(ui->Texts(), std::vector<std::string>{message});
+        EXPECT_EQ(dlg.m_nQuantity, 1);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(35001), 1);
+        EXPECT_EQ(dlg.GetCurSel(1043), 0);
+        EXPECT_EQ(dlg.GetDlgItemText(1111), "20");
+        EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1111));
+        dialogtest::Click(dlg.GetDlgItem(1109));
+        dialogtest::Paste("30");
+        dialogtest::Enter();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.m_settings.ranges[1], (CRangePair{20.0f, 30.0f}));
     }
     // A range that came in empty (the legend, saved settings) is refused on
     // OK while the colour map is on.
@@ -406,6 +444,85 @@ TEST_F(FieldWindowTest, FieldViewDialogRefusesAMaximumNotAboveTheMinimum)
     EXPECT_EQ(ui->Texts(), std::vector<std::string>{message});
     EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1109));
     dlg.OnCancel();
+}
+
+TEST_F(FieldWindowTest, FieldViewCommandTakesARangeTypedInEitherOrder)
+{
+    // Field View on a picture whose colour map shows 0 .. 100: Maximum typed
+    // first may lie below that Minimum, and the range is refused on OK or
+    // Enter only while it does not rise.  Mouse and keyboard as the user's.
+    FieldView* view = Open("resistor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->picture.plotFlags & PlotFlags::kColorMap);
+    ASSERT_NE(view->m_pLegendWnd, nullptr);
+    const std::size_t q = static_cast<std::size_t>(view->picture.quantity);
+    const std::string message = fw::LoadString(IDS_RANGE_NOT_INCREASING);
+    struct Case {
+        const char* maximum;
+        const char* minimum;
+        bool refused;        // OK refused until Maximum is retyped as 60
+        CRangePair applied;  // {min, max}
+    };
+    const Case cases[] = {
+        {"-50", "-100", false, {-100.0f, -50.0f}},
+        {"-50", "50", true, {50.0f, 60.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.maximum) + " " + c.minimum);
+        view->picture.settings.ranges[q] = {0.0f, 100.0f};
+        ui->Clear();
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = dynamic_cast<CFieldViewDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            QWidget* maximum = dlg->GetDlgItem(1109);
+            QWidget* minimum = dlg->GetDlgItem(1111);
+            // Whatever fails below, the dialog ends so the command returns.
+            struct Closer {
+                CFieldViewDlg* d;
+                ~Closer()
+                {
+                    if (d->isVisible())
+                        d->OnCancel();
+                }
+            } closer{dlg};
+            EXPECT_EQ(dlg->GetDlgItemText(1109), "100");
+            dialogtest::Click(maximum);
+            dialogtest::Paste(c.maximum);
+            dialogtest::Click(minimum);
+            EXPECT_TRUE(ui->Texts().empty()) << "leaving Maximum checks Maximum alone";
+            ASSERT_EQ(QApplication::focusWidget(), minimum);
+            dialogtest::Paste(c.minimum);
+            if (c.refused) {
+                dialogtest::Click(dlg->GetDlgItem(fw::IdOk));
+                EXPECT_TRUE(dlg->isVisible());
+                EXPECT_EQ(ui->Texts(), std::vector<std::string>{message});
+                EXPECT_EQ(QApplication::focusWidget(), minimum);
+                dialogtest::Enter();
+                EXPECT_TRUE(dlg->isVisible());
+                EXPECT_EQ(ui->Texts(), (std::vector<std::string>{message, message}));
+                EXPECT_EQ(QApplication::focusWidget(), minimum);
+                // Either end may be corrected.
+                dialogtest::Click(maximum);
+                EXPECT_EQ(QApplication::focusWidget(), maximum);
+                dialogtest::Paste("60");
+                ui->Clear();
+            }
+            dialogtest::Enter();
+            EXPECT_FALSE(dlg->isVisible());
+            EXPECT_TRUE(ui->Texts().empty());
+            driven = true;
+        });
+        view->ExecuteCommand(ID_POST_FIELD_PICTURE);
+        ASSERT_TRUE(driven);
+        EXPECT_EQ(view->picture.settings.ranges[q], c.applied);
+        // The legend shows the new range, top to bottom.
+        view->m_pLegendWnd->BackingImage();
+        const std::vector<std::string> labels = view->m_pLegendWnd->LabelTexts();
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(std::stof(labels.front()), c.applied.max);
+        EXPECT_EQ(std::stof(labels.back()), c.applied.min);
+    }
 }
 
 TEST_F(FieldWindowTest, StressAndHarmonicDialogsBindTheirOwnScales)
