@@ -389,6 +389,18 @@ std::string StripMarkup(std::string_view text)
     return out;
 }
 
+std::string RightAligned(std::string_view text, int width)
+{
+    std::size_t characters = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++characters;
+    const std::size_t blanks = width > 0 && characters < static_cast<std::size_t>(width)
+                                   ? static_cast<std::size_t>(width) - characters
+                                   : 0;
+    return std::string(blanks, ' ') + std::string(text);
+}
+
 std::string MarkupMnemonic(std::string_view text)
 {
     for (const CMarkupRun& run : PlainLayout(text).runs)

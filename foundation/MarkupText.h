@@ -98,6 +98,12 @@ std::string MarkupPlainText(std::string_view text);
 // items that do not draw markup.
 std::string StripMarkup(std::string_view text);
 
+// A plain text with blanks before it up to `width` characters, whole when it
+// is longer.  Characters, not bytes: a Greek letter or sign is one column of
+// a text file however many bytes it takes.  For titles over columns of
+// numbers.
+std::string RightAligned(std::string_view text, int width);
+
 // The mnemonic character of a markup text (UTF-8), or "" when it has none.
 std::string MarkupMnemonic(std::string_view text);
 
