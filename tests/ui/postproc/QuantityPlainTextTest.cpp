@@ -3,7 +3,7 @@
 // field export's column titles, the export wizard's quantity list and the
 // X-Y plot legend's tree read the Greek letters and signs the screen draws
 // for a symbol or unit (rho and ohm of current flow, lambda of heat, mu and
-// phi of time-harmonic magnetics), never the Latin letters they are typed
+// phi of time-harmonic magnetics, sigma of stress), never the Latin letters they are typed
 // with, which would read as another quantity or unit.
 #include <fstream>
 #include <iterator>
@@ -135,10 +135,15 @@ TEST_F(QuantityPlainTextTest, CopiedAndExportedTextsHoldTheSymbolsTheScreenShows
         std::string wizardList;
         ShowDoc::SetExportWizard([&](ShowDoc& d, CExportSettings& s, int& kind) {
             kind = ExportValueKind(d);
-            for (const std::string& text : ExportQuantityTexts(d))
+            const std::vector<std::string> list = ExportQuantityTexts(d);
+            for (const std::string& text : list)
                 wizardList += text + "\n";
+            // One node; the family's settings may hold another test's choice.
             s.m_fArea = {midX, midY, midX, midY};
+            s.m_dStepX = s.m_dStepY = 1.0;
+            s.m_nMask = (1 << list.size()) - 1;
             s.m_nOptions = kExportTitleName | kExportTitleSymbol | kExportTitleUnit;
+            s.m_nListIndex = 0;
             s.m_strPath = exportPath;
             return true;
         });
