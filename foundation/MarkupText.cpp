@@ -369,8 +369,16 @@ std::string StripMarkup(std::string_view text)
             if (i + 1 < text.size()) {
                 // The code character, all of it when it is not ASCII.
                 ++i;
+                const bool greek = text[i] == 'g';
                 while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
                     ++i;
+                if (greek) {
+                    // The run the screen draws in the Greek font, up to the
+                    // next special character: its letters as drawn there.
+                    const std::size_t end = std::min(text.find_first_of("{}&", i + 1), text.size());
+                    out += GreekLetters(text.substr(i + 1, end - i - 1));
+                    i = end - 1;
+                }
             }
         } else if (c == '}' && depth > 0) {
             --depth;
@@ -379,6 +387,18 @@ std::string StripMarkup(std::string_view text)
         }
     }
     return out;
+}
+
+std::string RightAligned(std::string_view text, int width)
+{
+    std::size_t characters = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++characters;
+    const std::size_t blanks = width > 0 && characters < static_cast<std::size_t>(width)
+                                   ? static_cast<std::size_t>(width) - characters
+                                   : 0;
+    return std::string(blanks, ' ') + std::string(text);
 }
 
 std::string MarkupMnemonic(std::string_view text)

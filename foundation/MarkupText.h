@@ -88,12 +88,21 @@ std::string GreekLetters(std::string_view text);
 // ("E{-x} =" -> "Ex =").  For accessible names and plain-text fallbacks.
 std::string MarkupPlainText(std::string_view text);
 
-// The markup notation taken out of a text, letters left as typed: each "{",
-// the code character after it and the matching "}" are dropped, the text
-// they enclose stays ("E{-x} = 1.5 V/m{+2}" -> "Ex = 1.5 V/m2", "{gs}{-1}" ->
-// "s1").  A "}" that closes no group stays.  The plain text of titles in
-// tables, clipboard texts and exported files.
+// The markup notation taken out of a text: each "{", the code character
+// after it and the matching "}" are dropped, the text they enclose stays
+// ("E{-x} = 1.5 V/m{+2}" -> "Ex = 1.5 V/m2"), and the letters of a Greek
+// group become the Greek letters the screen draws for them (GreekLetters:
+// "{gs}{-1}" -> "σ1", "{gW}•m" -> "Ω•m"), so a symbol or unit reads the same
+// in plain text as on the screen.  A "}" that closes no group stays.  The
+// plain text of titles in tables, clipboard texts, exported files and list
+// items that do not draw markup.
 std::string StripMarkup(std::string_view text);
+
+// A plain text with blanks before it up to `width` characters, whole when it
+// is longer.  Characters, not bytes: a Greek letter or sign is one column of
+// a text file however many bytes it takes.  For titles over columns of
+// numbers.
+std::string RightAligned(std::string_view text, int width);
 
 // The mnemonic character of a markup text (UTF-8), or "" when it has none.
 std::string MarkupMnemonic(std::string_view text);

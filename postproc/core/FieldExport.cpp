@@ -334,8 +334,8 @@ void WriteExportFile(const CExportSettings& s, const CExportSource& source)
         out.BeginLine();
         for (std::size_t k = 0; k < titles.size(); ++k) {
             std::string title = ComposeExportTitle(*titles[k], s.m_nOptions);
-            if (aligned && title.size() < static_cast<std::size_t>(s.m_nWidth))
-                title.insert(0, static_cast<std::size_t>(s.m_nWidth) - title.size(), ' ');
+            if (aligned)
+                title = RightAligned(title, s.m_nWidth);
             if (k > 0)
                 out.Text(std::string(1, separator));
             out.Text(title);

@@ -186,10 +186,8 @@ std::string CTableData::TitleLine(int format) const
 {
     const bool file = format == kTableFormatFile;
     return VisibleCells(TableSeparator(format), [&](int id) {
-        std::string title = StripMarkup(TableColumnTitle(m_doc, id, file ? TableOptions::kDefault : m_nOptions));
-        if (file && static_cast<int>(title.size()) < kFileCellWidth)
-            title.insert(0, static_cast<std::size_t>(kFileCellWidth) - title.size(), ' ');
-        return title;
+        const std::string title = StripMarkup(TableColumnTitle(m_doc, id, file ? TableOptions::kDefault : m_nOptions));
+        return file ? RightAligned(title, kFileCellWidth) : title;
     });
 }
 

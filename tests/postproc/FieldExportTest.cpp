@@ -190,6 +190,21 @@ TEST(FieldExport, TextVariants)
         WriteExportFile(s, LinearSource());
         EXPECT_EQ(fwtest::ReadBytes(s.m_strPath), c.expected);
     }
+
+    // Titles aligned by spaces count characters: a Greek letter or a sign of
+    // several bytes is one column, like the digits under it.
+    CExportSource greek = LinearSource();
+    greek.quantities[0] = {"Resistivity", "ρ", "Ω•m"};
+    CExportSettings s = UnitSquareSettings(dir / "grid.txt");
+    s.m_nOptions = kExportTitleSymbol | kExportTitleUnit;
+    s.m_nListIndex = 2;
+    s.m_nWidth = 12;
+    s.m_nDigits = 3;
+    s.m_cFormat = 'f';
+    s.m_nMask = 0x1;
+    WriteExportFile(s, greek);
+    const std::string text = fwtest::ReadBytes(s.m_strPath);
+    EXPECT_EQ(text.substr(0, text.find('\r')), "       x (m)        y (m)      ρ (Ω•m)");
 }
 
 namespace {

@@ -180,7 +180,7 @@ TEST(IntegralValue, CopyTextsAreGolden)
     IntegralValue v = MakeIntegralValue(*es, force, f);
     std::vector<IntegralLine> lines = IntegralValueLines(*es, force, v);
     EXPECT_EQ(lines, (std::vector<IntegralLine>{{"Mechanical force", ""}, {"f", "5 N"}, {"{ga}", "53.13 {g°}"}}));
-    EXPECT_EQ(IntegralCopyText(lines), "Mechanical force\r\n\tf = 5 N\r\n\ta = 53.13 °\r\n");
+    EXPECT_EQ(IntegralCopyText(lines), "Mechanical force\r\n\tf = 5 N\r\n\tα = 53.13 °\r\n");
 
     auto he = Open(ProblemHarmonic);
     IntegralVector m(*he);
@@ -188,14 +188,14 @@ TEST(IntegralValue, CopyTextsAreGolden)
     m[3] = -4;
     const int mmf = 4 | (0x0201 << 16);
     lines = IntegralValueLines(*he, mmf, MakeIntegralValue(*he, mmf, m));
-    EXPECT_EQ(IntegralCopyText(lines), "Magnetomotive force\r\nComplex Value\r\n\tFm = 5 A\r\n\tj = -53.13 °\r\n");
+    EXPECT_EQ(IntegralCopyText(lines), "Magnetomotive force\r\nComplex Value\r\n\tFm = 5 A\r\n\tϕ = -53.13 °\r\n");
 
     // An incomplete value says so, on screen and in the copy.
     v.incomplete = true;
     EXPECT_EQ(IntegralCopyText(IntegralValueLines(*es, force, v)),
-              "Mechanical force (incomplete)\r\n\tf = 5 N\r\n\ta = 53.13 °\r\n");
+              "Mechanical force (incomplete)\r\n\tf = 5 N\r\n\tα = 53.13 °\r\n");
 
-    EXPECT_EQ(StripMarkup("{gF}"), "F");
+    EXPECT_EQ(StripMarkup("{gF}"), "Φ");
     EXPECT_EQ(StripMarkup("B{+2}{-a}"), "B2a");
     EXPECT_EQ(StripMarkup("(A/m){+2}"), "(A/m)2");
     EXPECT_EQ(StripMarkup("{}x"), "x");

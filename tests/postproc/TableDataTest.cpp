@@ -91,8 +91,12 @@ TEST(TableData, PolarCoordinatesShowRadiusAndDegrees)
     EXPECT_NEAR(v[kTableColumnX], std::hypot(0.2, 0.4), 1e-6);
     EXPECT_NEAR(v[kTableColumnY], std::atan2(0.4, 0.2) * 180 / 3.141592653589793, 1e-5);
     EXPECT_NEAR(v[kTableColumnL], 0.0, 1e-6);   // the distance stays Cartesian
-    // The file's title line says so.
+    // The file's title line says so, with the angle's Greek letter as drawn
+    // on the screen, right-aligned over its column by characters.
     EXPECT_NE(t.data.TitleLine(kTableFormatFile).find("(deg)"), std::string::npos);
+    EXPECT_EQ(t.data.TitleLine(kTableFormatFile),
+              "           L (m)            r (m)          θ (deg)            U (V)");
+    EXPECT_EQ(t.data.TitleLine(kTableFormatCsv), "L (m);r (m);θ (deg);U (V)");
 }
 
 TEST(TableData, GoldenTexts)

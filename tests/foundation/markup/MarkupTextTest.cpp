@@ -292,18 +292,30 @@ TEST(StripMarkup, KeepsTheEnclosedTextAndDropsTheNotation)
     };
     const Case cases[] = {
         {"E{-x} = 1.5 V/m{+2}", "Ex = 1.5 V/m2"},
-        {"{gs}{-xy}", "sxy"},               // Greek groups keep their Latin letters
+        {"{gs}{-xy}", "σxy"},               // Greek groups read as the letters drawn
         {"no markup at all", "no markup at all"},
         {"", ""},
         {"{}", ""},                          // the empty group that only marks markup
         {"m{+3}/s{+2}", "m3/s2"},
-        {"J{-{gf}}", "Jf"},                  // nested groups
+        {"J{-{gf}}", "Jφ"},                  // nested groups
         {"E{-x", "Ex"},                      // a group left open at the end
         {"{", ""},                           // nothing after the brace
         {"a}b", "a}b"},                      // a brace that closes nothing stays
-        {"&Field {gD}T", "&Field DT"},       // mnemonic marks are not notation
+        {"&Field {gD}T", "&Field ΔT"},       // mnemonic marks are not notation
         {"{\xCE\xB1x}y", "xy"},             // a code character of two bytes goes whole
         {"T = 20 \xC2\xB0" "C", "T = 20 \xC2\xB0" "C"},
+        // Symbols and units: the Greek letter or sign the screen draws, Latin
+        // letters and other characters outside the group as typed.
+        {"Resistivity {gr} = 1.7241e-8 {gW}•m", "Resistivity ρ = 1.7241e-8 Ω•m"},
+        {"{gq} = 0 deg", "θ = 0 deg"},
+        {"Conductivity {gl}", "Conductivity λ"},
+        {"{gm}{-r}", "μr"},
+        {"{gd}{-{gqo}}", "δθο"},              // a Greek subscript of two letters
+        {"{gj}\n\n{g\xC2\xB0}", "ϕ\n\n\xC2\xB0"},  // a sign in a Greek group stays
+        {"{gV}{gJ}{gjv}", "ςϑϕϖ"},           // the letters of the variant forms
+        {"{gab&cd}e", "αβ&cde"},             // the Greek run ends at a mnemonic mark
+        {"{gs}{-x}{++} =", "σx+ ="},          // '+' and 'g' after the code are ordinary
+        {"{g", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StripMarkup(c.markup), c.plain) << c.markup;
