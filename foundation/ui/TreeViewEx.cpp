@@ -102,6 +102,12 @@ CTreeViewEx::CTreeViewEx(QWidget* parent) : QTreeWidget(parent)
     setDragEnabled(true);
     setExpandsOnDoubleClick(true);
     setItemDelegate(new CTreeEditDelegate(this));
+    m_renameTimer.setSingleShot(true);
+    connect(&m_renameTimer, &QTimer::timeout, this, [this] {
+        const QPersistentModelIndex index = std::exchange(m_renameIndex, QPersistentModelIndex());
+        if (index.isValid() && index == currentIndex())
+            EditLabel(itemFromIndex(index));
+    });
 
     OnCommandEx(ID_EDIT_CLEAR, ID_EDIT_REDO, [this](int id) {
         OnEditCommand(id);
@@ -232,10 +238,18 @@ void CTreeViewEx::OnInitialUpdate()
 
 bool CTreeViewEx::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    // A selected-item click only arms the base's delayed edit, which comes
-    // back here with AllEditTriggers; ask the object when the editor opens.
-    const bool opensNow = index.isValid() && state() != EditingState &&
-                          (trigger == AllEditTriggers || (trigger != SelectedClicked && (editTriggers() & trigger)));
+    // A click on the selected item waits: a second click would make it a
+    // double click.  The object is asked when the editor opens, so a refusal
+    // then is no failure.
+    if (trigger == SelectedClicked) {
+        if (m_bDoubleClicked || !index.isValid() || state() == EditingState || !(editTriggers() & trigger))
+            return false;
+        m_renameIndex = index;
+        m_renameTimer.start(QApplication::doubleClickInterval());
+        return true;
+    }
+    const bool opensNow =
+        index.isValid() && state() != EditingState && (trigger == AllEditTriggers || (editTriggers() & trigger));
     if (opensNow) {
         QTreeWidgetItem* item = itemFromIndex(index);
         CTreeItem* object = ItemObject(item);
@@ -393,6 +407,7 @@ void CTreeViewEx::mousePressEvent(QMouseEvent* event)
 {
     m_pressButton = event->button();
     m_bDragStarted = false;
+    m_bDoubleClicked = false;
     QTreeWidget::mousePressEvent(event);
 }
 
@@ -419,6 +434,12 @@ void CTreeViewEx::contextMenuEvent(QContextMenuEvent* event)
 
 void CTreeViewEx::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // The first click's rename is not wanted, and the release that follows
+    // must not ask for one.  Stopped before the action, which may run a
+    // modal sheet for longer than the interval.
+    m_renameTimer.stop();
+    m_renameIndex = QPersistentModelIndex();
+    m_bDoubleClicked = true;
     if (event->button() == Qt::LeftButton && state() != EditingState) {
         if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
             setCurrentItem(item);

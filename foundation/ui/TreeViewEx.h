@@ -19,6 +19,10 @@
 // caret item's object.  The context menu opens when the right button is
 // released (so a right-button drag can start) or with the Menu key.
 //
+// A click on the selected item renames it once the double-click interval
+// has passed with no second click: a double click runs the default action
+// alone.
+//
 // Interface thread only.
 #pragma once
 
@@ -28,6 +32,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "platform/core/View.h"
@@ -151,4 +156,10 @@ private:
     int m_nEditLimitBytes = 0;
     Qt::MouseButton m_pressButton = Qt::NoButton;
     bool m_bDragStarted = false;
+    // The rename a click on the selected item asked for, started when the
+    // timer runs out; a double click stops it and keeps its own release
+    // from asking again.
+    QTimer m_renameTimer;
+    QPersistentModelIndex m_renameIndex;
+    bool m_bDoubleClicked = false;
 };

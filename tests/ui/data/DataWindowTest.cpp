@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -16,10 +18,14 @@
 #include "data/ui/DataTreeView.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/ScriptedUi.h"
+#include "platform/qt/PropertySheet.h"
 #include "platform/qt/QtChildFrame.h"
 #include "resources/CommandIds.h"
+#include "resources/ids/DialogsLabelSheets.h"
 #include "shell/ui/DesktopApp.h"
 #include "shell/ui/MainFrame.h"
+#include "ui/dialogs/DialogTestSupport.h"
+#include "ui/platform/QtWarnings.h"
 
 namespace {
 
@@ -59,6 +65,13 @@ protected:
             doc->UpdateAllViewsAndProblems(nullptr, 0, nullptr);
         }
         return doc;
+    }
+
+    // The label tree of the active data window.
+    CDataTreeView* ActiveTree() const
+    {
+        auto* frame = dynamic_cast<fw::QtChildFrame*>(app->MainFrame()->GetActiveChild());
+        return frame ? dynamic_cast<CDataTreeView*>(frame->GetActiveView()) : nullptr;
     }
 
     QTemporaryDir dir;
@@ -123,4 +136,70 @@ TEST_F(DataWindowTest, ALockedDocumentKeepsItsTreeInAHiddenWindow)
     EXPECT_FALSE(hidden->IsShown());
     EXPECT_NE(hidden->FindLabelItem("iron", LabelBlock, 0), nullptr);
     doc->Unlock();
+}
+
+// A double click on the selected label opens its sheet and nothing else: no
+// rename starts, neither while the sheet is open nor after it closes, and
+// nothing is printed.  A single click on it still renames it, once the
+// double-click interval has passed.
+TEST_F(DataWindowTest, ADoubleClickOnTheSelectedLabelOpensItsSheetOnly)
+{
+    CDataDoc* doc = OpenData("x.des");
+    ASSERT_NE(doc, nullptr);
+    CDataTreeView* tree = ActiveTree();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    app->MainFrame()->activateWindow();
+    QTreeWidgetItem* item = tree->FindLabelItem("iron", LabelBlock, 0);
+    ASSERT_NE(item, nullptr);
+    tree->setCurrentItem(item);
+    tree->setFocus();
+    Pump();
+    ASSERT_TRUE(item->isSelected());
+    const QRect row = tree->visualItemRect(item);
+    const QPoint at(row.left() + tree->iconSize().width() + 10, row.center().y());
+    const int interval = QApplication::doubleClickInterval();
+
+    // The user reads the sheet for longer than the double-click interval,
+    // gives a permittivity, then OK.
+    bool shown = false;
+    bool editingUnderSheet = false;
+    QTimer user;
+    user.setInterval(interval + 200);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* sheet = dynamic_cast<fw::PropertySheet*>(QApplication::activeModalWidget())) {
+            shown = true;
+            editingUnderSheet = tree->IsEditing();
+            fw::PropertyPage& page = *sheet->GetActivePage();
+            page.GotoDlgCtrl(page.GetDlgItem(IDC_MATERIAL_X));
+            dialogtest::Pump();
+            dialogtest::Paste("3");
+            sheet->PressButton(fw::IdOk);
+        }
+    });
+    user.start();
+    QtWarnings warnings;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    user.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(editingUnderSheet);
+    EXPECT_TRUE(doc->GetLabelList(LabelBlock).FindLabel("iron")->HasProperties()) << "the sheet's OK was taken";
+    QTest::qWait(interval + 200);
+    EXPECT_FALSE(tree->IsEditing());
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+
+    item = tree->FindLabelItem("iron", LabelBlock, 0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isSelected());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(tree->IsEditing());
+    QTest::qWait(interval + 200);
+    ASSERT_TRUE(tree->IsEditing());
+    EXPECT_EQ(tree->EditControl()->text(), QStringLiteral("iron"));
+    QTest::keyClick(tree->EditControl(), Qt::Key_Escape);
+    Pump();
+    EXPECT_FALSE(tree->IsEditing());
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <optional>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "resources/CommandIds.h"
 #include "ui/foundation/PopupTestSupport.h"
+#include "ui/platform/QtWarnings.h"
 
 namespace {
 
@@ -54,12 +56,16 @@ public:
     int DefaultAction() override
     {
         ++defaults;
+        // As a modal sheet does: the event loop turns while the action runs.
+        if (holdMs > 0)
+            QTest::qWait(holdMs);
         return answer;
     }
 
     int refuse = 0;
     int limit = 0;
     int answer = 0;
+    int holdMs = 0;
     int defaults = 0;
     std::vector<std::optional<QString>> ended;
     std::vector<int> commands;
@@ -231,6 +237,60 @@ TEST_F(TreeViewExTest, DefaultActionZeroTogglesTheBranchAndNonZeroDoesNot)
     tree.setCurrentItem(leaf);
     SendKey(&tree, Qt::Key_Return);
     EXPECT_EQ(leafItem.defaults, 1);
+}
+
+// A click on the selected item renames it once the double-click interval has
+// passed with no second click; a double click runs the default action alone,
+// also when the action keeps the event loop turning past that interval (as a
+// sheet does).  Nothing is printed either way.
+TEST_F(TreeViewExTest, AClickOnTheSelectedItemRenamesItOnlyWhenNoDoubleClickFollows)
+{
+    const int interval = QApplication::doubleClickInterval();
+    struct Case {
+        const char* what;
+        bool doubleClick;
+        int answer;  // the default action's
+        int holdMs;  // how long the default action runs
+        int refuse;  // the object's answer to BeginLabelEdit
+        bool renames;
+    };
+    const Case cases[] = {
+        {"single click", false, 1, 0, 0, true},
+        {"single click, renaming refused", false, 1, 0, 1, false},
+        {"double click handled by the action", true, 1, 0, 0, false},
+        {"double click, the action outlasts the interval", true, 1, interval + 200, 0, false},
+        {"double click left to the tree", true, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        leafItem.answer = c.answer;
+        leafItem.holdMs = c.holdMs;
+        leafItem.refuse = c.refuse;
+        leafItem.defaults = 0;
+        tree.setCurrentItem(leaf);
+        Pump();
+        ASSERT_TRUE(leaf->isSelected());
+        QtWarnings warnings;
+        const QPoint at = TextPoint(leaf);
+        // What a real double click delivers: press, release, double click, release.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        if (c.doubleClick) {
+            QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        EXPECT_FALSE(tree.IsEditing()) << "a second click may still come";
+        EXPECT_EQ(leafItem.defaults, c.doubleClick ? 1 : 0);
+        QTest::qWait(interval + 200);
+        EXPECT_EQ(tree.IsEditing(), c.renames);
+        if (c.renames && tree.IsEditing()) {
+            EXPECT_EQ(tree.EditControl()->text(), QStringLiteral("Leaf"));
+        }
+        EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+        if (QLineEdit* edit = tree.EditControl()) {
+            SendKey(edit, Qt::Key_Escape);
+            Pump();
+        }
+    }
 }
 
 TEST_F(TreeViewExTest, TheContextMenuOpensOnReleaseOverAnItemOnly)
