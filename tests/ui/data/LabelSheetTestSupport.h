@@ -23,6 +23,7 @@
 #include "platform/qt/PropertySheet.h"
 #include "problem/ProblemTypes.h"
 #include "support/TempDir.h"
+#include "support/TestUi.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 namespace labelsheettest {

@@ -9,20 +9,9 @@
 
 #include "platform/qt/QtUi.h"
 #include "ui/dialogs/DialogTestSupport.h"
+#include "ui/platform/QtWarnings.h"
 
 namespace {
-
-QStringList& Warnings()
-{
-    static QStringList list;
-    return list;
-}
-
-void Collect(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtWarningMsg && !text.startsWith(QLatin1String("This plugin does not support")))
-        Warnings() << text;
-}
 
 // A picture whose window is damaged while it draws (a menu closed over
 // it, the windows tiled) and that polls Esc, as the drawing routines do.
@@ -55,8 +44,7 @@ private:
 
 TEST(EscPoll, APaintThatPollsEscIsNotPaintedAgainFromInside)
 {
-    Warnings().clear();
-    const QtMessageHandler previous = qInstallMessageHandler(Collect);
+    QtWarnings warnings;
     fw::QtUi ui;
     {
         QWidget window;
@@ -70,8 +58,7 @@ TEST(EscPoll, APaintThatPollsEscIsNotPaintedAgainFromInside)
         // The window's repaint asked during the first paint still came.
         EXPECT_GE(picture.paints, 2);
     }
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join('\n').toStdString();
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // printed legend's titles, and no warning from the painting on the way.
 // With VELLUMET_GRAB_DIR set the main window is saved there at each step.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,34 +40,20 @@
 #include <QTimer>
 
 #include "ui/dialogs/DialogTestSupport.h"
+#include "ui/platform/QtWarnings.h"
 
 namespace {
-
-// The warnings Qt prints while a test runs.
-QStringList& Warnings()
-{
-    static QStringList list;
-    return list;
-}
-
-void Collect(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    // (The offscreen platform's notes on what it cannot do are no fault.)
-    if (type != QtDebugMsg && type != QtInfoMsg && !text.startsWith(QLatin1String("This plugin does not support")))
-        Warnings() << text;
-}
 
 class FieldPaintingTest : public ResultsAppTest<> {
 protected:
     void SetUp() override
     {
         ResultsAppTest<>::SetUp();
-        Warnings().clear();
-        previous = qInstallMessageHandler(Collect);
+        warnings = std::make_unique<QtWarnings>();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(previous);
+        warnings.reset();
         ResultsAppTest<>::TearDown();
     }
 
@@ -99,7 +86,7 @@ protected:
         }
     }
 
-    QtMessageHandler previous = nullptr;
+    std::unique_ptr<QtWarnings> warnings;  // what Qt prints while a test runs
 };
 
 TEST_F(FieldPaintingTest, SideWindowsMaximisingTilingAndMenusPaintWithoutWarnings)
@@ -131,7 +118,7 @@ TEST_F(FieldPaintingTest, SideWindowsMaximisingTilingAndMenusPaintWithoutWarning
         break;
     }
     Grab("paint-5-after-menu");
-    for (const QString& w : Warnings())
+    for (const QString& w : warnings->Texts())
         ADD_FAILURE() << w.toStdString();
 }
 
