@@ -297,7 +297,7 @@ TEST_F(WorkspaceActivationTest, ChoosingAnAngleInTheBoxLeavesTheModelWindowActiv
     EXPECT_TRUE(model->m_bZoomMode == 1 || model->GetVisibleRect().Width() < width) << "Zoom In did not reach the model";
 }
 
-TEST_F(WorkspaceActivationTest, TypingAnAngleAndEnterLeaveTheModelsKeysWithIt)
+TEST_F(WorkspaceActivationTest, LeavingTheBoxAfterTypingLeavesTheModelsKeysWithIt)
 {
     ASSERT_NO_FATAL_FAILURE(OpenCoaxResultsAndModel());
     CAngleToolBar* bar = main->ModelToolBar();
@@ -305,27 +305,40 @@ TEST_F(WorkspaceActivationTest, TypingAnAngleAndEnterLeaveTheModelsKeysWithIt)
     main->UpdateActions();
     dialogtest::ClickInWindow(Button(bar, ID_MODEL_INSERT_MODE));
     ASSERT_EQ(model->m_bInsertMode, 1);
-    main->UpdateActions();
-    CAngleComboBox* box = bar->AngleBox();
-    ASSERT_TRUE(box->isEnabled());
-    dialogtest::ClickInWindow(box->lineEdit());
-    ASSERT_TRUE(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()));
-    dialogtest::Retype("45");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    dialogtest::Pump();
-    EXPECT_EQ(bar->GetAngle(), 45.0);
-    EXPECT_EQ(main->GetActiveDockingFrame(), nullptr) << "the problem window took the commands";
-    EXPECT_EQ(main->CurrentMenuResource(), 130);
 
-    // Ins ends insert mode (the box goes disabled) and starts it again.
-    PressIns();
-    main->UpdateActions();
-    EXPECT_EQ(model->m_bInsertMode, 0);
-    PressIns();
-    main->UpdateActions();
-    EXPECT_EQ(model->m_bInsertMode, 1);
-    EXPECT_EQ(main->GetActiveDockingFrame(), nullptr) << "the problem window took the commands";
-    EXPECT_TRUE(bar->isVisible());
+    // The key that ends the entry, and the angle it leaves (Esc empties the
+    // text, which keeps the angle before).
+    struct Case {
+        Qt::Key key;
+        const char* typed;
+        double angle;
+    };
+    for (const Case c : {Case{Qt::Key_Return, "45", 45.0}, Case{Qt::Key_Tab, "-90", -90.0},
+                         Case{Qt::Key_Escape, "30", -90.0}}) {
+        SCOPED_TRACE(testing::Message() << "ended with key " << c.key);
+        main->UpdateActions();
+        CAngleComboBox* box = bar->AngleBox();
+        ASSERT_TRUE(box->isEnabled());
+        dialogtest::ClickInWindow(box->lineEdit());
+        ASSERT_TRUE(box->hasFocus());
+        dialogtest::Retype(c.typed);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        dialogtest::Pump();
+        EXPECT_EQ(bar->GetAngle(), c.angle);
+        EXPECT_FALSE(box->hasFocus());
+        EXPECT_EQ(main->GetActiveDockingFrame(), nullptr) << "the problem window took the commands";
+        EXPECT_EQ(main->CurrentMenuResource(), 130);
+
+        // Ins ends insert mode (the box goes disabled) and starts it again.
+        PressIns();
+        main->UpdateActions();
+        EXPECT_EQ(model->m_bInsertMode, 0);
+        PressIns();
+        main->UpdateActions();
+        EXPECT_EQ(model->m_bInsertMode, 1);
+        EXPECT_EQ(main->GetActiveDockingFrame(), nullptr) << "the problem window took the commands";
+        EXPECT_TRUE(bar->isVisible());
+    }
 }
 
 }  // namespace
