@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QPointer>
 
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Document.h"
@@ -87,18 +88,34 @@ void QtChildFrame::DestroyFrame()
     if (m_destroying)
         return;
     m_destroying = true;
+    // When the active window goes, the one active before it takes over,
+    // maximised when this one was.
+    const bool wasActive = !m_main->GetActiveDockingFrame() && m_main->GetActiveChild() == this;
+    const QPointer<QtChildFrame> next = wasActive ? m_main->NextChildToActivate(this) : nullptr;
+    const bool maximized = isMaximized();
     if (!isHidden())
         m_main->OnChildDestroying(this);
     if (m_main->GetActiveDockingFrame() == this)
         m_main->SetActiveDockingFrame(nullptr);
-    // The views go now; the window after control is back in the event loop.
-    setWidget(nullptr);
-    m_view.Destroy();
-    hide();
-    m_main->MdiArea()->removeSubWindow(this);
+    {
+        // The focus leaves with the view for whatever widget follows it in
+        // the tab chain, and the MDI area activates a window of its own
+        // choice: neither is the user's activation.
+        const QtMainWindow::ActivationHold hold(*m_main);
+        // The views go now; the window after control is back in the event loop.
+        setWidget(nullptr);
+        m_view.Destroy();
+        hide();
+        m_main->MdiArea()->removeSubWindow(this);
+    }
     deleteLater();
-    if (!m_main->GetActiveChild())
+    if (next && !next->isHidden()) {
+        if (maximized && !next->isMaximized())
+            next->showMaximized();
+        next->ActivateFrame();
+    } else if (!m_main->GetActiveChild()) {
         m_main->OnNoActiveChild();
+    }
 }
 
 void QtChildFrame::closeEvent(QCloseEvent* event)

@@ -628,7 +628,7 @@ void QtMainWindow::OnNoActiveChild()
 
 void QtMainWindow::OnSubWindowActivated(QMdiSubWindow* window)
 {
-    if (m_closing)
+    if (m_closing || m_activationHold > 0)
         return;
     if (auto* child = qobject_cast<QtChildFrame*>(window)) {
         if (!child->isHidden())
@@ -639,9 +639,47 @@ void QtMainWindow::OnSubWindowActivated(QMdiSubWindow* window)
         OnNoActiveChild();
 }
 
+QtChildFrame* QtMainWindow::NextChildToActivate(const QtChildFrame* closing) const
+{
+    // The area lists its windows from the one activated longest ago to the
+    // one activated last.
+    const QList<QMdiSubWindow*> order = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        auto* child = qobject_cast<QtChildFrame*>(*it);
+        if (child && child != closing && !child->isHidden())
+            return child;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Whether `w` lies in a toolbar, the status bar, the menu bar or a menu of
+// the main window: controls, not frames.
+bool InControlBar(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const QToolBar*>(w) || qobject_cast<const QStatusBar*>(w) ||
+            qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void QtMainWindow::FocusActiveFrame()
+{
+    QWidget* target = this;
+    if (auto* dock = dynamic_cast<QtDockingFrame*>(GetActiveDockingFrame()))
+        target = dock->widget() ? dock->widget() : dock;
+    else if (auto* child = dynamic_cast<QtChildFrame*>(GetActiveChild()))
+        target = child->ViewWidget() ? child->ViewWidget() : child;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
 void QtMainWindow::OnFocusChanged(QWidget*, QWidget* now)
 {
-    if (m_closing || !now)
+    if (m_closing || m_activationHold > 0 || !now)
         return;
     // Ours also when it lies in a side bar that floats in its own window.
     bool ours = false;
@@ -661,6 +699,20 @@ void QtMainWindow::OnFocusChanged(QWidget*, QWidget* now)
             return;
         }
     }
+}
+
+bool QtMainWindow::focusNextPrevChild(bool next)
+{
+    // The focus leaves a control of a bar: Tab, or the control going
+    // disabled or hidden while it has the focus.  The next widget of the tab
+    // chain may lie in any frame, and the focus moving there would make that
+    // frame active; the control was only a tool of the active frame, so the
+    // focus goes back to it.
+    if (!m_closing && InControlBar(QApplication::focusWidget())) {
+        FocusActiveFrame();
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 // --- toolbars ---------------------------------------------------------------

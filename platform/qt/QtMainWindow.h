@@ -9,6 +9,14 @@
 // typed.  Before a command runs its state is asked again: a stale enabled
 // state never runs a command that its handlers now refuse.
 //
+// Activation: a frame becomes active when the user clicks into it or moves
+// the focus into it (a child window, a docking frame), never because the
+// focus fell into it from a control of a toolbar, the status bar or a menu
+// (a control that goes disabled or hidden hands the focus on to whatever
+// follows it): such focus goes back to the active frame.  When the active
+// child window closes, the child window active before it becomes active,
+// maximised when the closed one was.
+//
 // Menus: the menu bar shows the menu of the active frame (a child frame's or
 // docking frame's template resource id).  When the last child window closes,
 // the docking frame active last (the problem window) becomes the active frame
@@ -131,6 +139,9 @@ protected:
     virtual void OnChildDestroying(QtChildFrame* child) { (void)child; }
 
     void closeEvent(QCloseEvent* event) override;
+    // Focus that leaves a control of a toolbar, the status bar or a menu
+    // goes back to the active frame.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class QtChildFrame;
@@ -148,6 +159,24 @@ private:
     void OnActionTriggered(int id);
     void OnFocusChanged(QWidget* old, QWidget* now);
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // Gives the keyboard focus to the active frame's view (to the main
+    // window when no frame is active).
+    void FocusActiveFrame();
+    // While one lives, focus moves and the MDI area's own activations are
+    // no activations of a frame (a child window is being taken down).
+    class ActivationHold {
+    public:
+        explicit ActivationHold(QtMainWindow& main) : m_main(main) { ++m_main.m_activationHold; }
+        ~ActivationHold() { --m_main.m_activationHold; }
+        ActivationHold(const ActivationHold&) = delete;
+        ActivationHold& operator=(const ActivationHold&) = delete;
+
+    private:
+        QtMainWindow& m_main;
+    };
+    // The child window to activate when `closing`, the active one, goes:
+    // the shown one active last before it; null when none.
+    QtChildFrame* NextChildToActivate(const QtChildFrame* closing) const;
     void ApplyState(QAction* action);
     // Binds the main window's own keys and those of menu resource `id`
     // (where both bind a key, menu `id`'s binding holds) and unbinds every
@@ -175,6 +204,7 @@ private:
     bool m_running = false;  // inside a command: no idle update re-enters the routing
     bool m_closing = false;
     QPointer<QtDockingFrame> m_lastDocking;  // the docking frame activated last
+    int m_activationHold = 0;                // ActivationHold objects alive
 };
 
 }  // namespace fw
