@@ -52,6 +52,29 @@ void Document::SetPathName(const std::string& path, bool addToRecent)
 void Document::SetTitle(const std::string& title)
 {
     m_title = title;
+    UpdateFrameTitles();
+}
+
+int Document::FrameNumber(const Frame* frame) const
+{
+    if (!frame || !frame->IsFrameVisible())
+        return 0;
+    // The shown frames of the same template, each once, in view order.
+    std::vector<const Frame*> frames;
+    for (const View* view : m_views) {
+        const Frame* f = view->GetParentFrame();
+        if (f && f->IsFrameVisible() && f->GetDocTemplate() == frame->GetDocTemplate() &&
+            std::find(frames.begin(), frames.end(), f) == frames.end())
+            frames.push_back(f);
+    }
+    const auto it = std::find(frames.begin(), frames.end(), frame);
+    if (frames.size() < 2 || it == frames.end())
+        return 0;
+    return static_cast<int>(it - frames.begin()) + 1;
+}
+
+void Document::UpdateFrameTitles()
+{
     std::vector<Frame*> told;
     for (View* view : m_views) {
         Frame* frame = view->GetParentFrame();
@@ -79,6 +102,8 @@ void Document::RemoveView(View* view)
         return;
     m_views.erase(it);
     view->m_document = nullptr;
+    if (!m_closing && !m_views.empty())
+        UpdateFrameTitles();
     OnChangedViewList();
 }
 

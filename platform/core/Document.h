@@ -46,6 +46,13 @@ public:
     const std::string& GetTitle() const { return m_title; }
     // Sets the title and lets the frames showing the document update theirs.
     virtual void SetTitle(const std::string& title);
+    // The number that tells `frame` apart from the other shown windows of the
+    // same kind (made by the same template) on this document: 1, 2, ... in
+    // the order of their views, 0 when it is the only one or not shown.  A
+    // window's title carries it as ":1", ":2".
+    int FrameNumber(const Frame* frame) const;
+    // Every frame showing the document updates its title (once each).
+    void UpdateFrameTitles();
 
     virtual bool IsModified() const { return m_modified; }
     // 0 clears, any other value sets the flag (subclasses give values above 1
@@ -54,7 +61,9 @@ public:
 
     // --- views ---
     void AddView(View* view);
-    // Removes the view; then OnChangedViewList, which may close this document.
+    // Removes the view; the frames that still show the document update their
+    // titles (their numbers may change); then OnChangedViewList, which may
+    // close this document.
     void RemoveView(View* view);
     const std::vector<View*>& GetViews() const { return m_views; }
     bool HasViews() const { return !m_views.empty(); }

@@ -28,8 +28,12 @@ void Frame::InitialUpdateFrame(Document* doc, bool makeVisible)
             if (view->GetParentFrame() == this)
                 view->OnInitialUpdate();
     }
-    if (makeVisible)
+    if (makeVisible) {
         ActivateFrame();
+        // Shown now: the document's windows of this kind take their numbers.
+        if (doc)
+            doc->UpdateFrameTitles();
+    }
 }
 
 bool Frame::CloseFrame()

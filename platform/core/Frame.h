@@ -46,7 +46,8 @@ public:
     // The document's title changed.
     virtual void OnUpdateFrameTitle() {}
     // After the document is loaded: every view's OnInitialUpdate, then shows
-    // the frame when `makeVisible`.
+    // the frame when `makeVisible` (and the document's frames retitle, see
+    // Document::FrameNumber).
     virtual void InitialUpdateFrame(Document* doc, bool makeVisible);
 
     // A close request from the user: asks the active document (CanCloseFrame)

@@ -78,9 +78,14 @@ void QtChildFrame::OnFrameActivated()
 
 void QtChildFrame::OnUpdateFrameTitle()
 {
-    const QString title = m_view.DocumentTitle();
-    if (!title.isEmpty())
-        setWindowTitle(title);
+    // The document's title; two windows of one kind on it read ":1", ":2".
+    QString title = m_view.DocumentTitle();
+    if (title.isEmpty())
+        return;
+    if (const Document* doc = GetActiveDocument())
+        if (const int number = doc->FrameNumber(this); number > 0)
+            title += QStringLiteral(":%1").arg(number);
+    setWindowTitle(title);
 }
 
 void QtChildFrame::DestroyFrame()

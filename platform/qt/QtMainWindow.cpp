@@ -17,11 +17,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/core/Application.h"
 #include "platform/core/Document.h"
@@ -140,6 +143,26 @@ QtMainWindow::QtMainWindow(int menuId, QWidget* parent) : QMainWindow(parent), m
     pane0->setText(IdleText());
 
     SetMenuResource(menuId);
+
+    // The workspace's own keys, whatever menu shows.
+    auto addKeys = [this](const QList<QKeySequence>& keys, std::function<void()> run) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+        addAction(action);
+    };
+    // Ctrl+F4: the child windows' own Close key where the platform's key
+    // scheme gives it to them (two bindings of one key would cancel out).
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(ctrlF4))
+        addKeys({ctrlF4}, [this] { CloseActiveChild(); });
+    addKeys({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+            [this] { ActivateNextChild(1); });
+    // Shift+Tab arrives as Backtab (with Shift) from most keyboards.
+    addKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+            [this] { ActivateNextChild(-1); });
 
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(kIdleUpdateMs);
@@ -448,72 +471,62 @@ void QtMainWindow::OnPopupAboutToShow(QMenu* menu)
         Action(ID_FILE_MRU_FIRST)->setEnabled(false);
 }
 
-std::vector<Frame*> QtMainWindow::OpenWindows() const
+std::vector<QtChildFrame*> QtMainWindow::OpenWindows() const
 {
-    std::vector<Frame*> frames;
-    for (QtDockingFrame* dock : findChildren<QtDockingFrame*>())
-        if (!dock->isHidden())
-            frames.push_back(dock);
+    std::vector<QtChildFrame*> windows;
     for (QtChildFrame* child : ChildFrames())
         if (!child->isHidden())
-            frames.push_back(child);
-    return frames;
-}
-
-Frame* QtMainWindow::ActiveWindowFrame() const
-{
-    return GetActiveDockingFrame() ? GetActiveDockingFrame() : GetActiveChild();
+            windows.push_back(child);
+    return windows;
 }
 
 namespace {
 
-// The title of a frame as a menu or list shows it (a '&' of the title is
-// not a mnemonic).
-QString FrameTitle(Frame* frame)
-{
-    auto* widget = dynamic_cast<QWidget*>(frame);
-    return widget ? widget->windowTitle() : QString();
-}
-
-// Brings forward the window of `target` when it still exists.
+// Brings forward the child window `target` when it still exists; a
+// minimised one is restored first.
 void ActivateWindow(const QPointer<QWidget>& target)
 {
-    if (auto* frame = dynamic_cast<Frame*>(target.data()))
-        frame->ActivateFrame();
+    auto* child = qobject_cast<QtChildFrame*>(target.data());
+    if (!child)
+        return;
+    if (child->isMinimized())
+        child->showNormal();
+    child->ActivateFrame();
 }
 
 }  // namespace
 
 void QtMainWindow::FillWindowList(QMenu* menu)
 {
-    // The open windows: the problem windows of the side bars, then the child
-    // windows, each shown once; the active one is checked.  The menu holds
-    // the first nine; the active one always among them (in the last place
-    // when it comes later), and the others are reached through More Windows.
-    const std::vector<Frame*> frames = OpenWindows();
-    if (frames.empty())
+    // The child windows, each shown once; the active one is checked.  The
+    // menu holds the first nine; the active one always among them (in the
+    // last place when it comes later), and the others are reached through
+    // More Windows.
+    const std::vector<QtChildFrame*> windows = OpenWindows();
+    if (windows.empty())
         return;
-    Frame* active = ActiveWindowFrame();
-    std::vector<Frame*> listed(frames.begin(),
-                               frames.begin() + std::min<std::ptrdiff_t>(kMaxWindowListEntries, frames.size()));
+    Frame* active = GetActiveChild();
+    std::vector<QtChildFrame*> listed(
+        windows.begin(), windows.begin() + std::min<std::ptrdiff_t>(kMaxWindowListEntries, windows.size()));
     if (active && std::find(listed.begin(), listed.end(), active) == listed.end() &&
-        std::find(frames.begin(), frames.end(), active) != frames.end())
-        listed.back() = active;
+        std::find(windows.begin(), windows.end(), active) != windows.end())
+        listed.back() = static_cast<QtChildFrame*>(active);
     QAction* sep = menu->addSeparator();
     sep->setProperty(kDynamicProperty, true);
     int n = 0;
-    for (Frame* frame : listed) {
+    for (QtChildFrame* window : listed) {
         ++n;
-        QString title = FrameTitle(frame);
+        // A '&' of the title is not a mnemonic.
+        QString title = window->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n).arg(title));
         a->setProperty(kDynamicProperty, true);
         a->setCheckable(true);
-        a->setChecked(frame == active);
-        QPointer<QWidget> target(dynamic_cast<QWidget*>(frame));
+        a->setChecked(window == active);
+        QPointer<QWidget> target(window);
         connect(a, &QAction::triggered, this, [target] { ActivateWindow(target); });
     }
-    if (frames.size() > listed.size()) {
+    if (windows.size() > listed.size()) {
         QAction* more = menu->addAction(Qs(LoadString(IDS_MORE_WINDOWS)));
         more->setProperty(kDynamicProperty, true);
         more->setObjectName(QStringLiteral("MoreWindows"));
@@ -523,12 +536,12 @@ void QtMainWindow::FillWindowList(QMenu* menu)
 
 void QtMainWindow::SelectWindow()
 {
-    // Every open window by title, the active one selected; OK (or a double
+    // Every child window by title, the active one selected; OK (or a double
     // click) brings the chosen one forward.
-    const std::vector<Frame*> frames = OpenWindows();
-    if (frames.empty())
+    const std::vector<QtChildFrame*> windows = OpenWindows();
+    if (windows.empty())
         return;
-    Frame* active = ActiveWindowFrame();
+    Frame* active = GetActiveChild();
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("SelectWindowDialog"));
     dialog.setWindowTitle(Qs(LoadString(IDS_SELECT_WINDOW_TITLE)));
@@ -538,10 +551,10 @@ void QtMainWindow::SelectWindow()
     list->setObjectName(QStringLiteral("WindowList"));
     label->setBuddy(list);
     std::vector<QPointer<QWidget>> targets;
-    for (Frame* frame : frames) {
-        list->addItem(FrameTitle(frame));
-        targets.emplace_back(dynamic_cast<QWidget*>(frame));
-        if (frame == active)
+    for (QtChildFrame* window : windows) {
+        list->addItem(window->windowTitle());
+        targets.emplace_back(window);
+        if (window == active)
             list->setCurrentRow(list->count() - 1);
     }
     if (list->currentRow() < 0)
@@ -561,6 +574,163 @@ void QtMainWindow::SelectWindow()
     const int row = list->currentRow();
     if (row >= 0 && row < static_cast<int>(targets.size()))
         ActivateWindow(targets[static_cast<std::size_t>(row)]);
+}
+
+void QtMainWindow::ActivateNextChild(int step)
+{
+    const std::vector<QtChildFrame*> windows = OpenWindows();
+    if (windows.empty())
+        return;
+    const int count = static_cast<int>(windows.size());
+    const auto it = std::find(windows.begin(), windows.end(), GetActiveChild());
+    // Without an active one the first window is next (the last one going back).
+    const int from = it != windows.end() ? static_cast<int>(it - windows.begin()) : step > 0 ? -1 : 0;
+    const int to = ((from + step) % count + count) % count;
+    windows[static_cast<std::size_t>(to)]->ActivateFrame();
+}
+
+void QtMainWindow::CloseActiveChild()
+{
+    if (GetActiveDockingFrame())
+        return;
+    if (auto* child = dynamic_cast<QtChildFrame*>(GetActiveChild()))
+        RunReportingErrors([child] { child->CloseFrame(); });
+}
+
+namespace {
+
+// The icons of minimised windows: their size (they are alike; the largest
+// counts), how many fit side by side in a workspace `width` wide, and how
+// many rows they fill.
+struct IconRows {
+    QSize size;
+    int perRow = 1;
+    int rows = 0;
+};
+
+IconRows LayIcons(const std::vector<QtChildFrame*>& icons, int width)
+{
+    IconRows out;
+    for (QtChildFrame* icon : icons)
+        out.size = out.size.expandedTo(icon->size());
+    if (icons.empty() || out.size.isEmpty())
+        return out;
+    out.perRow = std::max(1, width / out.size.width());
+    out.rows = (static_cast<int>(icons.size()) + out.perRow - 1) / out.perRow;
+    return out;
+}
+
+// The height of a child window's caption: the step of a cascade.
+int CaptionHeight(QtChildFrame* child)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(child);
+    return std::max(1, child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, child));
+}
+
+}  // namespace
+
+std::vector<QtChildFrame*> QtMainWindow::MinimisedWindows() const
+{
+    std::vector<QtChildFrame*> icons;
+    for (QtChildFrame* child : OpenWindows())
+        if (child->isMinimized())
+            icons.push_back(child);
+    return icons;
+}
+
+QRect QtMainWindow::Workspace() const { return QRect(QPoint(0, 0), m_mdi->maximumViewportSize()); }
+
+QRect QtMainWindow::ArrangeArea() const
+{
+    const QRect area = Workspace();
+    const IconRows icons = LayIcons(MinimisedWindows(), area.width());
+    // Icons that would fill it leave the windows one caption row at least.
+    const int iconsHeight = std::min(icons.rows * icons.size.height(), area.height() - icons.size.height());
+    return area.adjusted(0, 0, 0, -std::max(0, iconsHeight));
+}
+
+std::vector<QtChildFrame*> QtMainWindow::WindowsToArrange()
+{
+    std::vector<QtChildFrame*> windows;
+    QtChildFrame* active = dynamic_cast<QtChildFrame*>(GetActiveChild());
+    for (QtChildFrame* child : OpenWindows()) {
+        if (child->isMinimized())
+            continue;
+        if (child->isMaximized())
+            child->showNormal();
+        if (child != active)
+            windows.push_back(child);
+    }
+    if (active && !active->isHidden() && !active->isMinimized())
+        windows.push_back(active);
+    return windows;
+}
+
+void QtMainWindow::CascadeChildren()
+{
+    const std::vector<QtChildFrame*> windows = WindowsToArrange();
+    if (windows.empty())
+        return;
+    const QRect area = ArrangeArea();
+    const int step = CaptionHeight(windows.front());
+    // The offsets go on while a window keeps half the workspace at least;
+    // then the next window starts in the corner again.
+    const int maxSteps = std::min(area.width(), area.height()) / 2 / step;
+    const int steps = std::min(static_cast<int>(windows.size()) - 1, maxSteps);
+    const QSize size(area.width() - steps * step, area.height() - steps * step);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const int k = static_cast<int>(i) % (maxSteps + 1);
+        windows[i]->setGeometry(QRect(area.topLeft() + QPoint(k * step, k * step), size));
+        windows[i]->raise();
+    }
+}
+
+void QtMainWindow::TileChildren(bool horizontal)
+{
+    std::vector<QtChildFrame*> windows = WindowsToArrange();
+    if (windows.empty())
+        return;
+    // The active window takes the first place (top left).
+    if (windows.back() == GetActiveChild())
+        std::rotate(windows.begin(), windows.end() - 1, windows.end());
+    const QRect area = ArrangeArea();
+    const int count = static_cast<int>(windows.size());
+    // Lines (columns when `horizontal`, else rows): the whole part of the
+    // square root of the count; the last count % lines lines hold one
+    // window more than the others.
+    int lines = 1;
+    while ((lines + 1) * (lines + 1) <= count)
+        ++lines;
+    // Line `line` of `lines` across `length` pixels starting at `start`.
+    auto span = [](int start, int length, int line, int lines) {
+        return std::pair<int, int>(start + length * line / lines, start + length * (line + 1) / lines);
+    };
+    std::size_t index = 0;
+    for (int line = 0; line < lines; ++line) {
+        const int inLine = count / lines + (line >= lines - count % lines ? 1 : 0);
+        for (int k = 0; k < inLine && index < windows.size(); ++k) {
+            const auto [a0, a1] = span(horizontal ? area.left() : area.top(),
+                                       horizontal ? area.width() : area.height(), line, lines);
+            const auto [b0, b1] = span(horizontal ? area.top() : area.left(),
+                                       horizontal ? area.height() : area.width(), k, inLine);
+            windows[index++]->setGeometry(horizontal ? QRect(a0, b0, a1 - a0, b1 - b0)
+                                                     : QRect(b0, a0, b1 - b0, a1 - a0));
+        }
+    }
+}
+
+void QtMainWindow::ArrangeIcons()
+{
+    const std::vector<QtChildFrame*> icons = MinimisedWindows();
+    const QRect area = Workspace();
+    const IconRows rows = LayIcons(icons, area.width());
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        const int column = static_cast<int>(i) % rows.perRow;
+        const int row = static_cast<int>(i) / rows.perRow;
+        icons[i]->move(area.left() + column * rows.size.width(),
+                       area.top() + area.height() - (row + 1) * rows.size.height());
+    }
 }
 
 void QtMainWindow::FillRecentFiles(QMenu* menu)

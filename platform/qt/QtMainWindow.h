@@ -21,10 +21,10 @@
 // docking frame's template resource id).  When the last child window closes,
 // the docking frame active last (the problem window) becomes the active frame
 // again; with neither, the main window's own menu shows.  The popup "&Window"
-// gets the list of the open windows (docking frames, then child windows; the
-// first nine with the active one checked, then "More Windows..." when there
-// are more), and
-// the item ID_FILE_MRU_FIRST stands for the recent-file list.  Toolbar buttons
+// gets the list of the child windows (the problem windows of the side bars
+// are not among them; the first nine with the active one checked, then "More
+// Windows..." when there are more; a minimised one chosen there is restored),
+// and the item ID_FILE_MRU_FIRST stands for the recent-file list.  Toolbar buttons
 // take their state from the same update handlers as the menu items, at once
 // when the active frame changes.
 //
@@ -33,7 +33,16 @@
 // that is while its frame is active, together with the main window's own
 // (menu and table `menuId`, such as F1).  Commands share one action per id
 // across the menus, so a key of one window never reaches the command of the
-// same id in another window whose menu does not bind it.
+// same id in another window whose menu does not bind it.  The workspace's
+// own keys work whatever menu shows: Ctrl+F4 closes the active child window,
+// Ctrl+F6 and Ctrl+Tab go to the next child window and Ctrl+Shift+F6 and
+// Ctrl+Shift+Tab to the one before, cycling through all of them in the
+// Window menu's order.
+//
+// Arranging: Cascade and Tile place the child windows that are not minimised
+// (restoring maximised ones) in the workspace above the row of icons of the
+// minimised ones; Arrange Icons lines those icons up along the bottom and
+// moves nothing else.
 #pragma once
 
 #include <QMainWindow>
@@ -119,9 +128,26 @@ public:
     QString IdleText() const;
 
     // --- windows ---
-    // The Window menu's More Windows: a list of every open window, the
+    // The Window menu's More Windows: a list of every child window, the
     // active one selected; the chosen one becomes active.
     void SelectWindow();
+    // Activates the shown child window `step` places after (before, when
+    // negative) the active one in the Window menu's order, cycling.
+    void ActivateNextChild(int step);
+    // Closes the active child window as its close button does (the document
+    // may ask to save first); nothing while a problem window is active.
+    void CloseActiveChild();
+    // Each child window that is not minimised one caption height down and
+    // right of the one before, all as large as the workspace leaves after
+    // the offsets; the active one ends in front.
+    void CascadeChildren();
+    // The child windows that are not minimised side by side: `horizontal`
+    // stacks them one above the other (in columns from four windows on),
+    // otherwise they stand next to each other (in rows).
+    void TileChildren(bool horizontal);
+    // The icons of the minimised child windows in rows along the bottom of
+    // the workspace, left to right in the Window menu's order.
+    void ArrangeIcons();
 
 signals:
     // The window was closed for good (DestroyFrame: File/Exit or the close
@@ -151,10 +177,18 @@ private:
     void FillPopup(QMenu* menu, const std::vector<MenuEntry>& entries);
     void OnPopupAboutToShow(QMenu* menu);
     void FillWindowList(QMenu* menu);
-    // The shown windows in the order of the Window menu (docking frames,
-    // then child windows) and the one active now (null when none).
-    std::vector<Frame*> OpenWindows() const;
-    Frame* ActiveWindowFrame() const;
+    // The shown child windows in the order of the Window menu.
+    std::vector<QtChildFrame*> OpenWindows() const;
+    // The shown child windows that are minimised, in the Window menu's order.
+    std::vector<QtChildFrame*> MinimisedWindows() const;
+    // The workspace (the MDI area's inside, without scroll bars).
+    QRect Workspace() const;
+    // The workspace left to the windows that are not minimised: all of it
+    // but the rows of the icons of the minimised ones.
+    QRect ArrangeArea() const;
+    // The shown child windows that are not minimised, restored when
+    // maximised, the active one last.
+    std::vector<QtChildFrame*> WindowsToArrange();
     void FillRecentFiles(QMenu* menu);
     void OnActionTriggered(int id);
     void OnFocusChanged(QWidget* old, QWidget* now);

@@ -690,14 +690,7 @@ void CTableFrame::OnUpdateFrameTitle()
     const std::size_t blank = title.find(' ');
     std::string text = GetListItem(fw::LoadString(IDR_RESULTS_TABLE_TEMPLATE), 0) + " " +
                        (blank == std::string::npos ? title : title.substr(blank + 1));
-    int number = 0, count = 0;
-    for (fw::View* view : doc->GetViews())
-        if (auto* table = dynamic_cast<TableView*>(view)) {
-            ++count;
-            if (table->GetParentFrame() == this)
-                number = count;
-        }
-    if (count > 1 && number > 0) {
+    if (const int number = doc->FrameNumber(this); number > 0) {
         text += ':';
         text += std::to_string(number);
     }
@@ -713,12 +706,7 @@ void CTableFrame::OnWindowNew()
     fw::Frame* frame = tmpl->CreateNewFrame(doc, this);
     if (!frame)
         return;
-    frame->InitialUpdateFrame(doc, true);
-    // The window numbers of every table of the document.
-    for (fw::View* view : doc->GetViews())
-        if (auto* table = dynamic_cast<TableView*>(view))
-            if (fw::Frame* f = table->GetParentFrame())
-                f->OnUpdateFrameTitle();
+    frame->InitialUpdateFrame(doc, true);  // the tables' window numbers follow
 }
 
 void RegisterTableWindowKinds()

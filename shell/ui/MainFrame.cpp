@@ -76,15 +76,18 @@ CMainFrame::CMainFrame() : fw::QtMainWindow(IDR_MAINFRAME)
     }
     OnCommand(ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
     OnUpdate(ID_VIEW_STATUS_BAR, [this](fw::CommandUi& ui) { ui.SetCheck(statusBar()->isHidden() ? 0 : 1); });
+    // Cascade and Tile restore a maximised window: the preference takes the
+    // state the active window had.
     OnCommand(ID_WINDOW_CASCADE, [this] {
         m_bMDIMaximized = ActiveChildMaximized();
-        MdiArea()->cascadeSubWindows();
+        CascadeChildren();
     });
-    for (int id : {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE})
-        OnCommand(id, [this] {
+    for (int id : {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT})
+        OnCommand(id, [this, id] {
             m_bMDIMaximized = ActiveChildMaximized();
-            MdiArea()->tileSubWindows();
+            TileChildren(id == ID_WINDOW_TILE_HORZ);
         });
+    OnCommand(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
     for (int id : {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_ARRANGE})
         OnUpdate(id, [this](fw::CommandUi& ui) { ui.Enable(GetActiveChild() != nullptr); });
 

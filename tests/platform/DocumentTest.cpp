@@ -312,6 +312,39 @@ TEST_F(Documents, AnotherWindowOnTheDocumentClosesWithoutAQuestion)
     EXPECT_EQ(FakeChildFrame::Live().size(), 1u);
 }
 
+TEST_F(Documents, WindowsOfOneKindAreNumberedWhileMoreThanOneIsShown)
+{
+    NumbersDoc* doc = Open({});
+    FakeChildFrame* first = FrameOf(doc);
+    EXPECT_EQ(doc->FrameNumber(first), 0);  // the only one
+
+    // New Window: a second frame of the template, numbered once it shows.
+    fw::Frame* made = tmpl->CreateNewFrame(doc, first);
+    ASSERT_NE(made, nullptr);
+    auto* second = static_cast<FakeChildFrame*>(made);
+    EXPECT_EQ(doc->FrameNumber(second), 0) << "not shown yet";
+    EXPECT_EQ(doc->FrameNumber(first), 0);
+    const int titled = first->titleUpdates;
+    second->InitialUpdateFrame(doc, true);
+    EXPECT_EQ(doc->FrameNumber(first), 1);
+    EXPECT_EQ(doc->FrameNumber(second), 2);
+    EXPECT_GT(first->titleUpdates, titled) << "the first window retitles with its number";
+
+    // A window of another kind on the document has no part in the numbers.
+    auto* other = new FakeChildFrame;
+    other->AddView(doc);
+    other->ActivateFrame();
+    EXPECT_EQ(doc->FrameNumber(other), 0);
+    EXPECT_EQ(doc->FrameNumber(second), 2);
+    other->DestroyFrame();
+
+    // When one of the two goes, the other retitles without a number.
+    const int before = second->titleUpdates;
+    first->DestroyFrame();
+    EXPECT_EQ(doc->FrameNumber(second), 0);
+    EXPECT_GT(second->titleUpdates, before);
+}
+
 TEST_F(Documents, UpdateAllViewsSkipsTheSender)
 {
     NumbersDoc* doc = Open({});

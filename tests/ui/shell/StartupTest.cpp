@@ -5,6 +5,7 @@
 //
 // With VELLUMET_GRAB_DIR set, the menu bar and the Window menu are also saved
 // as pictures there (look at them under xvfb-run).
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -163,29 +165,36 @@ TEST_F(StartupTest, ProblemCommandsStayAvailableWhenTheOtherWindowsClose)
         EXPECT_TRUE(ItemEnabled(id)) << id;
     Grab(Main()->menuBar(), "startup-menubar");
 
-    // The Window menu lists both problem windows, the active one checked.
+    // The Window menu lists the child windows, and none is open: the problem
+    // windows of the side bar are not among them.
     QMenu* window = Popup("&Window");
     ASSERT_NE(window, nullptr);
     emit window->aboutToShow();
     QStringList listed;
-    int checked = 0;
     for (QAction* a : window->actions())
-        if (!a->isSeparator() && a->data().toInt() == 0 && !a->text().isEmpty()) {
+        if (!a->isSeparator() && a->data().toInt() == 0 && !a->text().isEmpty())
             listed << a->text();
-            checked += a->isChecked() ? 1 : 0;
-        }
-    EXPECT_EQ(listed, QStringList({"&1 coax.pbm", "&2 wire.pbm"}));
-    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(' ').toStdString();
     window->adjustSize();
     Grab(window, "startup-window-menu");
 
-    // Choosing the other problem makes its commands the ones that run.
-    for (QAction* a : window->actions())
-        if (a->text() == "&2 wire.pbm")
-            a->trigger();
+    // A click in the other problem's window makes its commands the ones that run.
+    fw::QtDockingFrame* other = nullptr;
+    for (fw::QtDockingFrame* dock : Main()->findChildren<fw::QtDockingFrame*>())
+        if (!dock->isHidden() && dock != Main()->GetActiveDockingFrame())
+            other = dock;
+    ASSERT_NE(other, nullptr);
+    fw::Document* otherProblem = other->GetActiveDocument();
+    ASSERT_NE(otherProblem, nullptr);
+    QWidget* target = other->widget();
+    ASSERT_NE(target, nullptr);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+        target = area->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() - 4));
+    QApplication::processEvents();
     fw::Frame* active = Main()->GetActiveDockingFrame();
     ASSERT_NE(active, nullptr);
-    EXPECT_EQ(active->GetActiveDocument(), OpenDocument(Path("wire.pbm")));
+    EXPECT_EQ(active->GetActiveDocument(), otherProblem);
 }
 
 TEST_F(StartupTest, FileExitEndsTheEventLoopAfterTheSaveQuestions)
