@@ -147,44 +147,64 @@ CMergedEdge MergedEdge(const CResultEdge& edge, int edgeCount)
     return m;
 }
 
-int BlockContainsPoint(const CResultBlock& block, double x, double y, int edgeCount)
+namespace {
+
+// Calls f(p, q) for each segment of the block's boundary ring (the node
+// polylines of its active edges) until f answers false.  Nothing, and false,
+// for a block without boundary or, when the block has results, for a point
+// farther than `margin` outside its rectangle.
+template <typename F>
+bool ForEachBoundarySegment(const CResultBlock& block, double x, double y, double margin, int edgeCount, F f)
 {
     if (!block.start || (block.owner && !block.owner->start))
-        return -1;
+        return false;
     if (IsActive(&block) && !block.rect.IsEmpty() &&
-        (x < block.rect.x0 || x > block.rect.x1 || y < block.rect.y0 || y > block.rect.y1))
-        return -1;
-    int crossings = 0;
-    bool onBoundary = false;
+        (x < block.rect.x0 - margin || x > block.rect.x1 + margin || y < block.rect.y0 - margin ||
+         y > block.rect.y1 + margin))
+        return false;
     ForEachBoundarySide(block, edgeCount, [&](const CResultSide* s) {
         const CResultEdge& e = *s->edge;
         if (!(e.flags & CResultEdge::Active))
             return true;
         const int inner = e.HasNodes() ? e.nodeCount : 0;
-        for (int i = -1; i < inner; ++i) {
-            const CPointD p = EdgePoint(e, i), q = EdgePoint(e, i + 1);
-            CPointD a{p.x - x, p.y - y}, b{q.x - x, q.y - y};
-            if (b.y < a.y)
-                std::swap(a, b);
-            if (a.y * b.y > 0.0)
-                continue;
-            if (a.y == 0.0) {
-                if (a.x == 0.0 || (b.y == 0.0 && a.x * b.x <= 0.0)) {
-                    onBoundary = true;
-                    return false;
-                }
-                continue;
-            }
-            const double c = b.y * a.x - b.x * a.y;
-            if (c > 0.0) {
-                ++crossings;
-            } else if (c == 0.0) {
+        for (int i = -1; i < inner; ++i)
+            if (!f(EdgePoint(e, i), EdgePoint(e, i + 1)))
+                return false;
+        return true;
+    });
+    return true;
+}
+
+}  // namespace
+
+int BlockContainsPoint(const CResultBlock& block, double x, double y, int edgeCount)
+{
+    int crossings = 0;
+    bool onBoundary = false;
+    const bool walked = ForEachBoundarySegment(block, x, y, 0.0, edgeCount, [&](const CPointD& p, const CPointD& q) {
+        CPointD a{p.x - x, p.y - y}, b{q.x - x, q.y - y};
+        if (b.y < a.y)
+            std::swap(a, b);
+        if (a.y * b.y > 0.0)
+            return true;
+        if (a.y == 0.0) {
+            if (a.x == 0.0 || (b.y == 0.0 && a.x * b.x <= 0.0)) {
                 onBoundary = true;
                 return false;
             }
+            return true;
+        }
+        const double c = b.y * a.x - b.x * a.y;
+        if (c > 0.0) {
+            ++crossings;
+        } else if (c == 0.0) {
+            onBoundary = true;
+            return false;
         }
         return true;
     });
+    if (!walked)
+        return -1;
     if (onBoundary)
         return 0;
     return crossings % 2 ? 1 : -1;
@@ -192,24 +212,10 @@ int BlockContainsPoint(const CResultBlock& block, double x, double y, int edgeCo
 
 double BlockBoundaryDistance(const CResultBlock& block, double x, double y, int edgeCount, double tolerance)
 {
-    constexpr double kFar = std::numeric_limits<double>::infinity();
-    if (!block.start || (block.owner && !block.owner->start))
-        return kFar;
-    if (IsActive(&block) && !block.rect.IsEmpty() &&
-        (x < block.rect.x0 - tolerance || x > block.rect.x1 + tolerance || y < block.rect.y0 - tolerance ||
-         y > block.rect.y1 + tolerance))
-        return kFar;
-    double best2 = kFar;  // squared
-    ForEachBoundarySide(block, edgeCount, [&](const CResultSide* s) {
-        const CResultEdge& e = *s->edge;
-        if (!(e.flags & CResultEdge::Active))
-            return true;
-        const int inner = e.HasNodes() ? e.nodeCount : 0;
-        for (int i = -1; i < inner; ++i) {
-            const CPointD p = EdgePoint(e, i), q = EdgePoint(e, i + 1);
-            const CPointD n = NearestOnSegment(p.x, p.y, q.x, q.y, x, y);
-            best2 = std::min(best2, (n.x - x) * (n.x - x) + (n.y - y) * (n.y - y));
-        }
+    double best2 = std::numeric_limits<double>::infinity();  // squared
+    ForEachBoundarySegment(block, x, y, tolerance, edgeCount, [&](const CPointD& p, const CPointD& q) {
+        const CPointD n = NearestOnSegment(p.x, p.y, q.x, q.y, x, y);
+        best2 = std::min(best2, (n.x - x) * (n.x - x) + (n.y - y) * (n.y - y));
         return true;
     });
     return std::sqrt(best2);
