@@ -232,9 +232,14 @@ double ShowDoc::GetStrainZ(const CEvaluation& ev, const CResultNode& node, const
         return HoopStrain(*this, node, e);
     if (m_bPlaneStrain)
         return 0.0;
+    // Plane stress: the contraction of the in-plane stresses, thermal part
+    // included, plus the free thermal strain across the plane.
     const CBlockProps& p = PropsOf(ev.block);
-    const double* c = p.stiffness;
-    return p.ez1 * (c[0] * e.xx + c[1] * e.yy) + p.ez2 * (c[1] * e.xx + c[2] * e.yy);
+    const CSymTriple s = StressFromStrain(ev, node, e);
+    double ez = p.ez1 * s.xx + p.ez2 * s.yy;
+    if (p.flags & CBlockProps::SaThermal)
+        ez += static_cast<double>(p.thermal[2]) * TemperatureChange(ev, node);
+    return ez;
 }
 
 CSymTriple ShowDoc::GetCartesianStress(const CEvaluation& ev, const CResultNode& node, const CSymTriple& strain) const

@@ -32,6 +32,8 @@ TEST(QuantityText, NamesSymbolsAndUnitsByFamilyTypeAndClass)
         {HarmonicResultsFamily, ProblemHarmonic, 0, 0, 0, 0, "Potential", "A", "Wb/m"},
         {HarmonicResultsFamily, ProblemHarmonic, 1, 0, 0, 0, "Flux Function", "{gF}", "Wb"},
         {HarmonicResultsFamily, ProblemHarmonic, 0, 0, 0, 3, "Flux Density", "B{-x}", "T"},
+        // The conductivity is gamma in S/m, as the block sheet enters it.
+        {HarmonicResultsFamily, ProblemHarmonic, 0, 0, 0, 19, "Conductivity", "{gg}", "S/m"},
     };
     for (const TextCase& c : cases) {
         ShowDoc doc(c.family());

@@ -1,6 +1,7 @@
 // The results-document world with the shipped examples: an example made in
 // the world's folder, solved by the solver and derivative stages of its
-// family, and its results opened through View Results.
+// family (a linked stress problem by the import stage before them), and its
+// results opened through View Results.
 #pragma once
 
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "solvers/ScalarSolver.h"
 #include "solvers/StageFrame.h"
 #include "solvers/StressDerivatives.h"
+#include "solvers/StressImport.h"
 #include "solvers/StressSolver.h"
 
 namespace postproctest {
@@ -40,6 +42,12 @@ protected:
             CHarmonicDerivatives derivatives(input, progress);
             EXPECT_EQ(derivatives.Run(), 0);
         } else if (input.solve.m_nType == ProblemStress) {
+            // Linked problems first lay their loads and temperatures into
+            // the results file the solver reads.
+            if (input.solve.m_nLinks > 0) {
+                CStressImport import(input, progress);
+                EXPECT_EQ(import.Run(), 0);
+            }
             CStressSolver stage(input, progress);
             EXPECT_EQ(stage.Run(), 0);
             CStressDerivatives derivatives(input, progress);

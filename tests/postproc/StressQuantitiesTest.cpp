@@ -226,3 +226,74 @@ TEST(StressQuantities, AxisymmetricHoopStrainFromTheRadialDisplacementAndOnTheAx
     n.y = 0;
     EXPECT_NEAR(doc.GetStrainZ(doc.EvaluationIn(nullptr), n, {1e-5, 3e-5, 0}), 3e-5, 1e-12);
 }
+
+// Free thermal expansion: the strain is the free thermal strain along the
+// material's axes, so the stresses vanish and the strain across the plane of
+// plane stress is alpha z dT, whatever the axes the material is given along
+// and wherever the temperature change comes from.  Held in the plane, an
+// isotropic plate takes alpha dT (1 + nu) / (1 - nu) across it.
+TEST(StressQuantities, ThePlaneStressStrainAcrossThePlaneHoldsTheThermalStrain)
+{
+    struct Case {
+        const char* name;
+        bool orthotropicPolar;  // Ex != Ey and alphas along polar axes, else isotropic along Cartesian axes
+        bool linked;            // dT = T - T0 of a heat conductor of a linked problem
+        bool conductor;         // for a linked problem: the block conducts heat there
+        bool held;              // no strain in the plane, else free expansion
+        double dt;              // the temperature change the block sees
+    };
+    const Case cases[] = {
+        {"isotropic, own dT, free", false, false, false, false, 100},
+        {"isotropic, own dT, held", false, false, false, true, 100},
+        {"isotropic, linked, free", false, true, true, false, 100},
+        {"isotropic, linked, held", false, true, true, true, 100},
+        {"isotropic, linked, not a conductor", false, true, false, true, 0},
+        {"polar orthotropic, own dT, free", true, false, false, false, -40},
+        {"polar orthotropic, linked, free", true, true, true, false, 100},
+    };
+    const double alpha[3] = {1.2e-5, 0.8e-5, 2.0e-5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowDoc doc(StressResultsFamily());
+        doc.SetProblemType(ProblemStress);
+        doc.SetTemperatureLink(c.linked ? 1 : 0);
+        CBlockProps props = Steel(c.orthotropicPolar);
+        props.flags |= CBlockProps::SaThermal | (c.conductor ? CBlockProps::SaHeatConductor : 0);
+        if (c.orthotropicPolar) {
+            props.elastic[1] = 1e11f;           // Ey
+            props.elastic[2] = 1.5e11f;         // Ez
+            props.elastic[4] = 0.25f;           // nu xz
+            props.elastic[5] = 0.2f;            // nu yz
+        }
+        for (int k = 0; k < 3; ++k)
+            props.thermal[k] = static_cast<float>(c.orthotropicPolar ? alpha[k] : alpha[0]);
+        props.thermal[3] = c.linked ? 7.0f : static_cast<float>(c.dt);  // the own dT, unused when linked
+        props.thermal[4] = 293;
+        doc.ComputeMaterialCoefficients(props);
+        ASSERT_EQ((props.flags & CBlockProps::SaPolarElastic) != 0, c.orthotropicPolar);
+        CResultBlock block;
+        block.props = &props;
+        const double ax = props.thermal[0], ay = props.thermal[1], az = props.thermal[2];
+        for (double phi : {0.0, 0.7, 2.0}) {
+            // The free strain (ax dT, ay dT) along the radius and the tangent, in Cartesian axes.
+            const double er = c.held ? 0 : ax * c.dt, et = c.held ? 0 : ay * c.dt;
+            const double cs = std::cos(phi), sn = std::sin(phi);
+            CResultNode n;
+            n.x = static_cast<float>(0.5 * cs);
+            n.y = static_cast<float>(0.5 * sn);
+            n.f[2] = 393;   // the linked temperature, 100 K above the reference
+            n.f[3] = static_cast<float>(c.orthotropicPolar ? er * cs * cs + et * sn * sn : er);
+            n.f[4] = static_cast<float>(c.orthotropicPolar ? er * sn * sn + et * cs * cs : et);
+            n.f[5] = static_cast<float>(c.orthotropicPolar ? (er - et) * cs * sn : 0.0);
+            const CQuantityRecord q = doc.GetQuantities(doc.EvaluationIn(&block), n);
+            const double ez = c.held ? az * c.dt * (1 + kNu) / (1 - kNu) : az * c.dt;
+            const double heldStress = -kE * ax * c.dt / (1 - kNu);
+            EXPECT_NEAR(q[14], c.dt, 1e-4);
+            EXPECT_NEAR(q[9], c.held ? heldStress : 0, 1e-5 * kE * ax * 100);
+            EXPECT_NEAR(q[10], c.held ? heldStress : 0, 1e-5 * kE * ax * 100);
+            EXPECT_EQ(q[8], 0.0f);
+            EXPECT_NEAR(q[20], ez, 1e-5 * az * 100) << phi;
+            EXPECT_NEAR(doc.GetQuantity(doc.EvaluationIn(&block), 20, n), ez, 1e-5 * az * 100) << phi;
+        }
+    }
+}

@@ -2,9 +2,10 @@
 // offscreen: the local values' Copy, the table's Copy and saved file, the
 // field export's column titles, the export wizard's quantity list and the
 // X-Y plot legend's tree read the Greek letters and signs the screen draws
-// for a symbol or unit (rho and ohm of current flow, lambda of heat, mu and
-// phi of time-harmonic magnetics, sigma of stress), never the Latin letters they are typed
-// with, which would read as another quantity or unit.
+// for a symbol or unit (rho and ohm of current flow, lambda of heat, mu, phi
+// and gamma of time-harmonic magnetics, sigma of stress), never the Latin
+// letters they are typed with, which would read as another quantity or unit;
+// the time-harmonic conductivity reads in S/m, as its block sheet has it.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -76,16 +77,17 @@ TEST_F(QuantityPlainTextTest, CopiedAndExportedTextsHoldTheSymbolsTheScreenShows
         // saved), the legend's tree, the export file's title line and the
         // export wizard's list.
         Texts values, table, legend, exported, wizard;
-        const char* misread;  // the Latin reading, in none of them
+        Texts misread;  // the Latin readings, in none of them
     };
     const Case cases[] = {
         {"resistor", {"Resistivity ρ = ", " Ω•m", "\r\nθ = "}, {"ρ (Ω•m)"}, {}, {"Resistivity ρ (Ω•m)"},
-         {"Resistivity ρ"}, "W•m"},
+         {"Resistivity ρ"}, {"W•m"}},
         {"wall", {"Conductivity λ = ", " W/K•m"}, {"λ (W/K•m)"}, {}, {"Conductivity λ (W/K•m)"},
-         {"Conductivity λ"}, "Conductivity l"},
-        {"acwire", {"Permeability μr = ", "\r\nϕ = "}, {"μr"}, {}, {"Permeability μr"}, {"Permeability μr"},
-         "Permeability mr"},
-        {"cylinder", {"σ"}, {"σ"}, {"σ"}, {"σ"}, {"σ"}, "Stress s"},
+         {"Conductivity λ"}, {"Conductivity l"}},
+        {"acwire", {"Permeability μr = ", "\r\nϕ = ", "Conductivity γ = ", " S/m"}, {"μr", "γ (S/m)"}, {},
+         {"Permeability μr", "Conductivity γ (S/m)"}, {"Permeability μr", "Conductivity γ"},
+         {"Permeability mr", "Conductivity g", "g (S)"}},
+        {"cylinder", {"σ"}, {"σ"}, {"σ"}, {"σ"}, {"σ"}, {"Stress s"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.example);
@@ -167,7 +169,8 @@ TEST_F(QuantityPlainTextTest, CopiedAndExportedTextsHoldTheSymbolsTheScreenShows
             SCOPED_TRACE(t.what);
             for (const std::string& s : t.holds)
                 EXPECT_NE(t.text.find(s), std::string::npos) << s << " in\n" << t.text;
-            EXPECT_EQ(t.text.find(c.misread), std::string::npos) << t.text;
+            for (const std::string& s : c.misread)
+                EXPECT_EQ(t.text.find(s), std::string::npos) << s << " in\n" << t.text;
         }
         // The tree's items read as the copy does.
         for (std::string line : c.values) {
