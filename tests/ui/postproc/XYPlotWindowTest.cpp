@@ -653,3 +653,21 @@ TEST_F(XYPlotWindowTest, PrintedFromAWindowOfAnySizeThePlotKeepsItsAxes)
         }
     }
 }
+
+TEST_F(XYPlotWindowTest, AContourWithoutValuesShowsTheEmptyRangeAtZero)
+{
+    // A contour outside the mesh: no quantity has a value along it.
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    Lines(*view, {{1.0f, 1.0f}, {1.5f, 1.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_FLOAT_EQ(plot->Current().minimum, -0.001f);
+    EXPECT_FLOAT_EQ(plot->Current().maximum, 0.001f);
+    EXPECT_FLOAT_EQ(plot->m_ptMin[1], -0.001f);
+    EXPECT_FLOAT_EQ(plot->m_ptMax[1], 0.001f);
+    // The vertical axis runs from -0.001 to 0.001 (in thousandths).
+    EXPECT_EQ(plot->m_axes[1].nExponent, -3);
+    EXPECT_NEAR(plot->m_axes[1].dFirst, -1.0, 1e-9);
+    EXPECT_NEAR(plot->m_axes[1].dLast, 1.0, 0.2);
+}
