@@ -3,8 +3,9 @@
 // group's curves, closed when the contour is no longer one part; the
 // legend's marks, keys and expansion; the XY-Plot Curves dialog's lists,
 // Suggest, value kinds and OK; printing and picture export with the
-// legend's share.  With VELLUMET_GRAB_DIR set, the coax plot with its legend
-// is saved there.
+// legend's share, from windows of any size.  With VELLUMET_GRAB_DIR set, the
+// coax plot with its legend is saved there, and as printed on A4 from a
+// maximised window.
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -652,6 +653,9 @@ TEST_F(XYPlotWindowTest, PrintedFromAWindowOfAnySizeThePlotKeepsItsAxes)
             EXPECT_TRUE(g.HasText(yName + " (V)")) << rec.Text();
         }
     }
+    if (const char* grab = std::getenv("VELLUMET_GRAB_DIR"))
+        fw::PrintToPdf(std::string(grab) + "/plot-maximised.pdf", *plot,
+                       QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()), 1200);
 }
 
 TEST_F(XYPlotWindowTest, AContourWithoutValuesShowsTheEmptyRangeAtZero)
