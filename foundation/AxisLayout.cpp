@@ -215,7 +215,10 @@ void LayoutAxes(float xMin, float yMin, float xMax, float yMax, int width, int h
         const int oldXNear = X.nNearMargin, oldXFar = X.nFarMargin, oldXExp = X.nExponent;
         const double leftPoints = labels ? 6.0 * (yText.digits + yText.point) + 11 : 3.0;
         X.nNearMargin = std::max(Trunc(Kx * leftPoints), leftNeed);
-        X.nFarMargin = Trunc(Kx * std::max(rightNeed, 3));
+        // The overhang of the last label is a pixel count, as the first's is:
+        // scaled by the resolution once more it would grow with its square
+        // and, at a printer's resolution, crowd the labels off the page.
+        X.nFarMargin = std::max(Trunc(Kx * 3), rightNeed);
         X.nFarFree = X.nFarMargin;
         X.nLength = width - X.nFarMargin - X.nNearMargin - 1;
         if (Ky * kMinTickPixels > X.nLength) {

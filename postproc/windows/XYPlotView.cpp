@@ -235,6 +235,10 @@ void XYPlotView::UpdateAxisTitles()
     m_axes[0].pszUnit = m_xUnit.c_str();
     m_axes[1].pszName = m_yName.c_str();
     m_axes[1].pszUnit = m_yUnit.c_str();
+    // A group that has no value along the contour is the empty range at 0,
+    // which NiceRange widens to a range the axis can show.
+    if (!g.HasRange())
+        g.minimum = g.maximum = 0.0f;
     NiceRange(g.minimum, g.maximum);
     SetVisibleRect(0.0f, g.minimum, static_cast<float>(m_dLength), g.maximum);
     if (m_pLegend)

@@ -288,6 +288,39 @@ TEST(LayoutAxes, RandomRangesAndSizesStayConsistent)
     }
 }
 
+TEST(LayoutAxes, PrinterPagesOfAnyWidthKeepTheirLabels)
+{
+    // A printed graph has what its page leaves beside the legend, a share
+    // that follows the window on the screen: at a printer's resolution every
+    // width from 3 to 10 inches keeps its labels, and the right margin holds
+    // the overhang of the last label (half its width and 3 points) and the
+    // rest of a tick interval, no more.
+    struct Range {
+        float x1, y1, x2, y2;
+    } const ranges[] = {{0, 0, 0.03f, 100}, {0, 0, 0.04f, 100}, {0, -1, 2.5e5f, 1}, {0, 1e-6f, 7, 2e-6f}};
+    for (int dpi : {300, 600, 1200}) {
+        const Resolution r(dpi / 72.0f, dpi / 72.0f);
+        const double Kx = g_fPixPerPtX;
+        const int title = static_cast<int>(0.5 + 8 / (96 / 72.0));
+        for (const Range& v : ranges)
+            for (int width = 3 * dpi; width <= 10 * dpi; width += dpi / 50) {
+                const int height = 9 * dpi;
+                CAxisLayout axes[2];
+                int labels = 0;
+                double scale[2], offset[2];
+                LayoutAxes(v.x1, v.y1, v.x2, v.y2, width, height, title, title, labels, axes, scale, offset);
+                SCOPED_TRACE(std::to_string(dpi) + " dpi, " + std::to_string(v.x2) + " x " + std::to_string(v.y2) +
+                             " in " + std::to_string(width) + " x " + std::to_string(height));
+                ASSERT_EQ(labels, 1);
+                ExpectConsistent(axes, labels, width, height, scale, offset);
+                const CAxisLayout& x = axes[0];
+                EXPECT_LE(x.nFarMargin, static_cast<int>(x.nLabelSize / 2 + 3 * Kx) + x.nTickPixels);
+                if (HasFailure())
+                    return;
+            }
+    }
+}
+
 TEST(DrawAxisLabels, NumbersUnderTheirTicks)
 {
     const Resolution r(k96, k96);

@@ -1,7 +1,8 @@
 // Graph windows: the view takes the plot's place in its graph area and
 // follows resizes, zooms with its ten-step history, prints and renders
-// pictures without disturbing the screen layout, and leaves its Copy Picture
-// on the clipboard after it has gone.
+// pictures without disturbing the screen layout and with the same axes from
+// a window of any size, and leaves its Copy Picture on the clipboard after it
+// has gone.
 //
 // With VELLUMET_GRAB_DIR set, the graph window of the font test (grid, box,
 // an exponent in the x title) is saved there as graph-window.png, with its
@@ -25,9 +26,12 @@
 #include "foundation/ui/AxesFrame.h"
 #include "foundation/ui/FloatView.h"
 #include "foundation/ui/ValidatingDialog.h"
+#include "platform/core/RecordingSurface.h"
 #include "platform/core/ScriptedUi.h"
+#include "platform/qt/ClipboardPicture.h"
 #include "platform/qt/QtMainWindow.h"
 #include "resources/ids/CommandsFoundation.h"
+#include "ui/foundation/PrintedGraphSupport.h"
 
 namespace {
 
@@ -207,6 +211,64 @@ TEST_F(AxesViewTest, PrintingAndPicturesLeaveTheScreenLayout)
         EXPECT_EQ(head.substr(40, 4), " EMF");
     }
     EXPECT_EQ(snapshot(), screen);
+}
+
+TEST_F(AxesViewTest, PrintedFromAWindowOfAnySizeTheGraphKeepsItsAxes)
+{
+    // The axes of a 4 cm contour with potentials up to 100 V, printed as
+    // the PDF printer does (1200 dpi, the whole sheet printable) and on a
+    // printer with unprintable edges, and rendered as pictures: from a
+    // small window, the first size and a full screen the page carries the
+    // same tick numbers, grid and titles.
+    view->SetVisibleRect(0, 0, 0.04f, 100);
+    Pump();
+    struct Page {
+        const char* name;
+        fw::DeviceCaps caps;
+        bool picture;
+    } const pages[] = {
+        {"A4 at 1200 dpi", {1200, 1200, 9921, 14031, 0, 0, true}, false},
+        {"A4 across at 1200 dpi", {1200, 1200, 14031, 9921, 0, 0, true}, false},
+        {"Letter at 600 dpi", {600, 600, 4900, 6400, 100, 100, false}, false},
+        {"picture at 96 dpi", fw::PictureCaps(CAxesView::kPictureWidthHimetric, CAxesView::kPictureHeightHimetric, 96),
+         true},
+        {"picture at 600 dpi",
+         fw::PictureCaps(CAxesView::kPictureWidthHimetric, CAxesView::kPictureHeightHimetric, 600), true},
+    };
+    for (const Page& page : pages) {
+        std::vector<std::string> first;
+        for (QSize size : {QSize(320, 240), QSize(640, 420), QSize(1920, 1080)}) {
+            area->resize(size);
+            Pump();
+            SCOPED_TRACE(std::string(page.name) + " from " + std::to_string(size.width()) + " x " +
+                         std::to_string(size.height()));
+            fw::RecordingSurface rec(page.caps);
+            rec.SetPrinting(true);
+            if (page.picture) {
+                view->DrawPicture(rec);
+            } else {
+                fw::PrintInfo info;
+                info.drawRect = fw::Rect{0, 0, page.caps.width, page.caps.height};
+                view->OnPrint(rec, info);
+            }
+            const printedgraph::PrintedGraph g = printedgraph::Read(rec.Calls());
+            ASSERT_GE(g.xNumbers.size(), 4u) << rec.Text().substr(0, 3000);
+            ASSERT_GE(g.yNumbers.size(), 4u) << rec.Text().substr(0, 3000);
+            EXPECT_EQ(g.xNumbers.front(), 0.0);
+            EXPECT_GE(g.xNumbers.back(), 0.035);
+            EXPECT_LE(g.xNumbers.back(), 0.06);
+            EXPECT_EQ(g.yNumbers.front(), 0.0);
+            EXPECT_GE(g.yNumbers.back(), 90.0);
+            EXPECT_LE(g.yNumbers.back(), 150.0);
+            EXPECT_GE(g.gridLines, 6);
+            EXPECT_TRUE(g.HasText("z(m)")) << rec.Text();
+            EXPECT_TRUE(g.HasText(" (T)")) << rec.Text();
+            if (first.empty())
+                first = rec.Calls();
+            else
+                EXPECT_EQ(rec.Calls(), first);
+        }
+    }
 }
 
 TEST_F(AxesViewTest, ExportPictureWritesASixByFourInchFile)

@@ -3,8 +3,9 @@
 // group's curves, closed when the contour is no longer one part; the
 // legend's marks, keys and expansion; the XY-Plot Curves dialog's lists,
 // Suggest, value kinds and OK; printing and picture export with the
-// legend's share.  With VELLUMET_GRAB_DIR set, the coax plot with its legend
-// is saved there.
+// legend's share, from windows of any size.  With VELLUMET_GRAB_DIR set, the
+// coax plot with its legend is saved there, and as printed on A4 from a
+// maximised window.
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -57,6 +58,7 @@
 
 #include "platform/qt/PrintJob.h"
 #include "ui/dialogs/DialogTestSupport.h"
+#include "ui/foundation/PrintedGraphSupport.h"
 
 namespace {
 
@@ -585,4 +587,91 @@ TEST_F(XYPlotWindowTest, PrintAndExportGiveTheLegendItsShare)
         for (const char* name : {"/plot.emf", "/plot.pdf"})
             std::filesystem::copy_file(folder + name, std::string(grab) + name,
                                        std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(XYPlotWindowTest, PrintedFromAWindowOfAnySizeThePlotKeepsItsAxes)
+{
+    // The plot's share of the page beside its legend follows the window:
+    // from a small window, the first size and a maximised one the printed
+    // page and the exported picture carry tick numbers, grid and titles.
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    Lines(*view, {{0.01f, 0.0f}, {0.04f, 0.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(plot->m_pLegend, nullptr);
+    auto* sub = dynamic_cast<QMdiSubWindow*>(plot->GetParentFrame());
+    ASSERT_NE(sub, nullptr);
+    app->MainFrame()->resize(1920, 1080);
+    dialogtest::Pump();
+    const std::string yName = view->GetDocument()->GetQuantityName(plot->Current().First());
+    struct Page {
+        const char* name;
+        fw::DeviceCaps caps;
+        bool picture;
+    } const pages[] = {
+        {"A4 at 1200 dpi", {1200, 1200, 9921, 14031, 0, 0, true}, false},
+        {"Letter across at 600 dpi", {600, 600, 6400, 4900, 100, 100, false}, false},
+        {"picture at 96 dpi", fw::PictureCaps(15240, 10160, 96), true},
+        {"picture at 600 dpi", fw::PictureCaps(15240, 10160, 600), true},
+    };
+    for (const char* size : {"small", "first", "maximised"}) {
+        if (size == std::string("maximised")) {
+            sub->showMaximized();
+        } else {
+            sub->showNormal();
+            sub->resize(size == std::string("small") ? QSize(480, 320) : QSize(900, 600));
+        }
+        dialogtest::Pump();
+        for (const Page& page : pages) {
+            SCOPED_TRACE(std::string(page.name) + " from a " + size + " window, legend share " +
+                         std::to_string(plot->LegendShare()));
+            fw::RecordingSurface rec(page.caps);
+            rec.SetPrinting(true);
+            if (page.picture) {
+                plot->RenderExport(rec);
+            } else {
+                fw::PrintInfo info;
+                info.drawRect = fw::Rect{0, 0, page.caps.width, page.caps.height};
+                plot->OnPrint(rec, info);
+            }
+            // The legend prints last, in text mapping.
+            const std::vector<std::string>& calls = rec.Calls();
+            std::size_t legend = calls.size();
+            while (legend > 0 && calls[legend - 1].rfind("mapping text", 0) != 0)
+                --legend;
+            ASSERT_GT(legend, 0u) << rec.Text().substr(0, 3000);
+            const printedgraph::PrintedGraph g = printedgraph::Read(calls, 0, legend);
+            ASSERT_GE(g.xNumbers.size(), 4u) << rec.Text().substr(0, 3000);
+            ASSERT_GE(g.yNumbers.size(), 4u) << rec.Text().substr(0, 3000);
+            EXPECT_EQ(g.xNumbers.front(), 0.0);
+            EXPECT_GE(g.xNumbers.back(), 0.02);
+            EXPECT_LE(g.xNumbers.back(), 0.05);
+            EXPECT_GE(g.yNumbers.back(), 90.0);
+            EXPECT_GE(g.gridLines, 6);
+            EXPECT_TRUE(g.HasText("L (m)")) << rec.Text();
+            EXPECT_TRUE(g.HasText(yName + " (V)")) << rec.Text();
+        }
+    }
+    if (const char* grab = std::getenv("VELLUMET_GRAB_DIR"))
+        fw::PrintToPdf(std::string(grab) + "/plot-maximised.pdf", *plot,
+                       QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()), 1200);
+}
+
+TEST_F(XYPlotWindowTest, AContourWithoutValuesShowsTheEmptyRangeAtZero)
+{
+    // A contour outside the mesh: no quantity has a value along it.
+    FieldView* view = Open("coax");
+    ASSERT_NE(view, nullptr);
+    Lines(*view, {{1.0f, 1.0f}, {1.5f, 1.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_FLOAT_EQ(plot->Current().minimum, -0.001f);
+    EXPECT_FLOAT_EQ(plot->Current().maximum, 0.001f);
+    EXPECT_FLOAT_EQ(plot->m_ptMin[1], -0.001f);
+    EXPECT_FLOAT_EQ(plot->m_ptMax[1], 0.001f);
+    // The vertical axis runs from -0.001 to 0.001 (in thousandths).
+    EXPECT_EQ(plot->m_axes[1].nExponent, -3);
+    EXPECT_NEAR(plot->m_axes[1].dFirst, -1.0, 1e-9);
+    EXPECT_NEAR(plot->m_axes[1].dLast, 1.0, 0.2);
 }
