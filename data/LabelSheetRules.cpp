@@ -1,6 +1,11 @@
 #include "data/LabelSheetRules.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "data/PropertyTags.h"
+#include "foundation/FloatParse.h"
+#include "foundation/MarkupText.h"
 #include "foundation/NumericHelpers.h"
 
 double VacuumPermittivity()
@@ -10,6 +15,27 @@ double VacuumPermittivity()
         return 1e7 / (c * c * 12.566370614359172);
     }();
     return eps0;
+}
+
+bool FitsStoredFloat(double shown, double stored)
+{
+    // Compared as a double first: a double beyond the float range has no float.
+    if (!std::isfinite(stored) || std::fabs(stored) > FLT_MAX)
+        return false;
+    return shown == 0 || static_cast<float>(stored) != 0;
+}
+
+std::string FieldNameFromCaptions(std::string_view before, std::string_view after)
+{
+    const std::string quantity = MarkupPlainText(before);
+    std::string_view name = TrimBlanks(quantity);
+    if (!name.empty() && name.back() == '=')
+        return std::string(TrimBlanks(name.substr(0, name.size() - 1)));
+    const std::string term = MarkupPlainText(after);
+    name = TrimBlanks(term);
+    if (!name.empty() && name.back() == '+')
+        name = TrimBlanks(name.substr(0, name.size() - 1));
+    return std::string(name);
 }
 
 void InvertPair(double x, float& a, float& b)

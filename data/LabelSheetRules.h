@@ -12,6 +12,9 @@
 // its stored float bit for bit (StoredFromShown).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "data/ScalarProps.h"
 #include "data/HarmonicProps.h"
 #include "data/StressProps.h"
@@ -33,6 +36,20 @@ float StoredFromShown(float stored, float shownAtOpen, float shownNow, bool type
         return stored;
     return static_cast<float>(back(static_cast<double>(shownNow)));
 }
+
+// Whether `stored`, the value a sheet computes from the shown value `shown`
+// (1 / resistivity, per metre from per model unit, absolute from relative,
+// a point of a curve), can be stored as the label's float: finite and inside
+// the float range, and not rounded to 0 from a shown value that is not 0.  A
+// value that does not fit is refused where it is typed; it is never stored
+// as infinity or as "None".
+bool FitsStoredFloat(double shown, double stored);
+
+// The name of a field in a warning, from the captions around it in window
+// order: the caption before it when it ends in "=" (the quantity, "ρx"),
+// else the caption after it without a trailing "+" (the term a coefficient
+// multiplies, "·x").  Markup is read as plain text.
+std::string FieldNameFromCaptions(std::string_view before, std::string_view after);
 
 // (x / a, x / b) as floats; a zero stays zero (a block without material has
 // no conductivity to invert).

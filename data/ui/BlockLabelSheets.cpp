@@ -67,8 +67,10 @@ CBlockLabelPageES::CBlockLabelPageES(CBlockLabelSheetES& sheet)
     : CMaterialPage(IDD_BLOCK_ES, sheet.m_shown, IDS_EPS_POSITIVE, IDC_MATERIAL_Y), m_groupEps(m_group),
       m_editCharge(&sheet.m_props.rho, 0), m_pAxes(&sheet.m_props.axes), m_sheet(sheet)
 {
-    OpenConverted(IDC_MATERIAL_X, sheet.m_old.ex, sheet.m_shown[0]);
-    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.ey, sheet.m_shown[1]);
+    // Absolute fields show the stored value itself.
+    auto back = [this](double shown) { return m_nAbsolute ? shown : shown * s_dEps0; };
+    OpenConverted(IDC_MATERIAL_X, sheet.m_old.ex, sheet.m_shown[0], back);
+    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.ey, sheet.m_shown[1], back);
     AddFloatField(IDC_CHARGE, m_editCharge);
     OnNotify(fw::Notify::EditChange, IDC_CHARGE, [this] { OnChargeChange(); });
     OnNotifyRange(fw::Notify::EditChange, IDC_MATERIAL_X, IDC_MATERIAL_Y, [this](int id) { OnPermittivityChange(id); });
@@ -128,12 +130,10 @@ int CBlockLabelSheetES::DoModal()
     if (!m_page.IsPageCreated())
         return result;
     const bool absolute = m_page.m_nAbsolute != 0;
-    auto back = [absolute](double shown) { return absolute ? shown : shown * s_dEps0; };
-    // Absolute fields show the stored value itself.
     const float openX = absolute ? m_old.ex : m_page.ShownAtOpen(IDC_MATERIAL_X);
     const float openY = absolute ? m_old.ey : m_page.ShownAtOpen(IDC_MATERIAL_Y);
-    m_props.ex = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0], openX, back);
-    m_props.ey = m_page.m_groupEps.m_bLinked ? m_props.ex : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1], openY, back);
+    m_props.ex = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0], openX);
+    m_props.ey = m_page.m_groupEps.m_bLinked ? m_props.ex : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1], openY);
     return result;
 }
 
@@ -154,8 +154,10 @@ CBlockLabelPageCF::CBlockLabelPageCF(CBlockLabelSheetCF& sheet)
     : CMaterialPage(IDD_BLOCK_CF, sheet.m_shown, IDS_RHO_POSITIVE, IDC_MATERIAL_Y), m_groupRho(m_group),
       m_pAxes(&sheet.m_props.axes), m_sheet(sheet)
 {
-    OpenConverted(IDC_MATERIAL_X, sheet.m_old.sx, sheet.m_shown[0]);
-    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.sy, sheet.m_shown[1]);
+    // A zero resistivity is "None": no material, not an infinite conductivity.
+    auto back = [](double rho) { return rho == 0 ? 0.0 : 1.0 / rho; };
+    OpenConverted(IDC_MATERIAL_X, sheet.m_old.sx, sheet.m_shown[0], back);
+    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.sy, sheet.m_shown[1], back);
     OnNotifyRange(fw::Notify::EditChange, IDC_MATERIAL_X, IDC_MATERIAL_Y, [this](int id) { OnResistivityChange(id); });
 }
 
@@ -209,10 +211,8 @@ int CBlockLabelSheetCF::DoModal()
     const int result = CLabelPropSheet::DoModal();
     if (!m_page.IsPageCreated())
         return result;
-    // A zero resistivity is "None": no material, not an infinite conductivity.
-    auto back = [](double rho) { return rho == 0 ? 0.0 : 1.0 / rho; };
-    m_props.sx = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0], back);
-    m_props.sy = m_page.m_groupRho.m_bLinked ? m_props.sx : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1], back);
+    m_props.sx = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0]);
+    m_props.sy = m_page.m_groupRho.m_bLinked ? m_props.sx : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1]);
     return result;
 }
 

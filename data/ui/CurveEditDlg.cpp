@@ -10,12 +10,15 @@
 #include <QListWidget>
 #include <QPainter>
 
+#include "data/LabelSheetRules.h"
+#include "foundation/MarkupText.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/NumericHelpers.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/CurveEditIds.h"
 #include "resources/ids/StringsFoundation.h"
+#include "resources/ids/StringsLabelSheets.h"
 
 namespace {
 
@@ -463,6 +466,10 @@ std::string CCurveEditDlg::RuleBreak(int fieldId, double v) const
         return fw::LoadString(IDS_CURVE_NON_NEGATIVE);
     if (rule == 2 && !(value > 0))
         return fw::LoadString(isY && m_dOffset > 0 ? IDS_CURVE_ABOVE_COERCIVE : IDS_CURVE_POSITIVE);
+    // The point is stored as floats: a value plus the coercive force beyond
+    // the float range would make an infinite point.
+    if (!FitsStoredFloat(v, value))
+        return fw::FormatId(IDS_VALUE_OUT_OF_RANGE, {MarkupPlainText(m_axes[isY ? 1 : 0].name)});
     return {};
 }
 

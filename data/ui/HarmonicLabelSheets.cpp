@@ -86,8 +86,10 @@ bool CEdgeLabelPageHE::OnInitDialog()
     CEdgePropsHE& props = m_sheet.m_props;
     props.a = static_cast<float>(props.a * m_sheet.m_dUnitLength);
     props.b = static_cast<float>(props.b * m_sheet.m_dUnitLength);
-    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a);
-    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b);
+    const double unit = m_sheet.m_dUnitLength;
+    auto perMetre = [unit](double shown) { return shown / unit; };
+    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a, perMetre);
+    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b, perMetre);
     AttachFloatFields();
     for (int id : {IDC_CAPTION_MS_A0, IDC_CAPTION_MS_AX, IDC_CAPTION_MS_BY, IDC_CAPTION_MS_UNIT})
         SetDlgItemListText(*this, id, m_sheet.m_nModelClass);
@@ -106,10 +108,8 @@ int CEdgeLabelSheetHE::DoModal()
     const int result = CLabelPropSheet::DoModal();
     m_props.mode = OptionMode(m_page.m_bOption.data(), static_cast<int>(m_page.m_bOption.size()));
     if (m_page.IsPageCreated()) {
-        const double unit = m_dUnitLength;
-        auto perMetre = [unit](double shown) { return shown / unit; };
-        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a, perMetre);
-        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b, perMetre);
+        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a);
+        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b);
     }
     return result;
 }
@@ -133,8 +133,9 @@ CBlockLabelPageHE::CBlockLabelPageHE(CBlockLabelSheetHE& sheet)
       m_editPhase(&sheet.m_props.phase, 0), m_pAxes(&sheet.m_props.axes), m_pSourceKind(&sheet.m_props.totalCurrent),
       m_sheet(sheet)
 {
-    OpenConverted(IDC_MATERIAL_X, sheet.m_old.nux, sheet.m_shown[0]);
-    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.nuy, sheet.m_shown[1]);
+    auto back = [this](double mu) { return ReluctivityOfShown(mu, m_nAbsolute != 0); };
+    OpenConverted(IDC_MATERIAL_X, sheet.m_old.nux, sheet.m_shown[0], back);
+    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.nuy, sheet.m_shown[1], back);
     AddFloatField(IDC_HE_SIGMA, m_editSigma, [](float sigma) { return sigma < 0 ? IDS_HE_SIGMA_NON_NEGATIVE : 0; });
     AddFloatField(IDC_HE_SOURCE, m_editSource);
     AddFloatField(IDC_HE_PHASE, m_editPhase);
@@ -230,16 +231,14 @@ int CBlockLabelSheetHE::DoModal()
     if (!m_page.IsPageCreated())
         return result;
     const bool absolute = m_page.m_nAbsolute != 0;
-    auto back = [absolute](double mu) { return ReluctivityOfShown(mu, absolute); };
     // Absolute fields would have shown 1/nu itself at opening.
     auto open = [absolute](float nu, float relative) {
         return absolute && nu != 0 ? static_cast<float>(1.0 / nu) : relative;
     };
     const float openX = open(m_old.nux, m_page.ShownAtOpen(IDC_MATERIAL_X));
     const float openY = open(m_old.nuy, m_page.ShownAtOpen(IDC_MATERIAL_Y));
-    m_props.nux = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0], openX, back);
-    m_props.nuy =
-        m_page.m_groupMu.m_bLinked ? m_props.nux : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1], openY, back);
+    m_props.nux = m_page.StoredValue(IDC_MATERIAL_X, m_shown[0], openX);
+    m_props.nuy = m_page.m_groupMu.m_bLinked ? m_props.nux : m_page.StoredValue(IDC_MATERIAL_Y, m_shown[1], openY);
     return result;
 }
 

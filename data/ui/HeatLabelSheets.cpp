@@ -56,9 +56,11 @@ bool CEdgeLabelPageHT::OnInitDialog()
     props.a = static_cast<float>(props.a * m_sheet.m_dUnitLength);
     props.b = static_cast<float>(props.b * m_sheet.m_dUnitLength);
     props.betaK = static_cast<float>(props.betaK / kStefanBoltzmann);
-    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a);
-    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b);
-    OpenConverted(IDC_HT_BETA, m_sheet.m_old.betaK, props.betaK);
+    const double unit = m_sheet.m_dUnitLength;
+    auto perMetre = [unit](double shown) { return shown / unit; };
+    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a, perMetre);
+    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b, perMetre);
+    OpenConverted(IDC_HT_BETA, m_sheet.m_old.betaK, props.betaK, [](double beta) { return beta * kStefanBoltzmann; });
     AttachFloatFields();
     SetDlgItemListText(*this, IDC_CAPTION_AX, m_sheet.m_nModelClass);
     SetDlgItemListText(*this, IDC_CAPTION_BY, m_sheet.m_nModelClass);
@@ -96,12 +98,9 @@ int CEdgeLabelSheetHT::DoModal()
         checks[i] = m_page.m_bOption[static_cast<std::size_t>(i)];
     EdgeModeHT(checks, m_props.mode, m_props.flags);
     if (m_page.IsPageCreated()) {
-        const double unit = m_dUnitLength;
-        auto perMetre = [unit](double shown) { return shown / unit; };
-        auto stefan = [](double beta) { return beta * kStefanBoltzmann; };
-        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a, perMetre);
-        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b, perMetre);
-        m_props.betaK = m_page.StoredValue(IDC_HT_BETA, m_props.betaK, stefan);
+        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a);
+        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b);
+        m_props.betaK = m_page.StoredValue(IDC_HT_BETA, m_props.betaK);
     }
     return result;
 }

@@ -53,10 +53,32 @@ std::string CLabelPage::FieldWarning(int id) const
         std::string message;
         if (field.edit->GetError(&message))
             return message;
+        const float value = field.edit->GetValue();
         if (field.range)
-            if (const int warning = field.range(field.edit->GetValue()))
+            if (const int warning = field.range(value))
                 return fw::LoadString(warning);
+        // Only a typed value is converted: an untouched one keeps its stored float.
+        const auto converted = m_converted.find(id);
+        if (converted != m_converted.end() && WasTyped(id) &&
+            !FitsStoredFloat(value, converted->second.back(value)))
+            return fw::FormatId(IDS_VALUE_OUT_OF_RANGE, {FieldName(id)});
         return {};
+    }
+    return {};
+}
+
+std::string CLabelPage::FieldName(int id) const
+{
+    const std::vector<ControlInfo>& controls = Controls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].id != id)
+            continue;
+        auto caption = [&](std::size_t at) {
+            return at < controls.size() && controls[at].kind == fw::ControlKind::Static
+                       ? GetWindowText(controls[at].widget)
+                       : std::string();
+        };
+        return FieldNameFromCaptions(i > 0 ? caption(i - 1) : std::string(), caption(i + 1));
     }
     return {};
 }
@@ -222,8 +244,10 @@ bool CEdgeLabelPage::OnInitDialog()
     CEdgeProps& props = m_sheet.m_props;
     props.a = static_cast<float>(props.a * m_sheet.m_dUnitLength);
     props.b = static_cast<float>(props.b * m_sheet.m_dUnitLength);
-    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a);
-    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b);
+    const double unit = m_sheet.m_dUnitLength;
+    auto perMetre = [unit](double shown) { return shown / unit; };
+    OpenConverted(IDC_EDGE_A, m_sheet.m_old.a, props.a, perMetre);
+    OpenConverted(IDC_EDGE_B, m_sheet.m_old.b, props.b, perMetre);
     AttachFloatFields();
     for (int id : m_sheet.m_captionIds)
         SetDlgItemListText(*this, id, m_sheet.m_nModelClass);
@@ -243,10 +267,8 @@ int CEdgeLabelSheet::DoModal()
     const int result = CLabelPropSheet::DoModal();
     m_props.mode = OptionMode(m_page.m_bOption.data(), static_cast<int>(m_page.m_bOption.size()));
     if (m_page.IsPageCreated()) {
-        const double unit = m_dUnitLength;
-        auto perMetre = [unit](double shown) { return shown / unit; };
-        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a, perMetre);
-        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b, perMetre);
+        m_props.a = m_page.StoredValue(IDC_EDGE_A, m_props.a);
+        m_props.b = m_page.StoredValue(IDC_EDGE_B, m_props.b);
     }
     return result;
 }

@@ -78,24 +78,31 @@ public:
 
     // Fields that show a stored float converted (per model unit instead of
     // per metre, relative instead of absolute, a reciprocal).  OpenConverted
-    // registers field `id` with the float it stores and what it shows when
-    // the page opens; StoredValue answers the float to store for what it
-    // shows now, `back` converting a shown value: the stored float bit for
-    // bit unless the user typed another value (StoredFromShown).
-    void OpenConverted(int id, float stored, float shownAtOpen) { m_converted[id] = {stored, shownAtOpen}; }
-    float ShownAtOpen(int id) const { return m_converted.at(id).shownAtOpen; }
-    template <class Back>
-    float StoredValue(int id, float shownNow, Back back) const
+    // registers field `id` with the float it stores, what it shows when the
+    // page opens and `back`, which turns a shown value into the stored one
+    // (it may read the page's state, such as Relative or Absolute).  A value
+    // typed into the field whose stored form would not fit a float is
+    // refused like any other out-of-range value (FitsStoredFloat).
+    // StoredValue answers the float to store for what the field shows now:
+    // the stored float bit for bit unless the user typed another value
+    // (StoredFromShown).
+    using Back = std::function<double(double shown)>;
+    void OpenConverted(int id, float stored, float shownAtOpen, Back back)
     {
-        return StoredValue(id, shownNow, ShownAtOpen(id), back);
+        m_converted[id] = {stored, shownAtOpen, std::move(back)};
     }
+    float ShownAtOpen(int id) const { return m_converted.at(id).shownAtOpen; }
+    float StoredValue(int id, float shownNow) const { return StoredValue(id, shownNow, ShownAtOpen(id)); }
     // The same when the field would have opened showing `shownAtOpen` in the
     // conversion chosen since (absolute instead of relative).
-    template <class Back>
-    float StoredValue(int id, float shownNow, float shownAtOpen, Back back) const
+    float StoredValue(int id, float shownNow, float shownAtOpen) const
     {
-        return StoredFromShown(m_converted.at(id).stored, shownAtOpen, shownNow, WasTyped(id), back);
+        const Converted& converted = m_converted.at(id);
+        return StoredFromShown(converted.stored, shownAtOpen, shownNow, WasTyped(id), converted.back);
     }
+    // The name of field `id` in a warning: its caption, or for a coefficient
+    // the term after it (FieldNameFromCaptions).
+    std::string FieldName(int id) const;
 
 protected:
     // Attaches every registered edit to its control.
@@ -113,6 +120,7 @@ private:
     struct Converted {
         float stored;
         float shownAtOpen;
+        Back back;
     };
     std::map<int, Converted> m_converted;
 };

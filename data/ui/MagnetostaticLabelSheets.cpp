@@ -68,8 +68,14 @@ CBlockLabelPageMS::CBlockLabelPageMS(CBlockLabelSheetMS& sheet)
       m_editHcDirection(&sheet.m_shown.hcDirection, 0), m_pAxes(&sheet.m_shown.axes),
       m_pNonlinear(&sheet.m_shown.nonlinear), m_pShown(&sheet.m_shown), m_sheet(sheet)
 {
-    OpenConverted(IDC_MATERIAL_X, sheet.m_old.nux, sheet.m_shown.mu[0]);
-    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.nuy, sheet.m_shown.mu[1]);
+    // A zero permeability is "None": no material, not an infinite reluctivity.
+    auto back = [this](double mu) {
+        if (mu == 0)
+            return 0.0;
+        return m_nAbsolute ? 1.0 / mu : 1.0 / (mu * kMu0);
+    };
+    OpenConverted(IDC_MATERIAL_X, sheet.m_old.nux, sheet.m_shown.mu[0], back);
+    OpenConverted(IDC_MATERIAL_Y, sheet.m_old.nuy, sheet.m_shown.mu[1], back);
     AddFloatField(IDC_MS_CURRENT, m_editJ);
     AddFloatField(IDC_MS_HC_MAGNITUDE, m_editHcMagnitude);
     AddFloatField(IDC_MS_HC_DIRECTION, m_editHcDirection);
@@ -262,8 +268,6 @@ int CBlockLabelSheetMS::DoModal()
     if (!m_page.IsPageCreated())
         return result;
     const bool absolute = m_page.m_nAbsolute != 0;
-    // A zero permeability is "None": no material, not an infinite reluctivity.
-    auto back = [absolute](double mu) { return mu == 0 ? 0.0 : static_cast<double>(ReluctivityOf(mu, absolute)); };
     // Absolute fields would have shown 1/nu itself at opening.
     auto open = [absolute](float nu, float relative) {
         return absolute && nu != 0 ? static_cast<float>(1.0 / nu) : relative;
@@ -273,9 +277,9 @@ int CBlockLabelSheetMS::DoModal()
     if (m_shown.mu[0] == 0 && m_shown.mu[1] == 0) {
         m_props.nux = m_props.nuy = 0;
     } else {
-        m_props.nux = m_page.StoredValue(IDC_MATERIAL_X, m_shown.mu[0], openX, back);
-        m_props.nuy = m_page.m_groupMu.m_bLinked ? m_props.nux
-                                                 : m_page.StoredValue(IDC_MATERIAL_Y, m_shown.mu[1], openY, back);
+        m_props.nux = m_page.StoredValue(IDC_MATERIAL_X, m_shown.mu[0], openX);
+        m_props.nuy =
+            m_page.m_groupMu.m_bLinked ? m_props.nux : m_page.StoredValue(IDC_MATERIAL_Y, m_shown.mu[1], openY);
     }
     const bool typedHc = m_page.WasTyped(IDC_MS_HC_MAGNITUDE) || m_page.WasTyped(IDC_MS_HC_DIRECTION);
     const bool sameHc =

@@ -69,10 +69,11 @@ bool CVertexLabelPageSA::OnInitDialog()
         {IDC_SAV_DISP_X, &props.dx}, {IDC_SAV_DISP_Y, &props.dy}, {IDC_SAV_OFFSET_X, &props.d0x},
         {IDC_SAV_OFFSET_Y, &props.d0y}};
     const float stored[4] = {old.dx, old.dy, old.d0x, old.d0y};
+    auto metres = [unit](double shown) { return shown * unit; };
     for (int i = 0; i < 4; ++i) {
         const auto [id, value] = lengths[i];
         *value = static_cast<float>(*value / unit);
-        OpenConverted(id, stored[i], *value);
+        OpenConverted(id, stored[i], *value, metres);
     }
     AttachFloatFields();
     return CLabelPage::OnInitDialog();
@@ -149,12 +150,10 @@ int CVertexLabelSheetSA::DoModal()
 {
     const int result = CLabelPropSheet::DoModal();
     if (m_page.IsPageCreated()) {
-        const double unit = m_dUnitLength;
-        auto metres = [unit](double shown) { return shown * unit; };
-        m_props.dx = m_page.StoredValue(IDC_SAV_DISP_X, m_props.dx, metres);
-        m_props.dy = m_page.StoredValue(IDC_SAV_DISP_Y, m_props.dy, metres);
-        m_props.d0x = m_page.StoredValue(IDC_SAV_OFFSET_X, m_props.d0x, metres);
-        m_props.d0y = m_page.StoredValue(IDC_SAV_OFFSET_Y, m_props.d0y, metres);
+        m_props.dx = m_page.StoredValue(IDC_SAV_DISP_X, m_props.dx);
+        m_props.dy = m_page.StoredValue(IDC_SAV_DISP_Y, m_props.dy);
+        m_props.d0x = m_page.StoredValue(IDC_SAV_OFFSET_X, m_props.d0x);
+        m_props.d0y = m_page.StoredValue(IDC_SAV_OFFSET_Y, m_props.d0y);
     }
     ClearFixedForces(m_props);
     return result;
@@ -208,10 +207,12 @@ bool CEdgeLabelPageSA::OnInitDialog()
     props.pressure[1] = static_cast<float>(props.pressure[1] * unit);
     props.pressure[2] = static_cast<float>(props.pressure[2] * unit);
     const CEdgePropsSA& old = m_sheet.m_old;
-    OpenConverted(IDC_SAE_DX_A, old.dispX[0], props.dispX[0]);
-    OpenConverted(IDC_SAE_DY_A, old.dispY[0], props.dispY[0]);
-    OpenConverted(IDC_SAE_P1, old.pressure[1], props.pressure[1]);
-    OpenConverted(IDC_SAE_P2, old.pressure[2], props.pressure[2]);
+    auto metres = [unit](double shown) { return shown * unit; };
+    auto perMetre = [unit](double shown) { return shown / unit; };
+    OpenConverted(IDC_SAE_DX_A, old.dispX[0], props.dispX[0], metres);
+    OpenConverted(IDC_SAE_DY_A, old.dispY[0], props.dispY[0], metres);
+    OpenConverted(IDC_SAE_P1, old.pressure[1], props.pressure[1], perMetre);
+    OpenConverted(IDC_SAE_P2, old.pressure[2], props.pressure[2], perMetre);
     AttachFloatFields();
     return CLabelPage::OnInitDialog();
 }
@@ -278,13 +279,10 @@ int CEdgeLabelSheetSA::DoModal()
 {
     const int result = CLabelPropSheet::DoModal();
     if (m_page.IsPageCreated()) {
-        const double unit = m_dUnitLength;
-        auto metres = [unit](double shown) { return shown * unit; };
-        auto perMetre = [unit](double shown) { return shown / unit; };
-        m_props.dispX[0] = m_page.StoredValue(IDC_SAE_DX_A, m_props.dispX[0], metres);
-        m_props.dispY[0] = m_page.StoredValue(IDC_SAE_DY_A, m_props.dispY[0], metres);
-        m_props.pressure[1] = m_page.StoredValue(IDC_SAE_P1, m_props.pressure[1], perMetre);
-        m_props.pressure[2] = m_page.StoredValue(IDC_SAE_P2, m_props.pressure[2], perMetre);
+        m_props.dispX[0] = m_page.StoredValue(IDC_SAE_DX_A, m_props.dispX[0]);
+        m_props.dispY[0] = m_page.StoredValue(IDC_SAE_DY_A, m_props.dispY[0]);
+        m_props.pressure[1] = m_page.StoredValue(IDC_SAE_P1, m_props.pressure[1]);
+        m_props.pressure[2] = m_page.StoredValue(IDC_SAE_P2, m_props.pressure[2]);
     }
     ClearFixedForces(m_props);
     return result;

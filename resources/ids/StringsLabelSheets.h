@@ -11,6 +11,7 @@ inline constexpr int IDS_LAMBDA_POSITIVE = 30007;   // "Thermal conductivity mus
 inline constexpr int IDS_RHO_POSITIVE = 30008;      // "Electric resistivity must be positive"
 inline constexpr int IDS_ALPHA_NEGATIVE = 30010;    // "Convective coefficient may not be negative"
 inline constexpr int IDS_BETA_RANGE = 30011;        // "Radiative coefficient must be in range ..."
+inline constexpr int IDS_VALUE_OUT_OF_RANGE = 30012; // "Value of %1 is out of range"
 inline constexpr int IDS_DISCARD_CURVES = 30028;    // "You have made changes in conductivity ..."
 
 // The heat-transfer curves' axes in the curve editor.

@@ -63,6 +63,7 @@ inline constexpr int IDS_CREATE_BUTTON = 1012;          // "C&reate"
 inline constexpr int IDS_REPLACE_QUESTION = 1013;       // "%1 already exists.\nDo you want to replace it?"
 inline constexpr int IDS_CREATE_FOLDER_QUESTION = 39212; // "The folder %1 does not exist..." (new problem)
 inline constexpr int IDS_CREATE_FOLDER_FAILED = 39213;   // "The folder %1 cannot be created: %2"
+inline constexpr int IDS_PROBLEM_IS_OPEN = 39214;        // "The problem %1 is open..." (new problem)
 inline constexpr int IDS_PROBLEM_NO_LINKS = 3015;       // "No links"
 inline constexpr int IDS_PROBLEM_NO_FILE = 3016;        // "<none>"
 inline constexpr int IDS_PROBLEM_TREE_LINES = 3031;     // "Geometry: \nData: \nLibrary Data: \nLinks"

@@ -78,6 +78,30 @@ void OpenOrActivate(fw::DocTemplate* tmpl, const std::string& path)
 
 std::string Line(int id, int index) { return GetListItem(fw::LoadString(id), index); }
 
+// `path` absolute, without "." and ".." components or doubled separators.
+std::string NormalPath(const std::string& path) { return MakeAbsolutePath(path, {}).value_or(path); }
+
+// Whether a problem open in the program is the file `path` (absolute and
+// normal): by its path made normal in the same way, or as the same file
+// reached through a link.
+bool IsOpenProblem(const std::string& path)
+{
+    fw::DocTemplate* tmpl = ProblemTemplate();
+    if (!tmpl)
+        return false;
+    for (fw::Document* doc : tmpl->GetDocuments()) {
+        const std::string& open = doc->GetPathName();
+        if (open.empty())
+            continue;
+        if (NormalPath(open) == path)
+            return true;
+        std::error_code error;
+        if (std::filesystem::equivalent(open, path, error) && !error)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // --- CBrowseFolderDlg ----------------------------------------------------------
@@ -195,7 +219,13 @@ int CProblemFilePage::OnWizardNext()
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     const std::string named = folder + "/" + m_strName + kProblemExtension;
-    const std::string path = MakeAbsolutePath(named, {}).value_or(named);
+    const std::string path = NormalPath(named);
+    // A second document of one file would save over the first: the open
+    // problem is named and the page kept, however the name was chosen.
+    if (IsOpenProblem(path)) {
+        fw::ShowMessageId(IDS_PROBLEM_IS_OPEN, {path}, fw::MbOk | fw::MbIconWarning);
+        return -1;
+    }
     if (!m_bBrowsed) {
         // A folder that is not there yet is named, not the file: the user
         // may have it made here.

@@ -29,6 +29,50 @@ TEST(LabelSheetRules, AValueNotTypedKeepsItsStoredFloat)
     EXPECT_EQ(StoredFromShown(stored, shown, 3.0f, false, back), stored) << "only typing changes it";
 }
 
+TEST(LabelSheetRules, AStoredFormOutsideTheFloatRangeDoesNotFit)
+{
+    // The conversions of the sheets: shown value -> SI value stored as a float.
+    const double eps0 = VacuumPermittivity();
+    const double mm = 0.001, mile = 1609, km = 1000;
+    struct Row {
+        const char* name;
+        double shown, stored;
+        bool fits;
+    };
+    const Row rows[] = {
+        {"resistivity 1e-40: conductivity 1e40", 1e-40, 1 / 1e-40, false},
+        {"resistivity 3e-39: conductivity 3.3e38", 3e-39, 1 / 3e-39, true},
+        {"resistivity 3e38: conductivity 3.3e-39", 3e38, 1 / 3e38, true},
+        {"relative permeability 1e-40: reluctivity 8e45", 1e-40, 1 / (1e-40 * kMagneticConstant), false},
+        {"relative permeability 3e38: reluctivity 2.6e-33", 3e38, kReciprocalMagneticConstant / 3e38, true},
+        {"relative permittivity 1e-35: 8.9e-47 F/m", 1e-35, 1e-35 * eps0, false},
+        {"relative permittivity 1e-30: 8.9e-42 F/m", 1e-30, 1e-30 * eps0, true},
+        {"3e38 per mm: 3e41 per metre", 3e38, 3e38 / mm, false},
+        {"3e35 per mm: 3e38 per metre", 3e35, 3e35 / mm, true},
+        {"1e-44 per mile: 6e-48 per metre", 1e-44, 1e-44 / mile, false},
+        {"1e-40 per mile: 6e-44 per metre", 1e-40, 1e-40 / mile, true},
+        {"3e38 km: 3e41 m", 3e38, 3e38 * km, false},
+        {"emissivity 1e-40: 5.7e-48", 1e-40, 1e-40 * kStefanBoltzmann, false},
+        {"None stays 0", 0, 0, true},
+        {"the largest float", 3.4028234e38, 3.4028234e38, true},
+        {"negative beyond the range", -3e38, -3e38 / mm, false},
+        {"infinite", 1, INFINITY, false},
+        {"not a number", 1, NAN, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FitsStoredFloat(row.shown, row.stored), row.fits) << row.name;
+}
+
+TEST(LabelSheetRules, AFieldIsNamedByItsCaptionOrItsTerm)
+{
+    EXPECT_EQ(FieldNameFromCaptions("{gr}{-&x} =", "({gW}·m)"), "ρx");
+    EXPECT_EQ(FieldNameFromCaptions("{gd}{-xo} =", "k{-y} ="), "δxo");
+    // A coefficient: the caption before it is "+", the term after it names it.
+    EXPECT_EQ(FieldNameFromCaptions("+", "·x +"), "·x");
+    EXPECT_EQ(FieldNameFromCaptions("·x +", "·y"), "·y");
+    EXPECT_EQ(FieldNameFromCaptions("", ""), "");
+}
+
 TEST(LabelSheetRules, InvertPairKeepsNone)
 {
     float a = 0.5f, b = 4;

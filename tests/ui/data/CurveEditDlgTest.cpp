@@ -268,6 +268,33 @@ TEST_F(CurveEditTest, TypedPointsAreTheCurvesOwn)
     EXPECT_EQ(dlg->m_strInvalid, fw::LoadString(IDS_CURVE_NON_NEGATIVE));
 }
 
+TEST_F(CurveEditTest, AValuePlusTheCoerciveForceMustFitAFloat)
+{
+    // H is entered less the coercive force and stored plus it, as a float.
+    const float hc = 3e38f;
+    CMaterialCurve curve = Curve({{0, hc}});
+    auto dlg = Open(curve, kBH, hc, true);
+    TypeInto(*dlg, IDC_CURVE_X, "1.5");
+    TypeInto(*dlg, IDC_CURVE_Y, "1e38");
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_CURVE_ADD)->isEnabled());
+    EXPECT_TRUE(dlg->m_bInvalid);
+    EXPECT_EQ(dlg->m_nInvalidId, IDC_CURVE_Y);
+    EXPECT_EQ(dlg->m_strInvalid, "Value of H is out of range");
+    dlg->OnAddChange();
+    ASSERT_FALSE(ui->Texts().empty());
+    EXPECT_EQ(ui->Texts().back(), "Value of H is out of range");
+    EXPECT_EQ(curve.GetCount(), 1) << "nothing added";
+
+    // Near the end of the range, still a float: stored as typed.
+    TypeInto(*dlg, IDC_CURVE_Y, "3e37");
+    auto* add = qobject_cast<QPushButton*>(dlg->GetDlgItem(IDC_CURVE_ADD));
+    ASSERT_TRUE(add->isEnabled());
+    dialogtest::Click(add);
+    ASSERT_EQ(curve.GetCount(), 2);
+    EXPECT_EQ(curve.GetPoint(1).value, static_cast<float>(double(3e37f) + double(hc)));
+    EXPECT_TRUE(std::isfinite(curve.GetPoint(1).c1));
+}
+
 TEST_F(CurveEditTest, DeletingDownToTheOriginKeepsItsSlope)
 {
     CMaterialCurve curve = Curve({{0, 0}, {1, 800}});

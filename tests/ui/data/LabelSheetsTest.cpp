@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -35,7 +36,11 @@
 #include "platform/core/Ui.h"
 #include "problem/ProblemTypes.h"
 #include "resources/CommandIds.h"
+#include "data/HarmonicProps.h"
+#include "data/StressProps.h"
+#include "resources/ids/DialogsHarmonicSheets.h"
 #include "resources/ids/DialogsLabelSheets.h"
+#include "resources/ids/DialogsStressSheets.h"
 #include "support/TempDir.h"
 #include "support/TestUi.h"
 #include "ui/data/LabelSheetTestSupport.h"
@@ -475,6 +480,165 @@ TEST_F(LabelSheetTest, InvalidValuesAreReportedOnOkWhateverTookTheFocus)
         if (*row.warning) {
             EXPECT_EQ(Bytes(label.Stream().begin(), label.Stream().end()), before);
         }
+    }
+}
+
+// --- stored floats -------------------------------------------------------------
+
+// A value the sheet converts before storing it (1 / resistivity, reluctivity
+// of a permeability, absolute from relative, per metre from per model unit):
+// a stored form beyond the float range, or 0 from a value that is not 0, is
+// refused in its field and the label keeps what it held; values near the
+// ends of the range that still fit are stored and read back.
+struct StoredForm {
+    const char* name;
+    int type, kind, unit;
+    std::function<void(CLabelItem&)> store;
+    int field;
+    const char* text;
+    const char* warning;                          // empty: stored
+    std::function<float(const CLabelItem&)> stored;  // what the label read back holds
+    float expected;
+};
+
+// A label's record as its unpack function reads it.
+template <class Props, class Unpack>
+Props Unpacked(const CLabelItem& label, Unpack unpack)
+{
+    Props props;
+    unpack(label, props);
+    return props;
+}
+
+TEST_F(LabelSheetTest, AValueWhoseStoredFloatWouldLeaveTheRangeIsRefused)
+{
+    const double mm = MetresPerUnit(UnitMillimetres), km = MetresPerUnit(UnitKilometres),
+                 mile = MetresPerUnit(UnitMiles);
+    auto conductor = [](CLabelItem& l) { PackBlockPropsCF(l, {0, 0.5f, 0.5f}); };
+    auto sigma = [](const CLabelItem& l) {
+        CBlockPropsCF b;
+        UnpackBlockPropsCF(l, b);
+        EXPECT_EQ(b.sy, b.sx) << "linked";
+        return b.sx;
+    };
+    auto iron = [](CLabelItem& l) {
+        CBlockPropsMS b;
+        b.nux = b.nuy = static_cast<float>(1.0 / (1000 * kMagneticConstant));
+        PackBlockPropsMS(l, b);
+    };
+    auto nuMS = [](const CLabelItem& l) { return Unpacked<CBlockPropsMS>(l, UnpackBlockPropsMS).nux; };
+    auto dielectric = [](CLabelItem& l) {
+        const float e = static_cast<float>(2 * kEps0);
+        PackBlockPropsES(l, {0, e, e, 0});
+    };
+    auto voltage = [](CLabelItem& l) { PackEdgeProps(l, {CEdgeProps::Value, 5, 1000, -3000, 0}); };
+    auto edgeA = [](const CLabelItem& l) { return Unpacked<CEdgeProps>(l, UnpackEdgeProps).a; };
+    auto edgeB = [](const CLabelItem& l) { return Unpacked<CEdgeProps>(l, UnpackEdgeProps).b; };
+    auto radiation = [](CLabelItem& l) {
+        CEdgePropsHT e;
+        e.mode = CEdgePropsHT::Flux;
+        e.flags = CEdgePropsHT::HasRadiation;
+        e.betaK = static_cast<float>(0.5 * kStefanBoltzmann);
+        PackEdgePropsHT(l, e);
+    };
+    auto coil = [](CLabelItem& l) {
+        CBlockPropsHE b;
+        b.nux = b.nuy = static_cast<float>(1.0 / kMagneticConstant);
+        PackBlockPropsHE(l, b);
+    };
+    auto nuHE = [](const CLabelItem& l) { return Unpacked<CBlockPropsHE>(l, UnpackBlockPropsHE).nux; };
+    auto potential = [](CLabelItem& l) {
+        CEdgePropsHE e;
+        e.mode = CEdgePropsHE::Potential;
+        e.a = 1;
+        PackEdgePropsHE(l, e);
+    };
+    auto fixedVertex = [](CLabelItem& l) {
+        CVertexPropsSA v;
+        InitVertexPropsSA(v);
+        v.fixedX = 1;
+        v.dx = 0.001f;
+        PackVertexPropsSA(l, v);
+    };
+    auto displacement = [](const CLabelItem& l) {
+        CVertexPropsSA v;
+        InitVertexPropsSA(v);
+        UnpackVertexPropsSA(l, v);
+        return v.dx;
+    };
+    auto loadedEdge = [](CLabelItem& l) {
+        CEdgePropsSA e;
+        InitEdgePropsSA(e);
+        e.pressure[0] = 100;
+        PackEdgePropsSA(l, e);
+    };
+    auto none = [](const CLabelItem&) { return 0.0f; };
+    const std::vector<StoredForm> rows = {
+        {"resistivity 1e-40", CF, LabelBlock, UnitMetres, conductor, IDC_MATERIAL_X, "1e-40",
+         "Value of ρx is out of range", none, 0},
+        {"resistivity 3e-39", CF, LabelBlock, UnitMetres, conductor, IDC_MATERIAL_X, "3e-39", "", sigma,
+         static_cast<float>(1.0 / double(3e-39f))},
+        {"relative permeability 1e-40", MS, LabelBlock, UnitMetres, iron, IDC_MATERIAL_X, "1e-40",
+         "Value of μx is out of range", none, 0},
+        {"relative permeability 3e38", MS, LabelBlock, UnitMetres, iron, IDC_MATERIAL_X, "3e38", "", nuMS,
+         static_cast<float>(1.0 / (double(3e38f) * kMagneticConstant))},
+        {"relative permittivity 1e-35", ES, LabelBlock, UnitMetres, dielectric, IDC_MATERIAL_X, "1e-35",
+         "Value of εx is out of range", none, 0},
+        {"3e38 per mm", ES, LabelEdge, UnitMillimetres, voltage, IDC_EDGE_A, "3e38", "Value of ·x is out of range",
+         none, 0},
+        {"3e35 per mm", ES, LabelEdge, UnitMillimetres, voltage, IDC_EDGE_A, "3e35", "", edgeA,
+         static_cast<float>(double(3e35f) / mm)},
+        {"1e-44 per mile", CF, LabelEdge, UnitMiles, voltage, IDC_EDGE_B, "1e-44", "Value of ·y is out of range", none,
+         0},
+        {"1e-40 per mile", CF, LabelEdge, UnitMiles, voltage, IDC_EDGE_B, "1e-40", "", edgeB,
+         static_cast<float>(double(1e-40f) / mile)},
+        {"emissivity 1e-40", HT, LabelEdge, UnitMetres, radiation, IDC_HT_BETA, "1e-40", "Value of β is out of range",
+         none, 0},
+        {"harmonic relative permeability 1e-40", ProblemHarmonic, LabelBlock, UnitMetres, coil, IDC_MATERIAL_X,
+         "1e-40", "Value of μx is out of range", none, 0},
+        {"harmonic relative permeability 1e-30", ProblemHarmonic, LabelBlock, UnitMetres, coil, IDC_MATERIAL_X,
+         "1e-30", "", nuHE, static_cast<float>(kReciprocalMagneticConstant / double(1e-30f))},
+        {"harmonic 3e38 per mm", ProblemHarmonic, LabelEdge, UnitMillimetres, potential, IDC_EDGE_A, "3e38",
+         "Value of ·x is out of range", none, 0},
+        {"displacement 3e38 km", ProblemStress, LabelVertex, UnitKilometres, fixedVertex, IDC_SAV_DISP_X, "3e38",
+         "Value of δx is out of range", none, 0},
+        {"displacement 3e35 km", ProblemStress, LabelVertex, UnitKilometres, fixedVertex, IDC_SAV_DISP_X, "3e35", "",
+         displacement, static_cast<float>(double(3e35f) * km)},
+        {"pressure 3e38 per mm", ProblemStress, LabelEdge, UnitMillimetres, loadedEdge, IDC_SAE_P1, "3e38",
+         "Value of ·x is out of range", none, 0},
+    };
+    for (const StoredForm& row : rows) {
+        SCOPED_TRACE(row.name);
+        Doc(row.type);
+        CLabelItem& label = Label(row.kind);
+        row.store(label);
+        const Bytes before(label.Stream().begin(), label.Stream().end());
+        fw::TestUi().Clear();
+        const int result = Run(label, ClassPlaneParallel, row.unit, [&](fw::PropertySheet& s, fw::PropertyPage& p) {
+            Type(p, row.field, row.text);
+            Ok(s);
+            if (*row.warning) {
+                EXPECT_TRUE(s.isVisible()) << "refused";
+                ASSERT_FALSE(fw::TestUi().Texts().empty());
+                EXPECT_EQ(fw::TestUi().Texts().back(), row.warning);
+                EXPECT_TRUE(Item(p, row.field)->hasFocus()) << "the focus is back in the field";
+                EXPECT_EQ(Text(p, row.field), row.text) << "the field keeps what was typed";
+                Cancel(s);
+            }
+        });
+        if (*row.warning) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(Bytes(label.Stream().begin(), label.Stream().end()), before) << "the label keeps its value";
+            EXPECT_FALSE(m_doc->IsModified());
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(fw::TestUi().Texts().empty());
+        std::unique_ptr<CDataDoc> read = SavedAndRead();
+        const CLabelItem* back = read->GetLabelList(row.kind).FindLabel("wall");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(row.stored(*back), row.expected);
+        EXPECT_TRUE(std::isfinite(row.stored(*back)));
     }
 }
 

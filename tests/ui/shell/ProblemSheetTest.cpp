@@ -164,6 +164,55 @@ TEST_F(ProblemSheetTest, AnExistingFileIsAskedAboutUnlessTheBrowserChoseIt)
     EXPECT_EQ(ui.FileDialogs()[0], "Create New Problem");
 }
 
+TEST_F(ProblemSheetTest, AProblemThatIsOpenIsNeverReplaced)
+{
+    WriteProblem("motor.pbm", Problem(ProblemElectrostatics, kBase, "", ""));
+    const std::string bytes = fwtest::ReadBytes(dir / "motor.pbm");
+    CProblemDoc* open = Open("motor.pbm");
+    ASSERT_NE(open, nullptr);
+    const std::string message =
+        "The problem " + (dir / "motor.pbm") + " is open.\nChoose another name, or close that problem first.";
+
+    // Named through another spelling of its folder: the page stays, with no
+    // question about replacing it.
+    fw::DocTemplate* tmpl = problems;
+    CProblemDoc copy;
+    std::unique_ptr<CProblemSheet> sheet;
+    StartWizard(copy, sheet);
+    CProblemFilePage* file = sheet->FilePage();
+    file->SetDlgItemText(1146, dir.Path() + "/./sub/..//");
+    file->SetDlgItemText(1107, "motor");
+    ui.PushAnswer(fw::AnswerYes);  // would replace it, were it asked
+    sheet->PressButton(fw::IdWizNext);
+    EXPECT_EQ(sheet->GetActivePage(), file);
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_EQ(ui.Texts()[0], message);
+    EXPECT_TRUE(copy.GetPathName().empty());
+
+    // Chosen in the browser: the same.
+    ui.Clear();
+    ui.PushFileName(dir / "motor.pbm");
+    file->SendNotify(1011, fw::Notify::ButtonClicked);
+    ASSERT_EQ(file->m_bBrowsed, 1);
+    sheet->PressButton(fw::IdWizNext);
+    EXPECT_EQ(sheet->GetActivePage(), file);
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_EQ(ui.Texts()[0], message);
+
+    // Another name goes on.
+    ui.Clear();
+    file->SetDlgItemText(1107, "stator");
+    sheet->PressButton(fw::IdWizNext);
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->GeneralPage());
+    EXPECT_TRUE(ui.Texts().empty());
+    EXPECT_EQ(copy.GetPathName(), dir / "stator.pbm");
+
+    // One document of the file, which is as it was.
+    ASSERT_EQ(tmpl->GetDocuments().size(), 1u);
+    EXPECT_EQ(tmpl->GetDocuments()[0], open);
+    EXPECT_EQ(fwtest::ReadBytes(dir / "motor.pbm"), bytes);
+}
+
 TEST_F(ProblemSheetTest, AMissingFolderIsNamedAndMadeWhenTheUserAgrees)
 {
     CProblemDoc copy;
