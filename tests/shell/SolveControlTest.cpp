@@ -330,6 +330,30 @@ TEST_F(SolveControl, ResultsOfSettingsClosedUnsavedAreRemoved)
     }
 }
 
+// Save As leaves the old file with its old settings: results solved under
+// the old name from unsaved settings go at the close all the same, unless a
+// solve of that file has written them again since.
+TEST_F(SolveControl, ResultsUnderTheNameBeforeSaveAsFollowTheSameRule)
+{
+    FakeStages stages;
+    for (const bool solvedAgain : {false, true}) {
+        SCOPED_TRACE(solvedAgain ? "solved again" : "left as they were");
+        CProblemDoc* problem = Electrostatic();
+        ASSERT_NE(problem, nullptr);
+        problem->m_nClass = ClassAxisymmetric;
+        problem->SetModifiedFlag(2);
+        ui.PushAnswer(fw::AnswerNo);
+        ASSERT_TRUE(problem->Solve(false));
+        ASSERT_TRUE(problem->DoSave(dir / "q.pbm"));
+        if (solvedAgain)
+            WriteResults("p.pbm", kBase + 5);  // what a solve of p.pbm (opened again) writes
+        m_app->OnAppExit();
+        EXPECT_TRUE(GetOpenProblems().empty());
+        EXPECT_EQ(fs::exists(dir / "p.res"), solvedAgain);
+        EXPECT_EQ(ui.Unscripted(), 0);
+    }
+}
+
 // The solve's own nonlinearity follows what it reads: a curve added but not
 // saved does not make the solve nonlinear.
 TEST_F(SolveControl, ADeclinedSaveKeepsTheSolveLinear)
