@@ -403,10 +403,11 @@ void CProblemDoc::DeleteContents()
 
 void CProblemDoc::OnCloseDocument()
 {
-    // The results' time is later than the stamp in the problem's file, so
-    // the results check would take them for that file's.  Only the results
-    // that solve wrote go: a later solve (of the file, after a Save As under
-    // another name) may have replaced them.
+    // Results of solution settings that are being thrown away: their time is
+    // later than the stamp in the problem's file, so the results check would
+    // take them for that file's.  Only the results that solve wrote go: a
+    // later solve (of the file, after a Save As under another name) may have
+    // replaced them.
     if (!m_szUnsavedResultsPath.empty()) {
         StopSolving();
         const std::string path = std::exchange(m_szUnsavedResultsPath, {});

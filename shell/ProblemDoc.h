@@ -81,8 +81,9 @@ public:
     // it now?"; OK makes a new problem under that path.  An existing file is
     // read; on success the data document's views are refreshed.
     bool OnOpenDocument(const std::string& path) override;
-    // Recomputes the problem flags, then saves (atomically).  The file then
-    // holds the settings the last solve read (see OnCloseDocument).
+    // Recomputes the problem flags, then saves (atomically).  Results solved
+    // from unsaved settings under this file's name are then the file's own
+    // (see OnCloseDocument).
     bool OnSaveDocument(const std::string& path) override;
     // While a solve runs, asks whether to abort it and waits for it to stop;
     // then the save question of the problem, then those of the data and the
