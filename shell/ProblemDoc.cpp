@@ -8,12 +8,14 @@
 #include "platform/core/Archive.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/DocTemplate.h"
+#include "platform/core/Errors.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/Ui.h"
 #include "problem/OpenProblems.h"
 #include "resources/ids/CommandsShell.h"
 #include "resources/ids/StringsShell.h"
 #include "shell/ProblemDocuments.h"
+#include "shell/ProblemFiles.h"
 #include "shell/TemplateSlots.h"
 
 namespace {
@@ -258,8 +260,10 @@ bool CProblemDoc::IsModified() const
 void CProblemDoc::SetModifiedFlag(int value)
 {
     fw::Document::SetModifiedFlag(value);
-    if (value > 1)
+    if (value > 1) {
         m_tTimeStamp = CurrentTimeStamp();
+        m_bSolutionUnsaved = true;
+    }
     if (value != 0)
         RefreshDataViews();
 }
@@ -354,6 +358,11 @@ bool CProblemDoc::OnSaveDocument(const std::string& path)
     m_ioPath = path;
     const bool saved = fw::Document::OnSaveDocument(path);
     m_ioPath.clear();
+    if (saved) {
+        m_bSolutionUnsaved = false;
+        if (m_szUnsavedResultsPath == ResultsPathOf(path))
+            m_szUnsavedResultsPath.clear();
+    }
     return saved;
 }
 
@@ -392,10 +401,33 @@ void CProblemDoc::DeleteContents()
     m_pModelDoc = nullptr;
 }
 
+void CProblemDoc::OnCloseDocument()
+{
+    // Results of solution settings that are being thrown away: their time is
+    // later than the stamp in the problem's file, so the results check would
+    // take them for that file's.  Only the results that solve wrote go: a
+    // later solve (of the file, after a Save As under another name) may have
+    // replaced them.
+    if (!m_szUnsavedResultsPath.empty()) {
+        StopSolving();
+        const std::string path = std::exchange(m_szUnsavedResultsPath, {});
+        bool written = false;
+        try {
+            written = ReadResultsTime(path) == m_tUnsavedResultsTime;
+        } catch (const fw::Exception&) {
+            // Missing or unreadable: a failed solve has removed them already.
+        }
+        if (written)
+            fw::RemoveFile(path);
+    }
+    fw::Document::OnCloseDocument();
+}
+
 void CProblemDoc::Load(fw::ArchiveReader& ar)
 {
     const std::string owner = m_ioPath.empty() ? ar.Name() : m_ioPath;
     ReadProblemFile(ar, owner, *this);
+    m_bSolutionUnsaved = false;
     AttachDocuments();
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,7 +81,9 @@ public:
     // it now?"; OK makes a new problem under that path.  An existing file is
     // read; on success the data document's views are refreshed.
     bool OnOpenDocument(const std::string& path) override;
-    // Recomputes the problem flags, then saves (atomically).
+    // Recomputes the problem flags, then saves (atomically).  Results solved
+    // from unsaved settings under this file's name are then the file's own
+    // (see OnCloseDocument).
     bool OnSaveDocument(const std::string& path) override;
     // While a solve runs, asks whether to abort it and waits for it to stop;
     // then the save question of the problem, then those of the data and the
@@ -88,6 +91,11 @@ public:
     bool SaveModified() override;
     // Forgets the documents this problem holds (unlocking the data documents).
     void DeleteContents() override;
+    // Closing a problem whose last solve read settings that affect the
+    // solution and were never saved: the results of that solve are removed
+    // (a running solve is stopped first), so the settings in the file never
+    // take them for their own.  Then the framework's close.
+    void OnCloseDocument() override;
     // The problem file; Load also finds the open model document and the data
     // documents and locks those.
     void Load(fw::ArchiveReader& ar) override;
@@ -125,10 +133,12 @@ public:
     // started.  False also when it was refused (already solving, a failed
     // check, a refused save question).
     bool Solve(bool threaded);
-    // Asks each open model, data and library data document of the problem
-    // the save question; false at the first refusal.  `declined`, when given,
-    // receives the documents still modified afterwards (the user answered
-    // No: the solve reads their files).
+    // Asks the problem itself (when modified), then each open model, data
+    // and library data document of the problem the save question; false at
+    // the first refusal.  `declined`, when given, receives the model and data
+    // documents still modified afterwards (the user answered No: the solve
+    // reads their files).  A problem kept unsaved is solved as it stands in
+    // memory.
     bool SaveInvolvedDocuments(std::vector<fw::Document*>* declined = nullptr);
     // What the running solve reads (settings, paths, links and the snapshots
     // of the label lists), taken when it started; null when none ever ran.
@@ -202,6 +212,16 @@ private:
     void RegisterCommands();
 
     std::shared_ptr<const CSolveInput> m_pSolveInput;
+    // True while a setting that affects the solution (a change that renews
+    // the time stamp) is not in the problem's file: from construction and
+    // from such a change until the problem is read from or saved to its file.
+    bool m_bSolutionUnsaved = true;
+    // The results of the last solve that read such unsaved settings: their
+    // file and the time they record (the solve's start).  Forgotten when the
+    // settings are saved to this problem's file or a solve of saved settings
+    // writes the same file; removed by OnCloseDocument otherwise.
+    std::string m_szUnsavedResultsPath;
+    std::uint32_t m_tUnsavedResultsTime = 0;
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 
     std::string m_ioPath;  // the file being read or written (paths are relative to it)

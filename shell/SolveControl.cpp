@@ -449,6 +449,11 @@ const CDataSnapshot* CProblemDoc::GetDataSnapshot(int index) const
 
 bool CProblemDoc::SaveInvolvedDocuments(std::vector<fw::Document*>* declined)
 {
+    // The problem's own settings are read like the files: its save question
+    // comes first.  Only its own question: the data documents follow below.
+    if (!fw::Document::SaveModified())
+        return false;
+
     // The open documents with the model path, the data path and the library
     // path, in that order (each once).
     std::vector<fw::Document*> involved;
@@ -512,6 +517,15 @@ bool CProblemDoc::Solve(bool threaded)
     if (!fw::RunReportingErrors([&] { input = MakeSolveInput(*this, declined); }))
         return false;
     m_pSolveInput = std::move(input);
+    // Results of settings the user kept out of the file must not outlive
+    // them (OnCloseDocument); a solve of saved settings replaces such results.
+    const std::string resultsPath = ResultsPathOf(GetPathName());
+    if (m_bSolutionUnsaved) {
+        m_szUnsavedResultsPath = resultsPath;
+        m_tUnsavedResultsTime = m_pSolveInput->m_tStart;
+    } else if (m_szUnsavedResultsPath == resultsPath) {
+        m_szUnsavedResultsPath.clear();
+    }
 
     // 7.
     if (!threaded)

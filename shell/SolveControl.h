@@ -7,9 +7,11 @@
 //   2. the results check: a missing or damaged model or data file, or a bad
 //      link, shows its message and stops (current results solve again);
 //   3. the problem flags are recomputed (links, nonlinear);
-//   4. the save question for each modified open model, data and library data
-//      document of the problem; Cancel or a failed save stops; No solves
-//      from the files on disk;
+//   4. the save question for the problem itself when modified, then for each
+//      modified open model, data and library data document of the problem;
+//      Cancel or a failed save stops; No solves the problem's settings as
+//      they stand (results of unsaved solution settings are removed when the
+//      problem closes without them) and the other documents from their files;
 //   5. an open results document of the problem is closed;
 //   6. the snapshot (CSolveInput): the settings, the start time (the time the
 //      results record), and the label lists of the data documents - copied

@@ -252,6 +252,108 @@ TEST_F(SolveControl, TheSaveQuestionDecidesWhatTheSolveReads)
     EXPECT_EQ(sawEdit, (std::vector<bool>{false, true}));
 }
 
+// A problem whose settings changed is asked about like the files the solve
+// reads.  Results of solution settings that never reach the file go when the
+// problem closes without them (File > Exit, No), so the file's own settings
+// are never shown as solved by them; saved settings, and a change of the
+// display alone, keep their results.
+TEST_F(SolveControl, ResultsOfSettingsClosedUnsavedAreRemoved)
+{
+    FakeStages stages;
+    struct Restore {
+        ~Restore()
+        {
+            ResultsFamilies().Clear();
+            CProblemDoc::SetProblemPropertiesSheet({});
+        }
+    } restore;
+    class ResultsStandIn : public fw::Document {};
+    int opened = 0;
+    ResultsFamilies().Add({"scalar", {0, 1, 2, 5}, {}, [&](CProblemDoc&) -> fw::Document* {
+                               ++opened;
+                               return new ResultsStandIn;
+                           }});
+    const auto axisymmetric = [](CProblemDoc& copy) { copy.m_nClass = ClassAxisymmetric; };
+    const auto centimetres = [](CProblemDoc& copy) { copy.m_nUnit = UnitCentimetres; };
+    struct Case {
+        const char* what;
+        std::function<void(CProblemDoc&)> edit;  // in Problem Properties
+        std::vector<int> answers;  // "Save changes to p.pbm?" at the solve, then at the exit
+        bool solved;
+        bool current;  // after opening the problem again
+    };
+    const std::vector<Case> cases = {
+        {"class, not saved", axisymmetric, {fw::AnswerNo, fw::AnswerNo}, true, false},
+        {"class, saved for the solve", axisymmetric, {fw::AnswerYes}, true, true},
+        {"class, saved at the exit", axisymmetric, {fw::AnswerNo, fw::AnswerYes}, true, true},
+        {"class, the solve cancelled", axisymmetric, {fw::AnswerCancel, fw::AnswerNo}, false, true},
+        {"unit only, not saved", centimetres, {fw::AnswerNo, fw::AnswerNo}, true, true},
+    };
+    const std::string question = "Save changes to " + (dir / "p.pbm") + "?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Solved and current as the file stands.
+        CProblemDoc* problem = Electrostatic();
+        ASSERT_NE(problem, nullptr);
+        ASSERT_TRUE(problem->Solve(false));
+        ASSERT_EQ(problem->CheckResults(nullptr), 0);
+
+        CProblemDoc::SetProblemPropertiesSheet([&](CProblemDoc& copy) {
+            c.edit(copy);
+            return true;
+        });
+        problem->OnProblemProperties();
+        ASSERT_TRUE(problem->IsModified());
+        ui.Clear();
+        ui.PushAnswers(c.answers);
+        const std::size_t calls = stages.Calls().size();
+        EXPECT_EQ(problem->Solve(false), c.solved);
+        EXPECT_EQ(stages.Calls().size() > calls, c.solved);
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{question}) << "the solve asks about the problem";
+        m_app->OnAppExit();
+        EXPECT_TRUE(GetOpenProblems().empty());
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>(c.answers.size(), question));
+        EXPECT_EQ(ui.Unscripted(), 0);
+
+        problem = Open("p.pbm");
+        ASSERT_NE(problem, nullptr);
+        std::string text;
+        EXPECT_EQ(problem->CheckResults(&text), c.current ? 0 : -1) << text;
+        ui.Clear();
+        ui.PushAnswer(fw::AnswerCancel);  // not solved again
+        opened = 0;
+        problem->OnAnalyzeResults();
+        EXPECT_EQ(opened, c.current ? 1 : 0);
+        EXPECT_EQ(ui.Texts().size(), c.current ? 0u : 1u);
+        problem->CloseResultsDocument();
+        problem->OnCloseDocument();
+    }
+}
+
+// Save As leaves the old file with its old settings: results solved under
+// the old name from unsaved settings go at the close all the same, unless a
+// solve of that file has written them again since.
+TEST_F(SolveControl, ResultsUnderTheNameBeforeSaveAsFollowTheSameRule)
+{
+    FakeStages stages;
+    for (const bool solvedAgain : {false, true}) {
+        SCOPED_TRACE(solvedAgain ? "solved again" : "left as they were");
+        CProblemDoc* problem = Electrostatic();
+        ASSERT_NE(problem, nullptr);
+        problem->m_nClass = ClassAxisymmetric;
+        problem->SetModifiedFlag(2);
+        ui.PushAnswer(fw::AnswerNo);
+        ASSERT_TRUE(problem->Solve(false));
+        ASSERT_TRUE(problem->DoSave(dir / "q.pbm"));
+        if (solvedAgain)
+            WriteResults("p.pbm", kBase + 5);  // what a solve of p.pbm (opened again) writes
+        m_app->OnAppExit();
+        EXPECT_TRUE(GetOpenProblems().empty());
+        EXPECT_EQ(fs::exists(dir / "p.res"), solvedAgain);
+        EXPECT_EQ(ui.Unscripted(), 0);
+    }
+}
+
 // The solve's own nonlinearity follows what it reads: a curve added but not
 // saved does not make the solve nonlinear.
 TEST_F(SolveControl, ADeclinedSaveKeepsTheSolveLinear)
