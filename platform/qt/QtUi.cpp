@@ -321,6 +321,9 @@ public:
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
             selectNameFilter(filters[request.filterIndex - 1]);
         FollowSelectedType();
+        // While the user types, the dialog marks the existing file the name
+        // stands for: that of the type now selected.
+        QObject::connect(this, &QFileDialog::filterSelected, this, [this] { FollowSelectedType(); });
     }
 
     // 1-based index of the selected type; 0 when none is.
