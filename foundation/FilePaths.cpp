@@ -1,62 +1,16 @@
 #include "foundation/FilePaths.h"
 
-#include <climits>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
-#include <vector>
 
 #include "platform/core/AsciiCase.h"
+#include "platform/core/FullPath.h"
 
 namespace {
-
-// Longest path the platform accepts, without the terminator.
-constexpr std::size_t kMaxPathChars = PATH_MAX - 1;
 
 // Entries looked at in one folder when matching a name's letter case; a
 // folder this large is treated as if it held no match.
 constexpr std::size_t kMaxFolderEntries = 1u << 20;
-
-// The current folder with a trailing '/'; nullopt when it cannot be read.
-std::optional<std::string> CurrentFolder()
-{
-    std::vector<char> buffer(PATH_MAX + 1);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr)
-        return std::nullopt;
-    std::string folder(buffer.data());
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
-// Removes ".", ".." and empty components of an absolute path, as the file
-// system would read them if no component were a symbolic link.
-std::string NormalizeAbsolute(std::string_view path)
-{
-    std::vector<std::string_view> parts;
-    std::size_t pos = 0;
-    while (pos <= path.size()) {  // each pass consumes one component
-        std::size_t end = path.find('/', pos);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view part = path.substr(pos, end - pos);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        pos = end + 1;
-    }
-    std::string result;
-    for (const std::string_view part : parts) {
-        result += '/';
-        result += part;
-    }
-    if (result.empty() || (path.back() == '/'))
-        result += '/';
-    return result;
-}
 
 bool Exists(const std::string& path)
 {
@@ -126,24 +80,7 @@ std::string MergePath(std::string_view path, std::string_view defaults, std::str
 
 std::optional<std::string> MakeAbsolutePath(std::string_view path, std::string_view baseFile)
 {
-    std::string full;
-    if (!path.empty() && path.front() == '/') {
-        full = path;
-    } else {
-        std::string prefix = SplitPath(baseFile).directory;
-        if (prefix.empty() || prefix.front() != '/') {
-            std::optional<std::string> current = CurrentFolder();
-            if (!current)
-                return std::nullopt;
-            prefix = *current + prefix;
-        }
-        full = prefix;
-        full += path;
-    }
-    std::string result = NormalizeAbsolute(full);
-    if (result.size() > kMaxPathChars)
-        return std::nullopt;
-    return result;
+    return fw::MakeFullPath(path, SplitPath(baseFile).directory);
 }
 
 std::string MakeRelativePath(std::string_view path, std::string_view baseFile)
@@ -152,7 +89,7 @@ std::string MakeRelativePath(std::string_view path, std::string_view baseFile)
         return std::string(path);  // a bare name is relative already
     std::string folder;
     if (baseFile.empty()) {
-        std::optional<std::string> current = CurrentFolder();
+        std::optional<std::string> current = fw::CurrentFolder();
         if (!current)
             return std::string(path);
         folder = std::move(*current);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "foundation/ui/FloatView.h"
+#include "platform/core/AsciiCase.h"
 #include "platform/core/Document.h"
 #include "platform/core/EmfWriter.h"
 #include "platform/core/Errors.h"
@@ -57,6 +58,19 @@ std::string CPictureExport::DialogFilter(const std::string& filter)
     return out;
 }
 
+int CPictureExport::ChosenForm(const std::string& path, int filterIndex)
+{
+    // A name typed with the other form's extension says what the user wants
+    // in that file; otherwise the type selected decides (the dialog gave a
+    // bare name that type's extension).
+    const std::string ext = std::filesystem::path(path).extension().string();
+    if (fw::EqualsIgnoringAsciiCase(ext, ".wmf"))
+        return 2;
+    if (fw::EqualsIgnoringAsciiCase(ext, ".emf"))
+        return 1;
+    return filterIndex == 2 ? 2 : 1;
+}
+
 fw::DrawSurface* CPictureExport::Begin(CFloatView* view)
 {
     const fw::Document* doc = view ? view->GetDocument() : nullptr;
@@ -66,14 +80,14 @@ fw::DrawSurface* CPictureExport::Begin(CFloatView* view)
 fw::DrawSurface* CPictureExport::Begin(const std::string& documentPath)
 {
     const std::string filter = fw::LoadString(IDS_PICTURE_FILTER);
-    const std::string ext = DefaultExtension(filter);
+    fw::FileDialogRequest request;
+    request.title = fw::LoadString(IDS_SAVE_PICTURE_TITLE);
+    request.filter = DialogFilter(filter);
+    request.defaultExt = DefaultExtension(filter);
     std::string path = DefaultName(documentPath);
-    if (!fw::GetUi().PromptFileName(path, false, fw::LoadString(IDS_SAVE_PICTURE_TITLE), DialogFilter(filter), ext))
+    if (!fw::GetUi().RunFileDialog(path, request))
         return nullptr;
-    // The form follows the name chosen: .wmf is the second filter.
-    const std::string chosenExt = std::filesystem::path(path).extension().string();
-    const int index = (chosenExt == ".wmf" || chosenExt == ".WMF") ? 2 : 1;
-    return BeginFile(path, index, m_frameWidth, m_frameHeight);
+    return BeginFile(path, ChosenForm(path, request.filterIndex), m_frameWidth, m_frameHeight);
 }
 
 fw::DrawSurface* CPictureExport::BeginFile(const std::string& path, int filterIndex, int frameWidthHimetric,

@@ -65,6 +65,10 @@ public:
     static std::string DefaultExtension(const std::string& filter);
     // "Name|*.ext|Name|*.ext||" as the file dialog's "Name (*.ext);;Name (*.ext)".
     static std::string DialogFilter(const std::string& filter);
+    // The form (1 enhanced, 2 Windows metafile) of the file `path` chosen
+    // with the type `filterIndex` selected: the name's own .emf or .wmf, else
+    // the type.
+    static int ChosenForm(const std::string& path, int filterIndex);
 
 private:
     std::unique_ptr<fw::MetafileWriter> m_surface;

@@ -50,7 +50,8 @@ public:
     // --- documents ---
     // Every open document of every template, in template order.
     std::vector<Document*> GetOpenDocuments() const;
-    // The open document whose path equals `path` exactly, in any template.
+    // The open document of the file `path` in any template, however the path
+    // is spelt (DocTemplate::FindDocument); null when none.
     Document* FindOpenDocument(const std::string& path) const;
     // Opens a file through the template that fits it best (already open >
     // extension > the first template); null when it failed or no template exists.

@@ -7,6 +7,7 @@
 #include "platform/core/AsciiCase.h"
 #include "platform/core/Document.h"
 #include "platform/core/Frame.h"
+#include "platform/core/FullPath.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/core/View.h"
@@ -116,9 +117,11 @@ Document* DocTemplate::FindDocument(const std::string& path) const
 {
     if (path.empty())
         return nullptr;
+    // Documents hold full paths (Document::SetPathName); so does the question.
+    const std::string full = FullPathName(path);
     std::lock_guard lock(m_mutex);
     for (Document* doc : m_documents)
-        if (doc->GetPathName() == path)
+        if (doc->GetPathName() == full)
             return doc;
     return nullptr;
 }
@@ -164,8 +167,11 @@ Frame* DocTemplate::CreateNewFrame(Document* doc, Frame* other)
     return frame;
 }
 
-Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible, bool addToRecent)
+Document* DocTemplate::OpenDocumentFile(const std::string& given, bool makeVisible, bool addToRecent)
 {
+    // The file is read under the name the document will keep, so what it
+    // resolves relative to its own folder does not depend on the current one.
+    const std::string path = FullPathName(given);
     if (Document* open = FindDocument(path)) {
         if (makeVisible) {
             // Bring forward a window that shows it, else show a hidden one

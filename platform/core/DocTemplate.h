@@ -64,7 +64,9 @@ public:
     void RemoveDocument(Document* doc);
     // Whether `doc` is one of this template's open documents.
     bool Contains(const Document* doc) const;
-    // The open document whose path equals `path` exactly; null when none.
+    // The open document of the file `path`, however it is spelt (relative to
+    // the current folder, with "./" or ".."): its full path (FullPathName)
+    // equals the document's.  Null when none.
     Document* FindDocument(const std::string& path) const;
     // How well `path` fits this template; `open` gets the document when it is
     // already open.
@@ -77,8 +79,8 @@ public:
     // The frame (with its view) for `doc` through the registered frame kind;
     // null without one.  `other` is a frame to copy from (New Window).
     Frame* CreateNewFrame(Document* doc, Frame* other);
-    // Opens `path` (empty: a new untitled document): an already open
-    // document is brought forward; otherwise a new one is read, its frame
+    // Opens `path` (empty: a new untitled document) under its full path
+    // (FullPathName): an already open document is brought forward; otherwise a new one is read, its frame
     // created (shown when `makeVisible`), and the path goes to the recent
     // list when `addToRecent`.  Null when the open failed (already reported).
     virtual Document* OpenDocumentFile(const std::string& path, bool makeVisible = true, bool addToRecent = true);

@@ -13,6 +13,7 @@
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Frame.h"
+#include "platform/core/FullPath.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/core/View.h"
@@ -42,11 +43,13 @@ Document::~Document()
 
 void Document::SetPathName(const std::string& path, bool addToRecent)
 {
-    m_pathName = path;
-    SetTitle(FileNameOf(path));
-    if (addToRecent && !path.empty())
+    // However the file was named, the document knows it by its full path:
+    // a later open under another spelling finds it (DocTemplate::FindDocument).
+    m_pathName = FullPathName(path);
+    SetTitle(FileNameOf(m_pathName));
+    if (addToRecent && !m_pathName.empty())
         if (Application* app = GetApp())
-            app->AddToRecentFileList(path);
+            app->AddToRecentFileList(m_pathName);
 }
 
 void Document::SetTitle(const std::string& title)

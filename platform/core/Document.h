@@ -39,8 +39,8 @@ public:
 
     // --- path, title, modified flag ---
     const std::string& GetPathName() const { return m_pathName; }
-    // Sets the path and the title (the file name); adds the path to the
-    // application's recent-file list when asked.
+    // Sets the path (made full: FullPathName) and the title (the file name);
+    // adds the path to the application's recent-file list when asked.
     virtual void SetPathName(const std::string& path, bool addToRecent = true);
     void ClearPathName() { m_pathName.clear(); }
     const std::string& GetTitle() const { return m_title; }

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/core/BinaryFile.h"
+#include "platform/core/FullPath.h"
 #include "platform/core/Profile.h"
 
 namespace fw {
 
-void RecentFileList::Add(const std::string& path)
+void RecentFileList::Add(const std::string& given)
 {
+    const std::string path = FullPathName(given);
     if (path.empty())
         return;
     auto it = std::find(m_paths.begin(), m_paths.end(), path);
@@ -53,8 +55,13 @@ void RecentFileList::Load(const Profile& profile, const std::string& section)
 {
     m_paths.clear();
     for (int i = 1; i <= m_capacity; ++i) {
-        std::string path = profile.GetString(section, "File" + std::to_string(i));
-        if (!path.empty() && std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
+        // An entry that is not a full path names a file in a folder nobody
+        // knows any more (the one some earlier run started in): it is left out.
+        const std::string stored = profile.GetString(section, "File" + std::to_string(i));
+        if (stored.empty() || stored.front() != '/')
+            continue;
+        const std::string path = FullPathName(stored);
+        if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
             m_paths.push_back(path);
     }
 }

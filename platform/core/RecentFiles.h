@@ -1,5 +1,6 @@
 // The recent-file list: the last files opened or saved, most recent first.
-// Menu commands ID_FILE_MRU_FIRST + i open entry i.  Paths compare exactly.
+// Menu commands ID_FILE_MRU_FIRST + i open entry i.  Entries are full paths
+// (FullPathName), one per file; full paths compare exactly.
 // Stored in the profile section "Recent File List" as "File1".."File<n>".
 #pragma once
 
@@ -14,7 +15,7 @@ class RecentFileList {
 public:
     explicit RecentFileList(int capacity = 8) : m_capacity(capacity > 0 ? capacity : 1) {}
 
-    // Puts `path` first; an entry with the same path moves up; the oldest falls
+    // Puts the full path of `path` first; an entry of the same file moves up; the oldest falls
     // off beyond the capacity.  An empty path is ignored.
     void Add(const std::string& path);
     void Remove(int index);  // out of range: nothing

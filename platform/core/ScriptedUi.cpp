@@ -44,12 +44,10 @@ void ScriptedUi::EndWaitCursor()
     --m_waitDepth;
 }
 
-bool ScriptedUi::PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
-                                const std::string& defaultExt)
+bool ScriptedUi::RunFileDialog(std::string& path, FileDialogRequest& request)
 {
-    (void)open, (void)filter, (void)defaultExt;
     std::lock_guard lock(m_mutex);
-    m_fileDialogs.push_back(title);
+    m_fileDialogs.push_back(request.title);
     if (m_fileNames.empty())
         return false;
     path = m_fileNames.front();

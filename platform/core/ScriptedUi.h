@@ -33,8 +33,7 @@ public:
     bool EscPressed() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    bool PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
-                        const std::string& defaultExt) override;
+    bool RunFileDialog(std::string& path, FileDialogRequest& request) override;
 
     // --- the script ---
     void PushAnswer(int answer);

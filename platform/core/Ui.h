@@ -30,6 +30,26 @@ enum MbFlags : unsigned {
 };
 enum MbAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerRetry = 4, AnswerIgnore = 5, AnswerYes = 6, AnswerNo = 7 };
 
+// What a file dialog offers, and which file type the user chose.
+//
+// The name the user gives is completed before anything else looks at it: a
+// name without extension gets the extension of the type selected when the
+// user accepts (the caller's `defaultExt` when that type names none, as "All
+// Files" does), so the question about replacing a file, or an open dialog's
+// search, sees the real file.
+struct FileDialogRequest {
+    bool open = false;  // an open dialog (the file must exist), else a save dialog
+    std::string title;
+    std::string filter;      // "Name (*.ext);;All Files (*)"
+    std::string defaultExt;  // ".pbm"
+    // A save dialog asks before it replaces an existing file (once, about
+    // the completed name); off for files that are merged rather than replaced.
+    bool overwritePrompt = true;
+    // 1-based index into `filter`: the type selected when the dialog opens,
+    // and on OK the type selected when the user accepted.
+    int filterIndex = 1;
+};
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -44,15 +64,26 @@ public:
     // Handles pending interface events while the interface thread waits for
     // something (a solving thread that may itself wait for the interface).
     virtual void Idle() {}
-    // A file dialog.  `path` holds the proposed name and receives the chosen
-    // one; `filter` is "Name (*.ext);;All Files (*)"; `defaultExt` (".pbm") is
-    // appended to a name without extension.  False when the user cancelled or
-    // the backend cannot ask (batch runs).
-    virtual bool PromptFileName(std::string& path, bool open, const std::string& title,
-                                const std::string& filter, const std::string& defaultExt)
+    // A file dialog (FileDialogRequest).  `path` holds the proposed name and
+    // receives the chosen one, completed with its extension; `request`
+    // receives the chosen type.  False when the user cancelled or the
+    // backend cannot ask (batch runs).
+    virtual bool RunFileDialog(std::string& path, FileDialogRequest& request)
     {
-        (void)path, (void)open, (void)title, (void)filter, (void)defaultExt;
+        (void)path, (void)request;
         return false;
+    }
+    // The usual file dialog: the first type selected, and a save dialog asks
+    // before it replaces a file.
+    bool PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
+                        const std::string& defaultExt)
+    {
+        FileDialogRequest request;
+        request.open = open;
+        request.title = title;
+        request.filter = filter;
+        request.defaultExt = defaultExt;
+        return RunFileDialog(path, request);
     }
 };
 

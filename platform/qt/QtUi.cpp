@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -284,30 +283,91 @@ void QtUi::Idle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-bool QtUi::PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
-                          const std::string& defaultExt)
+QString FilterSuffix(const QString& nameFilter)
+{
+    const qsizetype open = nameFilter.lastIndexOf(u'(');
+    const qsizetype close = nameFilter.lastIndexOf(u')');
+    const QString patterns = open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1) : nameFilter;
+    const QString first = patterns.split(u' ', Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith(QLatin1String("*.")))
+        return {};
+    const QString suffix = first.mid(2);
+    for (const QChar c : suffix)
+        if (c == u'*' || c == u'?' || c == u'[' || c == u'.')
+            return {};
+    return suffix;
+}
+
+namespace {
+
+// Qt's own file dialog, which completes the typed name with the extension of
+// the type selected at the moment the user accepts, before it looks for the
+// file (open) or asks whether to replace it (save).
+class CompletingFileDialog : public QFileDialog {
+public:
+    CompletingFileDialog(QWidget* owner, const FileDialogRequest& request, const QString& path)
+        : QFileDialog(owner, QString::fromStdString(request.title), path, QString::fromStdString(request.filter)),
+          // An open dialog looks only for the selected type's files.
+          m_fallback(request.open ? QString() : QString::fromStdString(request.defaultExt))
+    {
+        // The platform's native dialogs ask about replacing a file before the
+        // name is completed; this one completes it first.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (!request.overwritePrompt)
+            setOption(QFileDialog::DontConfirmOverwrite);
+        const QStringList filters = nameFilters();
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            selectNameFilter(filters[request.filterIndex - 1]);
+        FollowSelectedType();
+        // While the user types, the dialog marks the existing file the name
+        // stands for: that of the type now selected.
+        QObject::connect(this, &QFileDialog::filterSelected, this, [this] { FollowSelectedType(); });
+    }
+
+    // 1-based index of the selected type; 0 when none is.
+    int SelectedType() const { return static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1; }
+
+    void accept() override
+    {
+        FollowSelectedType();
+        QFileDialog::accept();
+    }
+
+private:
+    void FollowSelectedType()
+    {
+        const QString suffix = FilterSuffix(selectedNameFilter());
+        setDefaultSuffix(suffix.isEmpty() ? m_fallback : suffix);
+    }
+
+    QString m_fallback;
+};
+
+}  // namespace
+
+bool QtUi::RunFileDialog(std::string& path, FileDialogRequest& request)
 {
     if (OnInterfaceThread())
-        return PromptHere(path, open, title, filter, defaultExt);
+        return FileDialogHere(path, request);
     bool ok = false;
-    RunOnInterfaceThread([&] { ok = PromptHere(path, open, title, filter, defaultExt); });
+    RunOnInterfaceThread([&] { ok = FileDialogHere(path, request); });
     return ok;
 }
 
-bool QtUi::PromptHere(std::string& path, bool open, const std::string& title, const std::string& filter,
-                      const std::string& defaultExt)
+bool QtUi::FileDialogHere(std::string& path, FileDialogRequest& request)
 {
     QWidget* owner = m_owner ? m_owner.data() : QApplication::activeWindow();
-    const QString qfilter = QString::fromStdString(filter);
-    QString chosen = open ? QFileDialog::getOpenFileName(owner, QString::fromStdString(title),
-                                                         QString::fromStdString(path), qfilter)
-                          : QFileDialog::getSaveFileName(owner, QString::fromStdString(title),
-                                                         QString::fromStdString(path), qfilter);
-    if (chosen.isEmpty())
+    CompletingFileDialog dialog(owner, request, QString::fromStdString(path));
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (!open && !defaultExt.empty() && QFileInfo(chosen).suffix().isEmpty())
-        chosen += QString::fromStdString(defaultExt);
-    path = chosen.toStdString();
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    path = chosen.first().toStdString();
+    if (const int type = dialog.SelectedType(); type > 0)
+        request.filterIndex = type;
     return true;
 }
 

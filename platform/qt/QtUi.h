@@ -31,8 +31,7 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void Idle() override;
-    bool PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
-                        const std::string& defaultExt) override;
+    bool RunFileDialog(std::string& path, FileDialogRequest& request) override;
 
     // Where status texts go (the main frame's pane 0); an empty text stands
     // for the idle text.  Without a sink status texts are dropped.
@@ -42,14 +41,18 @@ public:
 
 private:
     int MessageBoxHere(const std::string& text, unsigned flags);
-    bool PromptHere(std::string& path, bool open, const std::string& title, const std::string& filter,
-                    const std::string& defaultExt);
+    bool FileDialogHere(std::string& path, FileDialogRequest& request);
 
     std::function<void(const std::string&)> m_statusSink;
     QPointer<QWidget> m_owner;  // cleared when the window goes
     int m_waitDepth = 0;
     std::chrono::steady_clock::time_point m_lastEscPoll{};
 };
+
+// The extension ("wmf", without the dot) that the name filter "Name (*.wmf)"
+// gives a name typed without one: that of its first pattern; empty when the
+// pattern has none of its own ("*", "*.*", "*.d??").
+QString FilterSuffix(const QString& nameFilter);
 
 // The caption of every message box: the application's name.
 std::string MessageBoxCaption();

@@ -334,7 +334,15 @@ bool CStatusFile::SelectFile(int mode)
     const std::string ext = dot == std::string::npos ? std::string() : filter.substr(dot, 4);
     const std::string title = TextLine(fw::LoadString(IDS_STATUS_TITLES), mode == kSave ? 1 : 0);
     std::string path = WithoutExtension(m_view.StatusDocument().GetPathName());
-    if (!fw::GetUi().PromptFileName(path, mode != kSave, title, dialogFilter, ext) || path.empty())
+    fw::FileDialogRequest request;
+    request.open = mode != kSave;
+    request.title = title;
+    request.filter = dialogFilter;
+    request.defaultExt = ext;
+    // Saving keeps the other problem types' settings of an existing file:
+    // nothing is replaced, so nothing is asked.
+    request.overwritePrompt = false;
+    if (!fw::GetUi().RunFileDialog(path, request) || path.empty())
         return false;
     return OpenFile(mode, path);
 }

@@ -635,6 +635,13 @@ void CDockingFrame::SetExpandButton(int state)
         m_pExpandButton->setEnabled(m_pBar->QueryCommand(m_pExpandButton->Id()).enabled);
 }
 
+void CDockingFrame::OnUpdateFrameTitle()
+{
+    fw::QtDockingFrame::OnUpdateFrameTitle();
+    if (m_pBar)
+        m_pBar->UpdateFloatingTitle();
+}
+
 void CDockingFrame::OnCaptionButton(int id)
 {
     switch (id) {

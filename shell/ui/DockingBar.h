@@ -192,6 +192,9 @@ public:
     void InitialUpdateFrame(fw::Document* doc, bool makeVisible) override;
     // The bar first, then the view and the frame's own handlers.
     bool OnCmdMsg(fw::CommandMessage& msg) override;
+    // The frame's title, and the bar's caption, which names the document of
+    // its current frame (a problem saved under another name, for one).
+    void OnUpdateFrameTitle() override;
 
 protected:
     void OnFrameDestroying() override;

@@ -2,6 +2,8 @@
 // the scripted backend, Save As, and how long a document lives.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "FakeWindows.h"
@@ -225,6 +227,44 @@ TEST_F(Documents, SaveAsForNewAndReadOnlyFiles)
     EXPECT_EQ(fwtest::ReadBytes(dir.File("copy.num")), FileOf({8}));
     EXPECT_EQ(doc->GetPathName(), dir.File("copy.num"));
     EXPECT_EQ(app.RecentFiles().Get(0), dir.File("copy.num"));
+}
+
+TEST_F(Documents, AFileIsKnownByItsFullPathHoweverItIsNamed)
+{
+    const std::string full = dir.File("a.num");
+    fwtest::WriteBytes(full, FileOf({1}));
+    std::filesystem::create_directory(dir.File("sub"));
+    const std::string folderName = std::filesystem::path(dir.Path()).filename().string();
+    fwtest::InFolder startedHere(dir.Path());
+
+    // Named relative to the folder the program started in.
+    NumbersDoc* doc = Open("a.num");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), full);
+    EXPECT_EQ(doc->GetTitle(), "a.num");
+    EXPECT_EQ(app.RecentFiles().Paths(), std::vector<std::string>{full});
+
+    // Every other spelling of the file finds the open document.
+    for (const std::string& spelling : {full, std::string("./a.num"), std::string("sub/../a.num"),
+                                        std::string("sub//..//./a.num"), "../" + folderName + "/a.num",
+                                        dir.Path() + "/./sub/../a.num"}) {
+        EXPECT_EQ(app.FindOpenDocument(spelling), doc) << spelling;
+        EXPECT_EQ(tmpl->MatchDocType(spelling), fw::DocTemplate::AlreadyOpen) << spelling;
+        EXPECT_EQ(app.OpenDocumentFile(spelling), doc) << spelling;
+        app.AddToRecentFileList(spelling);
+    }
+    EXPECT_EQ(tmpl->GetDocuments().size(), 1u);
+    EXPECT_EQ(app.RecentFiles().Paths(), std::vector<std::string>{full});
+    EXPECT_EQ(app.RecentFiles().MenuText(0), "&1 a.num");  // the menu shows the name as before
+
+    // Saved under a relative name: known by the full one.
+    ui.PushFileName("sub/b.num");
+    EXPECT_TRUE(doc->DoSave({}));
+    EXPECT_EQ(doc->GetPathName(), dir.File("sub/b.num"));
+    EXPECT_EQ(doc->GetTitle(), "b.num");
+    EXPECT_EQ(app.RecentFiles().Paths(), (std::vector<std::string>{dir.File("sub/b.num"), full}));
+    EXPECT_EQ(app.FindOpenDocument("./sub/b.num"), doc);
+    EXPECT_EQ(app.FindOpenDocument("a.num"), nullptr);
 }
 
 TEST_F(Documents, CommandsOfTheActiveDocument)

@@ -68,6 +68,26 @@ TEST(RecentFiles, MenuTextsAndProfileRoundTrip)
     EXPECT_EQ(loaded.Paths(), list.Paths());
 }
 
+TEST(RecentFiles, EntriesAreFullPathsOnePerFile)
+{
+    fw::RecentFileList list(8);
+    for (const char* p : {"/x/a.pbm", "/x/./a.pbm", "/x/sub/../a.pbm", "//x//a.pbm"})
+        list.Add(p);
+    EXPECT_EQ(list.Paths(), std::vector<std::string>{"/x/a.pbm"});
+
+    // A stored entry that is no full path names a file in a folder nobody
+    // knows any more: it is left out; other spellings of one file count once.
+    fw::MemoryProfile profile;
+    profile.WriteString("Recent File List", "File1", "acwire.pbm");
+    profile.WriteString("Recent File List", "File2", "/x/b.mod");
+    profile.WriteString("Recent File List", "File3", "./free.pbm");
+    profile.WriteString("Recent File List", "File4", "/x/sub/../b.mod");
+    profile.WriteString("Recent File List", "File5", "/x/free.pbm");
+    fw::RecentFileList loaded(8);
+    loaded.Load(profile);
+    EXPECT_EQ(loaded.Paths(), (std::vector<std::string>{"/x/b.mod", "/x/free.pbm"}));
+}
+
 // A program's own flag on top of the standard ones, as the batch flag is.
 class BatchInfo : public fw::CommandLineInfo {
 public:

@@ -33,11 +33,10 @@ public:
             ADD_FAILURE() << "a batch run asked: " << text;
         return fw::ScriptedUi::MessageBox(text, flags);
     }
-    bool PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
-                        const std::string& defaultExt) override
+    bool RunFileDialog(std::string& path, fw::FileDialogRequest& request) override
     {
-        ADD_FAILURE() << "a batch run opened a file dialog: " << title;
-        return fw::ScriptedUi::PromptFileName(path, open, title, filter, defaultExt);
+        ADD_FAILURE() << "a batch run opened a file dialog: " << request.title;
+        return fw::ScriptedUi::RunFileDialog(path, request);
     }
 };
 

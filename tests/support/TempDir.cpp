@@ -24,6 +24,17 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+InFolder::InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(folder);
+}
+
+InFolder::~InFolder()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_previous, ec);
+}
+
 std::vector<std::string> TempDir::Entries() const
 {
     std::vector<std::string> names;

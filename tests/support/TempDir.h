@@ -27,6 +27,19 @@ private:
     std::string m_path;
 };
 
+// Makes `folder` the current folder while it lives (a program started
+// there), then goes back to the folder it found.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder);
+    ~InFolder();
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 // Replaces the file's contents (no error check: a missing file shows in the test).
 void WriteBytes(const std::string& path, const std::string& bytes);
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

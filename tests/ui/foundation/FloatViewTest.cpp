@@ -17,7 +17,9 @@
 #include "platform/core/EmfWriter.h"
 #include "platform/core/RecordingSurface.h"
 #include "platform/core/ScriptedUi.h"
+#include "platform/qt/QtUi.h"
 #include "support/TempDir.h"
+#include "ui/platform/FileDialogDriver.h"
 
 namespace {
 
@@ -311,6 +313,44 @@ TEST_F(FloatViewTest, ExportPictureWritesTheChosenForm)
     EXPECT_TRUE(view->OnFileExportPicture());
     EXPECT_TRUE(std::filesystem::exists(dir + "/model.emf"));
     EXPECT_TRUE(ui->Texts().empty());
+}
+
+TEST_F(FloatViewTest, ExportPictureThroughTheDialogWritesTheTypeChosenAndAsksBeforeReplacing)
+{
+    fwtest::TempDir dir;
+    doc.SetPathName(dir / "acwire.mod", false);
+    std::unique_ptr<fw::Ui> scripted = fw::SetUi(std::make_unique<fw::QtUi>());
+    {
+        // The proposed name and the second type: a Windows metafile.
+        FileDialogDriver user(FileDialogAct().Type(2));
+        EXPECT_TRUE(view->OnFileExportPicture());
+        EXPECT_EQ(user.proposed, "acwire");
+        EXPECT_TRUE(user.questions.isEmpty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "acwire.emf"));
+    const std::vector<std::uint8_t> wmf = fwtest::ReadFileBytes(dir / "acwire.wmf");
+    // A memory metafile's header: type 1, a header of 9 words, version 0x300.
+    ASSERT_GE(wmf.size(), 18u);
+    EXPECT_EQ(std::vector<std::uint8_t>(wmf.begin(), wmf.begin() + 6),
+              (std::vector<std::uint8_t>{0x01, 0x00, 0x09, 0x00, 0x00, 0x03}));
+    EXPECT_TRUE(drawtest::ReadWmf(wmf).ok);
+    {
+        // The same export again: asked about, and No leaves the file alone.
+        FileDialogDriver user(FileDialogAct().Type(2).Answer(QMessageBox::No));
+        EXPECT_FALSE(view->OnFileExportPicture());
+        ASSERT_EQ(user.questions.size(), 1);
+        EXPECT_EQ(user.questions[0], "acwire.wmf already exists.\nDo you want to replace it?");
+    }
+    EXPECT_EQ(fwtest::ReadFileBytes(dir / "acwire.wmf"), wmf);
+    {
+        // The first type: an enhanced metafile (" EMF" at byte 40).
+        FileDialogDriver user(FileDialogAct().Type(1));
+        EXPECT_TRUE(view->OnFileExportPicture());
+    }
+    const std::vector<std::uint8_t> emf = fwtest::ReadFileBytes(dir / "acwire.emf");
+    ASSERT_GE(emf.size(), 44u);
+    EXPECT_EQ(std::string(emf.begin() + 40, emf.begin() + 44), " EMF");
+    fw::SetUi(std::move(scripted));
 }
 
 TEST_F(FloatViewTest, ExportPictureReportsAFileThatCannotBeWritten)

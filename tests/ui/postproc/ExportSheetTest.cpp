@@ -19,10 +19,12 @@
 
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
+#include "platform/qt/QtUi.h"
 #include "postproc/windows/ExportSheet.h"
 #include "resources/ids/ExportIds.h"
 #include "support/TempDir.h"
 #include "ui/dialogs/DialogTestSupport.h"
+#include "ui/platform/FileDialogDriver.h"
 
 namespace {
 
@@ -294,6 +296,33 @@ TEST_F(ExportSheetTest, BrowseChoosesTheFileAndFinishTakesThePages)
     EXPECT_EQ(settings.m_nOptions, kExportColumnByColumn | kExportSkipOutside | kExportBinary |
                                        kExportTitleSymbol | kExportTitleUnit | kExportTitleJoined);
     EXPECT_EQ(fwtest::ReadBytes(dir / "chosen.dat"), "old");
+}
+
+TEST_F(ExportSheetTest, BrowseOverAnExistingFileAsksOnceInTheRealDialog)
+{
+    fwtest::WriteBytes(dir / "chosen.dat", "old");
+    Start();
+    ToFilePage();
+    CExportFilePage& file = sheet->FilePage();
+    dialogtest::Click(file.GetDlgItem(IDC_EXPORT_BINARY));
+    {
+        // The name typed without extension is the binary type's file, which
+        // exists: the dialog asks about it.
+        std::unique_ptr<fw::Ui> scripted = fw::SetUi(std::make_unique<fw::QtUi>());
+        FileDialogDriver user(FileDialogAct().Name("chosen").Answer(QMessageBox::Yes));
+        dialogtest::Click(file.GetDlgItem(IDC_EXPORT_BROWSE));
+        fw::SetUi(std::move(scripted));
+        ASSERT_EQ(user.questions.size(), 1);
+        EXPECT_EQ(user.questions[0], "chosen.dat already exists.\nDo you want to replace it?");
+    }
+    EXPECT_EQ(file.GetDlgItemText(IDC_EXPORT_NAME), "chosen.dat");
+    // Finish asks no more.
+    ui->Clear();
+    sheet->PressButton(fw::IdWizFinish);
+    EXPECT_EQ(sheet->GetModalResult(), fw::IdWizFinish);
+    EXPECT_TRUE(ui->Texts().empty());
+    sheet->TakeSettings();
+    EXPECT_EQ(settings.m_strPath, dir / "chosen.dat");
 }
 
 TEST_F(ExportSheetTest, FormatCombosGiveWidthDigitsAndLetter)

@@ -33,7 +33,9 @@
 #include "resources/CommandIds.h"
 #include "shell/ProblemDoc.h"
 #include "shell/ui/DesktopApp.h"
+#include "shell/ui/DockingBar.h"
 #include "shell/ui/MainFrame.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -132,6 +134,43 @@ TEST_F(StartupTest, EveryNamedFileOpensAndAMissingOneDoesNotStopTheStart)
     for (const char* name : {"coax.pbm", "wire.pbm", "coax.mod"})
         EXPECT_NE(OpenDocument(Path(name)), nullptr) << name;
     EXPECT_EQ(OpenDocument(missing), nullptr);
+}
+
+TEST_F(StartupTest, AProblemNamedRelativelyIsKnownByItsFullPathAndSavedUnderItsNewName)
+{
+    // "vellumet coax.pbm" in the problem's folder.
+    fwtest::InFolder startedHere(dir.path().toStdString());
+    ASSERT_TRUE(app->InitInstance({"-nologo", "coax.pbm"}));
+    QApplication::processEvents();
+    fw::Document* problem = OpenDocument(Path("coax.pbm"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(app->RecentFiles().Paths(), std::vector<std::string>{Path("coax.pbm")});
+    // Its data file is read from its own folder, and known by its full path too.
+    EXPECT_NE(OpenDocument(Path("coax.des")), nullptr);
+
+    // Opened again under other spellings: the same document, one recent entry.
+    const std::string folderName = QDir(dir.path()).dirName().toStdString();
+    for (const std::string& spelling : {Path("coax.pbm"), std::string("./coax.pbm"), "../" + folderName + "/coax.pbm"})
+        EXPECT_EQ(app->OpenDocumentFile(spelling), problem) << spelling;
+    int problems = 0;
+    for (fw::Document* doc : app->GetOpenDocuments())
+        problems += dynamic_cast<CProblemDoc*>(doc) != nullptr;
+    EXPECT_EQ(problems, 1);
+    EXPECT_EQ(app->RecentFiles().Paths(), std::vector<std::string>{Path("coax.pbm")});
+
+    // Save As: the side bar's caption names the new file.
+    ui->PushFileName(Path("other.pbm"));
+    EXPECT_TRUE(problem->ExecuteCommand(ID_FILE_SAVE_AS));
+    QApplication::processEvents();
+    EXPECT_EQ(problem->GetPathName(), Path("other.pbm"));
+    QStringList captions;
+    for (CDockingBar* bar : Main()->findChildren<CDockingBar*>())
+        if (!bar->isHidden())
+            captions << bar->windowTitle();
+    EXPECT_EQ(captions.join(QLatin1Char('|')).toStdString(), "other.pbm");
+    EXPECT_EQ(app->RecentFiles().Get(0), Path("other.pbm"));
+    // The file names its model and data relative to itself, as before.
+    EXPECT_EQ(fwtest::ReadBytes(Path("other.pbm")).find(dir.path().toStdString()), std::string::npos);
 }
 
 // Saves a picture of `widget` as <VELLUMET_GRAB_DIR>/<name>.png when the
