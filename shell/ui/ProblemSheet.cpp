@@ -20,6 +20,7 @@
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Frame.h"
+#include "platform/core/FullPath.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/core/View.h"
@@ -78,25 +79,19 @@ void OpenOrActivate(fw::DocTemplate* tmpl, const std::string& path)
 
 std::string Line(int id, int index) { return GetListItem(fw::LoadString(id), index); }
 
-// `path` absolute, without "." and ".." components or doubled separators.
-std::string NormalPath(const std::string& path) { return MakeAbsolutePath(path, {}).value_or(path); }
-
-// Whether a problem open in the program is the file `path` (absolute and
-// normal): by its path made normal in the same way, or as the same file
-// reached through a link.
+// Whether a problem open in the program is the file `path`: under any
+// spelling of its path, or as the same file reached through a link.
 bool IsOpenProblem(const std::string& path)
 {
     fw::DocTemplate* tmpl = ProblemTemplate();
     if (!tmpl)
         return false;
+    if (tmpl->FindDocument(path))
+        return true;
     for (fw::Document* doc : tmpl->GetDocuments()) {
         const std::string& open = doc->GetPathName();
-        if (open.empty())
-            continue;
-        if (NormalPath(open) == path)
-            return true;
         std::error_code error;
-        if (std::filesystem::equivalent(open, path, error) && !error)
+        if (!open.empty() && std::filesystem::equivalent(open, path, error) && !error)
             return true;
     }
     return false;
@@ -219,7 +214,7 @@ int CProblemFilePage::OnWizardNext()
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     const std::string named = folder + "/" + m_strName + kProblemExtension;
-    const std::string path = NormalPath(named);
+    const std::string path = fw::FullPathName(named);
     // A second document of one file would save over the first: the open
     // problem is named and the page kept, however the name was chosen.
     if (IsOpenProblem(path)) {
