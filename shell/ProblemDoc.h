@@ -44,9 +44,10 @@ public:
     // The copy that Problem Properties edits: settings, path name, title and
     // the valid links; its own lock, solving flag 0, no document pointers.
     CProblemDoc(const CProblemDoc& other);
-    // Unlocks the data documents, closes an open results document, leaves the
-    // template, then refreshes the views of the open data document that uses
-    // this problem's data path (so their trees drop this problem).
+    // Stops a running solve, unlocks the data documents, leaves the template,
+    // then refreshes the views of the open data document that uses this
+    // problem's data path (so their trees drop this problem).  The results
+    // document went before, with the close (OnCloseDocument).
     ~CProblemDoc() override;
     CProblemDoc& operator=(const CProblemDoc&) = delete;
 
@@ -84,8 +85,12 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     // While a solve runs, asks whether to abort it and waits for it to stop;
     // then the save question of the problem, then those of the data and the
-    // library data document.  False keeps the problem open.
+    // library data document.  False keeps the problem open.  From its start
+    // the problem is being closed (m_bClosing) unless it answers false.
     bool SaveModified() override;
+    // The open results document closes first (its windows too), while the
+    // problem is whole; then the framework's close, which may delete this.
+    void OnCloseDocument() override;
     // Forgets the documents this problem holds (unlocking the data documents).
     void DeleteContents() override;
     // The problem file; Load also finds the open model document and the data
@@ -178,6 +183,10 @@ public:
     // --- run-time state (not stored) ---
     std::mutex m_SolveLock;            // held by the solving thread for a whole solve
     std::atomic<int> m_bSolving{0};    // non-zero while a solve runs; cleared to ask it to stop
+    // Set from the first question of a close on (SaveModified), until the
+    // problem refuses to close or solves again: a solve that ends meanwhile
+    // offers no results.
+    std::atomic<bool> m_bClosing{false};
     // The open results document of this problem (a postprocessor family's
     // document): set by View Results, cleared by Solve, by this problem's
     // destruction and by the results document's own destructor.
