@@ -189,7 +189,7 @@ public:
     std::atomic<bool> m_bClosing{false};
     // The open results document of this problem (a postprocessor family's
     // document): set by View Results, cleared by Solve, by this problem's
-    // destruction and by the results document's own destructor.
+    // close and by the results document's own destructor.
     fw::Document* m_pResultsDoc = nullptr;
     // The open model document whose path is m_szModelPath: found at load and
     // when the model path changes; the model document also sets it when it is
