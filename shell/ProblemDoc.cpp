@@ -173,7 +173,6 @@ CProblemDoc::~CProblemDoc()
     StopSolving();
     *m_pAlive = false;
     ReleaseDataDocuments();
-    CloseResultsDocument();
     // Leave the template before the data views refresh, so the trees that
     // list the problems of a data document no longer find this one.
     if (fw::DocTemplate* tmpl = GetDocTemplate())
@@ -368,6 +367,18 @@ bool CProblemDoc::OnSaveDocument(const std::string& path)
 
 bool CProblemDoc::SaveModified()
 {
+    // The questions below let the interface work, and a solve may end while
+    // they are open: it must not offer its results then.
+    m_bClosing = true;
+    struct KeptOpen {
+        std::atomic<bool>& closing;
+        bool kept = true;
+        ~KeptOpen()
+        {
+            if (kept)
+                closing = false;
+        }
+    } keptOpen{m_bClosing};
     if (m_bSolving != 0) {
         if (fw::ShowMessageId(IDS_ABORT_SOLVING, fw::MbYesNo | fw::MbIconWarning) != fw::AnswerYes)
             return false;
@@ -379,7 +390,17 @@ bool CProblemDoc::SaveModified()
         return false;
     if (m_pLibraryDoc && !m_pLibraryDoc->SaveModified())
         return false;
+    keptOpen.kept = false;
     return true;
+}
+
+void CProblemDoc::OnCloseDocument()
+{
+    // Not from the destructor: the results windows go while everything they
+    // show and the windows around them are still whole.
+    m_bClosing = true;
+    CloseResultsDocument();
+    fw::Document::OnCloseDocument();
 }
 
 void CProblemDoc::StopSolving()

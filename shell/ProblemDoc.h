@@ -45,9 +45,10 @@ public:
     // The copy that Problem Properties edits: settings, path name, title and
     // the valid links; its own lock, solving flag 0, no document pointers.
     CProblemDoc(const CProblemDoc& other);
-    // Unlocks the data documents, closes an open results document, leaves the
-    // template, then refreshes the views of the open data document that uses
-    // this problem's data path (so their trees drop this problem).
+    // Stops a running solve, unlocks the data documents, leaves the template,
+    // then refreshes the views of the open data document that uses this
+    // problem's data path (so their trees drop this problem).  The results
+    // document went before, with the close (OnCloseDocument).
     ~CProblemDoc() override;
     CProblemDoc& operator=(const CProblemDoc&) = delete;
 
@@ -87,8 +88,12 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     // While a solve runs, asks whether to abort it and waits for it to stop;
     // then the save question of the problem, then those of the data and the
-    // library data document.  False keeps the problem open.
+    // library data document.  False keeps the problem open.  From its start
+    // the problem is being closed (m_bClosing) unless it answers false.
     bool SaveModified() override;
+    // The open results document closes first (its windows too), while the
+    // problem is whole; then the framework's close, which may delete this.
+    void OnCloseDocument() override;
     // Forgets the documents this problem holds (unlocking the data documents).
     void DeleteContents() override;
     // Closing a problem whose last solve read settings that affect the
@@ -188,9 +193,13 @@ public:
     // --- run-time state (not stored) ---
     std::mutex m_SolveLock;            // held by the solving thread for a whole solve
     std::atomic<int> m_bSolving{0};    // non-zero while a solve runs; cleared to ask it to stop
+    // Set from the first question of a close on (SaveModified), until the
+    // problem refuses to close or solves again: a solve that ends meanwhile
+    // offers no results.
+    std::atomic<bool> m_bClosing{false};
     // The open results document of this problem (a postprocessor family's
     // document): set by View Results, cleared by Solve, by this problem's
-    // destruction and by the results document's own destructor.
+    // close and by the results document's own destructor.
     fw::Document* m_pResultsDoc = nullptr;
     // The open model document whose path is m_szModelPath: found at load and
     // when the model path changes; the model document also sets it when it is

@@ -153,14 +153,15 @@ void PostToInterface(std::function<void()> call)
     poster(std::move(call));
 }
 
-// Command 32707 to the problem's first view, if the problem still exists
-// and has a view when the notice arrives (on the interface thread).
+// Command 32707 to the problem's first view, if the problem still exists,
+// is not being closed and has a view when the notice arrives (on the
+// interface thread).
 void PostSolvedNotice(CProblemDoc& problem)
 {
     std::shared_ptr<const bool> alive = problem.LifeToken();
     CProblemDoc* target = &problem;
     PostToInterface([alive, target] {
-        if (!*alive || target->GetViews().empty())
+        if (!*alive || target->m_bClosing || target->GetViews().empty())
             return;
         target->GetViews().front()->ExecuteCommand(ID_SOLVE_DONE);
     });
@@ -341,7 +342,7 @@ bool RunSolve(CProblemDoc& problem, std::promise<void>* started)
             }
         });
 
-        if (solved && !input->m_bQuiet && problem.m_bSolving != 0)
+        if (solved && !input->m_bQuiet && problem.m_bSolving != 0 && !problem.m_bClosing)
             PostSolvedNotice(problem);
         writing.reset();
         problem.m_bSolving = 0;
@@ -512,7 +513,8 @@ bool CProblemDoc::Solve(bool threaded)
         return false;
     CloseResultsDocument();
 
-    // 6. What the stages read.
+    // 6. What the stages read.  A problem that solves again was not closed.
+    m_bClosing = false;
     std::shared_ptr<const CSolveInput> input;
     if (!fw::RunReportingErrors([&] { input = MakeSolveInput(*this, declined); }))
         return false;

@@ -106,7 +106,11 @@ void CListViewEx::RepaintSelectedItems()
     if (!m_bAlwaysShowSelection && selectionModel())
         for (const QModelIndex& index : selectionModel()->selectedRows())
             viewport()->update(rowRect(index));
-    viewport()->repaint();
+    // The rows are drawn once control is back in the event loop, never from
+    // here: the focus comes and goes in the middle of other work (the
+    // workspace moves it while it takes a closing window down), and drawing
+    // now would draw the windows around the list in whatever state that
+    // work left them.
 }
 
 void CListViewEx::resizeEvent(QResizeEvent* event)

@@ -58,7 +58,8 @@ public:
                                    int offset);
     static QString MakeShortString(const QFontMetrics& metrics, const QString& text, int width, int offset);
 
-    // Repaints the focused row and, unless the selection is always shown, every selected row.
+    // Marks the focused row and, unless the selection is always shown, every
+    // selected row for drawing (when control is back in the event loop).
     void RepaintSelectedItems();
 
 protected:

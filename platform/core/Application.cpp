@@ -114,10 +114,36 @@ Document* Application::OpenDocumentFile(const std::string& path, bool addToRecen
 
 bool Application::SaveAllModified()
 {
+    // One round of questions (a nested call joins the running one).
+    std::vector<const Document*> declined;
+    struct Round {
+        std::vector<const Document*>*& current;
+        std::vector<const Document*>* const outer;
+        ~Round() { current = outer; }
+    } round{m_declined, m_declined};
+    if (!m_declined)
+        m_declined = &declined;
     for (const auto& t : m_templates)
         if (!t->SaveAllModified())
             return false;
     return true;
+}
+
+bool Application::SaveDeclined(const Document* doc) const
+{
+    return m_declined && std::find(m_declined->begin(), m_declined->end(), doc) != m_declined->end();
+}
+
+void Application::NoteSaveDeclined(const Document* doc)
+{
+    if (m_declined && !SaveDeclined(doc))
+        m_declined->push_back(doc);
+}
+
+void Application::ForgetSaveAnswer(const Document* doc)
+{
+    if (m_declined)
+        m_declined->erase(std::remove(m_declined->begin(), m_declined->end(), doc), m_declined->end());
 }
 
 void Application::CloseAllDocuments()

@@ -56,8 +56,16 @@ public:
     // Opens a file through the template that fits it best (already open >
     // extension > the first template); null when it failed or no template exists.
     virtual Document* OpenDocumentFile(const std::string& path, bool addToRecent = true);
-    // Asks every modified document; false at the first refusal.
+    // Asks every modified document once, also one that another document
+    // asked about on its way (a problem asks about its data): a No holds for
+    // the rest of the round.  False at the first refusal.
     bool SaveAllModified();
+    // Within SaveAllModified: whether `doc` was answered No already, and
+    // noting that it was (Document::SaveModified).  Outside: false, nothing.
+    bool SaveDeclined(const Document* doc) const;
+    void NoteSaveDeclined(const Document* doc);
+    // A document that goes leaves the round (Document's destructor).
+    void ForgetSaveAnswer(const Document* doc);
     // Closes every document of every template without questions.
     void CloseAllDocuments();
 
@@ -117,6 +125,8 @@ private:
     std::unique_ptr<Profile> m_profile;
     bool m_quiet = false;
     std::thread::id m_interfaceThread;
+    // The documents answered No in the running SaveAllModified (null outside).
+    std::vector<const Document*>* m_declined = nullptr;
 };
 
 // The current application; null when none exists.

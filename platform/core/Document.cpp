@@ -34,6 +34,8 @@ Document::Document()
 
 Document::~Document()
 {
+    if (Application* app = GetApp())
+        app->ForgetSaveAnswer(this);
     for (View* view : m_views)
         view->m_document = nullptr;
     m_views.clear();
@@ -219,11 +221,19 @@ bool Document::SaveModified()
 {
     if (!IsModified())
         return true;
+    // Asked already while everything closes (another document asked on its
+    // way): the No holds.
+    Application* app = GetApp();
+    if (app && app->SaveDeclined(this))
+        return true;
     std::string name = !m_pathName.empty() ? m_pathName : !m_title.empty() ? m_title : LoadString(IDS_UNTITLED);
     switch (ShowMessageId(IDS_SAVE_CHANGES, {name}, MbYesNoCancel | MbIconWarning)) {
     case AnswerCancel: return false;
     case AnswerYes: return DoFileSave();
-    default: return true;  // No: close without saving
+    default:  // No: close without saving
+        if (app)
+            app->NoteSaveDeclined(this);
+        return true;
     }
 }
 

@@ -29,6 +29,9 @@ public:
         return count;
     }
     void DeleteContents() override { values.clear(); }
+    // A document may ask about one it holds on its way (as a problem asks
+    // about its data).
+    bool SaveModified() override { return fw::Document::SaveModified() && (!held || held->SaveModified()); }
     void Load(fw::ArchiveReader& ar) override
     {
         char tag[4];
@@ -48,6 +51,7 @@ public:
             ar.I32(v);
     }
     std::vector<int> values;
+    fw::Document* held = nullptr;
 };
 
 std::string FileOf(const std::vector<int>& values)
@@ -471,6 +475,40 @@ TEST_F(Documents, MainWindowClosesOnlyWhenEveryDocumentAgrees)
     EXPECT_TRUE(main.destroyed);
     EXPECT_TRUE(tmpl->GetDocuments().empty());
     EXPECT_TRUE(FakeChildFrame::Live().empty());
+    app.SetMainFrame(nullptr);
+}
+
+// Exit asks about each modified document once, also when another document
+// asked about it on its way: No holds, and Cancel keeps everything as it was.
+TEST_F(Documents, ExitAsksAboutEachDocumentOnce)
+{
+    fwtest::FakeMainFrame main;
+    app.SetMainFrame(&main);
+    NumbersDoc* holder = Open({});
+    NumbersDoc* other = Open({});
+    NumbersDoc* held = Open({});
+    holder->held = held;
+    for (NumbersDoc* doc : {holder, other, held})
+        doc->SetModifiedFlag();
+    auto question = [](const NumbersDoc* doc) { return "Save changes to " + doc->GetTitle() + "?"; };
+    const std::vector<std::string> once = {question(holder), question(held), question(other)};
+
+    // Cancel at the second document: nothing closes, nothing changes, and
+    // the next round asks again.
+    ui.PushAnswers({fw::AnswerNo, fw::AnswerNo, fw::AnswerCancel});
+    EXPECT_FALSE(main.CloseFrame());
+    EXPECT_EQ(ui.Texts(), once);
+    EXPECT_EQ(tmpl->GetDocuments().size(), 3u);
+    for (NumbersDoc* doc : {holder, other, held})
+        EXPECT_TRUE(doc->IsModified());
+
+    ui.Clear();
+    ui.PushAnswers({fw::AnswerNo, fw::AnswerNo, fw::AnswerNo});
+    app.ExecuteCommand(ID_APP_EXIT);
+    EXPECT_EQ(ui.Texts(), once);
+    EXPECT_EQ(ui.Unscripted(), 0);
+    EXPECT_TRUE(main.destroyed);
+    EXPECT_TRUE(tmpl->GetDocuments().empty());
     app.SetMainFrame(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -436,21 +437,31 @@ TEST_F(ProblemDocWithApp, SaveModifiedAsksTheDataDocumentsInOrder)
     EXPECT_EQ(library->saveQuestions, 1) << "a refusal stops the questions";
 }
 
-TEST_F(ProblemDocWithApp, DestructionClosesTheResultsDocument)
+// The results document closes with its problem, from the close and not
+// from the problem's destructor: its windows go while the problem is whole.
+TEST_F(ProblemDocWithApp, ClosingClosesTheResultsDocumentWhileTheProblemIsWhole)
 {
-    bool closed = false;
+    bool closed = false, problemWhole = false;
     class ResultsDoc : public PlainDoc {
     public:
-        explicit ResultsDoc(bool& closed) : m_closed(closed) {}
-        ~ResultsDoc() override { m_closed = true; }
+        ResultsDoc(bool& closed, bool& problemWhole, std::shared_ptr<const bool> problem)
+            : m_closed(closed), m_problemWhole(problemWhole), m_problem(std::move(problem))
+        {
+        }
+        ~ResultsDoc() override
+        {
+            m_closed = true;
+            m_problemWhole = *m_problem;
+        }
         bool& m_closed;
+        bool& m_problemWhole;
+        std::shared_ptr<const bool> m_problem;
     };
-    auto* results = new ResultsDoc(closed);  // auto-delete: its close deletes it
-    {
-        CProblemDoc doc;
-        doc.m_pResultsDoc = results;
-    }
+    auto* doc = new CProblemDoc;  // auto-delete: its close deletes it
+    doc->m_pResultsDoc = new ResultsDoc(closed, problemWhole, doc->LifeToken());
+    doc->OnCloseDocument();
     EXPECT_TRUE(closed);
+    EXPECT_TRUE(problemWhole);
 }
 
 TEST_F(ProblemDocWithApp, OpenProblemsAreListedFromTheTemplate)

@@ -2,10 +2,13 @@
 // the snapshot, Cancel, closing during a solve, the solved notice, View
 // Results, and the batch run's exit status - with fake stages that record
 // what they were given.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "ProblemWorld.h"
 #include "data/DataSnapshot.h"
@@ -442,6 +445,93 @@ TEST_F(SolveControl, ClosingAProblemWhileItSolvesStopsTheSolve)
     EXPECT_EQ(stages.Calls(), std::vector<std::string>{"p.pbm:SolveScalar"});
     EXPECT_EQ(ui.Unscripted(), 0);
     problem->RemoveView(&view);  // the last window goes: the problem closes
+}
+
+// The scripted backend that lets the interface work while one question is
+// open, as a real message box runs the event loop: `whileAsking` runs when a
+// question with that text comes, before its scripted answer is given.
+class QuestionLoopUi : public fw::ScriptedUi {
+public:
+    int MessageBox(const std::string& text, unsigned flags) override
+    {
+        if (whileAsking && text == askingText) {
+            std::function<void()> run = std::exchange(whileAsking, {});
+            run();
+        }
+        return fw::ScriptedUi::MessageBox(text, flags);
+    }
+    std::string askingText;
+    std::function<void()> whileAsking;
+};
+
+// A solve that ends while its problem is being closed (at the abort
+// question, or a notice already on its way when the save question comes)
+// offers no results, whatever the user answers then.
+TEST_F(SolveControl, ASolveEndingWhileItsProblemClosesOffersNoResults)
+{
+    const std::string abort = "Do you really want to abort the solving procedure?";
+    const std::string save = "Save changes to " + std::string(dir / "p.pbm") + "?";
+    struct Case {
+        const char* name;
+        bool solvingAtClose;  // else the solve ended before, its notice not yet handled
+        int answer;           // to the question the close asks first
+        bool closes;
+    } const cases[] = {
+        {"abort question, Yes", true, fw::AnswerYes, true},
+        {"abort question, No", true, fw::AnswerNo, false},
+        {"save question, No", false, fw::AnswerNo, true},
+        {"save question, Cancel", false, fw::AnswerCancel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> inStage{false}, release{false};
+        FakeStages stages([&](const std::string& name, CProblemDoc& problem, fw::Progress&) {
+            if (name != kStageSolveScalar)
+                return 0;
+            inStage = true;
+            while (!release && problem.m_bSolving != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return problem.m_bSolving != 0 ? 0 : -1;
+        });
+        CProblemDoc* problem = Electrostatic();
+        ASSERT_NE(problem, nullptr);
+        RecordingView view;
+        problem->AddView(&view);
+        ASSERT_TRUE(problem->Solve(true));
+        while (!inStage)
+            std::this_thread::yield();
+        if (!c.solvingAtClose) {
+            release = true;
+            ASSERT_TRUE(WaitForSolveEnd(*problem));
+            problem->SetModifiedFlag(1);
+        }
+
+        auto owned = std::make_unique<QuestionLoopUi>();
+        QuestionLoopUi& loop = *owned;
+        std::unique_ptr<fw::Ui> scripted = fw::SetUi(std::move(owned));
+        loop.askingText = c.solvingAtClose ? abort : save;
+        int handled = -1;
+        loop.whileAsking = [&] {
+            release = true;
+            EXPECT_TRUE(WaitForSolveEnd(*problem));
+            handled = RunPostedNotices();
+        };
+        loop.PushAnswers({c.answer, fw::AnswerNo});
+        EXPECT_EQ(problem->SaveModified(), c.closes);
+        EXPECT_GE(handled, 0) << "the question came";
+        EXPECT_EQ(RunPostedNotices(), 0);
+        const std::vector<std::string> asked = loop.Texts();
+        EXPECT_TRUE(std::find_if(asked.begin(), asked.end(), [](const std::string& t) {
+                        return t.find("has been solved") != std::string::npos;
+                    }) == asked.end());
+        if (c.solvingAtClose && c.answer == fw::AnswerYes) {
+            EXPECT_EQ(asked, (std::vector<std::string>{abort}));
+        }
+        problem->SetModifiedFlag(0);
+        problem->RemoveView(&view);  // the last window goes: the problem closes
+        EXPECT_TRUE(GetOpenProblems().empty());
+        fw::SetUi(std::move(scripted));
+    }
 }
 
 // Closing without questions (the program ending) still stops the solve and

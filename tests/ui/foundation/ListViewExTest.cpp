@@ -4,6 +4,7 @@
 #include "foundation/ui/ListViewEx.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
@@ -110,6 +111,51 @@ TEST(ListViewEx, ASelectedRowIsHighlightedToTheRightEdgeOnlyWithTheFocus)
 
     if (const char* dir = std::getenv("VELLUMET_GRAB_DIR"))
         window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/list-view.png"));
+}
+
+// The focus comes and goes in the middle of other work (the workspace moves
+// it while it takes a closing window down): the list draws the rows it
+// marks once control is back in the event loop, never inside the change.
+TEST(ListViewEx, AFocusChangeDrawsItsRowsLater)
+{
+    QWidget window;
+    window.resize(300, 150);
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(0, 120, 300, 30);
+    auto* list = new CListViewEx(&window);
+    list->setGeometry(0, 0, 300, 120);
+    QStandardItemModel model(2, 1);
+    for (int r = 0; r < 2; ++r)
+        model.setItem(r, 0, new QStandardItem(QStringLiteral("row %1").arg(r)));
+    list->setModel(&model);
+    list->setCurrentIndex(model.index(0, 0));
+    window.show();
+    window.activateWindow();
+    other->setFocus();
+    Pump();
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    list->viewport()->installEventFilter(&counter);
+    const int y = list->visualRect(model.index(0, 0)).center().y();
+    const QColor highlight = list->palette().color(QPalette::Highlight);
+
+    for (QWidget* focus : {static_cast<QWidget*>(list), other}) {
+        counter.paints = 0;
+        focus->setFocus();
+        ASSERT_EQ(list->hasFocus(), focus == list);
+        EXPECT_EQ(counter.paints, 0) << "drawn inside the focus change";
+        Pump();
+        EXPECT_GT(counter.paints, 0) << "the rows are drawn afterwards";
+        EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(150, y) == highlight, focus == list);
+    }
 }
 
 TEST(ListViewEx, StateImagesNarrowTheFirstColumnsText)
