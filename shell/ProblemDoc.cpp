@@ -394,15 +394,6 @@ bool CProblemDoc::SaveModified()
     return true;
 }
 
-void CProblemDoc::OnCloseDocument()
-{
-    // Not from the destructor: the results windows go while everything they
-    // show and the windows around them are still whole.
-    m_bClosing = true;
-    CloseResultsDocument();
-    fw::Document::OnCloseDocument();
-}
-
 void CProblemDoc::StopSolving()
 {
     m_bSolving = 0;
@@ -424,6 +415,10 @@ void CProblemDoc::DeleteContents()
 
 void CProblemDoc::OnCloseDocument()
 {
+    // Not from the destructor: the results windows go while everything they
+    // show and the windows around them are still whole.
+    m_bClosing = true;
+    CloseResultsDocument();
     // Results of solution settings that are being thrown away: their time is
     // later than the stamp in the problem's file, so the results check would
     // take them for that file's.  Only the results that solve wrote go: a

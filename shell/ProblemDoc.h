@@ -91,15 +91,14 @@ public:
     // library data document.  False keeps the problem open.  From its start
     // the problem is being closed (m_bClosing) unless it answers false.
     bool SaveModified() override;
-    // The open results document closes first (its windows too), while the
-    // problem is whole; then the framework's close, which may delete this.
-    void OnCloseDocument() override;
     // Forgets the documents this problem holds (unlocking the data documents).
     void DeleteContents() override;
-    // Closing a problem whose last solve read settings that affect the
-    // solution and were never saved: the results of that solve are removed
+    // The open results document closes first (its windows too), while the
+    // problem is whole.  When the last solve read settings that affect the
+    // solution and were never saved, the results of that solve are removed
     // (a running solve is stopped first), so the settings in the file never
-    // take them for their own.  Then the framework's close.
+    // take them for their own.  Then the framework's close, which may delete
+    // this.
     void OnCloseDocument() override;
     // The problem file; Load also finds the open model document and the data
     // documents and locks those.
