@@ -222,11 +222,7 @@ TEST_F(AxesViewTest, PrintedFromAWindowOfAnySizeTheGraphKeepsItsAxes)
     // same tick numbers, grid and titles.
     view->SetVisibleRect(0, 0, 0.04f, 100);
     Pump();
-    struct Page {
-        const char* name;
-        fw::DeviceCaps caps;
-        bool picture;
-    } const pages[] = {
+    const printedgraph::Page pages[] = {
         {"A4 at 1200 dpi", {1200, 1200, 9921, 14031, 0, 0, true}, false},
         {"A4 across at 1200 dpi", {1200, 1200, 14031, 9921, 0, 0, true}, false},
         {"Letter at 600 dpi", {600, 600, 4900, 6400, 100, 100, false}, false},
@@ -235,7 +231,7 @@ TEST_F(AxesViewTest, PrintedFromAWindowOfAnySizeTheGraphKeepsItsAxes)
         {"picture at 600 dpi",
          fw::PictureCaps(CAxesView::kPictureWidthHimetric, CAxesView::kPictureHeightHimetric, 600), true},
     };
-    for (const Page& page : pages) {
+    for (const printedgraph::Page& page : pages) {
         std::vector<std::string> first;
         for (QSize size : {QSize(320, 240), QSize(640, 420), QSize(1920, 1080)}) {
             area->resize(size);
@@ -243,14 +239,9 @@ TEST_F(AxesViewTest, PrintedFromAWindowOfAnySizeTheGraphKeepsItsAxes)
             SCOPED_TRACE(std::string(page.name) + " from " + std::to_string(size.width()) + " x " +
                          std::to_string(size.height()));
             fw::RecordingSurface rec(page.caps);
-            rec.SetPrinting(true);
-            if (page.picture) {
-                view->DrawPicture(rec);
-            } else {
-                fw::PrintInfo info;
-                info.drawRect = fw::Rect{0, 0, page.caps.width, page.caps.height};
-                view->OnPrint(rec, info);
-            }
+            printedgraph::Record(
+                rec, page, [&](fw::DrawSurface& dc, fw::PrintInfo& info) { view->OnPrint(dc, info); },
+                [&](fw::DrawSurface& dc) { view->DrawPicture(dc); });
             const printedgraph::PrintedGraph g = printedgraph::Read(rec.Calls());
             ASSERT_GE(g.xNumbers.size(), 4u) << rec.Text().substr(0, 3000);
             ASSERT_GE(g.yNumbers.size(), 4u) << rec.Text().substr(0, 3000);

@@ -1,7 +1,7 @@
-// Reads back what a graph window printed into a recording surface: the tick
-// numbers under the x axis (centred texts) and left of the y axis
-// (right-aligned texts), the other texts (titles, legend), and the lines of
-// the dotted grid.
+// Records a graph window as printed on a page or rendered as a picture, and
+// reads the recording back: the tick numbers under the x axis (centred
+// texts) and left of the y axis (right-aligned texts), the other texts
+// (titles, legend), and the lines of the dotted grid.
 #pragma once
 
 #include <charconv>
@@ -10,8 +10,32 @@
 #include <vector>
 
 #include "platform/core/DrawSurface.h"
+#include "platform/core/RecordingSurface.h"
+#include "platform/qt/PrintJob.h"
 
 namespace printedgraph {
+
+// A printer's page, or a picture file's device.
+struct Page {
+    const char* name;
+    fw::DeviceCaps caps;
+    bool picture;
+};
+
+// Draws into `rec` (a device of `page`'s caps) what the window prints on the
+// whole page, print(rec, info), or the picture it renders, picture(rec).
+template <class Print, class Picture>
+void Record(fw::RecordingSurface& rec, const Page& page, Print print, Picture picture)
+{
+    rec.SetPrinting(true);
+    if (page.picture) {
+        picture(rec);
+    } else {
+        fw::PrintInfo info;
+        info.drawRect = fw::Rect{0, 0, page.caps.width, page.caps.height};
+        print(rec, info);
+    }
+}
 
 struct PrintedGraph {
     std::vector<double> xNumbers;

@@ -605,11 +605,7 @@ TEST_F(XYPlotWindowTest, PrintedFromAWindowOfAnySizeThePlotKeepsItsAxes)
     app->MainFrame()->resize(1920, 1080);
     dialogtest::Pump();
     const std::string yName = view->GetDocument()->GetQuantityName(plot->Current().First());
-    struct Page {
-        const char* name;
-        fw::DeviceCaps caps;
-        bool picture;
-    } const pages[] = {
+    const printedgraph::Page pages[] = {
         {"A4 at 1200 dpi", {1200, 1200, 9921, 14031, 0, 0, true}, false},
         {"Letter across at 600 dpi", {600, 600, 6400, 4900, 100, 100, false}, false},
         {"picture at 96 dpi", fw::PictureCaps(15240, 10160, 96), true},
@@ -623,18 +619,13 @@ TEST_F(XYPlotWindowTest, PrintedFromAWindowOfAnySizeThePlotKeepsItsAxes)
             sub->resize(size == std::string("small") ? QSize(480, 320) : QSize(900, 600));
         }
         dialogtest::Pump();
-        for (const Page& page : pages) {
+        for (const printedgraph::Page& page : pages) {
             SCOPED_TRACE(std::string(page.name) + " from a " + size + " window, legend share " +
                          std::to_string(plot->LegendShare()));
             fw::RecordingSurface rec(page.caps);
-            rec.SetPrinting(true);
-            if (page.picture) {
-                plot->RenderExport(rec);
-            } else {
-                fw::PrintInfo info;
-                info.drawRect = fw::Rect{0, 0, page.caps.width, page.caps.height};
-                plot->OnPrint(rec, info);
-            }
+            printedgraph::Record(
+                rec, page, [&](fw::DrawSurface& dc, fw::PrintInfo& info) { plot->OnPrint(dc, info); },
+                [&](fw::DrawSurface& dc) { plot->RenderExport(dc); });
             // The legend prints last, in text mapping.
             const std::vector<std::string>& calls = rec.Calls();
             std::size_t legend = calls.size();
