@@ -69,11 +69,7 @@ CBlockLabelPageMS::CBlockLabelPageMS(CBlockLabelSheetMS& sheet)
       m_pNonlinear(&sheet.m_shown.nonlinear), m_pShown(&sheet.m_shown), m_sheet(sheet)
 {
     // A zero permeability is "None": no material, not an infinite reluctivity.
-    auto back = [this](double mu) {
-        if (mu == 0)
-            return 0.0;
-        return m_nAbsolute ? 1.0 / mu : 1.0 / (mu * kMu0);
-    };
+    auto back = [this](double mu) { return mu == 0 ? 0.0 : static_cast<double>(ReluctivityOf(mu, m_nAbsolute != 0)); };
     OpenConverted(IDC_MATERIAL_X, sheet.m_old.nux, sheet.m_shown.mu[0], back);
     OpenConverted(IDC_MATERIAL_Y, sheet.m_old.nuy, sheet.m_shown.mu[1], back);
     AddFloatField(IDC_MS_CURRENT, m_editJ);
