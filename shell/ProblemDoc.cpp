@@ -9,6 +9,7 @@
 #include "platform/core/BinaryFile.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Errors.h"
+#include "platform/core/FullPath.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/Ui.h"
 #include "problem/OpenProblems.h"
@@ -125,6 +126,16 @@ CProblemDoc::ProblemPropertiesSheet& PropertiesSheet()
     return sheet;
 }
 
+// The data document of `path` read as a file of `problemType`, locked for
+// the problem that holds it; null when there is none.
+fw::Document* AttachDataDocument(int problemType, const std::string& path)
+{
+    fw::Document* doc = OpenDataDoc(problemType, path);
+    if (doc)
+        doc->Lock();
+    return doc;
+}
+
 // The current C time as the files store it (unsigned 32-bit seconds).
 std::uint32_t CurrentTimeStamp()
 {
@@ -182,8 +193,21 @@ CProblemDoc::~CProblemDoc()
 
 bool CProblemDoc::CopySettings(const CProblemDoc& source)
 {
+    // A data document is read as a file of one problem type: a new type
+    // finds both documents again, as a new path does.
+    const bool retyped = m_nType != source.m_nType;
+    const bool newData = retyped || m_szDataPath != source.m_szDataPath;
+    const bool newLibrary = retyped || m_szLibraryPath != source.m_szLibraryPath;
+    // A refused save question keeps the old document and its path: the
+    // user's unsaved edits stay in the document the problem still holds.
+    // The old type then stays too, since those documents are of that type.
+    const bool dataLetGo = !newData || LetGoOfDataDocument(m_pDataDoc);
+    const bool libraryLetGo = !newLibrary || LetGoOfDataDocument(m_pLibraryDoc);
+    const bool typeTaken = !retyped || (dataLetGo && libraryLetGo);
+
     m_tTimeStamp = source.m_tTimeStamp;
-    m_nType = source.m_nType;
+    if (typeTaken)
+        m_nType = source.m_nType;
     m_nClass = source.m_nClass;
     m_nPrecision = source.m_nPrecision;
     m_nFlags = source.m_nFlags;
@@ -193,38 +217,31 @@ bool CProblemDoc::CopySettings(const CProblemDoc& source)
 
     if (m_szModelPath != source.m_szModelPath)
         m_pModelDoc = FindModelDocument(source.m_szModelPath);
-    // A refused save question keeps the old data document and its path: the
-    // user's unsaved edits stay in the document the problem still holds.
-    bool complete = true;
-    if (m_szDataPath != source.m_szDataPath) {
-        if (ReplaceDataDocument(m_pDataDoc, source.m_szDataPath))
+    // A document let go of for a type that was not taken comes back.
+    if (newData && dataLetGo) {
+        if (typeTaken)
             m_szDataPath = source.m_szDataPath;
-        else
-            complete = false;
+        m_pDataDoc = AttachDataDocument(m_nType, m_szDataPath);
     }
-    if (m_szLibraryPath != source.m_szLibraryPath) {
-        if (ReplaceDataDocument(m_pLibraryDoc, source.m_szLibraryPath))
+    if (newLibrary && libraryLetGo) {
+        if (typeTaken)
             m_szLibraryPath = source.m_szLibraryPath;
-        else
-            complete = false;
+        m_pLibraryDoc = AttachDataDocument(m_nType, m_szLibraryPath);
     }
 
     m_szModelPath = source.m_szModelPath;
     for (int i = 0; i < m_nLinks && i < kMaxLinks; ++i)
         m_Links[static_cast<std::size_t>(i)] = source.m_Links[static_cast<std::size_t>(i)];
-    return complete;
+    return dataLetGo && libraryLetGo;
 }
 
-bool CProblemDoc::ReplaceDataDocument(fw::Document*& held, const std::string& path)
+bool CProblemDoc::LetGoOfDataDocument(fw::Document*& held)
 {
     // Cancel (or a save that failed) keeps the document and its edits.
     if (held && !held->SaveModified())
         return false;
     if (fw::Document* old = std::exchange(held, nullptr))
         old->Unlock();  // may close and delete it
-    held = OpenDataDoc(m_nType, path);
-    if (held)
-        held->Lock();
     return true;
 }
 
@@ -247,6 +264,11 @@ void CProblemDoc::UpdateProblemFlags()
 
 void CProblemDoc::SetPathName(const std::string& path, bool addToRecent)
 {
+    // The results windows show the solution of the file under the old name
+    // and are known by that name: they close, as at a new solve.  The
+    // results file stays beside the old file and opens with it.
+    if (m_pResultsDoc && fw::FullPathName(path) != GetPathName())
+        CloseResultsDocument();
     fw::Document::SetPathName(path, addToRecent);
     UpdateAllViews(nullptr);
 }
@@ -371,14 +393,14 @@ bool CProblemDoc::SaveModified()
     // they are open: it must not offer its results then.
     m_bClosing = true;
     struct KeptOpen {
-        std::atomic<bool>& closing;
+        CProblemDoc& problem;
         bool kept = true;
         ~KeptOpen()
         {
             if (kept)
-                closing = false;
+                problem.OnCloseRefused();
         }
-    } keptOpen{m_bClosing};
+    } keptOpen{*this};
     if (m_bSolving != 0) {
         if (fw::ShowMessageId(IDS_ABORT_SOLVING, fw::MbYesNo | fw::MbIconWarning) != fw::AnswerYes)
             return false;
@@ -464,12 +486,8 @@ void CProblemDoc::AttachDocuments()
     // to the interface's model, which may close while it lives.
     const fw::Application* app = fw::GetApp();
     m_pModelDoc = !app || app->IsInterfaceThread() ? FindModelDocument(m_szModelPath) : nullptr;
-    m_pDataDoc = OpenDataDoc(m_nType, m_szDataPath);
-    if (m_pDataDoc)
-        m_pDataDoc->Lock();
-    m_pLibraryDoc = OpenDataDoc(m_nType, m_szLibraryPath);
-    if (m_pLibraryDoc)
-        m_pLibraryDoc->Lock();
+    m_pDataDoc = AttachDataDocument(m_nType, m_szDataPath);
+    m_pLibraryDoc = AttachDataDocument(m_nType, m_szLibraryPath);
 }
 
 void CProblemDoc::ReleaseDataDocuments()

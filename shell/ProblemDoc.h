@@ -54,11 +54,14 @@ public:
 
     // --- settings ---
     // Brings the settings of an edited copy back: the values, then the model
-    // document of a changed model path, then for a changed data or library
-    // path the save question and unlock of the old document and the lock of
-    // the new one, then the paths and links.  Cancel (or a failed save) at a
-    // save question keeps that old document and its path, so no edit is
-    // lost; the answer is then false.
+    // document of a changed model path, then for a changed type, data path or
+    // library path the save question and unlock of the old document and the
+    // lock of the one of the new path read as a file of the new type (none
+    // when that file is of another type: its open says so), then the paths
+    // and links.  Cancel (or a failed save) at a save question keeps that old
+    // document and its path, and for a new type also the old type with both
+    // documents, so no edit is lost and no document is held under a type it
+    // was not read as; the answer is then false.
     bool CopySettings(const CProblemDoc& source);
     // 2: the solution is affected; 1: only the display changes; 0: equal.
     int CompareSettings(const CProblemDoc& other) const { return CompareProblemSettings(*this, other); }
@@ -68,6 +71,7 @@ public:
 
     // --- framework overrides ---
     // The framework's behaviour, then all views of the problem are refreshed.
+    // A new name (Save As) first closes the open results document.
     void SetPathName(const std::string& path, bool addToRecent = true) override;
     // Also true while a solve runs, so closing always reaches SaveModified.
     bool IsModified() const override;
@@ -161,6 +165,15 @@ public:
     // offers to show the results.
     void OnSolveDone();
 
+    // Posts the "solved" notice (command 32707) to the problem's first
+    // view; while the problem is being closed the notice waits for
+    // OnCloseRefused.  Any thread.
+    void PostSolvedNotice();
+    // A close of the problem was refused (its own question, or another
+    // document's at the program's exit): the problem is no longer being
+    // closed, and a solve that ended meanwhile offers its results now.
+    void OnCloseRefused() override;
+
     // Becomes false when the problem is destroyed (interface thread), so a
     // notice posted for it can tell that it is gone.
     std::shared_ptr<const bool> LifeToken() const { return m_pAlive; }
@@ -193,8 +206,8 @@ public:
     std::mutex m_SolveLock;            // held by the solving thread for a whole solve
     std::atomic<int> m_bSolving{0};    // non-zero while a solve runs; cleared to ask it to stop
     // Set from the first question of a close on (SaveModified), until the
-    // problem refuses to close or solves again: a solve that ends meanwhile
-    // offers no results.
+    // close is refused (OnCloseRefused) or the problem solves again: a solve
+    // that ends meanwhile offers its results only if the problem stays open.
     std::atomic<bool> m_bClosing{false};
     // The open results document of this problem (a postprocessor family's
     // document): set by View Results, cleared by Solve, by this problem's
@@ -211,15 +224,18 @@ public:
 private:
     void AttachDocuments();
     void ReleaseDataDocuments();
-    // Changes the held data document of one slot (m_pDataDoc or
-    // m_pLibraryDoc) to the one of `path`.
-    // False (nothing changed) when the save question of the old one was refused.
-    bool ReplaceDataDocument(fw::Document*& held, const std::string& path);
+    // Asks the save question of the document held in one slot (m_pDataDoc
+    // or m_pLibraryDoc), then unlocks and forgets it.  False (nothing
+    // changed) when the question was refused.
+    static bool LetGoOfDataDocument(fw::Document*& held);
     void RefreshDataViews();
     bool IsNonlinearByLabels() const;
     void RegisterCommands();
 
     std::shared_ptr<const CSolveInput> m_pSolveInput;
+    // A solved notice that arrived while the problem was being closed
+    // (interface thread only).
+    bool m_bSolvedWhileClosing = false;
     // True while a setting that affects the solution (a change that renews
     // the time stamp) is not in the problem's file: from construction and
     // from such a change until the problem is read from or saved to its file.

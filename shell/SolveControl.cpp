@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "data/DataDoc.h"
 #include "data/DataSnapshot.h"
@@ -153,19 +154,34 @@ void PostToInterface(std::function<void()> call)
     poster(std::move(call));
 }
 
-// Command 32707 to the problem's first view, if the problem still exists,
-// is not being closed and has a view when the notice arrives (on the
-// interface thread).
-void PostSolvedNotice(CProblemDoc& problem)
+}  // namespace
+
+// Command 32707 to the problem's first view, if the problem still exists and
+// has a view when the notice arrives (on the interface thread).  A problem
+// that is being closed then keeps the notice until the close is refused
+// (OnCloseRefused).
+void CProblemDoc::PostSolvedNotice()
 {
-    std::shared_ptr<const bool> alive = problem.LifeToken();
-    CProblemDoc* target = &problem;
-    PostToInterface([alive, target] {
-        if (!*alive || target->m_bClosing || target->GetViews().empty())
+    std::shared_ptr<const bool> alive = LifeToken();
+    PostToInterface([alive, this] {
+        if (!*alive || GetViews().empty())
             return;
-        target->GetViews().front()->ExecuteCommand(ID_SOLVE_DONE);
+        if (m_bClosing) {
+            m_bSolvedWhileClosing = true;
+            return;
+        }
+        GetViews().front()->ExecuteCommand(ID_SOLVE_DONE);
     });
 }
+
+void CProblemDoc::OnCloseRefused()
+{
+    m_bClosing = false;
+    if (std::exchange(m_bSolvedWhileClosing, false))
+        PostSolvedNotice();
+}
+
+namespace {
 
 bool IsQuietNow()
 {
@@ -342,8 +358,10 @@ bool RunSolve(CProblemDoc& problem, std::promise<void>* started)
             }
         });
 
-        if (solved && !input->m_bQuiet && problem.m_bSolving != 0 && !problem.m_bClosing)
-            PostSolvedNotice(problem);
+        // Whether the problem is being closed is decided when the notice
+        // arrives, on the interface thread, which also ends a close.
+        if (solved && !input->m_bQuiet && problem.m_bSolving != 0)
+            problem.PostSolvedNotice();
         writing.reset();
         problem.m_bSolving = 0;
     }
@@ -515,6 +533,7 @@ bool CProblemDoc::Solve(bool threaded)
 
     // 6. What the stages read.  A problem that solves again was not closed.
     m_bClosing = false;
+    m_bSolvedWhileClosing = false;
     std::shared_ptr<const CSolveInput> input;
     if (!fw::RunReportingErrors([&] { input = MakeSolveInput(*this, declined); }))
         return false;

@@ -121,11 +121,18 @@ bool Application::SaveAllModified()
         std::vector<const Document*>* const outer;
         ~Round() { current = outer; }
     } round{m_declined, m_declined};
-    if (!m_declined)
+    const bool outermost = !m_declined;
+    if (outermost)
         m_declined = &declined;
     for (const auto& t : m_templates)
-        if (!t->SaveAllModified())
+        if (!t->SaveAllModified()) {
+            // Everything stays open, also what agreed to close.
+            if (outermost)
+                for (const auto& each : m_templates)
+                    for (Document* doc : each->GetDocuments())
+                        doc->OnCloseRefused();
             return false;
+        }
     return true;
 }
 

@@ -114,6 +114,10 @@ public:
     // Saves under `path`; an empty path asks the user for a name first (Save
     // As).  `replace` makes the new name the document's path.
     virtual bool DoSave(const std::string& path, bool replace = true);
+    // The program's exit was refused at some document's question
+    // (Application::SaveAllModified): every open document stays, also one
+    // whose SaveModified had agreed to close.  Nothing here.
+    virtual void OnCloseRefused() {}
     // May `frame` close?  Another frame still showing the document: yes;
     // otherwise the save question.
     virtual bool CanCloseFrame(Frame* frame);

@@ -357,6 +357,103 @@ TEST_F(SolveControl, ResultsUnderTheNameBeforeSaveAsFollowTheSameRule)
     }
 }
 
+// A data file is read as a file of one problem type.  A problem given
+// another type in Problem Properties lets go of its data and library data
+// documents and reads their files again as files of the new type: a file of
+// the old type is refused, as when such a problem is opened, and nothing is
+// solved from it; a file of the new type solves.
+TEST_F(SolveControl, AProblemGivenAnotherTypeSolvesOnlyWithDataOfThatType)
+{
+    FakeStages stages;
+    struct Restore {
+        ~Restore() { CProblemDoc::SetProblemPropertiesSheet({}); }
+    } restore;
+    const std::string refused = "Cannot read " + (dir / "t.des") + ": it is damaged or not a file of this kind.";
+    const std::string refusedLibrary =
+        "Cannot read " + (dir / "lib.des") + ": it is damaged or not a file of this kind.";
+    const std::string saveData = "Save changes to " + (dir / "t.des") + "?";
+    const std::string saveProblem = "Save changes to " + (dir / "t.pbm") + "?";
+    struct Case {
+        int type;
+        const char* ownData;  // a data file of that type
+    } const cases[] = {{ProblemHeatTransfer, "t.dht"}, {ProblemStress, "t.dsa"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownData);
+        WriteModel("t.mod", kBase, {{"air", 1}});
+        WriteData("t.des", ProblemElectrostatics, kBase, {{LabelBlock, "air"}});
+        WriteData("lib.des", ProblemElectrostatics, kBase, {{LabelBlock, "iron"}});
+        WriteProblem("t.pbm", {ProblemElectrostatics, kBase, "t.mod", "t.des", "lib.des"});
+        CProblemDoc* problem = Open("t.pbm");
+        ASSERT_NE(problem, nullptr);
+        CDataDoc* old = problem->GetDataDoc(1);
+        ASSERT_NE(old, nullptr);
+        old->NewLabel(LabelBlock);  // an edit not yet saved
+        CProblemDoc::SetProblemPropertiesSheet([&](CProblemDoc& copy) {
+            copy.m_nType = c.type;
+            return true;
+        });
+
+        // Cancel at the data document's question: the type stays with the
+        // documents of that type, and the edit stays.
+        ui.Clear();
+        ui.PushAnswer(fw::AnswerCancel);
+        problem->OnProblemProperties();
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{saveData});
+        EXPECT_EQ(problem->m_nType, ProblemElectrostatics);
+        EXPECT_EQ(problem->GetDataDoc(1), old);
+        ASSERT_NE(problem->GetDataDoc(2), nullptr);
+        EXPECT_EQ(problem->GetDataDoc(2)->GetProblemType(), ProblemElectrostatics);
+        EXPECT_TRUE(old->IsModified());
+        EXPECT_FALSE(problem->IsModified());
+
+        // No: the type is taken, and both files are refused as files of it.
+        ui.Clear();
+        ui.PushAnswer(fw::AnswerNo);
+        problem->OnProblemProperties();
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{saveData, refused, refusedLibrary}));
+        EXPECT_EQ(problem->m_nType, c.type);
+        EXPECT_EQ(problem->m_szDataPath, dir / "t.des");
+        EXPECT_EQ(problem->m_pDataDoc, nullptr);
+        EXPECT_EQ(problem->m_pLibraryDoc, nullptr);
+        EXPECT_TRUE(DataTemplateOf(ProblemElectrostatics)->GetDocuments().empty()) << "nothing holds them now";
+        for (int type : {0, 1, 2, 4, 5, 6})
+            for (fw::Document* doc : DataTemplateOf(type)->GetDocuments())
+                ADD_FAILURE() << doc->GetPathName() << " open as type " << type;
+
+        // The solve stops at its check and writes nothing.
+        const std::size_t calls = stages.Calls().size();
+        ui.Clear();
+        EXPECT_FALSE(problem->Solve(false));
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{"The data file is missed or corrupted"});
+        EXPECT_EQ(stages.Calls().size(), calls);
+        EXPECT_FALSE(fs::exists(dir / "t.res"));
+
+        // A data file of the new type, and no library: it solves from that file.
+        WriteData(c.ownData, c.type, kBase, {{LabelBlock, "air"}});
+        CProblemDoc::SetProblemPropertiesSheet([&](CProblemDoc& copy) {
+            copy.m_szDataPath = dir / c.ownData;
+            copy.m_szLibraryPath.clear();
+            return true;
+        });
+        ui.Clear();
+        problem->OnProblemProperties();
+        EXPECT_TRUE(ui.Texts().empty());
+        ASSERT_NE(problem->GetDataDoc(1), nullptr);
+        EXPECT_EQ(problem->GetDataDoc(1)->GetProblemType(), c.type);
+        ui.PushAnswer(fw::AnswerNo);
+        EXPECT_TRUE(problem->Solve(false));
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{saveProblem});
+        EXPECT_GT(stages.Calls().size(), calls);
+        EXPECT_TRUE(fs::exists(dir / "t.res"));
+
+        problem->SetModifiedFlag(0);
+        problem->OnCloseDocument();
+        EXPECT_TRUE(GetOpenProblems().empty());
+        EXPECT_EQ(ui.Unscripted(), 0);
+        fs::remove(dir / "t.res");
+    }
+}
+
 // The solve's own nonlinearity follows what it reads: a curve added but not
 // saved does not make the solve nonlinear.
 TEST_F(SolveControl, ADeclinedSaveKeepsTheSolveLinear)
@@ -466,21 +563,26 @@ public:
 
 // A solve that ends while its problem is being closed (at the abort
 // question, or a notice already on its way when the save question comes)
-// offers no results, whatever the user answers then.
-TEST_F(SolveControl, ASolveEndingWhileItsProblemClosesOffersNoResults)
+// offers no results when the problem closes, and offers them once when the
+// close is refused: by the problem's own question, or at the program's exit
+// by another document's.
+TEST_F(SolveControl, ASolveEndingWhileItsProblemClosesOffersResultsOnlyIfItStays)
 {
     const std::string abort = "Do you really want to abort the solving procedure?";
     const std::string save = "Save changes to " + std::string(dir / "p.pbm") + "?";
+    const std::string solved = "p.pbm has been solved. Do you want to see the results?";
     struct Case {
         const char* name;
         bool solvingAtClose;  // else the solve ended before, its notice not yet handled
+        bool atExit;          // the program's exit, where another problem is asked next
         int answer;           // to the question the close asks first
         bool closes;
     } const cases[] = {
-        {"abort question, Yes", true, fw::AnswerYes, true},
-        {"abort question, No", true, fw::AnswerNo, false},
-        {"save question, No", false, fw::AnswerNo, true},
-        {"save question, Cancel", false, fw::AnswerCancel, false},
+        {"abort question, Yes", true, false, fw::AnswerYes, true},
+        {"abort question, No", true, false, fw::AnswerNo, false},
+        {"save question, No", false, false, fw::AnswerNo, true},
+        {"save question, Cancel", false, false, fw::AnswerCancel, false},
+        {"exit, Cancel for another problem", false, true, fw::AnswerNo, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,6 +599,13 @@ TEST_F(SolveControl, ASolveEndingWhileItsProblemClosesOffersNoResults)
         ASSERT_NE(problem, nullptr);
         RecordingView view;
         problem->AddView(&view);
+        CProblemDoc* other = nullptr;
+        if (c.atExit) {
+            WriteProblem("q.pbm", {ProblemElectrostatics, kBase, "p.mod", ""});
+            other = Open("q.pbm");
+            ASSERT_NE(other, nullptr);
+            other->SetModifiedFlag(1);
+        }
         ASSERT_TRUE(problem->Solve(true));
         while (!inStage)
             std::this_thread::yield();
@@ -516,19 +625,32 @@ TEST_F(SolveControl, ASolveEndingWhileItsProblemClosesOffersNoResults)
             EXPECT_TRUE(WaitForSolveEnd(*problem));
             handled = RunPostedNotices();
         };
-        loop.PushAnswers({c.answer, fw::AnswerNo});
-        EXPECT_EQ(problem->SaveModified(), c.closes);
+        if (c.atExit) {
+            loop.PushAnswers({c.answer, fw::AnswerCancel});
+            EXPECT_FALSE(m_app->SaveAllModified());
+        } else {
+            loop.PushAnswers({c.answer});
+            EXPECT_EQ(problem->SaveModified(), c.closes);
+        }
         EXPECT_GE(handled, 0) << "the question came";
-        EXPECT_EQ(RunPostedNotices(), 0);
-        const std::vector<std::string> asked = loop.Texts();
-        EXPECT_TRUE(std::find_if(asked.begin(), asked.end(), [](const std::string& t) {
-                        return t.find("has been solved") != std::string::npos;
-                    }) == asked.end());
+        const std::size_t asked = loop.Texts().size();
+        loop.PushAnswer(fw::AnswerCancel);  // to the solved question, if it comes
+        EXPECT_EQ(RunPostedNotices(), c.closes ? 0 : 1);
+        const std::vector<std::string> texts = loop.Texts();
+        const std::vector<std::string> after(texts.begin() + static_cast<std::ptrdiff_t>(asked), texts.end());
+        EXPECT_EQ(after, c.closes ? std::vector<std::string>{} : std::vector<std::string>{solved});
+        for (std::size_t i = 0; i < asked; ++i)
+            EXPECT_EQ(texts[i].find("has been solved"), std::string::npos) << "not while closing";
+        EXPECT_EQ(RunPostedNotices(), 0) << "offered once";
         if (c.solvingAtClose && c.answer == fw::AnswerYes) {
-            EXPECT_EQ(asked, (std::vector<std::string>{abort}));
+            EXPECT_EQ(loop.Texts(), (std::vector<std::string>{abort}));
         }
         problem->SetModifiedFlag(0);
         problem->RemoveView(&view);  // the last window goes: the problem closes
+        if (other) {
+            other->SetModifiedFlag(0);
+            other->OnCloseDocument();
+        }
         EXPECT_TRUE(GetOpenProblems().empty());
         fw::SetUi(std::move(scripted));
     }

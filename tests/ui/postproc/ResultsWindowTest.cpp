@@ -93,3 +93,48 @@ TEST_F(ResultsWindowTest, ViewResultsOpensTheResultsInAWindow)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(problem->m_pResultsDoc, nullptr);
 }
+
+// Save As gives the problem a new name; its results windows, known by the
+// old one, close with it.  The old file opens again as a problem of its own
+// with its results, and the renamed problem has none yet.
+TEST_F(ResultsWindowTest, AProblemSavedUnderAnotherNameLeavesItsResultsWithTheOldFile)
+{
+    const std::string folder = dir.path().toStdString();
+    const std::string old = folder + "/resistor.pbm";
+    vmexamples::Make("resistor", folder, 1.0);
+    auto* problem = dynamic_cast<CProblemDoc*>(ProblemTemplate()->OpenDocumentFile(old, false, false));
+    ASSERT_NE(problem, nullptr);
+    ASSERT_TRUE(SolveProblemNow(*problem));
+    problem->OnAnalyzeResults();
+    ASSERT_NE(problem->m_pResultsDoc, nullptr);
+    EXPECT_EQ(app->FindOpenDocument(old), problem);
+
+    ASSERT_TRUE(problem->DoSave(folder + "/renamed.pbm"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(problem->m_pResultsDoc, nullptr);
+    EXPECT_EQ(problem->GetTitle(), "renamed.pbm");
+    // No document keeps the old name, in its path or in its title.
+    for (const auto& tmpl : app->GetDocTemplates())
+        for (fw::Document* doc : tmpl->GetDocuments()) {
+            EXPECT_NE(doc->GetPathName(), old) << doc->GetTitle();
+            EXPECT_EQ(doc->GetTitle().find("resistor.pbm"), std::string::npos) << doc->GetTitle();
+        }
+    EXPECT_TRUE(std::filesystem::exists(folder + "/resistor.res"));
+
+    // File Open of the old name opens that problem, whose results are current.
+    auto* reopened = dynamic_cast<CProblemDoc*>(app->OpenDocumentFile(old));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(reopened, problem);
+    EXPECT_EQ(reopened->GetPathName(), old);
+    EXPECT_EQ(reopened->CheckResults(nullptr), 0);
+    reopened->OnAnalyzeResults();
+    ASSERT_NE(reopened->m_pResultsDoc, nullptr);
+    EXPECT_EQ(reopened->m_pResultsDoc->GetTitle(), "Postprocessing resistor.pbm");
+
+    // The renamed problem has no results of its own yet: View Results offers to solve.
+    ui->Clear();
+    ui->PushAnswer(fw::AnswerCancel);
+    problem->OnAnalyzeResults();
+    EXPECT_EQ(problem->m_pResultsDoc, nullptr);
+    EXPECT_EQ(ui->Texts().size(), 1u);
+}
