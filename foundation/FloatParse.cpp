@@ -9,32 +9,39 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// What the digits of a number that passed IsDecimalNumber say about it.
+struct DecimalForm {
+    bool negativeExponent = false;  // for telling underflow from overflow
+    bool zeroDigits = true;         // every digit before the exponent is 0
+};
+
 // Checks the decimal grammar of the whole of `s` (already trimmed), so that
 // std::from_chars, which would also take "inf", "nan" and stop early at
 // anything it does not know, only ever sees a number it reads completely.
-// `negativeExponent` reports an exponent with a '-' sign (for telling
-// underflow from overflow).
-bool IsDecimalNumber(std::string_view s, bool& negativeExponent)
+bool IsDecimalNumber(std::string_view s, DecimalForm& form)
 {
     std::size_t i = 0;
     const std::size_t n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-'))
         ++i;
     std::size_t digits = 0;
-    while (i < n && IsDigit(s[i]))
-        ++i, ++digits;
+    form = DecimalForm{};
+    auto takeDigits = [&] {
+        for (; i < n && IsDigit(s[i]); ++i, ++digits)
+            if (s[i] != '0')
+                form.zeroDigits = false;
+    };
+    takeDigits();
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && IsDigit(s[i]))
-            ++i, ++digits;
+        takeDigits();
     }
     if (digits == 0)
         return false;
-    negativeExponent = false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-'))
-            negativeExponent = s[i++] == '-';
+            form.negativeExponent = s[i++] == '-';
         std::size_t expDigits = 0;
         while (i < n && IsDigit(s[i]))
             ++i, ++expDigits;
@@ -44,25 +51,40 @@ bool IsDecimalNumber(std::string_view s, bool& negativeExponent)
     return i == n;
 }
 
-template <class T> bool ParseReal(std::string_view text, T& value)
+// What becomes of a number that is not zero but too small for the type.
+enum class Underflow {
+    ReadAsZero,  // with its sign, as the C library's readers do
+    Refuse,      // stored as 0, what was typed would be lost
+};
+
+template <class T> bool ParseReal(std::string_view text, T& value, Underflow underflow)
 {
     std::string_view s = TrimBlanks(text);
-    bool negativeExponent = false;
-    if (!IsDecimalNumber(s, negativeExponent))
+    DecimalForm form;
+    if (!IsDecimalNumber(s, form))
         return false;
     const bool negative = s.front() == '-';
+    if (form.zeroDigits) {
+        // Zero whatever the exponent ("0e-50", "0.000e5").
+        value = negative ? -T(0) : T(0);
+        return true;
+    }
     // from_chars does not take a leading '+'.
     if (s.front() == '+')
         s.remove_prefix(1);
     T result{};
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), result, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        // Too small to hold reads as zero, as the C library's readers do; too
-        // large is refused rather than stored as an infinity.
-        if (!negativeExponent)
+        // Too large is refused rather than stored as an infinity; too small
+        // reads as zero only where the caller allows it.
+        if (!form.negativeExponent || underflow == Underflow::Refuse)
             return false;
         result = negative ? -T(0) : T(0);
     } else if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(result)) {
+        return false;
+    } else if (result == T(0) && underflow == Underflow::Refuse) {
+        // Digits that are not all zero never read as zero, whether or not
+        // the library reports the underflow.
         return false;
     }
     value = result;
@@ -80,9 +102,9 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-bool ParseFloatText(std::string_view text, float& value) { return ParseReal(text, value); }
+bool ParseFloatText(std::string_view text, float& value) { return ParseReal(text, value, Underflow::Refuse); }
 
-bool ParseDoubleText(std::string_view text, double& value) { return ParseReal(text, value); }
+bool ParseDoubleText(std::string_view text, double& value) { return ParseReal(text, value, Underflow::ReadAsZero); }
 
 bool ParseDegreesText(std::string_view text, double& value)
 {

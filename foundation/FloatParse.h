@@ -12,10 +12,17 @@
 // The number in `text` stored in `value`; false (value unchanged) when the
 // text is not exactly one number.  Accepted forms: an optional sign, digits
 // with an optional '.' (at least one digit on either side), an optional
-// exponent 'e' or 'E' with an optional sign and at least one digit.  A
-// number smaller than the type's smallest value reads as zero (with its
-// sign); one larger than its largest is refused.
+// exponent 'e' or 'E' with an optional sign and at least one digit.  Digits
+// that are all zero read as zero (with its sign) whatever the exponent; a
+// number larger than the type's largest value is refused.
+//
+// ParseFloatText reads the number fields of dialogs: a number that is not
+// zero but would round to zero in a float (1e-46) is refused too, so that
+// what was typed is never stored as 0; one that rounds to a denormal float
+// (1e-45, 1e-40) is read as that float.
 bool ParseFloatText(std::string_view text, float& value);
+// A number too small for a double reads as zero (with its sign), as the C
+// library reads it.
 bool ParseDoubleText(std::string_view text, double& value);
 
 // An angle typed in degrees: one number as ParseDoubleText reads it,

@@ -25,7 +25,26 @@ const FloatRow kFloatRows[] = {
     {"0", true, 0.0f},
     {"1e-3", true, 0.001f},
     {"3.4e38", true, 3.4e38f},
-    {"1e-50", true, 0.0f},    // too small for a float: zero, as the C library reads it
+    {"-0", true, -0.0f},
+    {"0e-50", true, 0.0f},    // zero digits are zero whatever the exponent
+    {"0.0e-99", true, 0.0f},
+    {"-0e-50", true, -0.0f},
+    {"0.000e5", true, 0.0f},
+    {"0e99", true, 0.0f},
+    {"1e-38", true, 1e-38f},
+    {"1e-40", true, 1e-40f},  // denormal floats are numbers like any other
+    {"1e-45", true, FLT_TRUE_MIN},
+    {"-1e-45", true, -FLT_TRUE_MIN},
+    {"7.1e-46", true, FLT_TRUE_MIN},  // above half the smallest denormal: rounds up to it
+    // A number that is not zero but would read as zero is refused, as one
+    // beyond the largest float is: storing 0 would lose what was typed.
+    {"1e-46", false, 0},
+    {"-1e-46", false, 0},
+    {"7e-46", false, 0},      // below half the smallest denormal
+    {"1e-50", false, 0},
+    {"2.2250738585072014e-308", false, 0},
+    {"0.000000000000000000000000000000000000000000000001", false, 0},
+    {"1e-99999999999999999999", false, 0},
     {"", false, 0},
     {"   ", false, 0},
     {"None", false, 0},
@@ -52,17 +71,19 @@ TEST(FloatParse, FloatTable)
     for (const FloatRow& row : kFloatRows) {
         float value = 42.0f;
         EXPECT_EQ(ParseFloatText(row.text, value), row.valid) << '"' << row.text << '"';
-        if (row.valid)
+        if (row.valid) {
             EXPECT_EQ(value, row.value) << row.text;
-        else
+            EXPECT_EQ(std::signbit(value), std::signbit(row.value)) << row.text;
+        } else {
             EXPECT_EQ(value, 42.0f) << "a refused text leaves the value: " << row.text;
+        }
     }
 }
 
 TEST(FloatParse, FloatRoundsLikeTheCLibrary)
 {
     // The typed decimal is rounded once to the nearest float, as strtof does.
-    for (const char* text : {"0.1", "3.14159", "16777217", "1e-38", "2.2250738585072014e-308", "123456.789"}) {
+    for (const char* text : {"0.1", "3.14159", "16777217", "1e-38", "1e-40", "1.4e-45", "123456.789"}) {
         float value = 0;
         ASSERT_TRUE(ParseFloatText(text, value)) << text;
         EXPECT_EQ(value, std::strtof(text, nullptr)) << text;

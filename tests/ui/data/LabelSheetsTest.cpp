@@ -642,6 +642,75 @@ TEST_F(LabelSheetTest, AValueWhoseStoredFloatWouldLeaveTheRangeIsRefused)
     }
 }
 
+// A typed number that is not zero but too small for a float is refused by
+// its field, as letters are: read as 0 it would turn a material into "None"
+// (and drop the charge density typed with it) or store a zero coefficient.
+// The label keeps its bytes whether the user then cancels or types back
+// what the field showed.
+struct TooSmall {
+    const char* name;
+    int type, kind;
+    std::function<void(CLabelItem&)> store;
+    int click;  // clicked before typing (0: none)
+    int field;
+};
+
+TEST_F(LabelSheetTest, ANonZeroNumberTooSmallForAFloatIsRefusedByItsField)
+{
+    auto dielectric = [](CLabelItem& l) {
+        const float e = static_cast<float>(2 * kEps0);
+        PackBlockPropsES(l, {0, e, e, 1e-6f});
+    };
+    auto absoluteDielectric = [](CLabelItem& l) { PackBlockPropsES(l, {0, 3e-11f, 3e-11f, 1e-6f}); };
+    auto conductor = [](CLabelItem& l) { PackBlockPropsCF(l, {0, 0.5f, 0.5f}); };
+    auto convection = [](CLabelItem& l) {
+        CEdgePropsHT e;
+        e.mode = CEdgePropsHT::Flux;
+        e.flags = CEdgePropsHT::HasConvection;
+        e.alpha = 10;
+        e.Tc = 293.15f;
+        PackEdgePropsHT(l, e);
+    };
+    const std::vector<TooSmall> rows = {
+        {"relative permittivity", ES, LabelBlock, dielectric, 0, IDC_MATERIAL_X},
+        {"absolute permittivity", ES, LabelBlock, absoluteDielectric, IDC_ABSOLUTE, IDC_MATERIAL_X},
+        {"resistivity", CF, LabelBlock, conductor, 0, IDC_MATERIAL_X},
+        {"convection coefficient", HT, LabelEdge, convection, 0, IDC_HT_ALPHA},
+    };
+    for (const TooSmall& row : rows) {
+        for (bool correct : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.name << (correct ? ", corrected" : ", cancelled"));
+            Doc(row.type);
+            CLabelItem& label = Label(row.kind);
+            row.store(label);
+            const Bytes before(label.Stream().begin(), label.Stream().end());
+            fw::TestUi().Clear();
+            const Script typeTooSmall = [&](fw::PropertySheet& s, fw::PropertyPage& p) {
+                if (row.click)
+                    Click(Item(p, row.click));
+                const std::string shown = Text(p, row.field);
+                Type(p, row.field, "1e-46");
+                Ok(s);
+                EXPECT_TRUE(s.isVisible()) << "refused";
+                EXPECT_EQ(fw::TestUi().Texts(), std::vector<std::string>{"Please enter a number"});
+                EXPECT_TRUE(Item(p, row.field)->hasFocus()) << "the focus is back in the field";
+                EXPECT_EQ(Text(p, row.field), "1e-46") << "the field keeps what was typed";
+                if (!correct) {
+                    Cancel(s);
+                    return;
+                }
+                Type(p, row.field, shown);
+                Ok(s);
+                EXPECT_FALSE(s.isVisible());
+            };
+            EXPECT_EQ(Run(label, ClassPlaneParallel, UnitMetres, typeTooSmall), correct ? 1 : 0);
+            EXPECT_EQ(fw::TestUi().Texts().size(), 1u);
+            EXPECT_EQ(Bytes(label.Stream().begin(), label.Stream().end()), before) << "the label keeps its values";
+            EXPECT_FALSE(m_doc->IsModified());
+        }
+    }
+}
+
 TEST_F(LabelSheetTest, WhatAnOptionBoxDoesWithAnInvalidField)
 {
     Doc(ES);

@@ -108,6 +108,11 @@ const TypedRow kTyped[] = {
     {"inf", 0, false, 7.0f},
     {"0x10", 0, false, 7.0f},
     {"1e39", 0, false, 7.0f},
+    {"1e-46", 0, false, 7.0f},  // not zero, yet too small for a float
+    {"-1e-46", 0, false, 7.0f},
+    {"1e-46", 1, false, 7.0f},  // nor is it "None"
+    {"0e-50", 0, true, 0.0f},
+    {"1e-45", 0, true, 1e-45f},
     {"none", 1, true, 0.0f},
     {"NONE", 2, true, 0.0f},
     {"", 1, true, 0.0f},
