@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -324,6 +325,11 @@ public:
         // While the user types, the dialog marks the existing file the name
         // stands for: that of the type now selected.
         QObject::connect(this, &QFileDialog::filterSelected, this, [this] { FollowSelectedType(); });
+        // The dialog looks for a file among those its folder list shows; the
+        // list takes a new type's files in after the type changes, when it
+        // sorts itself again.  Then the name is judged once more.
+        if (auto* files = findChild<QFileSystemModel*>())
+            QObject::connect(files, &QAbstractItemModel::layoutChanged, this, [this] { JudgeName(); });
     }
 
     // 1-based index of the selected type; 0 when none is.
@@ -336,11 +342,24 @@ public:
     }
 
 private:
+    // The default suffix follows the selected type; the name is judged anew
+    // with it.
     void FollowSelectedType()
     {
+        const QString before = defaultSuffix();
         const QString suffix = FilterSuffix(selectedNameFilter());
         setDefaultSuffix(suffix.isEmpty() ? m_fallback : suffix);
+        if (defaultSuffix() != before)
+            JudgeName();
     }
+
+    // Qt's dialog enables its Open (Save) button for the completed name when
+    // the name or the file mode changes, not when the suffix or the listed
+    // files do: an open dialog kept Open greyed for the proposed "acwire"
+    // (judged before any suffix was set) and for a name typed before the type
+    // that completes it was chosen.  Setting the file mode again, unchanged,
+    // makes it judge the name now.
+    void JudgeName() { setFileMode(fileMode()); }
 
     QString m_fallback;
 };

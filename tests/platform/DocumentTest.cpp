@@ -447,7 +447,8 @@ TEST_F(Documents, ApplicationOpensByExtensionAndFromTheRecentList)
     app.AddToRecentFileList(good);
     fw::CommandState second = app.QueryCommand(ID_FILE_MRU_FIRST + 1);
     EXPECT_TRUE(second.enabled);
-    EXPECT_EQ(second.text, "&2 missing.num");
+    // Not in the current folder: the menu shows the path.
+    EXPECT_EQ(second.text, "&2 " + fw::AbbreviatedPath(dir.File("missing.num"), "", fw::RecentFileList::kMenuChars));
     EXPECT_FALSE(app.QueryCommand(ID_FILE_MRU_FIRST + 2).enabled);
 
     EXPECT_TRUE(app.ExecuteCommand(ID_FILE_MRU_FIRST));

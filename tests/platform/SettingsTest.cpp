@@ -55,9 +55,9 @@ TEST(RecentFiles, MenuTextsAndProfileRoundTrip)
     fw::RecentFileList list(8);
     list.Add("/x/R&D.pbm");
     list.Add("/x/b.mod");
-    EXPECT_EQ(list.MenuText(0), "&1 b.mod");
-    EXPECT_EQ(list.MenuText(1), "&2 R&&D.pbm");
-    EXPECT_EQ(list.MenuText(2), "");
+    EXPECT_EQ(list.MenuText(0, "/x/"), "&1 b.mod");
+    EXPECT_EQ(list.MenuText(1, "/x/"), "&2 R&&D.pbm");
+    EXPECT_EQ(list.MenuText(2, "/x/"), "");
 
     fw::MemoryProfile profile;
     profile.WriteString("Recent File List", "File5", "/stale.pbm");
@@ -66,6 +66,57 @@ TEST(RecentFiles, MenuTextsAndProfileRoundTrip)
     fw::RecentFileList loaded(8);
     loaded.Load(profile);
     EXPECT_EQ(loaded.Paths(), list.Paths());
+}
+
+TEST(RecentFiles, AMenuShowsTheNameInTheCurrentFolderElseThePathShortenedInItsMiddle)
+{
+    struct Case {
+        const char* path;
+        const char* shown;
+    };
+    // At most 30 characters, in the folder /home/ann/work/.
+    for (const Case& c : {
+             Case{"/home/ann/work/coax.pbm", "coax.pbm"},
+             Case{"/home/ann/work/sub/coax.pbm", "/home/ann/work/sub/coax.pbm"},  // not in the folder itself
+             Case{"/home/ann/work2/coax.pbm", "/home/ann/work2/coax.pbm"},      // only the text begins alike
+             Case{"/coax.pbm", "/coax.pbm"},
+             Case{"/home/ann/projects/ab/coax.pbm", "/home/ann/projects/ab/coax.pbm"},  // 30: fits
+             Case{"/home/ann/projects/abc/coax.pbm", "/home/.../abc/coax.pbm"},        // 31
+             Case{"/home/ann/projects/2024/coax/coax.pbm", "/home/.../2024/coax/coax.pbm"},
+             Case{"/home/ann/x/coil_in_air_mod1.pbm", "/home/.../coil_in_air_mod1.pbm"},  // 30 with "..."
+             Case{"/home/ann/x/coil_in_air_mod12.pbm", "coil_in_air_mod12.pbm"},  // "..." does not fit
+             Case{"/home/ann/a_very_long_name_of_a_model_file.pbm", "a_very_long_name_of_a_model_file.pbm"},
+             Case{"/a_very_long_name_of_a_model_file_in_root.pbm", "a_very_long_name_of_a_model_file_in_root.pbm"},
+             // Characters are counted, not bytes: 27 characters in 41 bytes.
+             Case{"/home/проекты/катушка/c.pbm", "/home/проекты/катушка/c.pbm"},
+             Case{"/home/ann/проекты/катушка/coax.pbm", "/home/.../катушка/coax.pbm"},
+             Case{"/home/ann/work/Übung.pbm", "Übung.pbm"},
+         })
+        EXPECT_EQ(fw::AbbreviatedPath(c.path, "/home/ann/work/", 30), c.shown) << c.path;
+
+    // Where the current folder is unknown, no file is in it.
+    EXPECT_EQ(fw::AbbreviatedPath("/home/ann/work/coax.pbm", "", 30), "/home/ann/work/coax.pbm");
+}
+
+TEST(RecentFiles, MenuTextsNumberTheEntriesAndDoubleEveryAmpersand)
+{
+    fw::RecentFileList list(8);
+    for (const char* p : {"/home/ann/R&D/coax.pbm", "/home/ann/magnetics/R&D_projects/2024/cables/coax_in_air.pbm",
+                          "/home/ann/R&D_projects/2024/cables/coax_in_air.pbm", "/home/ann/work/R&D.pbm"})
+        list.Add(p);
+    // The width is counted before '&' is doubled: 50 characters stay whole.
+    EXPECT_EQ(list.MenuText(0, "/home/ann/work/"), "&1 R&&D.pbm");
+    EXPECT_EQ(list.MenuText(1, "/home/ann/work/"), "&2 /home/ann/R&&D_projects/2024/cables/coax_in_air.pbm");
+    EXPECT_EQ(list.MenuText(2, "/home/ann/work/"), "&3 /home/.../R&&D_projects/2024/cables/coax_in_air.pbm");
+    EXPECT_EQ(list.MenuText(3, "/home/ann/work/"), "&4 /home/ann/R&&D/coax.pbm");
+
+    // Without a folder given, the menu looks in the folder the program runs in.
+    fwtest::TempDir dir;
+    fwtest::InFolder startedHere(dir.Path());
+    list.Add(dir / "a.pbm");
+    list.Add("/x/b.mod");
+    EXPECT_EQ(list.MenuText(0), "&1 /x/b.mod");
+    EXPECT_EQ(list.MenuText(1), "&2 a.pbm");
 }
 
 TEST(RecentFiles, EntriesAreFullPathsOnePerFile)

@@ -1,8 +1,10 @@
 // Qt's own file dialog (what fw::QtUi shows) driven as the user drives it:
-// once the dialog is up, the type is chosen with the keys of the type box,
-// the name is typed over the proposed one and Return is pressed.  A question
-// the dialog asks then (about replacing a file) is recorded and answered.
-// When the dialog is still up after that, the user gives up (Cancel).
+// once the dialog is up and lists its folder, the type is chosen with the
+// keys of the type box, the name is typed over the proposed one, another
+// type may be chosen after it, and Return is pressed.  Whether the dialog
+// offers its Open (or Save) button is recorded at each step.  A question the
+// dialog asks then (about replacing a file) is recorded and answered.  When
+// the dialog is still up after that, the user gives up (Cancel).
 //
 //   FileDialogDriver user(FileDialogAct().Type(2).Name("acwire"));
 //   ... the code that shows the dialog ...
@@ -13,22 +15,29 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <optional>
 #include <utility>
 
 struct FileDialogAct {
     int type = 0;        // 1-based type to choose; 0 keeps the selected one
     QString name;        // typed over the proposed name; empty keeps it
+    int typeAfterName = 0;  // 1-based type to choose once the name is typed; 0: none
     QMessageBox::StandardButton answer = QMessageBox::Yes;  // to a question
 
     FileDialogAct& Type(int t) { type = t; return *this; }
     FileDialogAct& Name(const QString& n) { name = n; return *this; }
+    FileDialogAct& ThenType(int t) { typeAfterName = t; return *this; }
     FileDialogAct& Answer(QMessageBox::StandardButton a) { answer = a; return *this; }
 };
 
@@ -68,6 +77,11 @@ public:
     QString typeAtStart;   // the type selected when it came up
     QStringList questions; // the questions asked over the dialog
     bool gaveUp = false;   // still up after the answer: cancelled
+    // Whether the Open (Save) button was enabled when the dialog came up and
+    // had listed its folder, after the name was typed, after a type was chosen.
+    std::optional<bool> acceptAtStart;
+    std::optional<bool> acceptAfterName;
+    std::optional<bool> acceptAfterType;
 
 private:
     void Drive(QFileDialog& dialog)
@@ -81,15 +95,17 @@ private:
         }
         proposed = name->text();
         typeAtStart = dialog.selectedNameFilter();
-        if (m_act.type > 0) {
-            QTest::keyClick(types, Qt::Key_Home);
-            for (int i = 1; i < m_act.type; ++i)
-                QTest::keyClick(types, Qt::Key_Down);
-        }
+        WaitForListing(dialog);
+        acceptAtStart = AcceptEnabled(dialog);
+        if (m_act.type > 0)
+            ChooseType(dialog, *types, m_act.type);
         if (!m_act.name.isEmpty()) {
             QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(name, m_act.name);
+            acceptAfterName = AcceptEnabled(dialog);
         }
+        if (m_act.typeAfterName > 0)
+            ChooseType(dialog, *types, m_act.typeAfterName);
         // Return runs the dialog's accept, which may ask a question over it.
         m_boxTimer.start();
         QTest::keyClick(name, Qt::Key_Return);
@@ -98,6 +114,50 @@ private:
             gaveUp = true;
             dialog.reject();
         }
+    }
+
+    void ChooseType(QFileDialog& dialog, QComboBox& types, int type)
+    {
+        QTest::keyClick(&types, Qt::Key_Home);
+        for (int i = 1; i < type; ++i)
+            QTest::keyClick(&types, Qt::Key_Down);
+        WaitForListing(dialog);
+        acceptAfterType = AcceptEnabled(dialog);
+    }
+
+    static std::optional<bool> AcceptEnabled(QFileDialog& dialog)
+    {
+        auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        const auto which =
+            dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save;
+        QPushButton* button = box ? box->button(which) : nullptr;
+        return button ? std::optional<bool>(button->isEnabled()) : std::nullopt;
+    }
+
+    // The folder is listed on a thread of its own, and listed again for a
+    // new type a moment after the type changes: waits (at most 2 s) until
+    // the view shows the entries of the folder that the selected type shows,
+    // and no others.  A listing that is late still lets the driver go on:
+    // what it records then shows the fault.
+    static void WaitForListing(QFileDialog& dialog)
+    {
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        if (!files || !view || !view->model())
+            return;
+        QStringList wanted =
+            dialog.directory().entryList(files->nameFilters(), QDir::AllEntries | QDir::NoDotAndDotDot);
+        wanted.sort();
+        (void)QTest::qWaitFor(
+            [&] {
+                QStringList shown;
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row)
+                    shown << view->model()->index(row, 0, root).data().toString();
+                shown.sort();
+                return shown == wanted;
+            },
+            2000);
     }
 
     FileDialogAct m_act;

@@ -3,6 +3,7 @@
 // accepts, before the dialog looks for the file (open) or asks whether to
 // replace it (save); the caller learns which type was chosen.
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,53 @@ TEST_F(FileDialogTest, AnOpenDialogFindsABareNameWithTheSelectedTypesExtension)
                                             "Saved postprocessor's settings (*.sst)", ".sst"));
     EXPECT_EQ(missing.questions.size(), 1);
     EXPECT_TRUE(missing.gaveUp);
+}
+
+TEST_F(FileDialogTest, AnOpenDialogOffersOpenForABareNameWhoseFileExistsUnderTheSelectedType)
+{
+    fwtest::WriteBytes(dir / "acwire.sst", "settings");
+    fwtest::WriteBytes(dir / "wire.txt", "table");
+    struct Case {
+        const char* proposed;
+        FileDialogAct act;
+        // Open enabled when the dialog comes up, after the name is typed, after the type is chosen.
+        bool atStart;
+        std::optional<bool> afterName;
+        std::optional<bool> afterType;
+        const char* opened;  // nullptr: not found
+    };
+    for (const Case& c : {
+             Case{"acwire", FileDialogAct(), true, {}, {}, "acwire.sst"},
+             Case{"coax", FileDialogAct().Name("acwire"), false, true, {}, "acwire.sst"},
+             Case{"coax", FileDialogAct(), false, {}, {}, nullptr},
+             // There only as the second type's file.
+             Case{"coax", FileDialogAct().Name("wire").ThenType(2), false, false, true, "wire.txt"},
+             Case{"wire", FileDialogAct().Type(2), false, {}, true, "wire.txt"},
+             Case{"acwire", FileDialogAct().ThenType(2), true, {}, false, nullptr},
+         }) {
+        const std::string what = "proposed " + std::string(c.proposed) + ", typed " + c.act.name.toStdString() +
+                                 ", type " + std::to_string(c.act.type) + " then " +
+                                 std::to_string(c.act.typeAfterName);
+        FileDialogDriver user(c.act);
+        std::string path = dir / c.proposed;
+        fw::FileDialogRequest request;
+        request.open = true;
+        request.title = "Restore Status";
+        request.filter = "Saved postprocessor's settings (*.sst);;Text File (*.txt)";
+        request.defaultExt = ".sst";
+        const bool opened = fw::GetUi().RunFileDialog(path, request);
+        ASSERT_TRUE(user.Shown()) << what;
+        EXPECT_EQ(user.proposed, c.proposed) << what;
+        EXPECT_EQ(user.acceptAtStart, c.atStart) << what;
+        EXPECT_EQ(user.acceptAfterName, c.afterName) << what;
+        EXPECT_EQ(user.acceptAfterType, c.afterType) << what;
+        // Return does what the button says.
+        EXPECT_EQ(opened, c.opened != nullptr) << what;
+        if (c.opened)
+            EXPECT_EQ(path, dir / c.opened) << what;
+        else
+            EXPECT_EQ(user.questions.size(), 1) << what;
+    }
 }
 
 TEST(FileDialogTypes, TheExtensionATypeGivesABareName)
