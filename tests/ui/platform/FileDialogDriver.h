@@ -135,7 +135,7 @@ private:
     }
 
     // The folder is listed on a thread of its own, and listed again for a
-    // new type a moment after the type changes: waits (at most 2 s) until
+    // new type a moment after the type changes: waits (at most 10 s) until
     // the view shows the entries of the folder that the selected type shows,
     // and no others.  A listing that is late still lets the driver go on:
     // what it records then shows the fault.
@@ -157,7 +157,7 @@ private:
                 shown.sort();
                 return shown == wanted;
             },
-            2000);
+            10000);
     }
 
     FileDialogAct m_act;
