@@ -642,6 +642,17 @@ TEST_F(LabelSheetTest, AValueWhoseStoredFloatWouldLeaveTheRangeIsRefused)
     }
 }
 
+// A heat-transfer edge with convection only: 10 W/(m²·K) to 293.15 K.
+void PackConvectionEdge(CLabelItem& label)
+{
+    CEdgePropsHT e;
+    e.mode = CEdgePropsHT::Flux;
+    e.flags = CEdgePropsHT::HasConvection;
+    e.alpha = 10;
+    e.Tc = 293.15f;
+    PackEdgePropsHT(label, e);
+}
+
 // A typed number that is not zero but too small for a float is refused by
 // its field, as letters are: read as 0 it would turn a material into "None"
 // (and drop the charge density typed with it) or store a zero coefficient.
@@ -663,19 +674,11 @@ TEST_F(LabelSheetTest, ANonZeroNumberTooSmallForAFloatIsRefusedByItsField)
     };
     auto absoluteDielectric = [](CLabelItem& l) { PackBlockPropsES(l, {0, 3e-11f, 3e-11f, 1e-6f}); };
     auto conductor = [](CLabelItem& l) { PackBlockPropsCF(l, {0, 0.5f, 0.5f}); };
-    auto convection = [](CLabelItem& l) {
-        CEdgePropsHT e;
-        e.mode = CEdgePropsHT::Flux;
-        e.flags = CEdgePropsHT::HasConvection;
-        e.alpha = 10;
-        e.Tc = 293.15f;
-        PackEdgePropsHT(l, e);
-    };
     const std::vector<TooSmall> rows = {
         {"relative permittivity", ES, LabelBlock, dielectric, 0, IDC_MATERIAL_X},
         {"absolute permittivity", ES, LabelBlock, absoluteDielectric, IDC_ABSOLUTE, IDC_MATERIAL_X},
         {"resistivity", CF, LabelBlock, conductor, 0, IDC_MATERIAL_X},
-        {"convection coefficient", HT, LabelEdge, convection, 0, IDC_HT_ALPHA},
+        {"convection coefficient", HT, LabelEdge, PackConvectionEdge, 0, IDC_HT_ALPHA},
     };
     for (const TooSmall& row : rows) {
         for (bool correct : {false, true}) {
@@ -1084,12 +1087,7 @@ TEST_F(LabelSheetTest, EverySheetReadsWell)
             } else if (row.kind == LabelBlock && row.type == ES) {
                 PackBlockPropsES(label, {1, 2e-11f, 3e-11f, 1e-5f});
             } else if (row.kind == LabelEdge && row.type == HT) {
-                CEdgePropsHT e;
-                e.mode = CEdgePropsHT::Flux;
-                e.flags = CEdgePropsHT::HasConvection;
-                e.alpha = 10;
-                e.Tc = 293.15f;
-                PackEdgePropsHT(label, e);
+                PackConvectionEdge(label);
             } else if (row.kind == LabelEdge) {
                 PackEdgeProps(label, {CEdgeProps::Value, 100, 1, -2, 0});
             }
