@@ -154,35 +154,6 @@ void PostToInterface(std::function<void()> call)
     poster(std::move(call));
 }
 
-}  // namespace
-
-// Command 32707 to the problem's first view, if the problem still exists and
-// has a view when the notice arrives (on the interface thread).  A problem
-// that is being closed then keeps the notice until the close is refused
-// (OnCloseRefused).
-void CProblemDoc::PostSolvedNotice()
-{
-    std::shared_ptr<const bool> alive = LifeToken();
-    PostToInterface([alive, this] {
-        if (!*alive || GetViews().empty())
-            return;
-        if (m_bClosing) {
-            m_bSolvedWhileClosing = true;
-            return;
-        }
-        GetViews().front()->ExecuteCommand(ID_SOLVE_DONE);
-    });
-}
-
-void CProblemDoc::OnCloseRefused()
-{
-    m_bClosing = false;
-    if (std::exchange(m_bSolvedWhileClosing, false))
-        PostSolvedNotice();
-}
-
-namespace {
-
 bool IsQuietNow()
 {
     const fw::Application* app = fw::GetApp();
@@ -598,4 +569,29 @@ void CProblemDoc::OnSolveDone()
 {
     if (fw::ShowMessageId(IDS_SOLVED_QUESTION, {GetTitle()}, fw::MbOkCancel | fw::MbIconWarning) == fw::AnswerOk)
         OnAnalyzeResults();
+}
+
+// Command 32707 to the problem's first view, if the problem still exists and
+// has a view when the notice arrives (on the interface thread).  A problem
+// that is being closed then keeps the notice until the close is refused
+// (OnCloseRefused).
+void CProblemDoc::PostSolvedNotice()
+{
+    std::shared_ptr<const bool> alive = LifeToken();
+    PostToInterface([alive, this] {
+        if (!*alive || GetViews().empty())
+            return;
+        if (m_bClosing) {
+            m_bSolvedWhileClosing = true;
+            return;
+        }
+        GetViews().front()->ExecuteCommand(ID_SOLVE_DONE);
+    });
+}
+
+void CProblemDoc::OnCloseRefused()
+{
+    m_bClosing = false;
+    if (std::exchange(m_bSolvedWhileClosing, false))
+        PostSolvedNotice();
 }
