@@ -132,15 +132,20 @@ void CDataDoc::Load(fw::ArchiveReader& ar)
 
 void CDataDoc::Save(fw::ArchiveWriter& ar)
 {
-    const std::uint32_t stamp = IsModified() ? CurrentTimeStamp() : m_tTimeStamp;
-    WriteDataFile(ar, m_nProblemType, stamp, m_lists, m_savePath.empty() ? GetPathName() : m_savePath);
+    m_tWrittenStamp = IsModified() ? CurrentTimeStamp() : m_tTimeStamp;
+    WriteDataFile(ar, m_nProblemType, m_tWrittenStamp, m_lists, m_savePath.empty() ? GetPathName() : m_savePath);
 }
 
 bool CDataDoc::OnSaveDocument(const std::string& path)
 {
     m_savePath = path;
+    m_tWrittenStamp = m_tTimeStamp;
     const bool saved = fw::Document::OnSaveDocument(path);
     m_savePath.clear();
+    // The document now holds what its file holds, stamp included: results
+    // solved between the edit and this save read the file as it was before.
+    if (saved)
+        m_tTimeStamp = m_tWrittenStamp;
     return saved;
 }
 

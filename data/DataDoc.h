@@ -12,7 +12,8 @@
 // built on a solving thread has no views and is deleted by its last Unlock.
 //
 // Every change of a label goes through SetModifiedFlag, so the time stamp is
-// the time of the last change, and is announced with
+// the time of the last change (renewed again by the save that writes it to
+// the file), and is announced with
 // UpdateAllViewsAndProblems(sender, kind, name): hint = the LabelKind, object
 // = the label's name (const char*), to the document's views and to the views
 // of every open problem that uses it.
@@ -75,9 +76,11 @@ public:
     // a damaged file changes nothing.
     void Load(fw::ArchiveReader& ar) override;
     // Writes the current time as stamp when the document is modified, else
-    // its stamp; the document's stamp stays as it is.
+    // its stamp.
     void Save(fw::ArchiveWriter& ar) override;
-    // Keeps the target's path for the messages of Save.
+    // Keeps the target's path for the messages of Save.  A save that
+    // succeeds gives the document the stamp it wrote, as reading the file
+    // again would.
     bool OnSaveDocument(const std::string& path) override;
 
     // UpdateAllViews on this document, then on every open problem whose data
@@ -120,6 +123,7 @@ protected:
 
 private:
     std::uint32_t m_tTimeStamp;
+    std::uint32_t m_tWrittenStamp = 0;  // the stamp the last Save wrote
     const int m_nProblemType;
     CLabelLists m_lists;
     std::string m_savePath;  // the file being written, while OnSaveDocument runs

@@ -99,6 +99,10 @@ int CProblemDoc::CheckResults(std::string* text)
     }
 
     // 4. The data, then the library data: a named file needs its document.
+    //    A document with unsaved changes is out of date as it stands, as an
+    //    open model is: a solve whose save question was answered No read the
+    //    file, older than the edit, while the results window would take the
+    //    block properties from the document.
     for (int index = 1; index <= 2; ++index) {
         const std::string& path = index == 1 ? m_szDataPath : m_szLibraryPath;
         if (path.empty())
@@ -107,7 +111,7 @@ int CProblemDoc::CheckResults(std::string* text)
         if (!doc) {
             SetText(text, IDS_DATA_MISSING);
             answer = -2;
-        } else if (answer == 0 && resultsTime < doc->GetTimeStamp()) {
+        } else if (answer == 0 && (doc->IsModified() || resultsTime < doc->GetTimeStamp())) {
             SetText(text, IDS_DATA_CHANGED);
             answer = -1;
         }

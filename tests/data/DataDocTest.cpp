@@ -180,7 +180,9 @@ TEST(DataDoc, StampIsTheTimeOfTheLastChangeAndSavingWritesTheRightOne)
     ASSERT_TRUE(read1.OnOpenDocument(path));
     EXPECT_EQ(read1.GetTimeStamp(), 1000u);
 
-    // Modified: the time of saving is written; the document keeps its stamp.
+    // Modified: the time of saving is written, and the document takes that
+    // stamp, as reading its file again would give it: results solved from
+    // the file before the save must not look newer than the document.
     const std::uint32_t before = Now();
     doc.NewLabel(LabelVertex);
     const std::uint32_t changed = doc.GetTimeStamp();
@@ -188,12 +190,12 @@ TEST(DataDoc, StampIsTheTimeOfTheLastChangeAndSavingWritesTheRightOne)
     doc.SetTimeStamp(2000);  // as if the change had been long ago
     ASSERT_TRUE(doc.IsModified());
     ASSERT_TRUE(doc.OnSaveDocument(path));
-    EXPECT_EQ(doc.GetTimeStamp(), 2000u);
     EXPECT_FALSE(doc.IsModified());
     CDataDocMS read2;
     ASSERT_TRUE(read2.OnOpenDocument(path));
     EXPECT_GE(read2.GetTimeStamp(), before);
     EXPECT_LE(read2.GetTimeStamp(), Now());
+    EXPECT_EQ(doc.GetTimeStamp(), read2.GetTimeStamp());
     EXPECT_EQ(read2.GetLabelList(LabelVertex).GetCount(), 1);
 }
 
@@ -209,9 +211,11 @@ TEST(DataDoc, FailedSaveKeepsTheOldFile)
     for (int i = 0; i < 32768; ++i)
         doc.GetLabelList(LabelEdge).AddLabel("e");
     doc.SetModifiedFlag();
+    doc.SetTimeStamp(2000);
     EXPECT_FALSE(doc.OnSaveDocument(path));
     EXPECT_EQ(ReadFileBytes(path), saved);
     EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetTimeStamp(), 2000u) << "a failed save keeps the time of the change";
     ASSERT_FALSE(ui.Messages().empty());
     EXPECT_NE(ui.Messages().back().text.find("keep.dms"), std::string::npos);
 }

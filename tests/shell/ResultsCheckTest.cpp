@@ -99,6 +99,63 @@ TEST_F(ResultsCheck, AnOpenModelWithUnsavedChangesIsOutOfDate)
     EXPECT_EQ(Check("p.pbm").first, 0);
 }
 
+// An open data or library data document with unsaved changes is out of date
+// as it stands, whatever its stamp: the edit was made before the solve
+// (kBase + 5), whose save question was answered No, so the solve (kBase + 10)
+// read the file.  The change stays out of date once it is saved, after the
+// solve.  An earlier reason stands: the first one found is the one to tell.
+TEST_F(ResultsCheck, AnOpenDataDocumentWithUnsavedChangesIsOutOfDate)
+{
+    const std::uint32_t t = kBase;
+    struct Case {
+        const char* what;
+        int index;                     // the edited document: 1 data, 2 library data
+        std::function<void()> damage;  // changes the good set of files
+        int answer;
+        const char* text;
+    };
+    const std::string changed = "The problem data have changed";
+    const Case cases[] = {
+        {"data", 1, [] {}, -1, "The problem data have changed"},
+        {"library data", 2, [] {}, -1, "The problem data have changed"},
+        {"data, not solved yet", 1, [&] { fs::remove(dir / "p.res"); }, -1, "The problem has not been solved yet"},
+        {"data, problem changed", 1, [&] { WriteResults("p.pbm", t - 1); }, -1, "The problem has changed"},
+        {"data, no model", 1, [&] { fs::remove(dir / "p.mod"); }, -2, "The model file is missed or corrupted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProblem("p.pbm", {0, t, "p.mod", "p.des", "lib.des"});
+        WriteModel("p.mod", t);
+        WriteData("p.des", 0, t);
+        WriteData("lib.des", 0, t);
+        WriteResults("p.pbm", t + 10);
+        c.damage();
+        CProblemDoc* problem = Open("p.pbm");
+        ASSERT_NE(problem, nullptr);
+        CDataDoc* doc = problem->GetDataDoc(c.index);
+        ASSERT_NE(doc, nullptr);
+        std::string text;
+        const int before = problem->CheckResults(&text);
+        doc->NewLabel(LabelBlock);
+        doc->SetTimeStamp(t + 5);  // edited before the solve
+        EXPECT_EQ(problem->CheckResults(&text), c.answer);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(problem->CheckResults(nullptr), c.answer);
+
+        // Saved after the solve: still not what the solve read.
+        ASSERT_TRUE(doc->DoFileSave());
+        EXPECT_EQ(problem->CheckResults(&text), c.answer);
+        EXPECT_EQ(text, c.text);
+        // A document without changes is back to the stamp test alone.
+        if (c.answer == -1 && text == changed) {
+            EXPECT_EQ(before, 0);
+            doc->SetTimeStamp(t + 10);
+            EXPECT_EQ(problem->CheckResults(&text), 0) << text;
+        }
+        problem->OnCloseDocument();
+    }
+}
+
 // Stamps are unsigned seconds, so they stay ordered past 2038.
 TEST_F(ResultsCheck, TimesPast2038StayOrdered)
 {
@@ -220,6 +277,42 @@ TEST_F(LinkCheck, LinksAreCheckedForFilesKindsModelsPlanesAndCurrency)
         c.setup();
         EXPECT_EQ(Check("s.pbm"), std::make_pair(c.answer, c.text));
         EXPECT_TRUE(problems->GetDocuments().empty()) << "linked problems are released";
+    }
+}
+
+// A linked problem whose data document has unsaved changes has results that
+// are out of date, so a solution that reads them fails its link: whether
+// the linked problem is open, or only its data file is open in a window.
+TEST_F(LinkCheck, ALinkedProblemWithUnsavedDataIsOutOfDate)
+{
+    Solved("h", ProblemHeatTransfer, kBase + 40);
+    Stress({{LinkTemperature, "h.pbm", 2, -1}});
+    // A window that shows the data file keeps it open between the checks.
+    class ShownView : public fw::View {
+        bool IsShown() const override { return true; }
+    };
+    fw::DocTemplate* heatData = DataTemplateOf(ProblemHeatTransfer);
+    for (const bool problemOpen : {true, false}) {
+        SCOPED_TRACE(problemOpen ? "the heat problem open" : "only its data file open");
+        CProblemDoc* heat = problemOpen ? Open("h.pbm") : nullptr;
+        auto* data = dynamic_cast<CDataDoc*>(problemOpen ? heat->GetDataDoc(1)
+                                                          : heatData->OpenDocumentFile(dir / "h.dht", false, false));
+        ASSERT_NE(data, nullptr);
+        ShownView window;
+        data->AddView(&window);
+        EXPECT_EQ(Check("s.pbm").first, 0);
+        data->NewLabel(LabelBlock);
+        data->SetTimeStamp(kBase);  // edited before the heat problem's solve
+        EXPECT_EQ(Check("s.pbm"), std::make_pair(-3, std::string("h.pbm: solution is out of date")));
+        ASSERT_TRUE(heatData->Contains(data));
+        data->SetModifiedFlag(0);
+        EXPECT_EQ(Check("s.pbm").first, 0);
+        data->RemoveView(&window);
+        if (heat)
+            heat->OnCloseDocument();
+        else if (heatData->Contains(data))
+            data->OnCloseDocument();
+        EXPECT_TRUE(heatData->GetDocuments().empty());
     }
 }
 

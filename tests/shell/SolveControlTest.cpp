@@ -744,6 +744,90 @@ TEST_F(SolveControl, ViewResultsOffersToSolveOutOfDateResults)
     EXPECT_EQ(stages.Calls().size(), 2u);
 }
 
+// A data or library data edit that the user kept out of the solve (No at
+// its save question) is not in the results, while a results window would
+// take the block properties from the open document: OK at the solved
+// question then offers to solve again and opens nothing.  An edit saved at
+// the question, or before the solve, is in the results, which open.
+TEST_F(SolveControl, ResultsOpenOnlyOverTheDataTheSolveRead)
+{
+    FakeStages stages;
+    struct Restore {
+        ~Restore() { ResultsFamilies().Clear(); }
+    } restore;
+    class ResultsStandIn : public fw::Document {};
+    int opened = 0;
+    ResultsFamilies().Add({"scalar", {0, 1, 2, 5}, {}, [&](CProblemDoc&) -> fw::Document* {
+                               ++opened;
+                               return new ResultsStandIn;
+                           }});
+    enum class Save { AtTheQuestionNo, AtTheQuestionYes, BeforeTheSolve };
+    struct Case {
+        const char* what;
+        int index;  // 1 data, 2 library data
+        Save save;
+        bool current;
+    };
+    const Case cases[] = {
+        {"data, No", 1, Save::AtTheQuestionNo, false},
+        {"data, Yes", 1, Save::AtTheQuestionYes, true},
+        {"data saved before the solve", 1, Save::BeforeTheSolve, true},
+        {"library, No", 2, Save::AtTheQuestionNo, false},
+        {"library, Yes", 2, Save::AtTheQuestionYes, true},
+        {"library saved before the solve", 2, Save::BeforeTheSolve, true},
+    };
+    const std::string solved = "p.pbm has been solved. Do you want to see the results?";
+    const std::string dataChanged = "The problem data have changed. Do you want to solve the problem?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteModel("p.mod", kBase, {{"air", 1}, {"iron", 1}});
+        WriteData("p.des", ProblemElectrostatics, kBase, {{LabelBlock, "air"}});
+        WriteData("lib.des", ProblemElectrostatics, kBase, {{LabelBlock, "iron"}});
+        WriteProblem("p.pbm", {ProblemElectrostatics, kBase, "p.mod", "p.des", "lib.des"});
+        fs::remove(dir / "p.res");
+        CProblemDoc* problem = Open("p.pbm");
+        ASSERT_NE(problem, nullptr);
+        RecordingView view;
+        problem->AddView(&view);
+        CDataDoc* edited = problem->GetDataDoc(c.index);
+        ASSERT_NE(edited, nullptr);
+        edited->NewLabel(LabelBlock);
+        const std::string saveQuestion = "Save changes to " + edited->GetPathName() + "?";
+
+        ui.Clear();
+        opened = 0;
+        std::vector<std::string> texts;
+        if (c.save == Save::BeforeTheSolve) {
+            ASSERT_TRUE(edited->DoFileSave());
+        } else {
+            ui.PushAnswer(c.save == Save::AtTheQuestionYes ? fw::AnswerYes : fw::AnswerNo);
+            texts.push_back(saveQuestion);
+        }
+        ASSERT_TRUE(problem->Solve(true));
+        ASSERT_TRUE(WaitForSolveEnd(*problem));
+        EXPECT_EQ(edited->IsModified(), c.save == Save::AtTheQuestionNo);
+        ui.PushAnswer(fw::AnswerOk);  // see the results
+        texts.push_back(solved);
+        if (!c.current) {
+            ui.PushAnswer(fw::AnswerCancel);  // do not solve again
+            texts.push_back(dataChanged);
+        }
+        EXPECT_EQ(RunPostedNotices(), 1);
+        EXPECT_EQ(ui.Texts(), texts);
+        EXPECT_EQ(opened, c.current ? 1 : 0);
+        EXPECT_EQ(problem->m_pResultsDoc != nullptr, c.current);
+        std::string text;
+        EXPECT_EQ(problem->CheckResults(&text), c.current ? 0 : -1);
+        EXPECT_EQ(text, c.current ? "" : "The problem data have changed");
+
+        problem->CloseResultsDocument();
+        edited->SetModifiedFlag(0);
+        problem->RemoveView(&view);  // the last view: the problem closes
+        EXPECT_TRUE(GetOpenProblems().empty());
+        EXPECT_EQ(ui.Unscripted(), 0);
+    }
+}
+
 TEST_F(SolveControl, ProblemsWithoutStagesOrWithoutSolvers)
 {
     // Heat dynamics has no stage: solved at once, nothing to show.

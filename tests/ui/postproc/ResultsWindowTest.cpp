@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/tools/ExampleModels.h"
+#include "data/DataDoc.h"
+#include "data/LabelKind.h"
+#include "data/ScalarProps.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Frame.h"
 #include "platform/core/ScriptedUi.h"
@@ -137,4 +140,35 @@ TEST_F(ResultsWindowTest, AProblemSavedUnderAnotherNameLeavesItsResultsWithTheOl
     problem->OnAnalyzeResults();
     EXPECT_EQ(problem->m_pResultsDoc, nullptr);
     EXPECT_EQ(ui->Texts().size(), 1u);
+}
+
+// A block given no material ("None") in the open data document and kept out
+// of the solve (No at its save question) was solved with its material from
+// the file.  Results over that document are out of date: View Results offers
+// to solve and opens nothing, rather than reading the results against labels
+// they were not solved with.
+TEST_F(ResultsWindowTest, ABlockSetToNoneAndNotSavedIsNotShownAsSolved)
+{
+    const std::string folder = dir.path().toStdString();
+    vmexamples::Make("coax", folder, 1.0);
+    auto* problem =
+        dynamic_cast<CProblemDoc*>(ProblemTemplate()->OpenDocumentFile(folder + "/coax.pbm", false, false));
+    ASSERT_NE(problem, nullptr);
+    CDataDoc* data = problem->GetDataDoc(1);
+    ASSERT_NE(data, nullptr);
+    CLabelItem* dielectric = data->GetLabelList(LabelBlock).FindLabel("Dielectric");
+    ASSERT_NE(dielectric, nullptr);
+    PackBlockPropsES(*dielectric, CBlockPropsES{});
+    data->SetModifiedFlag(1);
+
+    ui->PushAnswer(fw::AnswerNo);
+    ASSERT_TRUE(SolveProblemNow(*problem));
+    EXPECT_TRUE(data->IsModified());
+    ui->PushAnswer(fw::AnswerCancel);
+    problem->OnAnalyzeResults();
+    EXPECT_EQ(problem->m_pResultsDoc, nullptr);
+    EXPECT_EQ(ui->Texts(), (std::vector<std::string>{"Save changes to " + folder + "/coax.des?",
+                                                     "The problem data have changed. Do you want to solve the problem?"}));
+    EXPECT_EQ(ui->Unscripted(), 0);
+    data->SetModifiedFlag(0);
 }
