@@ -5,7 +5,8 @@
 // file is not earlier than the time stamps of the problem, its model file and
 // its data documents (equal seconds count as current), no open model and no
 // data document of the problem has unsaved changes, and every linked problem
-// is solved and its results are not newer.  CProblemDoc::CheckResults (declared in ProblemDoc.h) answers
+// is solved and its results are not newer.  CProblemDoc::CheckResults
+// (declared in ProblemDoc.h) answers
 //    0  current
 //   -1  missing or out of date (4005, 4006, 4007, 4009, 4011, 4013)
 //   -2  model or data file missing or damaged (4008, 4010)
