@@ -139,7 +139,6 @@ void CDataDoc::Save(fw::ArchiveWriter& ar)
 bool CDataDoc::OnSaveDocument(const std::string& path)
 {
     m_savePath = path;
-    m_tWrittenStamp = m_tTimeStamp;
     const bool saved = fw::Document::OnSaveDocument(path);
     m_savePath.clear();
     // The document now holds what its file holds, stamp included: results

@@ -64,6 +64,27 @@ private:
     std::vector<std::string> m_calls;
 };
 
+// The scalar results family, opened as a stand-in document that records the
+// problem it was opened for; the family goes with the object.
+class StandInResults {
+public:
+    StandInResults()
+    {
+        ResultsFamilies().Add({"scalar", {0, 1, 2, 5}, {}, [this](CProblemDoc& p) -> fw::Document* {
+                                   opened.push_back(&p);
+                                   return new Results;
+                               }});
+    }
+    ~StandInResults() { ResultsFamilies().Clear(); }
+    StandInResults(const StandInResults&) = delete;
+    StandInResults& operator=(const StandInResults&) = delete;
+
+    std::vector<CProblemDoc*> opened;
+
+private:
+    class Results : public fw::Document {};
+};
+
 // Waits (bounded) until the problem's solve has ended.
 bool WaitForSolveEnd(CProblemDoc& problem)
 {
@@ -263,19 +284,10 @@ TEST_F(SolveControl, TheSaveQuestionDecidesWhatTheSolveReads)
 TEST_F(SolveControl, ResultsOfSettingsClosedUnsavedAreRemoved)
 {
     FakeStages stages;
+    StandInResults results;
     struct Restore {
-        ~Restore()
-        {
-            ResultsFamilies().Clear();
-            CProblemDoc::SetProblemPropertiesSheet({});
-        }
+        ~Restore() { CProblemDoc::SetProblemPropertiesSheet({}); }
     } restore;
-    class ResultsStandIn : public fw::Document {};
-    int opened = 0;
-    ResultsFamilies().Add({"scalar", {0, 1, 2, 5}, {}, [&](CProblemDoc&) -> fw::Document* {
-                               ++opened;
-                               return new ResultsStandIn;
-                           }});
     const auto axisymmetric = [](CProblemDoc& copy) { copy.m_nClass = ClassAxisymmetric; };
     const auto centimetres = [](CProblemDoc& copy) { copy.m_nUnit = UnitCentimetres; };
     struct Case {
@@ -324,9 +336,9 @@ TEST_F(SolveControl, ResultsOfSettingsClosedUnsavedAreRemoved)
         EXPECT_EQ(problem->CheckResults(&text), c.current ? 0 : -1) << text;
         ui.Clear();
         ui.PushAnswer(fw::AnswerCancel);  // not solved again
-        opened = 0;
+        results.opened.clear();
         problem->OnAnalyzeResults();
-        EXPECT_EQ(opened, c.current ? 1 : 0);
+        EXPECT_EQ(results.opened.size(), c.current ? 1u : 0u);
         EXPECT_EQ(ui.Texts().size(), c.current ? 0u : 1u);
         problem->CloseResultsDocument();
         problem->OnCloseDocument();
@@ -682,15 +694,7 @@ TEST_F(SolveControl, AProblemClosedWithoutQuestionsWaitsForItsSolve)
 TEST_F(SolveControl, ASolvedProblemOffersItsResultsThroughItsView)
 {
     FakeStages stages;
-    struct Restore {
-        ~Restore() { ResultsFamilies().Clear(); }
-    } restore;
-    class ResultsStandIn : public fw::Document {};
-    std::vector<CProblemDoc*> opened;
-    ResultsFamilies().Add({"scalar", {0, 1, 2, 5}, {}, [&](CProblemDoc& p) -> fw::Document* {
-                               opened.push_back(&p);
-                               return new ResultsStandIn;
-                           }});
+    StandInResults results;
     CProblemDoc* problem = Electrostatic();
     ASSERT_NE(problem, nullptr);
     RecordingView view;
@@ -701,17 +705,17 @@ TEST_F(SolveControl, ASolvedProblemOffersItsResultsThroughItsView)
     ui.PushAnswer(fw::AnswerOk);
     EXPECT_EQ(RunPostedNotices(), 1);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"p.pbm has been solved. Do you want to see the results?"});
-    EXPECT_EQ(opened, std::vector<CProblemDoc*>{problem});
+    EXPECT_EQ(results.opened, std::vector<CProblemDoc*>{problem});
     ASSERT_NE(problem->m_pResultsDoc, nullptr);
 
     // View Results again brings the open results forward; a new solve closes them.
     problem->OnAnalyzeResults();
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(results.opened.size(), 1u);
     EXPECT_TRUE(problem->Solve(false));
     EXPECT_EQ(problem->m_pResultsDoc, nullptr);
     ui.PushAnswer(fw::AnswerCancel);
     EXPECT_EQ(RunPostedNotices(), 1);
-    EXPECT_EQ(opened.size(), 1u) << "Cancel shows nothing";
+    EXPECT_EQ(results.opened.size(), 1u) << "Cancel shows nothing";
 
     // Quiet (batch work): no notice.
     {
@@ -752,15 +756,7 @@ TEST_F(SolveControl, ViewResultsOffersToSolveOutOfDateResults)
 TEST_F(SolveControl, ResultsOpenOnlyOverTheDataTheSolveRead)
 {
     FakeStages stages;
-    struct Restore {
-        ~Restore() { ResultsFamilies().Clear(); }
-    } restore;
-    class ResultsStandIn : public fw::Document {};
-    int opened = 0;
-    ResultsFamilies().Add({"scalar", {0, 1, 2, 5}, {}, [&](CProblemDoc&) -> fw::Document* {
-                               ++opened;
-                               return new ResultsStandIn;
-                           }});
+    StandInResults results;
     enum class Save { AtTheQuestionNo, AtTheQuestionYes, BeforeTheSolve };
     struct Case {
         const char* what;
@@ -795,7 +791,7 @@ TEST_F(SolveControl, ResultsOpenOnlyOverTheDataTheSolveRead)
         const std::string saveQuestion = "Save changes to " + edited->GetPathName() + "?";
 
         ui.Clear();
-        opened = 0;
+        results.opened.clear();
         std::vector<std::string> texts;
         if (c.save == Save::BeforeTheSolve) {
             ASSERT_TRUE(edited->DoFileSave());
@@ -814,7 +810,7 @@ TEST_F(SolveControl, ResultsOpenOnlyOverTheDataTheSolveRead)
         }
         EXPECT_EQ(RunPostedNotices(), 1);
         EXPECT_EQ(ui.Texts(), texts);
-        EXPECT_EQ(opened, c.current ? 1 : 0);
+        EXPECT_EQ(results.opened.size(), c.current ? 1u : 0u);
         EXPECT_EQ(problem->m_pResultsDoc != nullptr, c.current);
         std::string text;
         EXPECT_EQ(problem->CheckResults(&text), c.current ? 0 : -1);

@@ -51,7 +51,17 @@ protected:
         ResultsFamilies().Clear();
     }
 
+    // Makes the example `name` in the folder and opens its problem as the
+    // user does (without a window).
+    CProblemDoc* OpenExample(const std::string& name)
+    {
+        vmexamples::Make(name, folder, 1.0);
+        return dynamic_cast<CProblemDoc*>(
+            ProblemTemplate()->OpenDocumentFile(folder + "/" + name + ".pbm", false, false));
+    }
+
     QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
     fw::ScriptedUi* ui = nullptr;
     std::unique_ptr<CDesktopApp> app;
 };
@@ -77,10 +87,7 @@ TEST_F(ResultsWindowTest, EveryFamilyHasItsThreeTemplatesInItsSlots)
 
 TEST_F(ResultsWindowTest, ViewResultsOpensTheResultsInAWindow)
 {
-    const std::string folder = dir.path().toStdString();
-    vmexamples::Make("resistor", folder, 1.0);
-    auto* problem = dynamic_cast<CProblemDoc*>(
-        ProblemTemplate()->OpenDocumentFile(folder + "/resistor.pbm", false, false));
+    CProblemDoc* problem = OpenExample("resistor");
     ASSERT_NE(problem, nullptr);
     ASSERT_TRUE(SolveProblemNow(*problem));
     problem->OnAnalyzeResults();
@@ -102,10 +109,8 @@ TEST_F(ResultsWindowTest, ViewResultsOpensTheResultsInAWindow)
 // with its results, and the renamed problem has none yet.
 TEST_F(ResultsWindowTest, AProblemSavedUnderAnotherNameLeavesItsResultsWithTheOldFile)
 {
-    const std::string folder = dir.path().toStdString();
     const std::string old = folder + "/resistor.pbm";
-    vmexamples::Make("resistor", folder, 1.0);
-    auto* problem = dynamic_cast<CProblemDoc*>(ProblemTemplate()->OpenDocumentFile(old, false, false));
+    CProblemDoc* problem = OpenExample("resistor");
     ASSERT_NE(problem, nullptr);
     ASSERT_TRUE(SolveProblemNow(*problem));
     problem->OnAnalyzeResults();
@@ -149,10 +154,7 @@ TEST_F(ResultsWindowTest, AProblemSavedUnderAnotherNameLeavesItsResultsWithTheOl
 // they were not solved with.
 TEST_F(ResultsWindowTest, ABlockSetToNoneAndNotSavedIsNotShownAsSolved)
 {
-    const std::string folder = dir.path().toStdString();
-    vmexamples::Make("coax", folder, 1.0);
-    auto* problem =
-        dynamic_cast<CProblemDoc*>(ProblemTemplate()->OpenDocumentFile(folder + "/coax.pbm", false, false));
+    CProblemDoc* problem = OpenExample("coax");
     ASSERT_NE(problem, nullptr);
     CDataDoc* data = problem->GetDataDoc(1);
     ASSERT_NE(data, nullptr);
