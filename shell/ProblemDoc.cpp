@@ -30,9 +30,10 @@ public:
         std::optional<CModelProblemSettings> first;
         if (path.empty())
             return first;
-        // Paths are compared exactly: file names on Linux are case-sensitive.
+        // One file under any spelling (case counts: file names on Linux are
+        // case-sensitive).
         for (CProblemDoc* problem : GetOpenProblems()) {
-            if (problem->m_szModelPath != path)
+            if (!fw::IsSameFile(problem->m_szModelPath, path))
                 continue;
             problem->m_pModelDoc = model;
             if (!first)
@@ -61,7 +62,7 @@ public:
                                const void* object) override
     {
         for (CProblemDoc* problem : GetOpenProblems())
-            if (problem->m_pModelDoc == model || (!path.empty() && problem->m_szModelPath == path))
+            if (problem->m_pModelDoc == model || fw::IsSameFile(problem->m_szModelPath, path))
                 problem->UpdateAllViewsWithData(nullptr, hint, object);
     }
 
@@ -76,7 +77,7 @@ public:
     {
         for (const CProblemDoc* problem : GetOpenProblems()) {
             const bool uses = problem->m_pDataDoc == data || problem->m_pLibraryDoc == data ||
-                              (!path.empty() && (problem->m_szDataPath == path || problem->m_szLibraryPath == path));
+                              fw::IsSameFile(problem->m_szDataPath, path) || fw::IsSameFile(problem->m_szLibraryPath, path);
             if (uses)
                 return CModelProblemSettings{problem->m_nUnit, problem->m_nClass, (problem->m_nFlags & FlagPolar) != 0};
         }
@@ -87,7 +88,7 @@ public:
     {
         CLabelNamesByKind used;
         for (const CProblemDoc* problem : GetOpenProblems()) {
-            const bool uses = problem->m_pDataDoc == data || (!path.empty() && problem->m_szDataPath == path);
+            const bool uses = problem->m_pDataDoc == data || fw::IsSameFile(problem->m_szDataPath, path);
             if (!uses)
                 continue;
             CLabelNamesByKind library;
@@ -514,11 +515,8 @@ void CProblemDoc::RefreshDataViews()
     const fw::Application* app = fw::GetApp();
     if (m_szDataPath.empty() || (app && !app->IsInterfaceThread()))
         return;
-    fw::DocTemplate* tmpl = DataTemplateOf(m_nType);
-    if (!tmpl)
-        return;
-    for (fw::Document* doc : tmpl->GetDocuments())
-        if (doc->GetPathName() == m_szDataPath)
+    if (fw::DocTemplate* tmpl = DataTemplateOf(m_nType))
+        if (fw::Document* doc = tmpl->FindDocument(m_szDataPath))
             doc->UpdateAllViews(nullptr);
 }
 

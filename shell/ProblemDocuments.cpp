@@ -168,9 +168,8 @@ void CProblemDoc::UpdateAllViewsWithData(fw::View* sender, long hint, const void
     if (m_szDataPath.empty())
         return;
     if (fw::DocTemplate* tmpl = DataTemplateOf(m_nType))
-        for (fw::Document* doc : tmpl->GetDocuments())
-            if (doc->GetPathName() == m_szDataPath)
-                doc->UpdateAllViews(sender, hint, object);
+        if (fw::Document* doc = tmpl->FindDocument(m_szDataPath))
+            doc->UpdateAllViews(sender, hint, object);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "data/DataDoc.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
+#include "platform/core/FullPath.h"
 #include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "resources/ids/StringsShell.h"
@@ -154,7 +155,8 @@ bool CheckLink(CProblemDoc& problem, CProblemLink& link, std::string* text, std:
     }
     if (!valid) {
         SetText(text, IDS_LINK_WRONG_DATA, {linked->GetTitle(), ProblemTypeName(linkedType)});
-    } else if (problem.m_szModelPath != linked->m_szModelPath) {
+    } else if (problem.m_szModelPath != linked->m_szModelPath &&
+               !fw::IsSameFile(problem.m_szModelPath, linked->m_szModelPath)) {
         // 3. One model for both.
         SetText(text, IDS_LINK_OTHER_MODEL);
         valid = false;

@@ -444,18 +444,16 @@ bool CProblemDoc::SaveInvolvedDocuments(std::vector<fw::Document*>* declined)
     if (!fw::Document::SaveModified())
         return false;
 
-    // The open documents with the model path, the data path and the library
-    // path, in that order (each once).
+    // The open documents of the model file, the data file and the library
+    // file, in that order (each once).
     std::vector<fw::Document*> involved;
     auto add = [&](fw::Document* doc) {
         if (doc && std::find(involved.begin(), involved.end(), doc) == involved.end())
             involved.push_back(doc);
     };
     auto addOpen = [&](fw::DocTemplate* tmpl, const std::string& path) {
-        if (tmpl && !path.empty())
-            for (fw::Document* doc : tmpl->GetDocuments())
-                if (doc->GetPathName() == path)
-                    add(doc);
+        if (tmpl)
+            add(tmpl->FindDocument(path));
     };
     addOpen(ModelTemplate(), m_szModelPath);
     add(m_pModelDoc);

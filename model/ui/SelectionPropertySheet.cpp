@@ -9,6 +9,7 @@
 
 #include "foundation/NumberFormat.h"
 #include "model/EdgeGeometry.h"
+#include "platform/core/FullPath.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/qt/DialogData.h"
@@ -463,7 +464,7 @@ void CSelectionPropertySheet::AddPages()
         return;
     const std::string& path = m_doc.GetPathName();
     for (const CProblemDoc* problem : GetOpenProblems()) {
-        if (path.empty() || problem->m_szModelPath != path)
+        if (!fw::IsSameFile(problem->m_szModelPath, path))
             continue;
         for (int index : {1, 2})
             CollectLabelNames(*problem, index, {&m_names[0], &m_names[1], &m_names[2]});

@@ -82,10 +82,10 @@ std::vector<Document*> Application::GetOpenDocuments() const
     return docs;
 }
 
-Document* Application::FindOpenDocument(const std::string& path) const
+Document* Application::FindOpenDocument(const std::string& path, const Document* except) const
 {
     for (const auto& t : m_templates)
-        if (Document* doc = t->FindDocument(path))
+        if (Document* doc = t->FindDocument(path, except))
             return doc;
     return nullptr;
 }

@@ -51,8 +51,8 @@ public:
     // Every open document of every template, in template order.
     std::vector<Document*> GetOpenDocuments() const;
     // The open document of the file `path` in any template, however the path
-    // is spelt (DocTemplate::FindDocument); null when none.
-    Document* FindOpenDocument(const std::string& path) const;
+    // is spelt (DocTemplate::FindDocument), other than `except`; null when none.
+    Document* FindOpenDocument(const std::string& path, const Document* except = nullptr) const;
     // Opens a file through the template that fits it best (already open >
     // extension > the first template); null when it failed or no template exists.
     virtual Document* OpenDocumentFile(const std::string& path, bool addToRecent = true);

@@ -113,15 +113,20 @@ bool DocTemplate::Contains(const Document* doc) const
     return std::find(m_documents.begin(), m_documents.end(), doc) != m_documents.end();
 }
 
-Document* DocTemplate::FindDocument(const std::string& path) const
+Document* DocTemplate::FindDocument(const std::string& path, const Document* except) const
 {
     if (path.empty())
         return nullptr;
     // Documents hold full paths (Document::SetPathName); so does the question.
+    // The same spelling is found without asking the file system; another
+    // spelling of one file (a link) is found by the file itself.
     const std::string full = FullPathName(path);
     std::lock_guard lock(m_mutex);
     for (Document* doc : m_documents)
-        if (doc->GetPathName() == full)
+        if (doc != except && doc->GetPathName() == full)
+            return doc;
+    for (Document* doc : m_documents)
+        if (doc != except && IsSameFile(doc->GetPathName(), full))
             return doc;
     return nullptr;
 }

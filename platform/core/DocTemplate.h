@@ -65,9 +65,10 @@ public:
     // Whether `doc` is one of this template's open documents.
     bool Contains(const Document* doc) const;
     // The open document of the file `path`, however it is spelt (relative to
-    // the current folder, with "./" or ".."): its full path (FullPathName)
-    // equals the document's.  Null when none.
-    Document* FindDocument(const std::string& path) const;
+    // the current folder, with "./" or "..", or through a link: IsSameFile),
+    // other than `except`; a document of exactly that full path first.  Null
+    // when none.
+    Document* FindDocument(const std::string& path, const Document* except = nullptr) const;
     // How well `path` fits this template; `open` gets the document when it is
     // already open.
     Confidence MatchDocType(const std::string& path, Document** open = nullptr) const;

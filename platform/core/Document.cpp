@@ -14,6 +14,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Frame.h"
 #include "platform/core/FullPath.h"
+#include "platform/core/PrintableText.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Ui.h"
 #include "platform/core/View.h"
@@ -252,6 +253,18 @@ bool IsReadOnlyFile(const std::string& path)
 
 }  // namespace
 
+bool Document::RefusesName(const std::string& path) const
+{
+    // Its own file, however spelt, is the document's to write.
+    if (IsSameFile(path, m_pathName))
+        return false;
+    const Application* app = GetApp();
+    if (!app || !app->FindOpenDocument(path, this))
+        return false;
+    ShowMessageId(IDS_FILE_IS_OPEN, {PrintableText(FullPathName(path))}, MbOk | MbIconWarning);
+    return true;
+}
+
 bool Document::DoFileSave()
 {
     // A file that exists but may not be written goes through Save As.
@@ -273,9 +286,13 @@ bool Document::DoSave(const std::string& path, bool replace)
         name = !m_pathName.empty() ? m_pathName : m_title;
         if (!name.empty() && !ext.empty() && FileNameOf(name).find('.') == std::string::npos)
             name += ext;
-        if (!GetUi().PromptFileName(name, false, LoadString(IDS_SAVE_AS_TITLE), filter, ext) || name.empty())
+        if (!GetUi().PromptFileName(name, false, LoadString(IDS_SAVE_AS_TITLE), filter, ext,
+                                    [this](const std::string& chosen) { return RefusesName(chosen); }) ||
+            name.empty())
             return false;
     }
+    if (RefusesName(name))
+        return false;
     if (!OnSaveDocument(name))
         return false;
     if (replace)

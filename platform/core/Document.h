@@ -112,8 +112,15 @@ public:
     // read-only.
     virtual bool DoFileSave();
     // Saves under `path`; an empty path asks the user for a name first (Save
-    // As).  `replace` makes the new name the document's path.
+    // As).  `replace` makes the new name the document's path.  The file of
+    // another open document is refused (RefusesName): nothing is written.
     virtual bool DoSave(const std::string& path, bool replace = true);
+    // Whether `path` is the file of another open document (of any template,
+    // hidden ones included, however spelt: IsSameFile).  Saving there would
+    // leave two documents of one file, each saving over the other, so the
+    // user is told (naming the file) and the answer is true.  The document's
+    // own file is never refused.
+    bool RefusesName(const std::string& path) const;
     // The program's exit was refused at some document's question
     // (Application::SaveAllModified): every open document stays, also one
     // whose SaveModified had agreed to close.  Nothing here.

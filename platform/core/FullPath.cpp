@@ -1,6 +1,7 @@
 #include "platform/core/FullPath.h"
 
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -82,6 +83,19 @@ std::string FullPathName(std::string_view path)
     if (path.empty())
         return {};
     return MakeFullPath(path).value_or(std::string(path));
+}
+
+bool IsSameFile(std::string_view a, std::string_view b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    if (FullPathName(a) == FullPathName(b))
+        return true;
+    // stat follows every symbolic link, the last component's included.
+    struct stat sa {}, sb {};
+    if (stat(std::string(a).c_str(), &sa) != 0 || stat(std::string(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace fw

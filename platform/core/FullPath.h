@@ -8,7 +8,10 @@
 // (foundation/FilePaths.h, PathField.h); that is not changed here.
 //
 // The form is made from the text alone: symbolic links are not followed, so
-// a path shows the folders the user went through.
+// a path shows the folders the user went through.  Whether two names are one
+// file is asked of the file system as well (IsSameFile): a folder reached
+// through a symbolic link, a link to the file or a hard link name the same
+// file under another full path.
 #pragma once
 
 #include <optional>
@@ -31,5 +34,12 @@ std::optional<std::string> MakeFullPath(std::string_view path, std::string_view 
 // `path`: MakeFullPath(path), or `path` unchanged when it is empty or cannot
 // be made full.
 std::string FullPathName(std::string_view path);
+
+// Whether `a` and `b` name one file: their full paths are equal (which also
+// holds for a file that does not exist yet), or both exist and are the same
+// file (same device and node: through symbolic links to the file or a folder
+// on its way, or a hard link).  False when either is empty.  Every lookup of
+// an open document by its file asks this.
+bool IsSameFile(std::string_view a, std::string_view b);
 
 }  // namespace fw

@@ -13,9 +13,8 @@ void RecentFileList::Add(const std::string& given)
     const std::string path = FullPathName(given);
     if (path.empty())
         return;
-    auto it = std::find(m_paths.begin(), m_paths.end(), path);
-    if (it != m_paths.end())
-        m_paths.erase(it);
+    // One entry per file: another spelling of it (a link) goes too.
+    std::erase_if(m_paths, [&](const std::string& entry) { return IsSameFile(entry, path); });
     m_paths.insert(m_paths.begin(), path);
     if (static_cast<int>(m_paths.size()) > m_capacity)
         m_paths.resize(static_cast<std::size_t>(m_capacity));

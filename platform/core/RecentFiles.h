@@ -1,6 +1,6 @@
 // The recent-file list: the last files opened or saved, most recent first.
 // Menu commands ID_FILE_MRU_FIRST + i open entry i.  Entries are full paths
-// (FullPathName), one per file; full paths compare exactly.
+// (FullPathName), one per file (IsSameFile).
 // Stored in the profile section "Recent File List" as "File1".."File<n>".
 #pragma once
 
@@ -27,8 +27,9 @@ class RecentFileList {
 public:
     explicit RecentFileList(int capacity = 8) : m_capacity(capacity > 0 ? capacity : 1) {}
 
-    // Puts the full path of `path` first; an entry of the same file moves up; the oldest falls
-    // off beyond the capacity.  An empty path is ignored.
+    // Puts the full path of `path` first; an entry of the same file (under any
+    // spelling: IsSameFile) gives way to it; the oldest falls off beyond the
+    // capacity.  An empty path is ignored.
     void Add(const std::string& path);
     void Remove(int index);  // out of range: nothing
     void Clear() { m_paths.clear(); }

@@ -46,13 +46,28 @@ void ScriptedUi::EndWaitCursor()
 
 bool ScriptedUi::RunFileDialog(std::string& path, FileDialogRequest& request)
 {
-    std::lock_guard lock(m_mutex);
-    m_fileDialogs.push_back(request.title);
-    if (m_fileNames.empty())
-        return false;
-    path = m_fileNames.front();
-    m_fileNames.pop_front();
-    return !path.empty();
+    {
+        std::lock_guard lock(m_mutex);
+        m_fileDialogs.push_back(request.title);
+    }
+    // Like the dialog, a refused name waits for the next one; the refusal
+    // shows its message, so it is asked outside the lock.
+    for (;;) {
+        std::string name;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_fileNames.empty())
+                return false;
+            name = m_fileNames.front();
+            m_fileNames.pop_front();
+        }
+        if (name.empty())
+            return false;
+        if (!request.open && request.refuseName && request.refuseName(name))
+            continue;
+        path = name;
+        return true;
+    }
 }
 
 void ScriptedUi::PushAnswer(int answer)

@@ -38,7 +38,8 @@ public:
     // --- the script ---
     void PushAnswer(int answer);
     void PushAnswers(const std::vector<int>& answers);
-    // File dialogs answer these names in order; an empty script cancels.
+    // File dialogs answer these names in order; an empty script cancels.  A
+    // save dialog goes on to the next name when the request refuses one.
     void PushFileName(const std::string& path);
     // EscPressed answers true on its `n`-th call (1-based) and false otherwise.
     void PressEscAtPoll(int n);

@@ -7,6 +7,7 @@
 // backend forwards them to the interface thread when it must.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ struct FileDialogRequest {
     // 1-based index into `filter`: the type selected when the dialog opens,
     // and on OK the type selected when the user accepted.
     int filterIndex = 1;
+    // A save dialog asks this of the completed name when the user accepts,
+    // before the replace question: true refuses the name (the function has
+    // said why) and the dialog stays for another.  Empty: every name goes.
+    std::function<bool(const std::string& path)> refuseName;
 };
 
 class Ui {
@@ -76,13 +81,14 @@ public:
     // The usual file dialog: the first type selected, and a save dialog asks
     // before it replaces a file.
     bool PromptFileName(std::string& path, bool open, const std::string& title, const std::string& filter,
-                        const std::string& defaultExt)
+                        const std::string& defaultExt, std::function<bool(const std::string&)> refuseName = {})
     {
         FileDialogRequest request;
         request.open = open;
         request.title = title;
         request.filter = filter;
         request.defaultExt = defaultExt;
+        request.refuseName = std::move(refuseName);
         return RunFileDialog(path, request);
     }
 };

@@ -309,7 +309,8 @@ public:
     CompletingFileDialog(QWidget* owner, const FileDialogRequest& request, const QString& path)
         : QFileDialog(owner, QString::fromStdString(request.title), path, QString::fromStdString(request.filter)),
           // An open dialog looks only for the selected type's files.
-          m_fallback(request.open ? QString() : QString::fromStdString(request.defaultExt))
+          m_fallback(request.open ? QString() : QString::fromStdString(request.defaultExt)),
+          m_refuseName(request.open ? nullptr : request.refuseName)
     {
         // The platform's native dialogs ask about replacing a file before the
         // name is completed; this one completes it first.
@@ -338,6 +339,12 @@ public:
     void accept() override
     {
         FollowSelectedType();
+        // A refused name keeps the dialog, before Qt asks about replacing it.
+        if (m_refuseName) {
+            const QStringList chosen = selectedFiles();
+            if (!chosen.isEmpty() && !chosen.first().isEmpty() && m_refuseName(chosen.first().toStdString()))
+                return;
+        }
         QFileDialog::accept();
     }
 
@@ -362,6 +369,7 @@ private:
     void JudgeName() { setFileMode(fileMode()); }
 
     QString m_fallback;
+    std::function<bool(const std::string&)> m_refuseName;
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ inline constexpr int IDS_SAVE_AS_TITLE = 61704;
 inline constexpr int IDS_THE_FILE = 61705;
 inline constexpr int IDS_HELP_NOT_INSTALLED = 61706;
 inline constexpr int IDS_UNKNOWN_FILE_TYPE = 61707;
+// A document is not saved onto the file of another open document (%1 = the path).
+inline constexpr int IDS_FILE_IS_OPEN = 61708;
 
 // File errors, by cause (%1 = the path).
 inline constexpr int IDS_FILE_GENERIC = 61720;

@@ -59,42 +59,23 @@ std::string FilterOf(fw::DocTemplate* tmpl, const std::string& extension)
     return "(*" + extension + ")";
 }
 
-// An open document of `tmpl` with `path` (compared exactly) comes forward;
-// else the template opens the file visibly.
+// An open document of the file comes forward (the template finds it under
+// any spelling); else the template opens the file visibly.
 void OpenOrActivate(fw::DocTemplate* tmpl, const std::string& path)
 {
-    if (!tmpl || path.empty())
-        return;
-    for (fw::Document* doc : tmpl->GetDocuments()) {
-        if (doc->GetPathName() != path)
-            continue;
-        const std::vector<fw::View*> views = doc->GetViews();
-        if (!views.empty())
-            if (fw::Frame* frame = views.front()->GetParentFrame())
-                frame->ActivateFrame();
-        return;
-    }
-    tmpl->OpenDocumentFile(path, true);
+    if (tmpl && !path.empty())
+        tmpl->OpenDocumentFile(path, true);
 }
 
 std::string Line(int id, int index) { return GetListItem(fw::LoadString(id), index); }
 
 // Whether a problem open in the program is the file `path`: under any
-// spelling of its path, or as the same file reached through a link.
+// spelling of its path, or as the same file reached through a link (the
+// lookup every open document is found by).
 bool IsOpenProblem(const std::string& path)
 {
     fw::DocTemplate* tmpl = ProblemTemplate();
-    if (!tmpl)
-        return false;
-    if (tmpl->FindDocument(path))
-        return true;
-    for (fw::Document* doc : tmpl->GetDocuments()) {
-        const std::string& open = doc->GetPathName();
-        std::error_code error;
-        if (!open.empty() && std::filesystem::equivalent(open, path, error) && !error)
-            return true;
-    }
-    return false;
+    return tmpl && tmpl->FindDocument(path);
 }
 
 }  // namespace

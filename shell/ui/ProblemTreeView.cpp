@@ -388,21 +388,10 @@ void CProblemTreeView::OnEditFile(int id)
     if (target.empty() || !problem)
         return;
     const std::string path = MakeAbsolutePath(target, problem->GetPathName()).value_or(target);
-    fw::DocTemplate* tmpl = isLink ? ProblemTemplate() : ModelTemplate();
-    if (!tmpl)
-        return;
-    // An open document of the file comes forward (paths compare exactly:
-    // file names are case-sensitive here).
-    for (fw::Document* doc : tmpl->GetDocuments()) {
-        if (doc->GetPathName() != path)
-            continue;
-        const std::vector<fw::View*> views = doc->GetViews();
-        if (!views.empty())
-            if (fw::Frame* frame = views.front()->GetParentFrame())
-                frame->ActivateFrame();
-        return;
-    }
-    tmpl->OpenDocumentFile(path, true);
+    // An open document of the file comes forward, however its path is
+    // spelt (the template finds it); otherwise the file opens.
+    if (fw::DocTemplate* tmpl = isLink ? ProblemTemplate() : ModelTemplate())
+        tmpl->OpenDocumentFile(path, true);
 }
 
 void CProblemTreeView::OnSolveDone()

@@ -11,6 +11,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Archive.h"
 #include "platform/core/DocTemplate.h"
+#include "platform/core/FullPath.h"
 #include "platform/core/Ui.h"
 #include "resources/ids/CommandsPlatform.h"
 #include "support/TestUi.h"
@@ -269,6 +270,152 @@ TEST_F(Documents, AFileIsKnownByItsFullPathHoweverItIsNamed)
     EXPECT_EQ(app.RecentFiles().Paths(), (std::vector<std::string>{dir.File("sub/b.num"), full}));
     EXPECT_EQ(app.FindOpenDocument("./sub/b.num"), doc);
     EXPECT_EQ(app.FindOpenDocument("a.num"), nullptr);
+}
+
+// One file under names that differ as text: a folder reached through a
+// symbolic link, a link to the file, a hard link, "./" and "..".
+TEST_F(Documents, AFileOpenUnderAnySpellingOrLinkIsOneDocument)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.File("ex"));
+    const std::string real = dir.File("ex/a.num");
+    fwtest::WriteBytes(real, FileOf({7}));
+    fs::create_directory_symlink(dir.File("ex"), dir.File("link"));
+    fs::create_symlink(real, dir.File("alias.num"));
+    fs::create_hard_link(real, dir.File("hard.num"));
+    fwtest::InFolder startedHere(dir.File("ex"));
+
+    NumbersDoc* doc = Open("a.num");
+    ASSERT_NE(doc, nullptr);
+    const struct {
+        const char* name;
+        std::string path;
+    } spellings[] = {
+        {"link to the folder", dir.File("link/a.num")},
+        {"link to the file", dir.File("alias.num")},
+        {"hard link", dir.File("hard.num")},
+        {"./", "./a.num"},
+        {"..", "../ex/a.num"},
+        {".. through the linked folder", "../link/../link/a.num"},
+    };
+    for (const auto& s : spellings) {
+        EXPECT_EQ(app.FindOpenDocument(s.path), doc) << s.name;
+        EXPECT_EQ(tmpl->MatchDocType(s.path), fw::DocTemplate::AlreadyOpen) << s.name;
+        EXPECT_EQ(app.OpenDocumentFile(s.path), doc) << s.name;  // File > Open and the command line
+        app.AddToRecentFileList(s.path);                        // as a save under that name would
+        // The recent entry of the file is the one spelling last used.
+        EXPECT_EQ(app.RecentFiles().Size(), 1) << s.name;
+        EXPECT_EQ(app.RecentFiles().Get(0), fw::FullPathName(s.path)) << s.name;
+    }
+    // One document, under the path it was first opened by.
+    EXPECT_EQ(tmpl->GetDocuments().size(), 1u);
+    EXPECT_EQ(doc->GetPathName(), real);
+
+    // Opening from the recent list finds it too.
+    EXPECT_EQ(app.OpenDocumentFile(app.RecentFiles().Get(0)), doc);
+    EXPECT_EQ(tmpl->GetDocuments().size(), 1u);
+}
+
+// A file that is not there yet is matched by its spelling alone, as before:
+// a name of a new document, or one that a link names but that is missing.
+TEST_F(Documents, AMissingFileIsFoundByItsSpellingOnly)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.File("ex"));
+    fs::create_directory_symlink(dir.File("ex"), dir.File("link"));
+    fs::create_symlink(dir.File("ex/gone.num"), dir.File("dangling.num"));
+
+    // A document under the name of a file it has not written yet.
+    NumbersDoc* doc = Open({});
+    ASSERT_NE(doc, nullptr);
+    doc->SetPathName(dir.File("ex/new.num"));
+    EXPECT_EQ(app.FindOpenDocument(dir.File("ex/./new.num")), doc);
+    EXPECT_EQ(app.FindOpenDocument(dir.File("link/new.num")), nullptr);
+    EXPECT_FALSE(fw::IsSameFile(dir.File("link/new.num"), dir.File("ex/new.num")));
+    EXPECT_EQ(app.FindOpenDocument(dir.File("dangling.num")), nullptr);
+    EXPECT_FALSE(fw::IsSameFile(dir.File("dangling.num"), dir.File("ex/gone.num")));
+    EXPECT_FALSE(fw::IsSameFile("", ""));
+
+    // Once written, the file is one file however it is reached.
+    fwtest::WriteBytes(dir.File("ex/new.num"), FileOf({}));
+    EXPECT_EQ(app.FindOpenDocument(dir.File("link/new.num")), doc);
+}
+
+// Save As never makes a second document of one file: the file of another
+// open document (open in a window or hidden, under any spelling) is refused
+// with a message naming it; nothing is written and the document keeps its
+// name.  Its own file, and a file that no document holds, save as before.
+TEST_F(Documents, SaveAsRefusesTheFileOfAnotherOpenDocument)
+{
+    namespace fs = std::filesystem;
+    const std::string a = dir.File("a.num"), b = dir.File("b.num"), c = dir.File("c.num");
+    fwtest::WriteBytes(a, FileOf({1}));
+    fwtest::WriteBytes(b, FileOf({2}));
+    fwtest::WriteBytes(c, FileOf({3}));
+    fs::create_directory_symlink(dir.Path(), dir.File("link"));
+    NumbersDoc* first = Open(a);
+    NumbersDoc* shown = Open(b);
+    NumbersDoc* hidden = Open(c, false);
+    ASSERT_TRUE(first && shown && hidden);
+    first->values = {10};
+    first->SetModifiedFlag();
+    auto refusal = [](const std::string& path) {
+        return "The file " + path + " is open in the program.\nChoose another name, or close that file first.";
+    };
+
+    const struct {
+        const char* name;
+        std::string chosen;
+        std::string holder;
+    } refused[] = {
+        {"a shown document", b, b},
+        {"a hidden document", c, c},
+        {"another spelling", dir.File("link/./b.num"), dir.File("link/b.num")},
+    };
+    for (const auto& r : refused) {
+        ui.Clear();
+        ui.PushFileName(r.chosen);
+        EXPECT_FALSE(first->DoSave({})) << r.name;
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{refusal(r.holder)}) << r.name;
+        EXPECT_EQ(first->GetPathName(), a) << r.name;
+        EXPECT_TRUE(first->IsModified()) << r.name;
+    }
+    // Named directly (not through the dialog): the same.
+    ui.Clear();
+    EXPECT_FALSE(first->DoSave(b));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{refusal(b)});
+    EXPECT_EQ(fwtest::ReadBytes(a), FileOf({1}));
+    EXPECT_EQ(fwtest::ReadBytes(b), FileOf({2}));
+    EXPECT_EQ(fwtest::ReadBytes(c), FileOf({3}));
+    EXPECT_EQ(tmpl->GetDocuments().size(), 3u);
+
+    // The dialog stays for another name after a refusal: a free one saves.
+    ui.Clear();
+    ui.PushFileName(b);
+    ui.PushFileName(dir.File("d.num"));
+    EXPECT_TRUE(first->DoSave({}));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{refusal(b)});
+    EXPECT_EQ(first->GetPathName(), dir.File("d.num"));
+    EXPECT_EQ(fwtest::ReadBytes(dir.File("d.num")), FileOf({10}));
+
+    // Its own file, under another spelling too, saves without a word.
+    first->values = {11};
+    ui.Clear();
+    ui.PushFileName(dir.File("link/d.num"));
+    EXPECT_TRUE(first->DoSave({}));
+    EXPECT_TRUE(ui.Texts().empty());
+    EXPECT_EQ(fwtest::ReadBytes(dir.File("d.num")), FileOf({11}));
+    EXPECT_TRUE(first->DoFileSave());
+    EXPECT_TRUE(ui.Texts().empty());
+
+    // Once the other document has closed, its file is free to replace.
+    hidden->OnCloseDocument();
+    ui.Clear();
+    ui.PushFileName(c);
+    EXPECT_TRUE(first->DoSave({}));
+    EXPECT_TRUE(ui.Texts().empty());
+    EXPECT_EQ(fwtest::ReadBytes(c), FileOf({11}));
+    EXPECT_EQ(first->GetPathName(), c);
 }
 
 TEST_F(Documents, CommandsOfTheActiveDocument)

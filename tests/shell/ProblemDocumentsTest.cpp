@@ -332,3 +332,66 @@ TEST_F(ProblemDocuments, ModelEditsReachItsProblemsAndTheirDataDocuments)
 }
 
 }  // namespace
+
+// One file is one document however its path is spelt: File > Open (and the
+// command line and recent list, which open the same way) of a problem, a
+// model or a data file through a linked folder, a link to the file, a hard
+// link, "./" or ".." finds the open document, and a problem whose files are
+// named through a link holds the documents already open.
+TEST_F(ProblemDocuments, EachFileIsOneDocumentUnderAnySpelling)
+{
+    fw::DocTemplate* modelDocs = m_app->AddDocTemplate(std::make_unique<fw::DocTemplate>(
+        130, "CModelDoc", "", "", [] { return std::make_unique<CModelDoc>(); }, "\nModel\nModel\n\n.mod\n\n"));
+    m_app->SetTemplateAt(kModelTemplateSlot, modelDocs);
+    fs::create_directory(dir / "ex");
+    {
+        CModelDoc written;
+        written.SetAutoDelete(false);
+        ASSERT_TRUE(written.OnNewDocument());
+        ASSERT_TRUE(written.OnSaveDocument(dir / "ex/m.mod"));
+    }
+    WriteData("ex/d.des", ProblemElectrostatics, kBase, {{LabelBlock, "air"}});
+    WriteProblem("ex/p.pbm", {ProblemElectrostatics, kBase, "ex/m.mod", "ex/d.des"});
+    fs::create_directory_symlink(dir / "ex", dir / "link");
+    for (const char* name : {"p.pbm", "m.mod", "d.des"}) {
+        fs::create_symlink(dir / ("ex/" + std::string(name)), dir / ("alias-" + std::string(name)));
+        fs::create_hard_link(dir / ("ex/" + std::string(name)), dir / ("hard-" + std::string(name)));
+    }
+    fwtest::InFolder startedHere(dir / "ex");
+
+    CProblemDoc* problem = Open("ex/p.pbm");
+    ASSERT_NE(problem, nullptr);
+    fw::Document* model = m_app->OpenDocumentFile("m.mod");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(problem->m_pModelDoc, model);
+    fw::Document* data = problem->GetDataDoc(1);  // opened hidden for the problem
+    ASSERT_NE(data, nullptr);
+
+    const struct {
+        const char* name;
+        fw::Document* doc;
+    } files[] = {{"p.pbm", problem}, {"m.mod", model}, {"d.des", data}};
+    for (const auto& f : files) {
+        const std::string name = f.name;
+        const std::string open = f.doc->GetPathName();
+        for (const std::string& spelling : {dir / ("link/" + name), dir / ("alias-" + name), dir / ("hard-" + name),
+                                            "./" + name, "../ex/" + name, "../link/" + name}) {
+            EXPECT_EQ(m_app->OpenDocumentFile(spelling), f.doc) << spelling;
+            EXPECT_EQ(f.doc->GetPathName(), open) << spelling;
+        }
+        EXPECT_EQ(f.doc->GetDocTemplate()->GetDocuments().size(), 1u) << name;
+    }
+    EXPECT_EQ(m_app->RecentFiles().Paths(), std::vector<std::string>{dir / "ex/m.mod"});
+
+    // A second problem naming the model and data files through the link
+    // holds the documents already open.
+    WriteProblem("q.pbm", {ProblemElectrostatics, kBase, "link/m.mod", "alias-d.des"});
+    CProblemDoc* second = Open("q.pbm");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_szDataPath, dir / "alias-d.des") << "the path as the file names it";
+    EXPECT_EQ(second->GetDataDoc(1), data);
+    EXPECT_EQ(data->LockCount(), 2);
+    EXPECT_EQ(second->m_pModelDoc, model);
+    EXPECT_EQ(DataTemplate(ProblemElectrostatics)->GetDocuments().size(), 1u);
+    EXPECT_TRUE(ui.Messages().empty());
+}

@@ -4,6 +4,8 @@
 // replace it (save); the caller learns which type was chosen.
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,37 @@ TEST_F(FileDialogTest, ReplacingAnExistingFileIsAskedOnceAboutTheCompletedName)
         EXPECT_TRUE(user.questions.isEmpty());
         EXPECT_EQ(path, dir / "sol.dat");
     }
+}
+
+// A name the caller refuses (the file of another open document) is refused
+// over the dialog, which stays up for another name: the replace question
+// never comes for it.  A name the caller lets go is asked about as before.
+TEST_F(FileDialogTest, ARefusedNameKeepsTheDialogAndIsNeverOfferedForReplacing)
+{
+    fwtest::WriteBytes(dir / "sol.txt", "old table");
+    std::vector<std::string> judged;
+    for (const bool refuse : {true, false}) {
+        FileDialogDriver user(FileDialogAct().Answer(QMessageBox::Yes));
+        std::string path = dir / "sol";
+        fw::FileDialogRequest request = Save("Text File (*.txt)", ".txt");
+        judged.clear();
+        request.refuseName = [&](const std::string& name) {
+            judged.push_back(name);
+            if (refuse)
+                fw::ShowMessage("refused " + name, fw::MbOk | fw::MbIconWarning);
+            return refuse;
+        };
+        EXPECT_EQ(fw::GetUi().RunFileDialog(path, request), !refuse);
+        EXPECT_EQ(judged, std::vector<std::string>{dir / "sol.txt"}) << "the completed name";
+        if (refuse) {
+            EXPECT_EQ(user.questions, QStringList{QString::fromStdString("refused " + (dir / "sol.txt"))});
+            EXPECT_TRUE(user.gaveUp) << "the dialog stayed for another name";
+        } else {
+            EXPECT_EQ(user.questions, QStringList{"sol.txt already exists.\nDo you want to replace it?"});
+            EXPECT_EQ(path, dir / "sol.txt");
+        }
+    }
+    EXPECT_EQ(fwtest::ReadBytes(dir / "sol.txt"), "old table");
 }
 
 TEST_F(FileDialogTest, AFileThatIsMergedRatherThanReplacedIsNotAskedAbout)

@@ -199,8 +199,20 @@ TEST_F(ProblemSheetTest, AProblemThatIsOpenIsNeverReplaced)
     ASSERT_EQ(ui.Texts().size(), 1u);
     EXPECT_EQ(ui.Texts()[0], message);
 
+    // Named through a link to its folder (the lookup every open document is
+    // found by): the same.
+    std::filesystem::create_directory_symlink(dir.Path(), dir / "link");
+    ui.Clear();
+    file->SetDlgItemText(1146, dir / "link");
+    file->SetDlgItemText(1107, "motor");
+    sheet->PressButton(fw::IdWizNext);
+    EXPECT_EQ(sheet->GetActivePage(), file);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"The problem " + (dir / "link/motor.pbm") +
+                                                   " is open.\nChoose another name, or close that problem first."});
+
     // Another name goes on.
     ui.Clear();
+    file->SetDlgItemText(1146, dir.Path());
     file->SetDlgItemText(1107, "stator");
     sheet->PressButton(fw::IdWizNext);
     EXPECT_EQ(sheet->GetActivePage(), &sheet->GeneralPage());
@@ -211,6 +223,39 @@ TEST_F(ProblemSheetTest, AProblemThatIsOpenIsNeverReplaced)
     ASSERT_EQ(tmpl->GetDocuments().size(), 1u);
     EXPECT_EQ(tmpl->GetDocuments()[0], open);
     EXPECT_EQ(fwtest::ReadBytes(dir / "motor.pbm"), bytes);
+}
+
+// The data file the wizard names for a new problem is one document with the
+// data file already open, under whatever spelling that one was opened.
+TEST_F(ProblemSheetTest, ANewProblemHoldsItsDataFileWhereItIsAlreadyOpen)
+{
+    std::filesystem::create_directory(dir / "ex");
+    std::filesystem::create_directory_symlink(dir / "ex", dir / "link");
+    WriteData("ex/stator.des", ProblemElectrostatics, kBase, {{LabelBlock, "air"}});
+    fw::DocTemplate* dataDocs = DataTemplateOf(ProblemElectrostatics);
+    fw::Document* data = dataDocs->OpenDocumentFile(dir / "link/stator.des", false, false);
+    ASSERT_NE(data, nullptr);
+
+    CProblemDoc::SetNewProblemWizard([&](CProblemDoc& copy) {
+        std::unique_ptr<CProblemSheet> sheet;
+        StartWizard(copy, sheet);
+        sheet->FilePage()->SetDlgItemText(1146, dir / "ex");
+        sheet->FilePage()->SetDlgItemText(1107, "stator");
+        sheet->PressButton(fw::IdWizNext);
+        sheet->PressButton(fw::IdWizNext);
+        sheet->PressButton(fw::IdWizFinish);
+        sheet->TakeFlags();
+        return sheet->GetModalResult() == fw::IdWizFinish;
+    });
+    auto* made = dynamic_cast<CProblemDoc*>(problems->OpenDocumentFile({}, false, false));
+    CProblemDoc::SetNewProblemWizard({});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetPathName(), dir / "ex/stator.pbm");
+    EXPECT_EQ(made->m_szDataPath, dir / "ex/stator.des");
+    EXPECT_EQ(made->GetDataDoc(1), data);
+    EXPECT_EQ(dataDocs->GetDocuments().size(), 1u);
+    EXPECT_EQ(data->GetPathName(), dir / "link/stator.des");
+    EXPECT_TRUE(ui.Texts().empty());
 }
 
 TEST_F(ProblemSheetTest, AMissingFolderIsNamedAndMadeWhenTheUserAgrees)
