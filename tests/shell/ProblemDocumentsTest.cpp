@@ -3,6 +3,7 @@
 // passed to the data document; label names collected from the model (open or
 // on disk) and from the data documents; Problem Properties' data-path change.
 #include <cstdio>
+#include <map>
 #include <thread>
 
 #include "ProblemWorld.h"
@@ -394,4 +395,77 @@ TEST_F(ProblemDocuments, EachFileIsOneDocumentUnderAnySpelling)
     EXPECT_EQ(second->m_pModelDoc, model);
     EXPECT_EQ(DataTemplate(ProblemElectrostatics)->GetDocuments().size(), 1u);
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+// Save As of a problem, a model or a data document never lands on the file
+// of another open document: an open problem, an open model, or a data
+// document that a problem opened hidden, under any spelling.  The refusal
+// names the file; nothing is written and the document keeps its name.  A
+// file that no document holds, and the document's own, save as before.
+TEST_F(ProblemDocuments, SaveAsNeverLandsOnTheFileOfAnotherOpenDocument)
+{
+    fw::DocTemplate* modelDocs = m_app->AddDocTemplate(std::make_unique<fw::DocTemplate>(
+        130, "CModelDoc", "", "", [] { return std::make_unique<CModelDoc>(); }, "\nModel\nModel\n\n.mod\n\n"));
+    m_app->SetTemplateAt(kModelTemplateSlot, modelDocs);
+    for (const char* name : {"m.mod", "n.mod"}) {
+        CModelDoc written;
+        written.SetAutoDelete(false);
+        ASSERT_TRUE(written.OnNewDocument());
+        ASSERT_TRUE(written.OnSaveDocument(dir / name));
+    }
+    WriteData("d.des", ProblemElectrostatics, kBase, {{LabelBlock, "air"}});
+    WriteData("e.des", ProblemElectrostatics, kBase, {{LabelBlock, "iron"}});
+    WriteProblem("p.pbm", {ProblemElectrostatics, kBase, "m.mod", "d.des"});
+    WriteProblem("q.pbm", {ProblemElectrostatics, kBase, "n.mod", "e.des"});
+    fs::create_directory_symlink(dir.Path(), dir / "link");
+    CProblemDoc* p = Open("p.pbm");
+    CProblemDoc* q = Open("q.pbm");
+    ASSERT_TRUE(p && q);
+    fw::Document* m = modelDocs->OpenDocumentFile(dir / "m.mod", true, false);
+    fw::Document* n = modelDocs->OpenDocumentFile(dir / "n.mod", true, false);
+    fw::Document* d = p->GetDataDoc(1);
+    ASSERT_TRUE(m && n && d && q->GetDataDoc(1));  // e.des: opened hidden for q only
+
+    std::map<std::string, std::string> bytes;
+    for (const char* name : {"p.pbm", "q.pbm", "m.mod", "n.mod", "d.des", "e.des"})
+        bytes[name] = fwtest::ReadBytes(dir / name);
+    auto refusal = [](const std::string& path) {
+        return "The file " + path + " is open in the program.\nChoose another name, or close that file first.";
+    };
+
+    const struct {
+        const char* kind;
+        fw::Document* doc;
+        const char* own;
+    } savers[] = {{"problem", p, "p.pbm"}, {"model", m, "m.mod"}, {"data", d, "d.des"}};
+    for (const auto& s : savers) {
+        for (const char* held : {"q.pbm", "n.mod", "e.des", "link/q.pbm", "link/e.des"}) {
+            ui.Clear();
+            ui.PushFileName(dir / held);
+            EXPECT_FALSE(s.doc->DoSave({})) << s.kind << " onto " << held;
+            EXPECT_EQ(ui.Texts(), std::vector<std::string>{refusal(dir / held)}) << s.kind << " onto " << held;
+            EXPECT_EQ(s.doc->GetPathName(), dir / s.own) << s.kind << " onto " << held;
+        }
+        for (const auto& [name, content] : bytes)
+            EXPECT_EQ(fwtest::ReadBytes(dir / name), content) << s.kind << ": " << name;
+
+        // Its own file, through the link too: saved without a word.
+        ui.Clear();
+        ui.PushFileName(dir / ("link/" + std::string(s.own)));
+        EXPECT_TRUE(s.doc->DoSave({})) << s.kind;
+        EXPECT_TRUE(ui.Texts().empty()) << s.kind;
+        ASSERT_TRUE(s.doc->DoSave(dir / s.own)) << s.kind;
+        bytes[s.own] = fwtest::ReadBytes(dir / s.own);
+
+        // A file that no open document holds is replaced (the dialog asked).
+        const std::string free = dir / ("free-" + std::string(s.own));
+        fwtest::WriteBytes(free, "old");
+        ui.PushFileName(free);
+        EXPECT_TRUE(s.doc->DoSave({})) << s.kind;
+        EXPECT_TRUE(ui.Texts().empty()) << s.kind;
+        EXPECT_EQ(s.doc->GetPathName(), free) << s.kind;
+        EXPECT_NE(fwtest::ReadBytes(free), "old") << s.kind;
+    }
+    EXPECT_EQ(q->GetDataDoc(1)->GetPathName(), dir / "e.des");
+    EXPECT_EQ(modelDocs->GetDocuments().size(), 2u);
 }
