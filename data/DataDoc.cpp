@@ -148,6 +148,23 @@ bool CDataDoc::OnSaveDocument(const std::string& path)
     return saved;
 }
 
+void CDataDoc::CheckFile(fw::ArchiveReader& ar)
+{
+    const std::size_t start = ar.Position();
+    CLabelLists scratch;
+    ReadDataFile(ar, scratch, m_nProblemType);
+    ar.Seek(start);
+}
+
+bool CDataDoc::ReloadFromFile()
+{
+    if (!fw::Document::ReloadFromFile())
+        return false;
+    if (IOpenProblems* problems = OpenProblems())
+        problems->UpdateProblemsOfData(this, nullptr, 0, nullptr);
+    return true;
+}
+
 // --- change notices -------------------------------------------------------------------
 
 void CDataDoc::UpdateAllViewsAndProblems(fw::View* sender, long hint, const void* object)

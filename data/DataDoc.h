@@ -82,6 +82,10 @@ public:
     // succeeds gives the document the stamp it wrote, as reading the file
     // again would.
     bool OnSaveDocument(const std::string& path) override;
+    // Reads the file into scratch lists: its archive error, nothing changed.
+    void CheckFile(fw::ArchiveReader& ar) override;
+    // The framework's, then the views of the problems that use the document.
+    bool ReloadFromFile() override;
 
     // UpdateAllViews on this document, then on every open problem whose data
     // or library data document this is.

@@ -130,6 +130,11 @@ public:
     void Save(fw::ArchiveWriter& ar) override;
     // Remembers the path for the status text of Save.
     bool OnSaveDocument(const std::string& path) override;
+    // Reads the file into a private document (CheckModelFile): its error,
+    // nothing changed.
+    void CheckFile(fw::ArchiveReader& ar) override;
+    // The framework's, then the views of the problems that use the model.
+    bool ReloadFromFile() override;
     // No records, no outer block, every count 0.
     void DeleteContents() override;
     // Recomputes the usage bits of every label (ModelLabels.cpp): block for

@@ -575,6 +575,19 @@ bool CModelDoc::OnSaveDocument(const std::string& path)
     return ok;
 }
 
+void CModelDoc::CheckFile(fw::ArchiveReader& ar)
+{
+    CheckModelFile(ar);
+}
+
+bool CModelDoc::ReloadFromFile()
+{
+    if (!CFloatDoc::ReloadFromFile())
+        return false;
+    RefreshProblems(GetPathName(), 0, nullptr);
+    return true;
+}
+
 void CModelDoc::Save(fw::ArchiveWriter& ar)
 {
     const std::string path = m_savingPath.empty() ? GetPathName() : m_savingPath;

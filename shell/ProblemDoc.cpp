@@ -388,6 +388,36 @@ bool CProblemDoc::OnSaveDocument(const std::string& path)
     return saved;
 }
 
+bool CProblemDoc::ReloadFromFile()
+{
+    const std::string path = GetPathName();
+    if (!fw::FileExists(path))
+        return false;
+    CProblemDoc read;
+    read.fw::Document::SetPathName(path, false);
+    if (!read.OnOpenDocument(path))
+        return false;
+    const bool taken = CopySettings(read);
+    if (!taken) {
+        SetModifiedFlag(2);
+        return false;
+    }
+    // The settings are the file's again, stamp included.
+    m_bSolutionUnsaved = false;
+    SetModifiedFlag(0);
+    SetFileVersion(read.GetFileVersion());
+    UpdateProblemFlags();
+    UpdateAllViews(nullptr);
+    RefreshDataViews();
+    return true;
+}
+
+void CProblemDoc::KeepOverChangedFile()
+{
+    fw::Document::KeepOverChangedFile();
+    SetModifiedFlag(2);
+}
+
 bool CProblemDoc::SaveModified()
 {
     // The questions below let the interface work, and a solve may end while

@@ -97,6 +97,15 @@ public:
     bool SaveModified() override;
     // Forgets the documents this problem holds (unlocking the data documents).
     void DeleteContents() override;
+    // The file is read into a copy, whose settings are then brought back as
+    // Problem Properties brings them (CopySettings: the documents of changed
+    // paths found, the old ones asked about and let go), so a file that
+    // cannot be read changes nothing.  False also when a save question of a
+    // document let go of was refused: the problem then counts as modified.
+    bool ReloadFromFile() override;
+    // The framework's, with the problem's settings counted as changed in a
+    // way that affects the solution (SetModifiedFlag(2)).
+    void KeepOverChangedFile() override;
     // The open results document closes first (its windows too), while the
     // problem is whole.  When the last solve read settings that affect the
     // solution and were never saved, the results of that solve are removed
@@ -148,6 +157,12 @@ public:
     // reads their files).  A problem kept unsaved is solved as it stands in
     // memory.
     bool SaveInvolvedDocuments(std::vector<fw::Document*>* declined = nullptr);
+    // The question about a file changed outside the program
+    // (AskAboutChangedFile) for the problem itself, then for each open model,
+    // data and library data document of it; false at the first Cancel or
+    // failed reload.  `problemReloaded`, when given, tells whether the
+    // problem itself was read again (it may name other files now).
+    bool AskAboutChangedFiles(bool* problemReloaded = nullptr);
     // What the running solve reads (settings, paths, links and the snapshots
     // of the label lists), taken when it started; null when none ever ran.
     // The solver stages read this instead of the members, which the
@@ -223,6 +238,9 @@ public:
 
 private:
     void AttachDocuments();
+    // The open documents of the model file, the data file and the library
+    // file, in that order, each once.
+    std::vector<fw::Document*> OpenDocumentsOfFiles() const;
     void ReleaseDataDocuments();
     // Asks the save question of the document held in one slot (m_pDataDoc
     // or m_pLibraryDoc), then unlocks and forgets it.  False (nothing

@@ -118,6 +118,18 @@ int CProblemDoc::CheckResults(std::string* text)
         }
     }
 
+    // 4b. An open document of the problem whose file was changed outside
+    //     the program since it was read no longer matches its file: the
+    //     results window would take properties from it.
+    if (answer > -2) {
+        for (const fw::Document* doc : {static_cast<fw::Document*>(this), model, m_pDataDoc, m_pLibraryDoc}) {
+            if (doc && doc->IsFileChanged()) {
+                SetText(text, IDS_FILE_CHANGED_OUTSIDE, {fw::PrintableText(doc->GetPathName())});
+                answer = -1;
+            }
+        }
+    }
+
     // 5. The links.  A linked solution newer than these results makes them
     //    out of date whether or not a text is wanted (a linked problem's own
     //    check runs without one), so the answer never depends on the text.

@@ -4,11 +4,12 @@
 // A problem's results are current while the time recorded in its results
 // file is not earlier than the time stamps of the problem, its model file and
 // its data documents (equal seconds count as current), no open model and no
-// data document of the problem has unsaved changes, and every linked problem
-// is solved and its results are not newer.  CProblemDoc::CheckResults
-// (declared in ProblemDoc.h) answers
+// data document of the problem has unsaved changes, no open document of the
+// problem (itself included) has a file changed outside the program since it
+// was read or written, and every linked problem is solved and its results
+// are not newer.  CProblemDoc::CheckResults (declared in ProblemDoc.h) answers
 //    0  current
-//   -1  missing or out of date (4005, 4006, 4007, 4009, 4011, 4013)
+//   -1  missing or out of date (4005, 4006, 4007, 4009, 4011, 4013, 39215)
 //   -2  model or data file missing or damaged (4008, 4010)
 //   -3  a link is wrong (4001, 4002, 4003, 4004, 4012)
 // with the message of the last failing test.  The -2 and -3 tests override an

@@ -437,15 +437,8 @@ const CDataSnapshot* CProblemDoc::GetDataSnapshot(int index) const
     return index == 1 ? input->m_pData.get() : index == 2 ? input->m_pLibrary.get() : nullptr;
 }
 
-bool CProblemDoc::SaveInvolvedDocuments(std::vector<fw::Document*>* declined)
+std::vector<fw::Document*> CProblemDoc::OpenDocumentsOfFiles() const
 {
-    // The problem's own settings are read like the files: its save question
-    // comes first.  Only its own question: the data documents follow below.
-    if (!fw::Document::SaveModified())
-        return false;
-
-    // The open documents of the model file, the data file and the library
-    // file, in that order (each once).
     std::vector<fw::Document*> involved;
     auto add = [&](fw::Document* doc) {
         if (doc && std::find(involved.begin(), involved.end(), doc) == involved.end())
@@ -461,8 +454,31 @@ bool CProblemDoc::SaveInvolvedDocuments(std::vector<fw::Document*>* declined)
     add(m_pDataDoc);
     addOpen(DataTemplateOf(m_nType), m_szLibraryPath);
     add(m_pLibraryDoc);
+    return involved;
+}
 
-    for (fw::Document* doc : involved) {
+bool CProblemDoc::AskAboutChangedFiles(bool* problemReloaded)
+{
+    // The problem first: a reloaded problem may name other files.
+    const bool problemChanged = IsFileChanged();
+    if (!AskAboutChangedFile())
+        return false;
+    if (problemReloaded)
+        *problemReloaded = problemChanged && !IsModified();
+    for (fw::Document* doc : OpenDocumentsOfFiles())
+        if (!doc->AskAboutChangedFile())
+            return false;
+    return true;
+}
+
+bool CProblemDoc::SaveInvolvedDocuments(std::vector<fw::Document*>* declined)
+{
+    // The problem's own settings are read like the files: its save question
+    // comes first.  Only its own question: the data documents follow below.
+    if (!fw::Document::SaveModified())
+        return false;
+
+    for (fw::Document* doc : OpenDocumentsOfFiles()) {
         if (!doc->SaveModified())
             return false;
         // Still modified after the question: the user answered No.
@@ -486,13 +502,21 @@ bool CProblemDoc::Solve(bool threaded)
         return false;
     }
 
-    // 2. The results check: only a missing or damaged file or a bad link stops.
-    std::string text;
-    const int check = CheckResults(&text);
-    if (check == -2 || check == -3) {
+    // 2. The results check: only a missing or damaged file or a bad link
+    //    stops.  Then the documents whose files were changed outside the
+    //    program: reloaded, kept (as changed) or the solve stops; a reloaded
+    //    problem may name other files, which are checked in turn.
+    auto filesStop = [this] {
+        std::string text;
+        const int check = CheckResults(&text);
+        if (check != -2 && check != -3)
+            return false;
         fw::ShowMessage(text, fw::MbOk | fw::MbIconWarning);
+        return true;
+    };
+    bool problemReloaded = false;
+    if (filesStop() || !AskAboutChangedFiles(&problemReloaded) || (problemReloaded && filesStop()))
         return false;
-    }
     // 3-5.
     UpdateProblemFlags();
     std::vector<fw::Document*> declined;

@@ -6,6 +6,11 @@
 //   1. refused while the problem solves;
 //   2. the results check: a missing or damaged model or data file, or a bad
 //      link, shows its message and stops (current results solve again);
+//      then for the problem, and each open model, data and library data
+//      document of it, whose file was changed outside the program since it
+//      was read or written, the reload question: Yes reads it again, No keeps
+//      it as it is and counts it as modified (so step 4 asks before its file
+//      is replaced), Cancel stops; a reloaded problem is checked again;
 //   3. the problem flags are recomputed (links, nonlinear);
 //   4. the save question for the problem itself when modified, then for each
 //      modified open model, data and library data document of the problem;

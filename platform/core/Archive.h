@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     // Do this reader and `other` hold the same bytes (positions aside)?
     bool SameBytes(const ArchiveReader& other) const;
 
+    // Every byte of this reader, whatever the position.
+    std::span<const std::uint8_t> Data() const { return {m_bytes, m_size}; }
     // The file name used in messages.
     const std::string& Name() const { return m_name; }
     [[noreturn]] void Fail(ArchiveError::Cause cause) const;

@@ -146,6 +146,7 @@ bool Document::OnNewDocument()
 {
     DeleteContents();
     m_pathName.clear();
+    m_file = {};
     SetModifiedFlag(0);
     return true;
 }
@@ -156,6 +157,7 @@ bool Document::OnOpenDocument(const std::string& path)
         ArchiveReader ar = ArchiveReader::FromFile(path);
         DeleteContents();
         Load(ar);
+        m_file = FileVersion::Of(path, ar.Data());
     } catch (const Exception& e) {
         ReportError(e);
         DeleteContents();
@@ -171,13 +173,18 @@ bool Document::OnOpenDocument(const std::string& path)
 
 bool Document::OnSaveDocument(const std::string& path)
 {
+    FileVersion written;
     bool ok = RunReportingErrors([&] {
         ArchiveWriter ar;
         Save(ar);
         WriteFileAtomically(path, ar.Data());
+        written = FileVersion::Of(path, ar.Data());
     });
-    if (ok)
+    if (ok) {
+        // The program's own save is no change from outside.
+        m_file = written;
         SetModifiedFlag(0);
+    }
     return ok;
 }
 
@@ -216,6 +223,50 @@ void Document::Save(ArchiveWriter& ar)
 {
     (void)ar;
     throw ArchiveError(ArchiveError::WriteOnly, m_pathName);
+}
+
+void Document::CheckFile(ArchiveReader& ar)
+{
+    (void)ar;
+}
+
+bool Document::IsFileChanged() const
+{
+    // A version of another file (one written as a copy) says nothing of this one.
+    return m_file.IsKnown() && IsSameFile(m_file.Path(), m_pathName) && m_file.HasChanged();
+}
+
+bool Document::AskAboutChangedFile()
+{
+    if (!IsFileChanged())
+        return true;
+    const int id = IsModified() ? IDS_FILE_CHANGED_RELOAD_LOSING : IDS_FILE_CHANGED_RELOAD;
+    switch (ShowMessageId(id, {PrintableText(m_pathName)}, MbYesNoCancel | MbIconWarning)) {
+    case AnswerCancel: return false;
+    case AnswerYes: return ReloadFromFile();
+    default: KeepOverChangedFile(); return true;
+    }
+}
+
+bool Document::ReloadFromFile()
+{
+    const std::string path = m_pathName;
+    // A file that cannot be read as this document's is reported before
+    // anything of the document goes.
+    const bool readable = RunReportingErrors([&] {
+        ArchiveReader ar = ArchiveReader::FromFile(path);
+        CheckFile(ar);
+    });
+    if (!readable || !OnOpenDocument(path))
+        return false;
+    UpdateAllViews(nullptr);
+    return true;
+}
+
+void Document::KeepOverChangedFile()
+{
+    m_file = FileVersion::Current(m_pathName);
+    SetModifiedFlag(1);
 }
 
 bool Document::SaveModified()
@@ -293,10 +344,14 @@ bool Document::DoSave(const std::string& path, bool replace)
     }
     if (RefusesName(name))
         return false;
+    // A copy under another name leaves the document's own file as it was seen.
+    const FileVersion own = m_file;
     if (!OnSaveDocument(name))
         return false;
     if (replace)
         SetPathName(name, true);
+    else if (!IsSameFile(name, m_pathName))
+        m_file = own;
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/Command.h"
+#include "platform/core/FileVersion.h"
 
 namespace fw {
 
@@ -87,12 +88,14 @@ public:
     // --- file operations (interface thread) ---
     // A new, empty document: DeleteContents, modified flag cleared.
     virtual bool OnNewDocument();
-    // Reads `path` with Load; a failure is reported through the message-box
-    // interface, the contents are emptied and the answer is false.
+    // Reads `path` with Load and remembers the file as read; a failure is
+    // reported through the message-box interface, the contents are emptied
+    // and the answer is false.
     virtual bool OnOpenDocument(const std::string& path);
     // Writes the document with Save and puts the bytes on disk atomically; a
     // failure is reported, the old file stays, and the answer is false.  On
-    // success the modified flag is cleared.
+    // success the modified flag is cleared and the file is remembered as
+    // written.
     virtual bool OnSaveDocument(const std::string& path);
     // Closes every frame that shows the document, empties it, leaves its
     // template and deletes it when auto-delete is on.
@@ -103,6 +106,10 @@ public:
     // that is never read or written from a file need not override them.
     virtual void Load(ArchiveReader& ar);
     virtual void Save(ArchiveWriter& ar);
+    // Throws the archive error that Load would throw for `ar`, changing
+    // nothing (the reader's position aside): ReloadFromFile asks it before
+    // it empties the document.  The default checks nothing.
+    virtual void CheckFile(ArchiveReader& ar);
 
     // The "save changes?" question when the document is modified: Yes saves
     // (DoFileSave), No discards, Cancel keeps the document.  True = go on
@@ -121,6 +128,30 @@ public:
     // user is told (naming the file) and the answer is true.  The document's
     // own file is never refused.
     bool RefusesName(const std::string& path) const;
+
+    // --- the file as the program last read or wrote it ---
+    // Whether the document's file holds other bytes now than when this
+    // document last read it or wrote it: it was changed outside the program
+    // (another instance, a script).  False for a document never read or
+    // written under its path, and for a file that is missing or cannot be
+    // read (those have their own messages where the file is used).
+    bool IsFileChanged() const;
+    const FileVersion& GetFileVersion() const { return m_file; }
+    // For a changed file, the question "%1 has been changed outside the
+    // program. Do you want to reload it?" (saying that unsaved changes will
+    // be lost when there are any): Yes reloads (ReloadFromFile), No keeps the
+    // document as it is (KeepOverChangedFile).  False on Cancel and when the
+    // reload failed; true when the file had not changed.
+    bool AskAboutChangedFile();
+    // Reads the file again and updates the views; the modified flag is
+    // cleared.  The file is read and checked (CheckFile) first, so one that
+    // cannot be read is reported and leaves the document as it was: false.
+    virtual bool ReloadFromFile();
+    // Keeps the document over its changed file: the file as it now stands
+    // counts as seen, and the document as modified, so its save question
+    // comes before the file is replaced.
+    virtual void KeepOverChangedFile();
+
     // The program's exit was refused at some document's question
     // (Application::SaveAllModified): every open document stays, also one
     // whose SaveModified had agreed to close.  Nothing here.
@@ -133,6 +164,9 @@ public:
     // and File/Close for the document.
     bool OnCmdMsg(CommandMessage& msg) override;
 
+protected:
+    void SetFileVersion(const FileVersion& version) { m_file = version; }
+
 private:
     friend class DocTemplate;  // AddDocument / RemoveDocument keep m_template in step
 
@@ -144,6 +178,7 @@ private:
     int m_lockCount = 0;
     std::vector<View*> m_views;
     DocTemplate* m_template = nullptr;
+    FileVersion m_file;  // the file as last read or written (OnOpenDocument, OnSaveDocument)
 };
 
 }  // namespace fw

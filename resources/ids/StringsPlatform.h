@@ -16,6 +16,8 @@ inline constexpr int IDS_HELP_NOT_INSTALLED = 61706;
 inline constexpr int IDS_UNKNOWN_FILE_TYPE = 61707;
 // A document is not saved onto the file of another open document (%1 = the path).
 inline constexpr int IDS_FILE_IS_OPEN = 61708;
+inline constexpr int IDS_FILE_CHANGED_RELOAD = 61709;         // "%1 has been changed outside the program..."
+inline constexpr int IDS_FILE_CHANGED_RELOAD_LOSING = 61710;  // the same, for a document with unsaved changes
 
 // File errors, by cause (%1 = the path).
 inline constexpr int IDS_FILE_GENERIC = 61720;

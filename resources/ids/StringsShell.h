@@ -32,6 +32,7 @@ inline constexpr int IDS_LINK_CHANGED = 4013;        // "%1 has changed"
 inline constexpr int IDS_SOLVE_QUESTION = 4014;      // "%1. Do you want to solve the problem?"
 inline constexpr int IDS_NO_SOLVER = 39210;          // a type whose solver stages are not all there
 inline constexpr int IDS_SAVE_BEFORE_SOLVING = 39211; // an untitled problem has no results file
+inline constexpr int IDS_FILE_CHANGED_OUTSIDE = 39215; // "%1 has been changed outside the program"
 
 // --- Application, main frame, toolbars, splash, Batch Solve, progress (helper qtapp) ---
 inline constexpr int IDS_FONT_FACE = 104;                 // "MS Sans Serif"

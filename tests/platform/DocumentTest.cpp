@@ -1,8 +1,10 @@
 // Documents through their templates: open, save, the save question driven by
 // the scripted backend, Save As, and how long a document lives.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -416,6 +418,147 @@ TEST_F(Documents, SaveAsRefusesTheFileOfAnotherOpenDocument)
     EXPECT_TRUE(ui.Texts().empty());
     EXPECT_EQ(fwtest::ReadBytes(c), FileOf({11}));
     EXPECT_EQ(first->GetPathName(), c);
+}
+
+// A document knows when its file was changed outside the program: only other
+// bytes count, whatever happened to the file's times, node or size, and a
+// file that is gone is not "changed" (it has messages of its own).
+TEST_F(Documents, OnlyOtherBytesMakeTheFileChangedOutside)
+{
+    namespace fs = std::filesystem;
+    // Back to the times the file had: a change that the times alone miss.
+    auto keepTimes = [](const std::string& path, const std::function<void()>& change) {
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        change();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        bool changed;
+    } cases[] = {
+        {"untouched", [](const std::string&) {}, false},
+        {"times renewed", [](const std::string& p) { utimensat(AT_FDCWD, p.c_str(), nullptr, 0); }, false},
+        {"the same bytes written again", [](const std::string& p) { fwtest::WriteBytes(p, FileOf({1, 2})); }, false},
+        {"the same bytes put in its place",
+         [](const std::string& p) {
+             fwtest::WriteBytes(p + ".new", FileOf({1, 2}));
+             fs::rename(p + ".new", p);
+         },
+         false},
+        {"removed", [](const std::string& p) { fs::remove(p); }, false},
+        {"other bytes of the same size, old times",
+         [&](const std::string& p) { keepTimes(p, [&] { fwtest::WriteBytes(p, FileOf({1, 3})); }); }, true},
+        {"other bytes put in its place",
+         [](const std::string& p) {
+             fwtest::WriteBytes(p + ".new", FileOf({7}));
+             fs::rename(p + ".new", p);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File("f.num");
+        fwtest::WriteBytes(path, FileOf({1, 2}));
+        NumbersDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr) << c.what;
+        c.change(path);
+        EXPECT_EQ(doc->IsFileChanged(), c.changed) << c.what;
+        doc->OnCloseDocument();
+    }
+
+    // A document never read or written has no file to compare.
+    NumbersDoc fresh;
+    fresh.SetAutoDelete(false);
+    EXPECT_FALSE(fresh.IsFileChanged());
+}
+
+// The program's own saves are no change from outside; a copy saved under
+// another name leaves the document's own file as it was seen.
+TEST_F(Documents, TheProgramsOwnSaveIsNoChangeFromOutside)
+{
+    const std::string path = dir.File("s.num"), copy = dir.File("copy.num");
+    fwtest::WriteBytes(path, FileOf({1}));
+    NumbersDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    doc->values = {1, 2, 3};
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_FALSE(doc->IsFileChanged());
+
+    doc->values = {4};
+    ASSERT_TRUE(doc->DoSave(copy, false));
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_FALSE(doc->IsFileChanged());
+    fwtest::WriteBytes(path, FileOf({9, 9}));
+    EXPECT_TRUE(doc->IsFileChanged()) << "the copy is not the document's file";
+
+    // Save As takes the new file for its own.
+    ASSERT_TRUE(doc->DoSave(copy));
+    EXPECT_EQ(doc->GetPathName(), copy);
+    EXPECT_FALSE(doc->IsFileChanged());
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+// The reload question: Yes reads the file again and updates the views; No
+// keeps the document, counted as modified, so its save question comes
+// before the file is replaced, and asks no more about that file; Cancel
+// changes nothing.  Edits that a reload would lose are named.
+TEST_F(Documents, AChangedFileIsReloadedKeptOrLeftAtTheQuestion)
+{
+    const std::string path = dir.File("r.num");
+    const std::string question = path + " has been changed outside the program. Do you want to reload it?";
+    const std::string losing = question + "\nThe changes you have not saved will be lost.";
+    const struct {
+        const char* what;
+        bool edited;
+        int answer;
+        bool goOn;
+        std::vector<int> values;
+        bool modified;
+        bool stillChanged;
+    } cases[] = {
+        {"Yes", false, fw::AnswerYes, true, {5, 6}, false, false},
+        {"Yes over edits", true, fw::AnswerYes, true, {5, 6}, false, false},
+        {"No", false, fw::AnswerNo, true, {1}, true, false},
+        {"No over edits", true, fw::AnswerNo, true, {1, 100}, true, false},
+        {"Cancel", false, fw::AnswerCancel, false, {1}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fwtest::WriteBytes(path, FileOf({1}));
+        NumbersDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        if (c.edited) {
+            doc->values.push_back(100);
+            doc->SetModifiedFlag();
+        }
+        auto* view = static_cast<fwtest::FakeView*>(doc->GetViews().at(0));
+        view->updates.clear();
+        fwtest::WriteBytes(path, FileOf({5, 6}));
+
+        ui.Clear();
+        ui.PushAnswer(c.answer);
+        EXPECT_EQ(doc->AskAboutChangedFile(), c.goOn);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0].text, c.edited ? losing : question);
+        EXPECT_EQ(ui.Messages()[0].flags & 0xFu, unsigned(fw::MbYesNoCancel));
+        EXPECT_EQ(doc->values, c.values);
+        EXPECT_EQ(doc->IsModified(), c.modified);
+        EXPECT_EQ(doc->IsFileChanged(), c.stillChanged);
+        EXPECT_EQ(view->updates.size(), c.answer == fw::AnswerYes ? 1u : 0u);
+        EXPECT_EQ(fwtest::ReadBytes(path), FileOf({5, 6})) << "the question writes nothing";
+
+        // Asked again: only a file still unaccounted for asks.
+        ui.Clear();
+        ui.PushAnswer(fw::AnswerCancel);
+        EXPECT_EQ(doc->AskAboutChangedFile(), !c.stillChanged);
+        EXPECT_EQ(ui.Messages().size(), c.stillChanged ? 1u : 0u);
+        ui.Clear();
+        doc->SetModifiedFlag(0);
+        doc->OnCloseDocument();
+    }
 }
 
 TEST_F(Documents, CommandsOfTheActiveDocument)

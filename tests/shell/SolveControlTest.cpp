@@ -12,6 +12,7 @@
 
 #include "ProblemWorld.h"
 #include "data/DataSnapshot.h"
+#include "model/ModelDoc.h"
 #include "platform/core/BinaryFile.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Progress.h"
@@ -822,6 +823,158 @@ TEST_F(SolveControl, ResultsOpenOnlyOverTheDataTheSolveRead)
         EXPECT_TRUE(GetOpenProblems().empty());
         EXPECT_EQ(ui.Unscripted(), 0);
     }
+}
+
+// A file replaced outside the program (another instance, a script) while its
+// document is open and unchanged: the results check calls the results out of
+// date, naming the file, and Solve asks whether to reload it - for the
+// problem, its model and its data.  Yes solves what the files now hold; No
+// keeps the document, counted as modified, so its save question comes, and
+// an unsaved model or data document leaves the results out of date; Cancel
+// solves and writes nothing.  The outside file's stamp is older than the
+// results: only its content tells.
+TEST_F(SolveControl, AFileChangedOutsideIsReloadedKeptOrLeftBeforeTheSolve)
+{
+    fw::DocTemplate* modelDocs = m_app->AddDocTemplate(std::make_unique<fw::DocTemplate>(
+        130, "CModelDoc", "", "", [] { return std::make_unique<CModelDoc>(); }, "\nModel\nModel\n\n.mod\n\n"));
+    m_app->SetTemplateAt(kModelTemplateSlot, modelDocs);
+    auto writeModel = [&](int vertices) {
+        CModelDoc written;
+        written.SetAutoDelete(false);
+        ASSERT_TRUE(written.OnNewDocument());
+        for (int i = 0; i < vertices; ++i)
+            written.AddVertex(0.25f * static_cast<float>(i + 1), 0.5f, 1e-6);
+        ASSERT_TRUE(written.OnSaveDocument(dir / "p.mod"));
+    };
+    std::vector<std::string> solvedLabels;  // the block labels of each solve's data
+    FakeStages stages([&](const std::string& name, CProblemDoc& problem, fw::Progress&) {
+        if (name == kStageSolveScalar) {
+            std::string labels;
+            for (const char* label : {"air", "iron"})
+                if (problem.GetDataSnapshot(1)->FindLabel(LabelBlock, label))
+                    labels += label;
+            solvedLabels.push_back(labels);
+        }
+        return 0;
+    });
+
+    enum Kind { ProblemFile, ModelFile, DataFile };
+    const struct {
+        Kind kind;
+        const char* name;
+    } kinds[] = {{ProblemFile, "p.pbm"}, {ModelFile, "p.mod"}, {DataFile, "p.des"}};
+    for (const auto& k : kinds) {
+        for (int answer : {fw::AnswerYes, fw::AnswerNo, fw::AnswerCancel}) {
+            SCOPED_TRACE(std::string(k.name) + (answer == fw::AnswerYes ? " Yes" : answer == fw::AnswerNo ? " No" : " Cancel"));
+            writeModel(0);
+            WriteData("p.des", ProblemElectrostatics, kBase, {{LabelBlock, "air"}});
+            WriteData("q.des", ProblemElectrostatics, kBase, {{LabelBlock, "iron"}});
+            WriteProblem("p.pbm", {ProblemElectrostatics, kBase, "p.mod", "p.des"});
+            CProblemDoc* problem = Open("p.pbm");
+            ASSERT_NE(problem, nullptr);
+            auto* model = dynamic_cast<CModelDoc*>(modelDocs->OpenDocumentFile(dir / "p.mod", false, false));
+            ASSERT_NE(model, nullptr);
+            ASSERT_EQ(problem->m_pModelDoc, model);
+            ASSERT_TRUE(problem->Solve(false));
+            std::string text;
+            ASSERT_EQ(problem->CheckResults(&text), 0) << text;
+
+            // Another instance writes the file; its stamp stays old.
+            fw::Document* doc = k.kind == ProblemFile ? problem
+                                : k.kind == ModelFile ? static_cast<fw::Document*>(model)
+                                                      : problem->GetDataDoc(1);
+            if (k.kind == ProblemFile)
+                WriteProblem("p.pbm", {ProblemElectrostatics, kBase, "p.mod", "q.des"});
+            else if (k.kind == ModelFile)
+                writeModel(2);
+            else
+                WriteData("p.des", ProblemElectrostatics, kBase, {{LabelBlock, "iron"}});
+            const std::string outside = fwtest::ReadBytes(dir / k.name);
+            const std::string path = dir / k.name;
+            EXPECT_EQ(problem->CheckResults(&text), -1);
+            EXPECT_EQ(text, path + " has been changed outside the program");
+
+            const std::string resultsBefore = fwtest::ReadBytes(dir / "p.res");
+            const std::size_t callsBefore = stages.Calls().size();
+            solvedLabels.clear();
+            ui.Clear();
+            ui.PushAnswer(answer);
+            std::vector<std::string> texts = {path + " has been changed outside the program. Do you want to reload it?"};
+            if (answer == fw::AnswerNo) {
+                ui.PushAnswer(fw::AnswerNo);  // and do not save it now
+                texts.push_back("Save changes to " + path + "?");
+            }
+            EXPECT_EQ(problem->Solve(false), answer != fw::AnswerCancel);
+            EXPECT_EQ(ui.Texts(), texts);
+            EXPECT_EQ(fwtest::ReadBytes(dir / k.name), outside) << "nothing replaced the outside file";
+            EXPECT_EQ(doc->IsModified(), answer == fw::AnswerNo);
+            EXPECT_EQ(doc->IsFileChanged(), answer == fw::AnswerCancel);
+
+            if (answer == fw::AnswerCancel) {
+                EXPECT_EQ(stages.Calls().size(), callsBefore);
+                EXPECT_EQ(fwtest::ReadBytes(dir / "p.res"), resultsBefore);
+                EXPECT_EQ(problem->CheckResults(&text), -1);
+            } else if (answer == fw::AnswerYes) {
+                // What the files on disk hold now was solved, and the
+                // documents hold it too.
+                EXPECT_EQ(solvedLabels, std::vector<std::string>{k.kind == ModelFile ? "air" : "iron"});
+                EXPECT_EQ(model->m_nVertices, k.kind == ModelFile ? 2 : 0);
+                EXPECT_EQ(problem->m_szDataPath, dir / (k.kind == ProblemFile ? "q.des" : "p.des"));
+                EXPECT_EQ(problem->CheckResults(&text), 0) << text;
+            } else {
+                // The problem is solved as it stands in memory (its rule for
+                // unsaved settings); a declined model or data document is
+                // solved from its file, so the results are out of date.
+                EXPECT_EQ(solvedLabels, std::vector<std::string>{k.kind == DataFile ? "iron" : "air"});
+                EXPECT_EQ(model->m_nVertices, 0);
+                EXPECT_EQ(problem->CheckResults(&text), k.kind == ProblemFile ? 0 : -1) << text;
+                // Kept once, the file is not asked about again.
+                ui.Clear();
+                ui.PushAnswer(fw::AnswerNo);
+                EXPECT_TRUE(problem->Solve(false));
+                EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to " + path + "?"});
+            }
+            EXPECT_EQ(ui.Unscripted(), 0);
+            ui.Clear();
+            doc->SetModifiedFlag(0);
+            m_app->CloseAllDocuments();
+            ui.Clear();
+        }
+    }
+}
+
+// The program's own saves, and a file only touched, ask nothing at the
+// solve; a data file damaged outside is reported when its reload is asked
+// for, and the document and the results stay as they were.
+TEST_F(SolveControl, OwnSavesAskNothingAndADamagedReloadChangesNothing)
+{
+    FakeStages stages;
+    CProblemDoc* problem = Electrostatic();
+    ASSERT_NE(problem, nullptr);
+    CDataDoc* data = problem->GetDataDoc(1);
+    ASSERT_NE(data, nullptr);
+    data->GetLabelList(LabelBlock).AddLabel("edited");
+    data->SetModifiedFlag(1);
+    ASSERT_TRUE(data->DoFileSave());
+    problem->m_nPrecision = kPrecisionLevelCount - 1;
+    problem->SetModifiedFlag(2);
+    ASSERT_TRUE(problem->DoFileSave());
+    fs::last_write_time(dir / "p.des", fs::file_time_type::clock::now());
+    EXPECT_TRUE(problem->Solve(false));
+    EXPECT_TRUE(ui.Messages().empty());
+    const std::size_t calls = stages.Calls().size();
+    const std::string results = fwtest::ReadBytes(dir / "p.res");
+
+    fwtest::WriteBytes(dir / "p.des", "not a data file");
+    ui.PushAnswer(fw::AnswerYes);
+    EXPECT_FALSE(problem->Solve(false));
+    ASSERT_EQ(ui.Texts().size(), 2u);
+    EXPECT_EQ(ui.Texts()[0], (dir / "p.des") + " has been changed outside the program. Do you want to reload it?");
+    EXPECT_NE(ui.Texts()[1].find("Cannot read " + (dir / "p.des")), std::string::npos) << ui.Texts()[1];
+    EXPECT_NE(data->GetLabelList(LabelBlock).FindLabel("edited"), nullptr);
+    EXPECT_FALSE(data->IsModified());
+    EXPECT_EQ(stages.Calls().size(), calls);
+    EXPECT_EQ(fwtest::ReadBytes(dir / "p.res"), results);
 }
 
 TEST_F(SolveControl, ProblemsWithoutStagesOrWithoutSolvers)
