@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +39,10 @@ namespace {
 // again from inside a paint event draws over the half-made picture, and the
 // damage of other widgets (a menu closed over the side bar) is lost on the
 // way.  The held requests are posted again, so nothing goes unpainted.
+//
+// A worker's call (the message box of a solve, RunOnInterfaceThread) that
+// arrives during the poll waits for its end as well: inside the poll no
+// input would reach the box, and inside a paint it could not even be drawn.
 class EscFilter : public QObject {
 public:
     explicit EscFilter(bool holdPaints) : m_holdPaints(holdPaints) {}
@@ -177,6 +182,37 @@ bool OnInterfaceThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+namespace {
+
+// A call that a worker hands to the interface thread and waits for.
+struct InterfaceCall {
+    std::function<void()> fn;
+    std::promise<void> done;
+};
+
+// The calls that arrived while Esc was polled (interface thread): the
+// interface is in the middle of its own work then, with every input
+// swallowed, so a question asked now could never be answered.  They run
+// once the poll is over.
+std::vector<std::shared_ptr<InterfaceCall>>* g_heldCalls = nullptr;
+
+void PostInterfaceCall(std::shared_ptr<InterfaceCall> call)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [call] {
+            if (g_heldCalls) {
+                g_heldCalls->push_back(call);
+                return;
+            }
+            call->fn();
+            call->done.set_value();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void RunOnInterfaceThread(const std::function<void()>& fn)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -184,7 +220,13 @@ void RunOnInterfaceThread(const std::function<void()>& fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+    // The worker waits until the call has run, or until it never will: a
+    // call still queued when the program ends goes with its promise unkept.
+    auto call = std::make_shared<InterfaceCall>();
+    call->fn = fn;
+    std::future<void> done = call->done.get_future();
+    PostInterfaceCall(std::move(call));
+    done.wait();
 }
 
 // Pictures measure text with the real fonts from the moment the desktop
@@ -254,10 +296,15 @@ bool QtUi::EscPressed()
         return false;
     m_lastEscPoll = now;
     const bool painting = qobject_cast<QApplication*>(QCoreApplication::instance()) && SomeWidgetPainting();
+    std::vector<std::shared_ptr<InterfaceCall>> held;
+    std::vector<std::shared_ptr<InterfaceCall>>* outer = std::exchange(g_heldCalls, &held);
     EscFilter filter(painting);
     QCoreApplication::instance()->installEventFilter(&filter);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::instance()->removeEventFilter(&filter);
+    g_heldCalls = outer;
+    for (std::shared_ptr<InterfaceCall>& call : held)
+        PostInterfaceCall(std::move(call));
     return filter.escSeen;
 }
 

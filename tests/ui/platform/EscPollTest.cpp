@@ -1,6 +1,11 @@
 // Esc polled from inside a paint event (a long picture): the events of the
 // poll run, but the window is not painted again from inside its paint; the
-// repaint asked meanwhile comes afterwards.
+// repaint asked meanwhile comes afterwards.  A worker's call (a solve's
+// message box) waits for the end of the poll.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
@@ -58,6 +63,42 @@ TEST(EscPoll, APaintThatPollsEscIsNotPaintedAgainFromInside)
         // The window's repaint asked during the first paint still came.
         EXPECT_GE(picture.paints, 2);
     }
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
+// A solve's message arrives while the interface polls Esc (in a long
+// drawing, with every input swallowed): it is not asked from inside the
+// poll, where nobody could answer it, but right after, and the worker waits
+// for it.
+TEST(EscPoll, AWorkersCallWaitsForTheEndOfThePoll)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    bool polling = false;
+    bool ranInPoll = false;
+    std::atomic<bool> ran{false};
+    std::atomic<bool> posting{false};
+    std::thread worker([&] {
+        posting = true;
+        fw::RunOnInterfaceThread([&] {
+            ranInPoll = polling;
+            ran = true;
+        });
+    });
+    while (!posting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the call is queued by now
+    polling = true;
+    (void)ui.EscPressed();
+    polling = false;
+    EXPECT_FALSE(ran) << "asked from inside the poll";
+    for (int i = 0; i < 200 && !ran; ++i) {
+        dialogtest::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ranInPoll);
     EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
