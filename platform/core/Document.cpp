@@ -153,19 +153,30 @@ bool Document::OnNewDocument()
 
 bool Document::OnOpenDocument(const std::string& path)
 {
+    return ReadDocumentFile(path, false);
+}
+
+bool Document::ReadDocumentFile(const std::string& path, bool keepOnFailure)
+{
+    bool emptied = !keepOnFailure;
+    auto fail = [&](const Exception& e) {
+        ReportError(e);
+        if (emptied)
+            DeleteContents();
+        return false;
+    };
     try {
         ArchiveReader ar = ArchiveReader::FromFile(path);
+        if (keepOnFailure)
+            CheckFile(ar);
+        emptied = true;
         DeleteContents();
         Load(ar);
         m_file = FileVersion::Of(path, ar.Data());
     } catch (const Exception& e) {
-        ReportError(e);
-        DeleteContents();
-        return false;
+        return fail(e);
     } catch (const std::bad_alloc&) {
-        ReportError(MemoryError());
-        DeleteContents();
-        return false;
+        return fail(MemoryError());
     }
     SetModifiedFlag(0);
     return true;
@@ -250,14 +261,7 @@ bool Document::AskAboutChangedFile()
 
 bool Document::ReloadFromFile()
 {
-    const std::string path = m_pathName;
-    // A file that cannot be read as this document's is reported before
-    // anything of the document goes.
-    const bool readable = RunReportingErrors([&] {
-        ArchiveReader ar = ArchiveReader::FromFile(path);
-        CheckFile(ar);
-    });
-    if (!readable || !OnOpenDocument(path))
+    if (!ReadDocumentFile(m_pathName, true))
         return false;
     UpdateAllViews(nullptr);
     return true;

@@ -168,6 +168,12 @@ protected:
     void SetFileVersion(const FileVersion& version) { m_file = version; }
 
 private:
+    // Reads `path` with Load and remembers the file as read.  A failure is
+    // reported; it empties the document, or with `keepOnFailure` the file is
+    // first checked (CheckFile), so one that cannot be read leaves the
+    // document as it was.
+    bool ReadDocumentFile(const std::string& path, bool keepOnFailure);
+
     friend class DocTemplate;  // AddDocument / RemoveDocument keep m_template in step
 
     std::string m_pathName;
