@@ -107,7 +107,7 @@ bool CDataDoc::OnOpenDocument(const std::string& path)
 
 void CDataDoc::OnChangedViewList()
 {
-    if (!HasViews() && LockCount() != 0) {
+    if (!HasViews() && LockCount() != 0 && !IsClosing()) {
         if (fw::DocTemplate* tmpl = GetDocTemplate()) {
             fw::QuietScope quiet;
             if (fw::Frame* frame = tmpl->CreateNewFrame(this, nullptr))

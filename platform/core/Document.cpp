@@ -203,6 +203,13 @@ void Document::OnCloseDocument()
 {
     if (m_closing)
         return;
+    // Something still holds the document (the problems that use a data
+    // file): closing it closes its windows, as closing each of them would,
+    // and the document stays for its holders with whatever it holds.
+    if (m_lockCount > 0) {
+        CloseShownFrames();
+        return;
+    }
     m_closing = true;
     const bool autoDelete = m_autoDelete;
     m_autoDelete = false;  // the views leaving below must not close us a second time
@@ -215,14 +222,28 @@ void Document::OnCloseDocument()
             frames.push_back(f);
     for (Frame* frame : frames)
         frame->DestroyFrame();
-    while (!m_views.empty())
-        RemoveView(m_views.back());
+    // The views that are left, each once: nothing a view's leaving does can
+    // keep the close going.
+    const std::vector<View*> left = m_views;
+    for (auto it = left.rbegin(); it != left.rend(); ++it)
+        RemoveView(*it);
 
     DeleteContents();
     m_autoDelete = autoDelete;
     m_closing = false;
     if (autoDelete)
         delete this;
+}
+
+void Document::CloseShownFrames()
+{
+    std::vector<Frame*> shown;
+    for (View* view : m_views)
+        if (Frame* f = view->GetParentFrame();
+            f && f->IsFrameVisible() && std::find(shown.begin(), shown.end(), f) == shown.end())
+            shown.push_back(f);
+    for (Frame* frame : shown)
+        frame->DestroyFrame();
 }
 
 void Document::Load(ArchiveReader& ar)

@@ -11,8 +11,10 @@
 // is left, the document closes itself through OnCloseDocument, which deletes
 // it when auto-delete is on (the default).  A document built directly with
 // `new` and no template (a linked problem opened by a worker) is deleted by
-// whoever built it, or by OnCloseDocument.  So: never touch a document after
-// a call that may have closed it (RemoveView, Unlock, OnCloseDocument).
+// whoever built it, or by OnCloseDocument.  A locked document is never
+// taken down: OnCloseDocument then closes its shown windows only.  So: never
+// touch a document after a call that may have closed it (RemoveView, Unlock,
+// OnCloseDocument).
 //
 // Thread: the interface thread owns template documents; documents built on a
 // worker belong to that worker.
@@ -98,8 +100,12 @@ public:
     // written.
     virtual bool OnSaveDocument(const std::string& path);
     // Closes every frame that shows the document, empties it, leaves its
-    // template and deletes it when auto-delete is on.
+    // template and deletes it when auto-delete is on.  A locked document only
+    // closes its shown frames (as the user closing each would) and stays,
+    // contents and all, for whoever holds it.
     virtual void OnCloseDocument();
+    // True while OnCloseDocument takes the document down.
+    bool IsClosing() const { return m_closing; }
     virtual void DeleteContents() {}
 
     // The file format.  The defaults refuse (archive error), so a document
@@ -168,6 +174,8 @@ protected:
     void SetFileVersion(const FileVersion& version) { m_file = version; }
 
 private:
+    // Destroys each visible frame that shows the document, once.
+    void CloseShownFrames();
     // Reads `path` with Load and remembers the file as read.  A failure is
     // reported; it empties the document, or with `keepOnFailure` the file is
     // first checked (CheckFile), so one that cannot be read leaves the

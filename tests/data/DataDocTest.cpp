@@ -25,6 +25,7 @@
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/View.h"
+#include "resources/ids/CommandsPlatform.h"
 #include "shell/ProblemDoc.h"
 #include "shell/TemplateSlots.h"
 
@@ -85,7 +86,11 @@ protected:
     {
         m_ui = &fw::InstallScriptedUi();
         m_app = std::make_unique<fw::Application>();
+        // A document that keeps making itself windows is stopped after
+        // kFrameLimit of them, so such a fault fails a test instead of hanging it.
         fw::RegisterFrameKind("TestDataFrame", [this](fw::DocTemplate&, fw::Document* doc, fw::Frame*) -> fw::Frame* {
+            if (++m_framesMade > kFrameLimit)
+                return nullptr;
             return new TestFrame(doc, nullptr);
         });
         m_dataTemplate = m_app->AddDocTemplate(std::make_unique<fw::DocTemplate>(
@@ -103,6 +108,8 @@ protected:
         fw::UnregisterFrameKind("TestDataFrame");
     }
 
+    static constexpr int kFrameLimit = 50;
+    int m_framesMade = 0;
     fw::ScriptedUi* m_ui = nullptr;
     std::unique_ptr<fw::Application> m_app;
     fw::DocTemplate* m_dataTemplate = nullptr;
@@ -392,6 +399,33 @@ TEST_F(AppFixture, LockedDocumentOutlivesItsLastWindowAndClosesWithTheLastUnlock
     EXPECT_FALSE(m_app->IsQuiet());  // the quiet flag is restored
 
     // The last problem lets go: the document and its hidden frame go.
+    doc->Unlock();
+    EXPECT_TRUE(m_dataTemplate->GetDocuments().empty());
+    EXPECT_EQ(TestFrame::s_count, 0);
+}
+
+// File/Close on the window of a document that a problem holds does what
+// closing the window does: one question, the window goes, and the document
+// stays in one hidden frame with its unsaved changes after No.
+TEST_F(AppFixture, FileCloseOfALockedDocumentKeepsItInOneHiddenFrame)
+{
+    auto* doc = static_cast<CDataDoc*>(m_dataTemplate->OpenDocumentFile(m_dir.File("held.dms"), true));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->IsShown());
+    doc->Lock();
+    doc->NewLabel(LabelBlock);
+
+    m_framesMade = 0;
+    m_ui->PushAnswer(fw::AnswerNo);
+    EXPECT_TRUE(doc->ExecuteCommand(ID_FILE_CLOSE));
+    ASSERT_EQ(m_framesMade, 1) << "a hidden frame, once";
+    ASSERT_EQ(m_dataTemplate->GetDocuments().size(), 1u);
+    EXPECT_EQ(TestFrame::s_count, 1);
+    EXPECT_FALSE(doc->IsShown());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetLabelList(LabelBlock).GetCount(), 1);
+    EXPECT_FALSE(m_app->IsQuiet());
+
     doc->Unlock();
     EXPECT_TRUE(m_dataTemplate->GetDocuments().empty());
     EXPECT_EQ(TestFrame::s_count, 0);

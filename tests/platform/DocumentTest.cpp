@@ -632,6 +632,60 @@ TEST_F(Documents, LivesWhileLockedOrShown)
     EXPECT_TRUE(FakeChildFrame::Live().empty());
 }
 
+// Closing a locked document (File/Close, or any caller of OnCloseDocument)
+// closes the windows that show it and nothing more: its holders keep it,
+// contents, hidden window and unsaved changes included.
+TEST_F(Documents, ClosingALockedDocumentClosesItsShownWindowsOnly)
+{
+    fwtest::FakeMainFrame main;
+    app.SetMainFrame(&main);
+    std::string path = dir.File("held.num");
+    fwtest::WriteBytes(path, FileOf({7}));
+    NumbersDoc* doc = Open(path, false);
+    ASSERT_NE(doc, nullptr);
+    doc->Lock();
+    EXPECT_EQ(Open(path), doc);  // the user shows it: its hidden window comes forward
+    auto* second = new FakeChildFrame;  // and opens a second window on it
+    second->visible = true;
+    second->AddView(doc);
+    auto* elsewhere = new FakeChildFrame;  // a window that stays hidden
+    elsewhere->AddView(doc);
+    main.activeChild = second;
+    doc->values.push_back(8);
+    doc->SetModifiedFlag();
+
+    // Cancel keeps everything.
+    ui.PushAnswer(fw::AnswerCancel);
+    EXPECT_TRUE(app.ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_EQ(FakeChildFrame::Live().size(), 3u);
+
+    // No: the shown windows close, one question for both.
+    ui.PushAnswer(fw::AnswerNo);
+    const std::size_t asked = ui.Messages().size();
+    main.activeChild = second;
+    EXPECT_TRUE(app.ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_EQ(ui.Messages().size(), asked + 1);
+    ASSERT_EQ(tmpl->GetDocuments().size(), 1u);
+    EXPECT_EQ(NumbersDoc::Destroyed(), 0);
+    EXPECT_EQ(FakeChildFrame::Live(), (std::vector<fwtest::FakeFrameOf<fw::ChildFrame>*>{elsewhere}));
+    EXPECT_FALSE(doc->IsShown());
+    EXPECT_EQ(doc->values, (std::vector<int>{7, 8}));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(fwtest::ReadBytes(path), FileOf({7}));
+
+    // Called directly, as the program's own closing paths do: the same.
+    doc->OnCloseDocument();
+    EXPECT_EQ(tmpl->GetDocuments().size(), 1u);
+    EXPECT_EQ(doc->values, (std::vector<int>{7, 8}));
+
+    // The last holder lets go: the document goes with its hidden window.
+    main.activeChild = nullptr;
+    doc->Unlock();
+    EXPECT_TRUE(tmpl->GetDocuments().empty());
+    EXPECT_TRUE(FakeChildFrame::Live().empty());
+    app.SetMainFrame(nullptr);
+}
+
 TEST_F(Documents, AnotherWindowOnTheDocumentClosesWithoutAQuestion)
 {
     NumbersDoc* doc = Open({});

@@ -2,8 +2,8 @@
 // child window open: the coax problem in its bar, its model window, its
 // results with a contour, the table, the X-Y plot and a second field
 // window.  Each kind in turn is the active window, and then it is closed
-// alone (Ctrl+F4), or its problem is closed, or the program ends (File/Exit,
-// which also writes the profile).  The workspace gives the focus to the next
+// alone (Ctrl+F4), or its document is closed (File/Close), or its problem is
+// closed, or the program ends (File/Exit, which also writes the profile).  The workspace gives the focus to the next
 // window while the closed one is taken down, and on a real server the focus
 // change reaches the window that takes it at once: nothing may draw a
 // window that is half gone meanwhile (the sanitizers see it).
@@ -37,7 +37,7 @@
 namespace {
 
 enum class Active { Model, Field, Table, Plot, SecondField };
-enum class Closing { ActiveChild, Problem, Exit };
+enum class Closing { ActiveChild, Document, Problem, Exit };
 
 struct Case {
     Active active;
@@ -47,7 +47,7 @@ struct Case {
 std::string Name(const testing::TestParamInfo<Case>& info)
 {
     static const char* const kActive[] = {"Model", "Field", "Table", "Plot", "SecondField"};
-    static const char* const kClosing[] = {"CtrlF4", "CloseProblem", "Exit"};
+    static const char* const kClosing[] = {"CtrlF4", "FileClose", "CloseProblem", "Exit"};
     return std::string(kActive[static_cast<int>(info.param.active)]) + "Active_" +
            kClosing[static_cast<int>(info.param.closing)];
 }
@@ -179,6 +179,21 @@ TEST_P(WindowClosingTest, ClosingNeverDrawsAWindowThatIsGoing)
         EXPECT_NE(Main()->GetActiveChild(), nullptr);
         break;
     }
+    case Closing::Document: {
+        {
+            PaintCounter counter;
+            ASSERT_TRUE(Main()->RunCommand(ID_FILE_CLOSE));
+            EXPECT_EQ(counter.paints, 0) << "drawn while the windows were taken down";
+        }
+        Settle();
+        // The model's window goes alone; the results go with all their windows.
+        EXPECT_EQ(model.isNull(), c.active == Active::Model);
+        for (QMdiSubWindow* w : {field, table, plot, second})
+            EXPECT_EQ(w == nullptr, c.active != Active::Model);
+        EXPECT_EQ(GetOpenProblems().size(), 1u);
+        EXPECT_EQ(problem->m_pResultsDoc == nullptr, c.active != Active::Model);
+        break;
+    }
     case Closing::Problem: {
         {
             PaintCounter counter;
@@ -223,7 +238,7 @@ TEST_P(WindowClosingTest, ClosingNeverDrawsAWindowThatIsGoing)
 std::vector<Case> AllCases()
 {
     std::vector<Case> cases;
-    for (Closing closing : {Closing::ActiveChild, Closing::Problem, Closing::Exit})
+    for (Closing closing : {Closing::ActiveChild, Closing::Document, Closing::Problem, Closing::Exit})
         for (Active active : {Active::Model, Active::Field, Active::Table, Active::Plot, Active::SecondField})
             cases.push_back({active, closing});
     return cases;
