@@ -79,16 +79,20 @@ int Document::FrameNumber(const Frame* frame) const
     return static_cast<int>(it - frames.begin()) + 1;
 }
 
+std::vector<Frame*> Document::ViewFrames(bool shownOnly) const
+{
+    std::vector<Frame*> frames;
+    for (const View* view : m_views)
+        if (Frame* f = view->GetParentFrame(); f && (!shownOnly || f->IsFrameVisible()) &&
+                                               std::find(frames.begin(), frames.end(), f) == frames.end())
+            frames.push_back(f);
+    return frames;
+}
+
 void Document::UpdateFrameTitles()
 {
-    std::vector<Frame*> told;
-    for (View* view : m_views) {
-        Frame* frame = view->GetParentFrame();
-        if (frame && std::find(told.begin(), told.end(), frame) == told.end()) {
-            told.push_back(frame);
-            frame->OnUpdateFrameTitle();
-        }
-    }
+    for (Frame* frame : ViewFrames(false))
+        frame->OnUpdateFrameTitle();
 }
 
 void Document::AddView(View* view)
@@ -207,7 +211,8 @@ void Document::OnCloseDocument()
     // file): closing it closes its windows, as closing each of them would,
     // and the document stays for its holders with whatever it holds.
     if (m_lockCount > 0) {
-        CloseShownFrames();
+        for (Frame* frame : ViewFrames(true))
+            frame->DestroyFrame();
         return;
     }
     m_closing = true;
@@ -216,11 +221,7 @@ void Document::OnCloseDocument()
 
     // Each frame that shows us goes, with its views.  A frame is destroyed
     // once; a view without a frame (or one that stays) is detached.
-    std::vector<Frame*> frames;
-    for (View* view : m_views)
-        if (Frame* f = view->GetParentFrame(); f && std::find(frames.begin(), frames.end(), f) == frames.end())
-            frames.push_back(f);
-    for (Frame* frame : frames)
+    for (Frame* frame : ViewFrames(false))
         frame->DestroyFrame();
     // The views that are left, each once: nothing a view's leaving does can
     // keep the close going.
@@ -233,17 +234,6 @@ void Document::OnCloseDocument()
     m_closing = false;
     if (autoDelete)
         delete this;
-}
-
-void Document::CloseShownFrames()
-{
-    std::vector<Frame*> shown;
-    for (View* view : m_views)
-        if (Frame* f = view->GetParentFrame();
-            f && f->IsFrameVisible() && std::find(shown.begin(), shown.end(), f) == shown.end())
-            shown.push_back(f);
-    for (Frame* frame : shown)
-        frame->DestroyFrame();
 }
 
 void Document::Load(ArchiveReader& ar)

@@ -174,8 +174,9 @@ protected:
     void SetFileVersion(const FileVersion& version) { m_file = version; }
 
 private:
-    // Destroys each visible frame that shows the document, once.
-    void CloseShownFrames();
+    // The frames of the document's views, each once, in view order; with
+    // `shownOnly` the visible ones only.
+    std::vector<Frame*> ViewFrames(bool shownOnly) const;
     // Reads `path` with Load and remembers the file as read.  A failure is
     // reported; it empties the document, or with `keepOnFailure` the file is
     // first checked (CheckFile), so one that cannot be read leaves the
