@@ -1,7 +1,7 @@
-// File/Close on the window of a data or library data file in the desktop
-// program, with no, one or two open problems using the file, and the file
-// unmodified or edited and the save question answered Yes, No or Cancel.
-// The close ends; a document that a problem uses stays (hidden, with its
+// File/Close (and, the same way, Ctrl+F4) on the window of a data or library
+// data file in the desktop program, with no, one or two open problems using
+// the file, and the file unmodified or edited and the save question answered
+// Yes, No or Cancel.  The close ends; a document that a problem uses stays (hidden, with its
 // edit after No); the file holds what the answer says; the problems solve.
 #include <filesystem>
 #include <fstream>
@@ -23,18 +23,21 @@ namespace fs = std::filesystem;
 
 enum class File { Data, Library };
 enum class Edit { None, SaveYes, SaveNo, Cancel };
+enum class Route { FileClose, CtrlF4 };
 
 struct Case {
     File file;
     int users;  // open problems that use the file
     Edit edit;
+    Route route;
 };
 
 std::string Name(const testing::TestParamInfo<Case>& info)
 {
     static const char* const kEdit[] = {"Unmodified", "ModifiedYes", "ModifiedNo", "ModifiedCancel"};
-    return std::string(info.param.file == File::Data ? "Data" : "Library") + "UsedBy" +
-           std::to_string(info.param.users) + "_" + kEdit[static_cast<int>(info.param.edit)];
+    return std::string(info.param.route == Route::FileClose ? "FileClose" : "CtrlF4") + "_" +
+           (info.param.file == File::Data ? "Data" : "Library") + "UsedBy" + std::to_string(info.param.users) + "_" +
+           kEdit[static_cast<int>(info.param.edit)];
 }
 
 std::string Bytes(const std::string& path)
@@ -106,7 +109,10 @@ TEST_P(DataFileCloseTest, FileCloseEndsAndKeepsTheDocumentForItsProblems)
 
     CountFrames();
     const std::size_t messages = ui->Messages().size();
-    ASSERT_TRUE(app->MainFrame()->RunCommand(ID_FILE_CLOSE));
+    if (c.route == Route::FileClose)
+        ASSERT_TRUE(app->MainFrame()->RunCommand(ID_FILE_CLOSE));
+    else
+        app->MainFrame()->CloseActiveChild();
     dialogtest::Pump();
     // One hidden frame for a document that problems still use, and only
     // when its last window closed.
@@ -142,10 +148,11 @@ TEST_P(DataFileCloseTest, FileCloseEndsAndKeepsTheDocumentForItsProblems)
 std::vector<Case> AllCases()
 {
     std::vector<Case> cases;
-    for (File file : {File::Data, File::Library})
-        for (int users : {0, 1, 2})
-            for (Edit edit : {Edit::None, Edit::SaveYes, Edit::SaveNo, Edit::Cancel})
-                cases.push_back({file, users, edit});
+    for (Route route : {Route::FileClose, Route::CtrlF4})
+        for (File file : {File::Data, File::Library})
+            for (int users : {0, 1, 2})
+                for (Edit edit : {Edit::None, Edit::SaveYes, Edit::SaveNo, Edit::Cancel})
+                    cases.push_back({file, users, edit, route});
     return cases;
 }
 
