@@ -14,6 +14,34 @@ float ScaleForMaximum(double maximum)
     return maximum > 0.0 && std::isfinite(maximum) ? static_cast<float>(RoundOneDigit(1.5 / maximum)) : 1.0f;
 }
 
+namespace {
+
+// The unit of the third significant digit of x (not 0).
+double ThirdDigitUnit(double x) { return std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 2.0); }
+
+// x rounded to three significant digits on the unit of its own magnitude,
+// up (towards +infinity) or down, as the float it becomes: at or above x
+// (up), at or below it (down).  The nearest three-digit number is taken when
+// its float lies on the right side (so the float 0.1f, a little above 0.1,
+// stays itself); otherwise the end steps one unit outward from it, which
+// leaves x by at least half a unit, an order that rounding to float keeps.
+float RoundOutward(float x, bool up)
+{
+    if (x == 0.0f || !std::isfinite(x))
+        return x;
+    const double nearest = RoundSignificant(x, 3);
+    const float rounded = static_cast<float>(nearest);
+    if (up ? rounded >= x : rounded <= x)
+        return rounded;
+    const double unit = ThirdDigitUnit(x);
+    // Rounded again: the sum of two doubles may carry a last-bit error.
+    const double stepped = RoundSignificant(up ? nearest + unit : nearest - unit, 3);
+    // Past the float range the end stays where it is.
+    return std::fabs(stepped) <= FLT_MAX ? static_cast<float>(stepped) : x;
+}
+
+}  // namespace
+
 void NiceRange(float& min, float& max)
 {
     if (min == FLT_MAX && max == -FLT_MAX) {
@@ -26,16 +54,16 @@ void NiceRange(float& min, float& max)
         min = -0.001f;
         max = 0.001f;
     }
-    const double e = min != 0.0f ? std::pow(10.0, std::floor(std::log10(std::fabs(static_cast<double>(min)))) - 2.0) : 0.0;
+    // A range narrower than a unit of the minimum's third digit is widened
+    // by that unit on each side.
+    const double e = min != 0.0f ? ThirdDigitUnit(min) : 0.0;
     if (static_cast<double>(max) - min <= e) {
         min = static_cast<float>(min - e);
         max = static_cast<float>(max + e);
     }
-    // The rounded ends are compared as the floats they become.
-    const float rMin = static_cast<float>(RoundSignificant(min, 3));
-    min = min >= rMin ? rMin : static_cast<float>(rMin - e);
-    const float rMax = static_cast<float>(RoundSignificant(max, 3));
-    max = max <= rMax ? rMax : static_cast<float>(rMax + e);
+    // Each end on its own magnitude, outward: the range holds both values.
+    min = RoundOutward(min, false);
+    max = RoundOutward(max, true);
 }
 
 void SetDefaultPicture(CPictureState& state, const ShowDoc& doc)

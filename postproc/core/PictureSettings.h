@@ -57,7 +57,9 @@ struct CPictureState {
 
 // Normalises a range pair to three significant digits in place: an unset
 // pair (FLT_MAX, -FLT_MAX) becomes 0..0, a reversed one is swapped, an empty
-// one is widened.
+// one is widened; then the minimum is rounded down and the maximum up, each
+// on its own magnitude, so that the range holds both values (0..7774 gives
+// 0..7780, 99.5..100.4 gives 99.5..101).
 void NiceRange(float& min, float& max);
 
 // The default scale of arrows whose largest value is `maximum`: 1.5 cells

@@ -409,7 +409,10 @@ void ShowDoc::ResetRanges()
         }
         extent.Union(extent, b.rect);
     }
-    SetExtent(extent);
+    // The views hear of the extent only when it changes: ranges computed
+    // again for a new phase or new axes leave it as it was.
+    if (extent != GetExtent())
+        SetExtent(extent);
 }
 
 void ShowDoc::RefreshRanges()

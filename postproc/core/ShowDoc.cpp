@@ -147,6 +147,7 @@ void ShowDoc::ReadAll(fw::ArchiveReader& model)
     //    while no block has results: the extent is empty).
     const CRect2f& r = GetExtent();
     m_dTolerance = r.IsEmpty() ? 0.0 : CoincidenceTolerance(r.x0, r.y0, r.x1, r.y1);
+    m_bOpened = true;
 }
 
 void ShowDoc::SetPathName(const std::string& path, bool)
@@ -236,6 +237,20 @@ void ShowDoc::OnCoordinates(int id)
     if (problem)
         problem->SetModifiedFlag(1);
     NotifyFieldViews(nullptr, kHintCoordinates, nullptr);
+}
+
+void ShowDoc::SetPhase(double phaseCos, double phaseSin)
+{
+    if (phaseCos == m_dPhaseCos && phaseSin == m_dPhaseSin)
+        return;
+    m_dPhaseCos = phaseCos;
+    m_dPhaseSin = phaseSin;
+    // Only the harmonic family's values depend on the phase; a document
+    // still being opened (or built by hand) has no ranges to refresh yet.
+    if (m_bOpened && m_family.HasValueKinds()) {
+        fw::WaitCursor wait;
+        RefreshRanges();
+    }
 }
 
 void ShowDoc::OnLengthUnits(int id)

@@ -193,9 +193,11 @@ public:
     // quantities of its boundary nodes (in the buffer) and inner nodes,
     // undefined ones left out, and its rectangle by its boundary nodes.
     void ComputeBlockRanges(CResultBlock& block);
-    // The document's ranges from the active blocks', and its extent.
+    // The document's ranges from the active blocks', and its extent (the
+    // views are told when the extent changes).
     void ResetRanges();
-    // Every active block's ranges again, then ResetRanges (after a change of axes).
+    // Every active block's ranges again, then ResetRanges (after a change of
+    // axes or of the phase).
     void RefreshRanges();
     // Widens minima and maxima (SlotCount floats each) by the ranges of every
     // active block whose rectangle meets or touches (x1, y1, x2, y2).
@@ -344,14 +346,13 @@ public:
     std::vector<float>& Maxima() { return m_fMax; }
     const std::vector<float>& Maxima() const { return m_fMax; }
 
-    // Setters for the field view's phase box and the settings file, and for
-    // fixtures that build a document by hand instead of reading one (the
-    // settings of an open document change only through its commands).
-    void SetPhase(double phaseCos, double phaseSin)
-    {
-        m_dPhaseCos = phaseCos;
-        m_dPhaseSin = phaseSin;
-    }
+    // The phase of the momentary values, from the field view's phase box and
+    // the settings file.  On an opened document a new phase computes the
+    // ranges again (RefreshRanges): the momentary ranges become those of the
+    // new phase; RMS and peak ranges come out as before.
+    void SetPhase(double phaseCos, double phaseSin);
+    // Setters for fixtures that build a document by hand instead of reading
+    // one (the settings of an open document change only through its commands).
     void SetVertexCount(int count) { m_nVertices = count; }
     void SetEdgeCount(int count) { m_nEdges = count; }
     void SetBlockCount(int count) { m_nBlocks = count; }
@@ -411,6 +412,7 @@ private:
     std::vector<float> m_fMin, m_fMax;   // SlotCount each
     int m_nQuantities = 0;
     CResultBlock* m_pCurBlock = nullptr;
+    bool m_bOpened = false;          // the readers have run: the blocks hold their results
 
     void RegisterCommands();
     // The property data label of a model block label: the problem's data

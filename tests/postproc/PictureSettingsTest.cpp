@@ -2,32 +2,97 @@
 // picture from a document's minima and maxima in each family.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "PictureWorld.h"
+#include "foundation/NumericHelpers.h"
 #include "postproc/core/PictureSettings.h"
 
 using namespace picturetest;
+
+namespace {
+
+// Does the float end on a number of at most three significant digits?
+bool HasThreeDigits(float x) { return static_cast<float>(RoundSignificant(x, 3)) == x; }
+
+// A range made presentable holds both of its values, is not empty, and ends
+// on numbers of at most three significant digits.
+void ExpectHoldsAndRounds(float a, float b)
+{
+    float lo = a, hi = b;
+    NiceRange(lo, hi);
+    EXPECT_LE(lo, std::min(a, b)) << a << " " << b;
+    EXPECT_GE(hi, std::max(a, b)) << a << " " << b;
+    EXPECT_LT(lo, hi) << a << " " << b;
+    EXPECT_TRUE(HasThreeDigits(lo)) << a << " " << b << " -> " << lo;
+    EXPECT_TRUE(HasThreeDigits(hi)) << a << " " << b << " -> " << hi;
+}
+
+}  // namespace
 
 TEST(PictureSettings, NiceRangeCases)
 {
     struct Case {
         float min, max, niceMin, niceMax;
     };
+    const float above7780 = std::nextafter(7780.0f, FLT_MAX);
     const Case cases[] = {
-        {FLT_MAX, -FLT_MAX, 0.0f, 0.0f},     // unset
-        {0.0f, 0.0f, -0.001f, 0.001f},       // empty at 0
-        {5.0f, 1.0f, 1.0f, 5.0f},            // reversed
-        {100.0f, 100.0f, 99.0f, 101.0f},     // empty: widened by one unit of the third digit
-        {0.0f, 7774.0f, 0.0f, 7770.0f},      // min 0: no widening unit
-        {1.2345f, 6.7891f, 1.23f, 6.79f},    // three digits, outward
+        {0.0f, 0.0f, -0.001f, 0.001f},          // empty at 0
+        {5.0f, 1.0f, 1.0f, 5.0f},               // reversed
+        {100.0f, 100.0f, 99.0f, 101.0f},        // empty: widened by one unit of the third digit
+        {-5.0f, -5.0f, -5.01f, -4.99f},
+        {1.2345f, 6.7891f, 1.23f, 6.79f},       // three digits, outward
         {-1.2345f, 6.7851f, -1.24f, 6.79f},
+        {0.1f, 0.7f, 0.1f, 0.7f},               // floats of three-digit numbers stay
+        {0.0f, 7774.0f, 0.0f, 7780.0f},         // the maximum on its own magnitude
+        {-5.0f, 7774.0f, -5.0f, 7780.0f},
+        {-7774.0f, 0.0f, -7780.0f, 0.0f},
+        {0.0f, above7780, 0.0f, 7790.0f},       // one float above a three-digit number
+        {99.5f, 100.4f, 99.5f, 101.0f},         // across a power of ten
+        {9987653.0f, 10043700.0f, 9980000.0f, 10100000.0f},
+        {-999.6f, -0.5f, -1000.0f, -0.5f},
+        // Narrower than a unit of the minimum's third digit (1e5): widened by it.
+        {-10043700.0f, -9987653.0f, -10200000.0f, -9880000.0f},
+        {1.234e-9f, 5.6789e-9f, 1.23e-9f, 5.68e-9f},  // tiny
+        {9.996e-10f, 1.004e-9f, 9.99e-10f, 1.01e-9f},
+        {1.2345e7f, 2.3456e7f, 1.23e7f, 2.35e7f},     // large
     };
     for (const Case& c : cases) {
         float lo = c.min, hi = c.max;
         NiceRange(lo, hi);
         EXPECT_FLOAT_EQ(lo, c.niceMin) << c.min << " " << c.max;
         EXPECT_FLOAT_EQ(hi, c.niceMax) << c.min << " " << c.max;
+        ExpectHoldsAndRounds(c.min, c.max);
+    }
+    // Unset: nothing to hold.
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    NiceRange(lo, hi);
+    EXPECT_EQ(lo, 0.0f);
+    EXPECT_EQ(hi, 0.0f);
+}
+
+TEST(PictureSettings, NiceRangeHoldsAnyRangeAcrossTheMagnitudes)
+{
+    // Mantissas near the ends of a decade and in between, on both sides of
+    // a power of ten, at magnitudes from 1e-10 to 1e8 and of either sign.
+    const float mantissas[] = {1.0f, 1.0004f, 1.2345f, 4.9996f, 9.9951f, 9.9996f};
+    for (int exponent = -10; exponent <= 8; ++exponent) {
+        const double scale = std::pow(10.0, exponent);
+        for (float m : mantissas)
+            for (float n : mantissas) {
+                const float a = static_cast<float>(m * scale), b = static_cast<float>(n * scale * 10.0);
+                const float c = static_cast<float>(n * scale);
+                ExpectHoldsAndRounds(a, b);
+                ExpectHoldsAndRounds(-b, -a);
+                ExpectHoldsAndRounds(-a, b);
+                if (a != c) {
+                    ExpectHoldsAndRounds(std::min(a, c), std::max(a, c));
+                    ExpectHoldsAndRounds(0.0f, std::max(a, c));
+                    ExpectHoldsAndRounds(-std::max(a, c), 0.0f);
+                }
+            }
     }
 }
 

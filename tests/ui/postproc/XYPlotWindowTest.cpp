@@ -1,11 +1,12 @@
 // The X-Y plot along the contour, offscreen in the desktop program: opened
 // from a field picture with its legend, one per picture, drawn with the
-// group's curves, closed when the contour is no longer one part; the
-// legend's marks, keys and expansion; the XY-Plot Curves dialog's lists,
-// Suggest, value kinds and OK; printing and picture export with the
-// legend's share, from windows of any size.  With VELLUMET_GRAB_DIR set, the
-// coax plot with its legend is saved there, and as printed on A4 from a
-// maximised window.
+// group's curves inside an axis that holds them, closed when the contour
+// is no longer one part; the legend's marks, keys and expansion; the XY-Plot
+// Curves dialog's lists, Suggest, value kinds and OK; printing and picture
+// export with the legend's share, from windows of any size.  With
+// VELLUMET_GRAB_DIR set, the coax plot with its legend is saved there, and
+// as printed on A4 from a maximised window.
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -548,6 +549,37 @@ TEST_F(XYPlotWindowTest, HarmonicDialogHidesThePeakOfThePoyntingVector)
     EXPECT_TRUE(dlg.GetDlgItem(IDC_XY_KIND_FIRST + 2)->isHidden());
     EXPECT_EQ(dlg.m_nValueKind, 1);
     EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_XY_KIND_FIRST + 1), 1);
+}
+
+TEST_F(XYPlotWindowTest, TheAxisHoldsACurveThatCrossesAPowerOfTen)
+{
+    // Along this contour of the plate the von Mises stress runs from a
+    // little below 10^7 Pa to a little above it.
+    FieldView* view = Open("holeplate");
+    ASSERT_NE(view, nullptr);
+    Lines(*view, {{0.0369f, 0.158f}, {0.1226f, 0.1366f}, {0.1652f, 0.0724f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    constexpr int kVonMises = 2, kStressGroup = 9;
+    plot->SetAxisCurves(kStressGroup, 1u << kVonMises);
+    ASSERT_EQ(plot->Current().First(), kStressGroup);
+    ASSERT_EQ(plot->Current().mask, 1u << kVonMises);
+
+    // The curve as the plot draws it.
+    struct Extremes : CPlotCurveSink {
+        double lo = DBL_MAX, hi = -DBL_MAX;
+        void Piece(int, int, double, double vs, double, double ve) override
+        {
+            lo = std::min({lo, vs, ve});
+            hi = std::max({hi, vs, ve});
+        }
+        void Separator(double, double) override {}
+    } curve;
+    WalkPlotCurves(*view->GetDocument(), view->m_Contour, plot->Current(), plot->m_nValueKind, curve);
+    ASSERT_LT(curve.lo, 1e7);
+    ASSERT_GT(curve.hi, 1e7);
+    EXPECT_LE(plot->m_ptMin[1], curve.lo);
+    EXPECT_GE(plot->m_ptMax[1], curve.hi);
 }
 
 TEST_F(XYPlotWindowTest, PrintAndExportGiveTheLegendItsShare)
