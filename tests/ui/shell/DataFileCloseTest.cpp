@@ -67,7 +67,7 @@ protected:
 
 }  // namespace
 
-TEST_P(DataFileCloseTest, FileCloseEndsAndKeepsTheDocumentForItsProblems)
+TEST_P(DataFileCloseTest, TheCloseEndsAndKeepsTheDocumentForItsProblems)
 {
     const Case c = GetParam();
     const std::string folder = dir.path().toStdString();
