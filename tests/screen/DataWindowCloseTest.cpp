@@ -11,6 +11,7 @@
 #include "platform/core/DocTemplate.h"
 #include "resources/ids/CommandsPlatform.h"
 #include "shell/ui/MainFrame.h"
+#include "ui/shell/ChildFrameCounter.h"
 #include "ui/postproc/ResultsAppFixture.h"
 
 // Qt after the engine headers (see ResultsAppFixture.h).
@@ -44,11 +45,7 @@ TEST_F(DataWindowCloseTest, FileCloseOnTheDataWindowOfAnOpenProblemThenSolve)
     ASSERT_FALSE(window->isHidden());
 
     // A frame counter stops a document that keeps making itself windows.
-    int framesMade = 0;
-    const fw::FrameFactory make = *fw::FindFrameKind("CChildFrame");
-    fw::RegisterFrameKind("CChildFrame", [&](fw::DocTemplate& t, fw::Document* d, fw::Frame* other) -> fw::Frame* {
-        return ++framesMade > 20 ? nullptr : make(t, d, other);
-    });
+    const ChildFrameCounter frames;
 
     // An edit, kept with No at the question.
     doc->NewLabel(LabelVertex);
@@ -62,7 +59,7 @@ TEST_F(DataWindowCloseTest, FileCloseOnTheDataWindowOfAnOpenProblemThenSolve)
         dialogtest::Pump();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ASSERT_EQ(framesMade, 1) << "one hidden window for the problem";
+    ASSERT_EQ(frames.Made(), 1) << "one hidden window for the problem";
     EXPECT_TRUE(window.isNull());
     ASSERT_EQ(app->FindOpenDocument(folder + "/coax.des"), doc);
     EXPECT_FALSE(doc->IsShown());

@@ -12,9 +12,9 @@
 #include "data/DataDoc.h"
 #include "data/LabelKind.h"
 #include "platform/core/DocTemplate.h"
-#include "platform/core/Frame.h"
 #include "resources/ids/CommandsPlatform.h"
 #include "shell/ui/MainFrame.h"
+#include "ui/shell/ChildFrameCounter.h"
 #include "ui/postproc/ResultsAppFixture.h"
 
 namespace {
@@ -46,24 +46,7 @@ std::string Bytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class DataFileCloseTest : public ResultsAppTest<testing::TestWithParam<Case>> {
-protected:
-    // Counts the child frames made from now on.  A document that kept making
-    // itself windows gets none after a few, so the fault fails the test
-    // instead of hanging it.
-    void CountFrames()
-    {
-        const fw::FrameFactory* real = fw::FindFrameKind("CChildFrame");
-        ASSERT_NE(real, nullptr);
-        fw::RegisterFrameKind("CChildFrame", [this, make = *real](fw::DocTemplate& t, fw::Document* d,
-                                                                  fw::Frame* other) -> fw::Frame* {
-            return ++framesMade > kFrameLimit ? nullptr : make(t, d, other);
-        });
-    }
-
-    static constexpr int kFrameLimit = 20;
-    int framesMade = 0;
-};
+class DataFileCloseTest : public ResultsAppTest<testing::TestWithParam<Case>> {};
 
 }  // namespace
 
@@ -107,7 +90,7 @@ TEST_P(DataFileCloseTest, TheCloseEndsAndKeepsTheDocumentForItsProblems)
                                                 : fw::AnswerCancel);
     }
 
-    CountFrames();
+    const ChildFrameCounter frames;
     const std::size_t messages = ui->Messages().size();
     if (c.route == Route::FileClose)
         ASSERT_TRUE(app->MainFrame()->RunCommand(ID_FILE_CLOSE));
@@ -117,7 +100,7 @@ TEST_P(DataFileCloseTest, TheCloseEndsAndKeepsTheDocumentForItsProblems)
     // One hidden frame for a document that problems still use, and only
     // when its last window closed.
     const bool kept = c.users > 0 || c.edit == Edit::Cancel;
-    ASSERT_EQ(framesMade, c.users > 0 && c.edit != Edit::Cancel ? 1 : 0);
+    ASSERT_EQ(frames.Made(), c.users > 0 && c.edit != Edit::Cancel ? 1 : 0);
     EXPECT_EQ(ui->Messages().size(), messages + (c.edit != Edit::None ? 1 : 0)) << "the save question, once";
 
     fw::Document* open = app->FindOpenDocument(path);
