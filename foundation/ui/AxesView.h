@@ -99,6 +99,8 @@ public:
     // history of the last ten views.
     void Zoom(int command, const fw::Rect& logical);
     int ZoomHistoryCount() const { return m_nZoomCount; }
+    // Forgets the views zoomed from (they showed values no longer drawn).
+    void ClearZoomHistory() { m_nZoomCount = m_nZoomBack = 0; }
 
     // --- Printing and pictures -----------------------------------------------------
     void OnPrint(fw::DrawSurface& page, fw::PrintInfo& info) override;

@@ -134,8 +134,10 @@ bool ApplyPictureSwitch(CPictureState& state, const CResultsFamily& family, cons
     bool changed = false;
     if (sw.mask & PlotFlags::kColorMap) {
         changed |= SwitchPictureLayer(state, PlotFlags::kColorMap, sw.quantity, &state.quantity, sw.range != nullptr);
-        if (sw.quantity >= 0 && sw.range && sw.quantity < kMaxQuantitySlots)
+        if (sw.quantity >= 0 && sw.range && sw.quantity < kMaxQuantitySlots) {
             state.settings.ranges[static_cast<std::size_t>(sw.quantity)] = *sw.range;
+            state.settings.userRanges.set(static_cast<std::size_t>(sw.quantity), !sw.defaultRange);
+        }
     }
     changed |= family.SwitchLayers(state, sw);
     return changed;
@@ -146,16 +148,38 @@ bool ApplyPictureSwitch(CPictureState& state, int family, const CPictureSwitch& 
     return ApplyPictureSwitch(state, ResultsFamilyAt(family), sw);
 }
 
-CPictureSettings SuggestedSettings(const CPictureSettings& current, const ShowDoc& doc, const CRect2f& visible)
+namespace {
+
+// The defaults from the ranges that `widen` gives for the visible rectangle.
+template <class Widen>
+CPictureSettings SuggestedFrom(const CPictureSettings& current, const ShowDoc& doc, const CRect2f& visible,
+                               Widen widen)
 {
     const int slots = doc.Family().SlotCount();
     std::vector<float> minima(static_cast<std::size_t>(slots), FLT_MAX), maxima(static_cast<std::size_t>(slots), -FLT_MAX);
     if (!visible.IsEmpty())
-        doc.RangeInRect(visible.x0, visible.y0, visible.x1, visible.y1, minima.data(), maxima.data());
+        widen(minima.data(), maxima.data());
     CPictureSettings s = current;
     const double width = visible.IsEmpty() ? 0.0 : std::fabs(static_cast<double>(visible.Width()));
     SetDefaultRanges(s, doc, minima.data(), maxima.data(), width);
     return s;
+}
+
+}  // namespace
+
+CPictureSettings SuggestedSettings(const CPictureSettings& current, const ShowDoc& doc, const CRect2f& visible)
+{
+    return SuggestedFrom(current, doc, visible, [&](float* minima, float* maxima) {
+        doc.RangeInRect(visible.x0, visible.y0, visible.x1, visible.y1, minima, maxima);
+    });
+}
+
+CPictureSettings SuggestedSettings(const CPictureSettings& current, ShowDoc& doc, const CRect2f& visible,
+                                   double phaseCos, double phaseSin)
+{
+    return SuggestedFrom(current, doc, visible, [&](float* minima, float* maxima) {
+        doc.RangeInRectAtPhase(phaseCos, phaseSin, visible.x0, visible.y0, visible.x1, visible.y1, minima, maxima);
+    });
 }
 
 CRangePair DefaultRangeInRect(const CPictureState& state, const ShowDoc& doc, const CRect2f& visible)

@@ -56,7 +56,8 @@ void RescaleForZoom(CPictureSettings& s, int family, double ratio);  // by the f
 // layer, a negative value for off or a non-negative one for on (selecting
 // that quantity or kind).  `lines` is the scalar equilines, the harmonic
 // field lines or the stress deformed boundary; `shape` the stress deformed
-// shape.  `range`, when given, becomes the colour-map quantity's range.
+// shape.  `range`, when given, becomes the colour-map quantity's range, the
+// user's own unless `defaultRange` says it is the default (Set Default Range).
 struct CPictureSwitch {
     int mask = 0;
     int quantity = -1;
@@ -65,6 +66,7 @@ struct CPictureSwitch {
     int tensorKind = -1;
     int lines = -1;
     int shape = -1;
+    bool defaultRange = false;
 };
 // Applies the switch to the state; true when something visible changed (the
 // view then redraws).  A switch-off of the colour map, vectors or tensors
@@ -78,6 +80,10 @@ bool ApplyPictureSwitch(CPictureState& state, int family, const CPictureSwitch& 
 CRangePair DefaultRangeInRect(const CPictureState& state, const ShowDoc& doc, const CRect2f& visible);
 // The defaults for the blocks meeting `visible` (the Suggest button's values).
 CPictureSettings SuggestedSettings(const CPictureSettings& current, const ShowDoc& doc, const CRect2f& visible);
+// The same at another phase of the momentary values, the document left as
+// it is (ShowDoc::RangeInRectAtPhase).
+CPictureSettings SuggestedSettings(const CPictureSettings& current, ShowDoc& doc, const CRect2f& visible,
+                                   double phaseCos, double phaseSin);
 
 // One layer bit of a switch: off when `value` is negative, else on, and
 // `select` (may be null) takes the value.  Answers whether it counts as a

@@ -89,6 +89,7 @@ public:
     int VectorBoundSlot(int kind) const override;
     CPointD VectorAt(const ShowDoc& doc, const CEvaluation& ev, const CResultNode& at, int kind) const override;
     bool HasValueKinds() const override { return true; }
+    bool DependsOnPhase(int slot) const override;
     bool DependsOnCoordinates(int slot) const override;
     void SetDefaultPicture(CPictureState& state, const ShowDoc& doc) const override;
     void SetDefaultScales(CPictureSettings& settings, const float* minima, const float* maxima) const override;
@@ -486,6 +487,15 @@ bool CHarmonicFamily::DependsOnCoordinates(int slot) const
     for (int c : {3, 4, 6, 7, 14, 15, 17, 18})
         depends = depends || quantity == c;
     return depends;
+}
+
+// The momentary values, but for the conductivity and permeability (one
+// value each, whatever the kind).
+bool CHarmonicFamily::DependsOnPhase(int slot) const
+{
+    int quantity = 0, kind = 0;
+    SplitValueIndex(slot, quantity, kind);
+    return kind == 0 && quantity != 19 && quantity != 20;
 }
 
 void CHarmonicFamily::SetDefaultPicture(CPictureState& state, const ShowDoc&) const

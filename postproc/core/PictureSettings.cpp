@@ -1,5 +1,6 @@
 #include "postproc/core/PictureSettings.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -84,6 +85,7 @@ void SetDefaultRanges(CPictureSettings& s, const ShowDoc& doc, const float* mini
         CRangePair& r = s.ranges[static_cast<std::size_t>(i)];
         r = {minima[i], maxima[i]};
         NiceRange(r.min, r.max);
+        s.userRanges.reset(static_cast<std::size_t>(i));
     }
     double width = visibleWidth;
     if (family.CellFromExtent()) {
@@ -102,4 +104,17 @@ void SetDefaultRanges(CPictureSettings& s, const ShowDoc& doc, const float* mini
         }
     }
     family.SetDefaultScales(s, minima, maxima);
+}
+
+bool FollowDefaultRanges(CPictureSettings& s, const CPictureSettings& defaults, const CResultsFamily& family)
+{
+    bool changed = false;
+    for (int i = 0; i < std::min(family.SlotCount(), kMaxQuantitySlots); ++i) {
+        const auto q = static_cast<std::size_t>(i);
+        if (s.userRanges.test(q) || !family.DependsOnPhase(i) || s.ranges[q] == defaults.ranges[q])
+            continue;
+        s.ranges[q] = defaults.ranges[q];
+        changed = true;
+    }
+    return changed;
 }

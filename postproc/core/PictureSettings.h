@@ -12,9 +12,11 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 
 #include "postproc/core/FieldQuantities.h"
 
+class CResultsFamily;
 class ShowDoc;
 
 struct CRangePair {
@@ -25,6 +27,10 @@ struct CRangePair {
 struct CPictureSettings {
     int grades = 20;
     std::array<CRangePair, kMaxQuantitySlots> ranges{};
+    // The ranges the user set (typed or suggested in the Field View, dragged
+    // on the legend, restored from a settings file).  The others are the
+    // defaults and follow the phase (FollowDefaultRanges).
+    std::bitset<kMaxQuantitySlots> userRanges;
     float cellSize = 1.0f, rawCellSize = 1.0f;    // side of the vector and tensor grid's cell
     std::array<float, 4> vectorScale{1.0f, 1.0f, 1.0f, 1.0f};  // arrow = value * scale * cell
     float lineStep = 1.0f, rawLineStep = 1.0f;    // scalar, harmonic: value step of field lines
@@ -71,5 +77,9 @@ void SetDefaultPicture(CPictureState& state, const ShowDoc& doc);
 // Grades, ranges, steps and scales from per-slot minima and maxima (the
 // document's SlotCount each); `visibleWidth` is the width of the view's
 // visible world rectangle (the scalar family takes the document's extent).
+// The ranges it sets are defaults again (no longer the user's).
 void SetDefaultRanges(CPictureSettings& settings, const ShowDoc& doc, const float* minima, const float* maxima,
                       double visibleWidth);
+// Takes the ranges of `defaults` for every slot whose values depend on the
+// phase and whose range the user has not set; true when a range changed.
+bool FollowDefaultRanges(CPictureSettings& settings, const CPictureSettings& defaults, const CResultsFamily& family);

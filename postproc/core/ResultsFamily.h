@@ -140,6 +140,8 @@ public:
     // kinds (at phase, amplitude, RMS; a value index carries the kind,
     // FieldQuantities.h).
     virtual bool HasValueKinds() const { return false; }
+    // Whether the values of slot q change with the phase (momentary values).
+    virtual bool DependsOnPhase(int slot) const { (void)slot; return false; }
     // Whether the colour map of slot q changes with the displayed coordinates
     // (polar or Cartesian components).
     virtual bool DependsOnCoordinates(int slot) const = 0;

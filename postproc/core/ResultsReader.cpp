@@ -366,10 +366,8 @@ void ShowDoc::LoadElementGeometry(CResultBlock& block)
 
 // --- ranges -----------------------------------------------------------------
 
-void ShowDoc::ComputeBlockRanges(CResultBlock& block)
+void ShowDoc::WidenBlockRanges(const CEvaluation& ev, const CResultBlock& block, float* minima, float* maxima) const
 {
-    m_pCurBlock = &block;
-    const CEvaluation ev = EvaluationIn(&block);
     const int quantities = std::min<int>(m_nQuantities, static_cast<int>(block.minima.size()));
     // The quantities that are defined in this block.
     std::vector<int> defined;
@@ -380,18 +378,26 @@ void ShowDoc::ComputeBlockRanges(CResultBlock& block)
         const CQuantityRecord record = GetQuantities(ev, node);
         for (int q : defined) {
             const auto i = static_cast<std::size_t>(q);
-            block.minima[i] = std::min(block.minima[i], record[i]);
-            block.maxima[i] = std::max(block.maxima[i], record[i]);
+            minima[i] = std::min(minima[i], record[i]);
+            maxima[i] = std::max(maxima[i], record[i]);
         }
     };
     const int count = std::min<int>(block.boundaryCount, static_cast<int>(m_pBoundaryNodes.size()));
-    for (int i = 0; i < count; ++i) {
-        const CResultEdgeNode& n = m_pBoundaryNodes[static_cast<std::size_t>(i)];
-        widen(n);
-        block.rect.Union(block.rect, CRect2f::FromPoint({n.x, n.y}));
-    }
+    for (int i = 0; i < count; ++i)
+        widen(m_pBoundaryNodes[static_cast<std::size_t>(i)]);
     for (const CResultNode& n : block.inner)
         widen(n);
+}
+
+void ShowDoc::ComputeBlockRanges(CResultBlock& block)
+{
+    m_pCurBlock = &block;
+    WidenBlockRanges(EvaluationIn(&block), block, block.minima.data(), block.maxima.data());
+    const int count = std::min<int>(block.boundaryCount, static_cast<int>(m_pBoundaryNodes.size()));
+    for (int i = 0; i < count; ++i) {
+        const CResultEdgeNode& n = m_pBoundaryNodes[static_cast<std::size_t>(i)];
+        block.rect.Union(block.rect, CRect2f::FromPoint({n.x, n.y}));
+    }
 }
 
 void ShowDoc::ResetRanges()
@@ -430,18 +436,42 @@ void ShowDoc::RefreshRanges()
     ResetRanges();
 }
 
+namespace {
+
+// Does the block take part in the ranges of the rectangle (touching counts)?
+bool MeetsRect(const CResultBlock& b, float x1, float y1, float x2, float y2)
+{
+    return !b.rect.IsEmpty() && x1 <= b.rect.x1 && x2 >= b.rect.x0 && y1 <= b.rect.y1 && y2 >= b.rect.y0;
+}
+
+}  // namespace
+
 void ShowDoc::RangeInRect(float x1, float y1, float x2, float y2, float* minima, float* maxima) const
 {
     for (int i = 0; i < m_nBlocks; ++i) {
         const CResultBlock& b = m_pBlocks[static_cast<std::size_t>(i)];
-        if (!IsActive(&b) || b.rect.IsEmpty())
+        if (!IsActive(&b) || !MeetsRect(b, x1, y1, x2, y2))
             continue;
-        if (x1 > b.rect.x1 || x2 < b.rect.x0 || y1 > b.rect.y1 || y2 < b.rect.y0)
-            continue;  // touching rectangles meet
         for (std::size_t q = 0; q < b.minima.size(); ++q) {
             minima[q] = std::min(minima[q], b.minima[q]);
             maxima[q] = std::max(maxima[q], b.maxima[q]);
         }
+    }
+}
+
+void ShowDoc::RangeInRectAtPhase(double phaseCos, double phaseSin, float x1, float y1, float x2, float y2,
+                                 float* minima, float* maxima)
+{
+    if (phaseCos == m_dPhaseCos && phaseSin == m_dPhaseSin) {
+        RangeInRect(x1, y1, x2, y2, minima, maxima);
+        return;
+    }
+    for (int i = 0; i < m_nBlocks; ++i) {
+        CResultBlock& b = *BlockAt(i);
+        if (!IsActive(&b) || !MeetsRect(b, x1, y1, x2, y2))
+            continue;
+        LoadElementGeometry(b);
+        WidenBlockRanges(CEvaluation{&b, phaseCos, phaseSin}, b, minima, maxima);
     }
 }
 

@@ -250,6 +250,7 @@ void ShowDoc::SetPhase(double phaseCos, double phaseSin)
     if (m_bOpened && m_family.HasValueKinds()) {
         fw::WaitCursor wait;
         RefreshRanges();
+        NotifyFieldViews(nullptr, kHintPhase, nullptr);
     }
 }
 

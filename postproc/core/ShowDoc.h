@@ -58,12 +58,15 @@ class ShowDoc : public CFloatDoc {
 public:
     // Hints of NotifyFieldViews: the contour changed; the coordinate system
     // changed (no data); the length unit changed (data: the double factor old
-    // unit to new unit).  The contour's hint has the number of the float
-    // document's extent notice (CFloatDoc::kHintExtentChanged), which
-    // SetExtent sends to every view when the unit changes.
+    // unit to new unit); the phase of the momentary values changed (no data;
+    // the document's ranges are those of the new phase).  The contour's hint
+    // has the number of the float document's extent notice
+    // (CFloatDoc::kHintExtentChanged), which SetExtent sends to every view
+    // when the unit changes.
     static constexpr long kHintContour = 1;
     static constexpr long kHintCoordinates = 2;
     static constexpr long kHintLengthUnit = 3;
+    static constexpr long kHintPhase = 4;
 
     explicit ShowDoc(const CResultsFamily& family);
     // Clears the problem's results-document pointer.
@@ -202,6 +205,11 @@ public:
     // Widens minima and maxima (SlotCount floats each) by the ranges of every
     // active block whose rectangle meets or touches (x1, y1, x2, y2).
     void RangeInRect(float x1, float y1, float x2, float y2, float* minima, float* maxima) const;
+    // The same at another phase of the momentary values, the document left
+    // as it is (its phase, ranges and current block): the blocks' values are
+    // evaluated at that phase.  At the document's own phase, RangeInRect.
+    void RangeInRectAtPhase(double phaseCos, double phaseSin, float x1, float y1, float x2, float y2,
+                            float* minima, float* maxima);
     // The (min, max) pairs of the contour slots (Family().ContourSlotCount()
     // pairs) along a contour of exactly one part, walked in mode 3; the
     // array is left alone for any other contour.  ContourRanges.cpp.
@@ -349,7 +357,8 @@ public:
     // The phase of the momentary values, from the field view's phase box and
     // the settings file.  On an opened document a new phase computes the
     // ranges again (RefreshRanges): the momentary ranges become those of the
-    // new phase; RMS and peak ranges come out as before.
+    // new phase; RMS and peak ranges come out as before.  Then every view
+    // hears of it once (kHintPhase).
     void SetPhase(double phaseCos, double phaseSin);
     // Setters for fixtures that build a document by hand instead of reading
     // one (the settings of an open document change only through its commands).
@@ -425,6 +434,10 @@ private:
     // The reading steps after the settings: LoadMesh to MergeEdges.
     void ReadAll(fw::ArchiveReader& model);
     std::string QuantityText(int base, int i) const;
+    // Widens minima and maxima (SlotCount each) by the point quantities of
+    // the block's nodes (its boundary nodes in the buffer, then its inner
+    // nodes) under the evaluation, undefined ones left out.
+    void WidenBlockRanges(const CEvaluation& ev, const CResultBlock& block, float* minima, float* maxima) const;
     // Lays the block's boundary nodes into the shared buffer: per side its
     // start vertex with the side's sector record, then the edge's inner nodes
     // (on side 1 of an interface with the two sector records exchanged).

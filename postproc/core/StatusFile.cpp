@@ -273,8 +273,10 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
             break;
         const double f = family.IsLengthSlot(item.index) ? upm : 1.0;
         const double lo = item.F64(0) * f, hi = item.F64(8) * f;
-        if (FitsFloat(lo) && FitsFloat(hi))
+        if (FitsFloat(lo) && FitsFloat(hi)) {
             s.ranges[static_cast<std::size_t>(item.index)] = {static_cast<float>(lo), static_cast<float>(hi)};
+            s.userRanges.set(static_cast<std::size_t>(item.index));
+        }
         break;
     }
     case kCellSize:

@@ -108,6 +108,16 @@ void FieldView::SetDocumentDefaults()
         SetDefaultRanges(doc->Minima().data(), doc->Maxima().data());
 }
 
+void FieldView::FollowDocumentDefaults()
+{
+    const ShowDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    CPictureSettings defaults = picture.settings;
+    ::SetDefaultRanges(defaults, *doc, doc->Minima().data(), doc->Maxima().data(), 0.0);
+    FollowDefaultRanges(picture.settings, defaults, GetFamily());
+}
+
 void FieldView::OnInitialUpdate()
 {
     ShowDoc* doc = GetDocument();
@@ -195,6 +205,8 @@ void FieldView::OnUpdate(fw::View* sender, long hint, const void* object)
         RefreshLegend();
         return;
     }
+    if (hint == ShowDoc::kHintPhase && doc)
+        FollowDocumentDefaults();
     if (hint == ShowDoc::kHintLengthUnit && doc) {
         const double c = object ? *static_cast<const double*>(object) : 1.0;
         const CRect2f v = GetVisibleRect();
@@ -271,10 +283,11 @@ void FieldView::ApplyFieldViewDlg(const CFieldViewDlg& dlg)
     if (GetFamily().HasFieldLines())
         picture.settings.rawLineStep = picture.settings.lineStep;
     picture.plotFlags = dlg.PlotFlagsFromChecks();
-    if (GetFamily().HasValueKinds())
-        if (ShowDoc* doc = GetDocument()) {
+    // A new phase tells every view, this one included (OnUpdate): the ranges
+    // the user has not set follow it.
+    if (GetFamily().HasValueKinds() && dlg.PhaseChanged())
+        if (ShowDoc* doc = GetDocument())
             doc->SetPhase(CosDeg(dlg.m_fPhase), SinDeg(dlg.m_fPhase));
-        }
     if (m_pLegendWnd) {
         if (!(picture.plotFlags & PlotFlags::kColorMap))
             OnLegend(ID_POST_LEGEND);

@@ -59,7 +59,9 @@ public:
     // Hint 1 (a contour changed): nothing, each window draws its own;
     // hint 2 (coordinates): the defaults again; hint 3 (length unit, object
     // the factor): the rectangle and the contour scaled, the defaults
-    // again; any other hint: the legend refreshed and the picture redrawn.
+    // again; hint 4 (phase): the ranges the user has not set become the
+    // defaults at the new phase; any other hint (and the phase's): the local
+    // values shown again, the legend refreshed and the picture redrawn.
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     void OnDraw(fw::DrawSurface& dc) override;
     void OnActivateView(bool activate) override;
@@ -85,6 +87,9 @@ public:
     void SetDefaultRanges(const float* minima, const float* maxima);
     // The defaults from the document's own minima and maxima.
     void SetDocumentDefaults();
+    // The document's default ranges for the ranges that follow the phase
+    // (FollowDefaultRanges), every other setting kept.
+    void FollowDocumentDefaults();
 
     // Saved settings (FieldViewSettings.cpp): File/Save Status (35536) and
     // File/Restore Status (35537); false when cancelled or failed.

@@ -48,6 +48,7 @@ CFieldViewDlg::CFieldViewDlg(FieldView& view)
     FindQuantity(m_nQuantity);
     if (m_family.HasValueKinds() && m_pDoc && (m_pDoc->PhaseCos() != 0.0 || m_pDoc->PhaseSin() != 0.0))
         m_fPhase = static_cast<float>(std::atan2(m_pDoc->PhaseSin(), m_pDoc->PhaseCos()) * 57.29577951308232);
+    m_fDocumentPhase = m_fRangesPhase = m_fPhase;
     m_bFailureIndex = m_page.failureIndexSlot >= 0 && m_pDoc && !m_pDoc->IsQuantityUndefined(m_pDoc->EvaluationIn(m_pDoc->CurrentBlock()), m_page.failureIndexSlot);
 
     OnNotify(fw::Notify::EditChange, kGrades, [this] { OnChangeGrades(); });
@@ -323,8 +324,13 @@ void CFieldViewDlg::OnEditChange(int id)
         message = CheckPositiveStep(m_settings.cellSize, IDS_CELL_NOT_POSITIVE);
     else if (id == 1095)
         message = CheckPositiveStep(m_settings.lineStep, IDS_LINE_STEP_NOT_POSITIVE);
-    else if (id == kMaximum || id == kMinimum)
-        m_rangeTyped[static_cast<std::size_t>(std::clamp(m_nQuantity, 0, kMaxQuantitySlots - 1))] = id;
+    else if (id == kMaximum || id == kMinimum) {
+        const auto q = static_cast<std::size_t>(std::clamp(m_nQuantity, 0, kMaxQuantitySlots - 1));
+        m_rangeTyped[q] = id;
+        m_settings.userRanges.set(q);
+    } else if (id == 1114) {
+        FollowTypedPhase();
+    }
     if (message) {
         MarkInvalid(id, message);
         return;
@@ -381,9 +387,13 @@ void CFieldViewDlg::OnSuggest()
 {
     if (!m_pDoc)
         return;
-    if (!m_bSuggested) {
-        m_suggestions = SuggestedSettings(m_view.picture.settings, *m_pDoc, m_view.GetVisibleRect());
+    // Computed once per phase typed.
+    if (!m_bSuggested || m_fSuggestedPhase != m_fPhase) {
+        double c = 1.0, sn = 0.0;
+        TypedPhase(c, sn);
+        m_suggestions = SuggestedSettings(m_view.picture.settings, *m_view.GetDocument(), m_view.GetVisibleRect(), c, sn);
         m_bSuggested = true;
+        m_fSuggestedPhase = m_fPhase;
     }
     const int target = m_nSuggestTarget;
     CFloatEdit* edit = EditOf(target);
@@ -407,9 +417,44 @@ void CFieldViewDlg::OnSuggest()
     edit->UpdateText();
     if (m_bInvalid && m_nInvalidId == target)
         m_bInvalid = 0;
-    if (target == kMaximum || target == kMinimum)
+    if (target == kMaximum || target == kMinimum) {
         m_rangeTyped[q] = target;
+        m_settings.userRanges.set(q);
+    }
     GotoDlgCtrl(edit->GetWidget());
+}
+
+void CFieldViewDlg::TypedPhase(double& phaseCos, double& phaseSin) const
+{
+    if (!PhaseChanged() && m_pDoc) {
+        phaseCos = m_pDoc->PhaseCos();
+        phaseSin = m_pDoc->PhaseSin();
+    } else {
+        phaseCos = CosDeg(m_fPhase);
+        phaseSin = SinDeg(m_fPhase);
+    }
+}
+
+void CFieldViewDlg::FollowTypedPhase()
+{
+    ShowDoc* doc = m_view.GetDocument();
+    if (!doc || !m_family.HasValueKinds() || m_fPhase == m_fRangesPhase)
+        return;
+    m_fRangesPhase = m_fPhase;
+    // Back at the document's phase the view's own ranges are its defaults.
+    CPictureSettings defaults = m_view.picture.settings;
+    if (PhaseChanged()) {
+        double c = 1.0, sn = 0.0;
+        TypedPhase(c, sn);
+        fw::WaitCursor wait;
+        defaults = SuggestedSettings(defaults, *doc, doc->GetExtent(), c, sn);
+    }
+    if (FollowDefaultRanges(m_settings, defaults, m_family)) {
+        if (m_editMax.IsAttached())
+            m_editMax.UpdateText();
+        if (m_editMin.IsAttached())
+            m_editMin.UpdateText();
+    }
 }
 
 void CFieldViewDlg::OnOK()

@@ -10,7 +10,12 @@
 // The range edits are bound to the range of the quantity shown, so ranges
 // edited for several quantities in one opening all apply on OK.  Suggest
 // fills the edit that last had the focus with the value the default rules
-// give for the part of the model now visible.
+// give for the part of the model now visible.  A range typed or suggested
+// becomes the user's own (CPictureSettings::userRanges).
+//
+// Harmonic: the dialog works at the phase in its phase box.  The momentary
+// ranges the user has not set show the defaults at that phase, and Suggest
+// gives the values at that phase; the document changes only on OK.
 //
 // Refused on leaving a field: a grade count not above 2 (35150) or above 256
 // (35151), a cell or field-line step not above 0 (35152, 35153), any text
@@ -51,6 +56,8 @@ public:
     int PlotFlagsFromChecks() const;
     void OnSuggest();
     int SuggestTarget() const { return m_nSuggestTarget; }
+    // Whether the phase box holds another phase than the document's.
+    bool PhaseChanged() const { return m_fPhase != m_fDocumentPhase; }
     const CResultsFamily& Family() const { return m_family; }
     int ListId() const { return m_nListId; }
     // The slot of (group, line) in the scalar and stress families.
@@ -76,6 +83,12 @@ private:
     const CRangePair& ShownRange() const;
     // The group and line (harmonic: line and value kind) that show `slot`.
     void FindQuantity(int slot);
+    // The phase of the phase box as cosine and sine (the document's own
+    // while the box holds the document's phase).
+    void TypedPhase(double& phaseCos, double& phaseSin) const;
+    // After a new phase in the box: the ranges that follow the phase become
+    // the document's defaults at that phase.
+    void FollowTypedPhase();
     // On OK: a range that does not rise is shown and refused; true then.
     bool RefuseRange();
     void SetUnitTexts();
@@ -101,6 +114,11 @@ private:
     bool m_bSuggested = false;
     int m_nSuggestTarget = -1;
     CPictureSettings m_suggestions;
+    // The document's phase in degrees, and the phases the default ranges
+    // of the settings copy and the suggestions were made at.
+    float m_fDocumentPhase = 0.0f;
+    float m_fRangesPhase = 0.0f;
+    float m_fSuggestedPhase = 0.0f;
     // Per slot, the range end (Maximum or Minimum id) typed into last in this
     // opening, 0 when neither.
     std::array<int, kMaxQuantitySlots> m_rangeTyped{};

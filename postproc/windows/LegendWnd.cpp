@@ -300,6 +300,7 @@ void CLegendWnd::OnSetDefaultRange()
     sw.mask = PlotFlags::kColorMap;
     sw.quantity = view->picture.quantity;
     sw.range = &range;
+    sw.defaultRange = true;
     view->SetPicture(sw);
 }
 

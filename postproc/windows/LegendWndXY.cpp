@@ -182,20 +182,31 @@ void CLegendWndXY::Fill()
     for (std::size_t i = 0; i < m_pPlot->m_groups.size(); ++i) {
         const CurveGroup& g = m_pPlot->m_groups[i];
         auto* groupItem = new QTreeWidgetItem(this);
-        groupItem->setData(0, Qt::UserRole, kGroupData + g.First());
-        m_items.push_back({groupItem, doc->GetQuantityName(g.First())});
-        // The plain text serves the tree (search, widths); the legend paints the markup.
-        groupItem->setText(0, QString::fromStdString(StripMarkup(m_items.back().markup)));
-        for (int k = 0; g.list[k] >= 0; ++k) {
-            auto* quantityItem = new QTreeWidgetItem(groupItem);
-            quantityItem->setData(0, Qt::UserRole, g.list[k]);
-            m_items.push_back({quantityItem, doc->GetQuantitySymbol(g.list[k])});
-            quantityItem->setText(0, QString::fromStdString(StripMarkup(m_items.back().markup)));
-        }
+        SetEntry(m_items.emplace_back(Entry{groupItem, {}}), kGroupData + g.First());
+        for (int k = 0; g.list[k] >= 0; ++k)
+            SetEntry(m_items.emplace_back(Entry{new QTreeWidgetItem(groupItem), {}}), g.list[k]);
         groupItem->setExpanded(static_cast<int>(i) == m_pPlot->m_nCurrent);
     }
     m_bExpanding = false;
     m_bReady = true;
+}
+
+void CLegendWndXY::SetEntry(Entry& entry, int data)
+{
+    const ShowDoc* doc = m_pPlot ? m_pPlot->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    entry.item->setData(0, Qt::UserRole, data);
+    entry.markup = data >= kGroupData ? doc->GetQuantityName(data - kGroupData) : doc->GetQuantitySymbol(data);
+    // The plain text serves the tree (search, widths); the legend paints the markup.
+    entry.item->setText(0, QString::fromStdString(StripMarkup(entry.markup)));
+}
+
+void CLegendWndXY::RefreshNames()
+{
+    for (Entry& e : m_items)
+        SetEntry(e, e.item->data(0, Qt::UserRole).toInt());
+    viewport()->update();
 }
 
 const std::string& CLegendWndXY::MarkupOf(const QTreeWidgetItem* item) const

@@ -13,7 +13,7 @@
 // menu 1079.  An item whose text does not fit shows it whole in a tooltip.
 //
 // The tree is filled once (Fill); marks and samples follow the plot's state
-// whenever an item repaints.
+// whenever an item repaints, the names the coordinates (RefreshNames).
 #pragma once
 
 #include <QPointer>
@@ -51,6 +51,9 @@ public:
     // list; the current group expanded.  Runs once.
     void Fill();
     bool IsReady() const { return m_bReady; }
+    // Every item's name read again from the document (after a change of
+    // coordinates: the components' symbols name the new axes).
+    void RefreshNames();
     // Expands the current group's item only, and makes it the caret item
     // unless the caret is one of its children.
     void ExpandCurrentGroup();
@@ -80,14 +83,17 @@ protected:
 
 private:
     friend class CLegendXYDelegate;
-    void OnItemExpanded(QTreeWidgetItem* item);
-    void SendToPlot(int id);
-
-    XYPlotView* m_pPlot;
     struct Entry {
         QTreeWidgetItem* item;
         std::string markup;
     };
+    void OnItemExpanded(QTreeWidgetItem* item);
+    void SendToPlot(int id);
+    // The entry of an item with its item data (kGroupData + the first
+    // quantity of a group, or a quantity): its markup and plain text.
+    void SetEntry(Entry& entry, int data);
+
+    XYPlotView* m_pPlot;
     std::vector<Entry> m_items;
     bool m_bReady = false;
     bool m_bExpanding = false;

@@ -370,6 +370,12 @@ void TableView::OnUpdate(fw::View* sender, long hint, const void* object)
     // window's contour does not concern it.
     if (hint == ShowDoc::kHintContour && sender && sender != static_cast<fw::View*>(m_pFieldView.data()))
         return;
+    // The rows stay; momentary values are read again at the new phase.
+    if (hint == ShowDoc::kHintPhase) {
+        m_pData->DropEvaluation();
+        viewport()->update();
+        return;
+    }
     if (sender && hint != ShowDoc::kHintContour && hint != ShowDoc::kHintCoordinates &&
         hint != ShowDoc::kHintLengthUnit)
         return;

@@ -99,7 +99,8 @@ public:
     void OnInitialUpdate() override;
     // Regenerates on no sender, a change of its field window's contour
     // (hint 1 from that window), the coordinates (2) and the length unit
-    // (3); closes the table without a contour.
+    // (3); closes the table without a contour.  A new phase (4) keeps the
+    // rows and shows their values again.
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     void OnActivateView(bool activate) override;
 

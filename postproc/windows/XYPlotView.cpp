@@ -177,8 +177,14 @@ void XYPlotView::OnUpdate(fw::View* sender, long hint, const void*)
     // does not concern it.
     if (hint == ShowDoc::kHintContour && sender && sender != static_cast<fw::View*>(Owner()))
         return;
-    if (hint == ShowDoc::kHintContour || hint == ShowDoc::kHintCoordinates || hint == ShowDoc::kHintLengthUnit)
+    // A plot of RMS or peak values shows nothing that depends on the phase.
+    const bool phase = hint == ShowDoc::kHintPhase && Family().HasValueKinds() && m_nValueKind == 0;
+    if (hint == ShowDoc::kHintContour || hint == ShowDoc::kHintCoordinates || hint == ShowDoc::kHintLengthUnit ||
+        phase)
         RecalcCurves();
+    // Component names follow the coordinates.
+    if (hint == ShowDoc::kHintCoordinates && m_pLegend)
+        m_pLegend->RefreshNames();
 }
 
 bool XYPlotView::ContourFits() const
@@ -209,6 +215,7 @@ bool XYPlotView::RecalcCurves()
     for (CurveGroup& g : m_groups)
         MergeGroupRange(g, m_ranges.data(), Family(), m_nValueKind);
     m_dLength = contour.FirstPart()->m_dLength;
+    ClearZoomHistory();
     UpdateAxisTitles();
     return true;
 }

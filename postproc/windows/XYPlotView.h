@@ -54,7 +54,9 @@ public:
 
     // --- fw::View ---
     void OnInitialUpdate() override;
-    // Hints 1 (its owner's contour), 2 and 3 recalculate; others are ignored.
+    // Hints 1 (its owner's contour), 2 and 3 recalculate, 2 also renames the
+    // legend's curves; hint 4 (the phase) recalculates a plot of momentary
+    // values; others are ignored.
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     void OnActivateView(bool activate) override;
 
@@ -64,8 +66,8 @@ public:
     void OnPrint(fw::DrawSurface& page, fw::PrintInfo& info) override;
 
     // The contour ranges, every group's range, the horizontal range and the
-    // titles; false (and the frame closing) when the contour is not one
-    // part of positive length.
+    // titles, the zoom history forgotten; false (and the frame closing) when
+    // the contour is not one part of positive length.
     bool RecalcCurves();
     void UpdateAxisTitles();
     // A group by its first quantity (an index out of the family's range

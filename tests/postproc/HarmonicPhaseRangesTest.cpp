@@ -1,7 +1,8 @@
 // The ranges of a solved time-harmonic example follow its phase: after a
 // new phase every momentary value at the mesh nodes lies in its slot's
 // range and in the range Suggest offers, while the RMS and peak ranges stay
-// and the views hear of nothing (plots and tables keep their curves).
+// and the views hear of the phase once.  The ranges at another phase, asked
+// without changing the document, are those the document takes at it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,54 +10,23 @@
 #include <vector>
 
 #include "SolvedExampleWorld.h"
+#include "support/NodeExtremes.h"
 #include "foundation/NumericHelpers.h"
 #include "postproc/core/FieldQuantities.h"
 #include "postproc/core/FieldViewLogic.h"
 #include "postproc/core/PictureSettings.h"
 
 using namespace postproctest;
+using testsupport::NodeExtremes;
+using testsupport::ValuesAtTheNodes;
 
 namespace {
 
-// The smallest and largest value of every ranged slot over the nodes of the
-// active blocks (boundary and inner), undefined slots left out.
-struct NodeExtremes {
-    std::vector<float> lo, hi;
-};
-
-NodeExtremes ValuesAtTheNodes(ShowDoc& doc)
-{
-    const auto slots = static_cast<std::size_t>(std::min(doc.Family().RangedSlotCount(doc), kMaxQuantitySlots));
-    NodeExtremes e{std::vector<float>(slots, FLT_MAX), std::vector<float>(slots, -FLT_MAX)};
-    for (int b = 0; b < doc.BlockCount(); ++b) {
-        CResultBlock& block = *doc.BlockAt(b);
-        if (!(block.flags & CResultBlock::Active) || block.meshEdges.empty())
-            continue;
-        doc.LoadElementGeometry(block);
-        const CEvaluation ev = doc.EvaluationIn(&block);
-        auto take = [&](const CResultNode& node) {
-            const CQuantityRecord record = doc.GetQuantities(ev, node);
-            for (std::size_t i = 0; i < slots; ++i)
-                if (!doc.IsQuantityUndefined(ev, static_cast<int>(i))) {
-                    e.lo[i] = std::min(e.lo[i], record[i]);
-                    e.hi[i] = std::max(e.hi[i], record[i]);
-                }
-        };
-        const auto boundary =
-            std::min(static_cast<std::size_t>(std::max<int>(block.boundaryCount, 0)), doc.BoundaryNodes().size());
-        for (std::size_t i = 0; i < boundary; ++i)
-            take(doc.BoundaryNodes()[i]);
-        for (const CResultNode& node : block.inner)
-            take(node);
-    }
-    return e;
-}
-
-// A view that counts what its document tells it.
+// A view that keeps what its document tells it.
 class CountingView : public fw::View {
 public:
-    int updates = 0;
-    void OnUpdate(fw::View*, long, const void*) override { ++updates; }
+    std::vector<long> hints;
+    void OnUpdate(fw::View*, long hint, const void*) override { hints.push_back(hint); }
 };
 
 int KindOf(int slot)
@@ -99,6 +69,68 @@ TEST_F(HarmonicPhaseRanges, AtANewPhaseTheRangesAndSuggestHoldEveryMomentaryValu
             EXPECT_GE(suggested.ranges[i].max, nodes.hi[i]);
         }
     }
-    EXPECT_EQ(view.updates, 0);
+    // Once per new phase; the same phase again tells nothing.
+    doc->SetPhase(CosDeg(45.0), SinDeg(45.0));
+    EXPECT_EQ(view.hints, (std::vector<long>{ShowDoc::kHintPhase, ShowDoc::kHintPhase}));
+    doc->RemoveView(&view);
+}
+
+TEST_F(HarmonicPhaseRanges, RangesAtAnotherPhaseAreThoseTheDocumentTakesThereAndChangeNothing)
+{
+    ShowDoc* doc = Example("acwire");
+    ASSERT_NE(doc, nullptr);
+    const std::size_t slots = doc->Minima().size();
+    const CRect2f extent = doc->GetExtent();
+    // A rectangle round the wire alone, and the whole model.
+    const CRect2f wire(-0.0011f, -0.0011f, 0.0011f, 0.0011f);
+    CountingView view;
+    doc->AddView(&view);
+    for (double degrees : {90.0, 135.0}) {
+        SCOPED_TRACE(degrees);
+        const std::vector<float> minima0 = doc->Minima(), maxima0 = doc->Maxima();
+        const double cos0 = doc->PhaseCos(), sin0 = doc->PhaseSin();
+        CResultBlock* block0 = doc->CurrentBlock();
+        struct Asked {
+            std::vector<float> lo, hi;
+            CPictureSettings suggested;
+        };
+        std::vector<Asked> asked;
+        for (const CRect2f& r : {extent, wire}) {
+            Asked a{std::vector<float>(slots, FLT_MAX), std::vector<float>(slots, -FLT_MAX), {}};
+            doc->RangeInRectAtPhase(CosDeg(degrees), SinDeg(degrees), r.x0, r.y0, r.x1, r.y1, a.lo.data(), a.hi.data());
+            a.suggested = SuggestedSettings(CPictureSettings{}, *doc, r, CosDeg(degrees), SinDeg(degrees));
+            asked.push_back(std::move(a));
+        }
+        // The document is as it was, and no view heard of anything.
+        EXPECT_EQ(doc->Minima(), minima0);
+        EXPECT_EQ(doc->Maxima(), maxima0);
+        EXPECT_EQ(doc->PhaseCos(), cos0);
+        EXPECT_EQ(doc->PhaseSin(), sin0);
+        EXPECT_EQ(doc->CurrentBlock(), block0);
+        EXPECT_TRUE(view.hints.empty());
+
+        doc->SetPhase(CosDeg(degrees), SinDeg(degrees));
+        view.hints.clear();
+        EXPECT_EQ(asked[0].lo, doc->Minima());
+        EXPECT_EQ(asked[0].hi, doc->Maxima());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            const CRect2f& r = i == 0 ? extent : wire;
+            std::vector<float> lo(slots, FLT_MAX), hi(slots, -FLT_MAX);
+            doc->RangeInRect(r.x0, r.y0, r.x1, r.y1, lo.data(), hi.data());
+            EXPECT_EQ(asked[i].lo, lo);
+            EXPECT_EQ(asked[i].hi, hi);
+            EXPECT_EQ(asked[i].suggested, SuggestedSettings(CPictureSettings{}, *doc, r));
+            for (std::size_t q = 0; q < slots; ++q)
+                differ += asked[i].lo[q] != minima0[q] ? 1 : 0;
+        }
+        EXPECT_GT(differ, 0u) << "the phase changes some range";
+        // At the document's own phase the stored ranges serve.
+        std::vector<float> lo(slots, FLT_MAX), hi(slots, -FLT_MAX);
+        doc->RangeInRectAtPhase(doc->PhaseCos(), doc->PhaseSin(), extent.x0, extent.y0, extent.x1, extent.y1,
+                                lo.data(), hi.data());
+        EXPECT_EQ(lo, doc->Minima());
+        EXPECT_EQ(hi, doc->Maxima());
+    }
     doc->RemoveView(&view);
 }

@@ -8,7 +8,10 @@
 
 #include "PictureWorld.h"
 #include "foundation/NumericHelpers.h"
+#include "postproc/core/FieldQuantities.h"
+#include "postproc/core/FieldViewLogic.h"
 #include "postproc/core/PictureSettings.h"
+#include "postproc/core/ResultsFamily.h"
 
 using namespace picturetest;
 
@@ -135,4 +138,61 @@ TEST(PictureSettings, DefaultsOfEachFamily)
     SetDefaultRanges(state.settings, doc, minima.data(), maxima.data(), 1.0);
     EXPECT_FLOAT_EQ(state.settings.vectorScale[0], 1.0f);
     EXPECT_FLOAT_EQ(state.settings.lineStep, 1.0f);
+}
+
+TEST(PictureSettings, OnlyMomentaryRangesTheUserHasNotSetFollowTheDefaults)
+{
+    const CResultsFamily& harmonic = HarmonicResultsFamily();
+    CPictureSettings s, defaults;
+    for (std::size_t q = 0; q < s.ranges.size(); ++q) {
+        s.ranges[q] = {-1.0f, 1.0f};
+        defaults.ranges[q] = {-2.0f, 2.0f};
+    }
+    const int jMomentary = MakeValueIndex(8, 0), bMomentary = MakeValueIndex(2, 0), bxMomentary = MakeValueIndex(3, 0);
+    s.userRanges.set(static_cast<std::size_t>(bMomentary));
+    EXPECT_TRUE(FollowDefaultRanges(s, defaults, harmonic));
+    struct Case {
+        int slot;
+        bool follows;
+    };
+    const Case cases[] = {
+        {jMomentary, true},
+        {bxMomentary, true},
+        {MakeValueIndex(18, 0), true},     // a Lorentz force component
+        {bMomentary, false},               // the user's
+        {MakeValueIndex(8, 1), false},     // RMS
+        {MakeValueIndex(8, 2), false},     // peak
+        {MakeValueIndex(19, 0), false},    // conductivity: one value, whatever the phase
+        {MakeValueIndex(20, 0), false},    // permeability
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(s.ranges[static_cast<std::size_t>(c.slot)].max, c.follows ? 2.0f : 1.0f);
+    }
+    // Nothing left to take; the other families have no momentary values.
+    EXPECT_FALSE(FollowDefaultRanges(s, defaults, harmonic));
+    CPictureSettings scalar;
+    EXPECT_FALSE(FollowDefaultRanges(scalar, defaults, ScalarResultsFamily()));
+    EXPECT_FALSE(FollowDefaultRanges(scalar, defaults, StressResultsFamily()));
+    EXPECT_EQ(scalar, CPictureSettings{});
+
+    // Defaults made again are no longer the user's; a range switched in is,
+    // unless it is the default one.
+    Results results(ProblemElectrostatics, Square(4), [](float x, float y) {
+        return std::vector<float>{30 * x, -30.0f, 0.0f * y};
+    });
+    CPictureState state;
+    state.settings.userRanges.set();
+    SetDefaultRanges(state.settings, *results.doc, results.doc->Minima().data(), results.doc->Maxima().data(), 1.0);
+    EXPECT_FALSE(state.settings.userRanges.test(0));
+    const CRangePair range{1.0f, 2.0f};
+    CPictureSwitch sw;
+    sw.mask = PlotFlags::kColorMap;
+    sw.quantity = 0;
+    sw.range = &range;
+    ApplyPictureSwitch(state, ScalarResultsFamily(), sw);
+    EXPECT_TRUE(state.settings.userRanges.test(0));
+    sw.defaultRange = true;
+    ApplyPictureSwitch(state, ScalarResultsFamily(), sw);
+    EXPECT_FALSE(state.settings.userRanges.test(0));
 }

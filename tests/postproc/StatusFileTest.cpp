@@ -267,6 +267,8 @@ TEST_P(StatusRoundTrip, PictureAndContourComeBackInTheOtherUnit)
     for (int i = 0; i < kMaxQuantitySlots; ++i) {
         const CRangePair& rs = s.settings.ranges[static_cast<std::size_t>(i)];
         const CRangePair& rt = t.settings.ranges[static_cast<std::size_t>(i)];
+        // A restored range is the user's: it stays at a new phase.
+        EXPECT_EQ(t.settings.userRanges.test(static_cast<std::size_t>(i)), i < quantities) << i;
         if (i >= quantities) {
             EXPECT_EQ(rt, before.settings.ranges[static_cast<std::size_t>(i)]) << i;
             continue;

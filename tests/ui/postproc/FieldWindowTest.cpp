@@ -5,8 +5,10 @@
 // draw and keeps each quantity's range; the legend's marks, drag, default
 // range, copy and grey drawing; printing and picture export with the
 // legend's share of the page; the docked windows' caption buttons and the
-// activation of their field window.  With VELLUMET_GRAB_DIR set, the coax and
-// wire pictures and a Field View dialog are saved there.
+// activation of their field window; the harmonic Field View at the phase
+// typed in it, and the ranges that follow an applied phase.  With
+// VELLUMET_GRAB_DIR set, the coax and wire pictures and a Field View dialog
+// are saved there.
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -17,12 +19,14 @@
 #include "ui/postproc/ResultsAppFixture.h"
 
 #include "app/tools/ExampleModels.h"
+#include "foundation/NumericHelpers.h"
 #include "foundation/ui/PictureExport.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/Frame.h"
 #include "platform/core/RecordingSurface.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
+#include "postproc/core/FieldQuantities.h"
 #include "postproc/core/FieldViewLogic.h"
 #include "postproc/core/ShowDoc.h"
 #include "postproc/windows/FieldFrame.h"
@@ -42,6 +46,7 @@
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressSolver.h"
+#include "support/NodeExtremes.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
@@ -822,4 +827,148 @@ TEST_F(FieldWindowTest, DockedWindowsHaveCaptionButtonsAndAClickActivatesTheirFi
     dialogtest::Pump();
     EXPECT_EQ(view->m_pLegendWnd, nullptr);
     EXPECT_FALSE(frame->RightBar()->isVisibleTo(frame));
+}
+
+TEST_F(FieldWindowTest, TheHarmonicFieldViewWorksAtThePhaseTypedInIt)
+{
+    // acwire as it opens: phase 0, the RMS total current density.  In the
+    // Field View the momentary value is chosen and Suggest pressed at phase
+    // 0, then 90 is typed: the ranges shown for momentary quantities the
+    // user has not ranged, and Suggest's, hold every value at phase 90.
+    // Cancel leaves the document and the picture as they were.
+    FieldView* view = Open("acwire");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    const CPictureState before = view->picture;
+    const std::vector<float> minima = doc.Minima(), maxima = doc.Maxima();
+    const double phaseCos = doc.PhaseCos(), phaseSin = doc.PhaseSin();
+    const testsupport::NodeExtremes at90 = testsupport::ValuesAtTheNodes(doc, CosDeg(90.0), SinDeg(90.0));
+    const CPictureSettings suggestedAt0 = SuggestedSettings(before.settings, doc, view->GetVisibleRect());
+    const int current = MakeValueIndex(8, 0);
+    // The potential, the x component of B and the eddy current density.
+    const int unset[] = {MakeValueIndex(0, 0), MakeValueIndex(3, 0), MakeValueIndex(10, 0)};
+    ASSERT_FALSE(at90.HeldBy(current, before.settings.ranges[static_cast<std::size_t>(current)]));
+    auto shown = [](CFieldViewDlg& dlg) {
+        return CRangePair{std::stof(dlg.GetDlgItemText(1111)), std::stof(dlg.GetDlgItemText(1109))};
+    };
+    auto suggest = [](CFieldViewDlg& dlg, int edit) {
+        dialogtest::Click(dlg.GetDlgItem(edit));
+        ASSERT_EQ(dlg.SuggestTarget(), edit);
+        dialogtest::Click(dlg.GetDlgItem(1110));
+    };
+    auto choose = [](CFieldViewDlg& dlg, int quantity) {
+        dlg.SetCurSel(dlg.ListId(), quantity);
+        dlg.SendNotify(dlg.ListId(), fw::Notify::ListSelChange);
+    };
+    bool checked = false;
+    ASSERT_TRUE(RunFieldView(
+        *view,
+        [&](CFieldViewDlg& dlg) {
+            dialogtest::Click(dlg.GetDlgItem(kMomentaryRadio));
+            ASSERT_EQ(dlg.m_nQuantity, current);
+            EXPECT_EQ(shown(dlg), before.settings.ranges[static_cast<std::size_t>(current)]);
+            suggest(dlg, 1109);
+            EXPECT_EQ(shown(dlg).max, suggestedAt0.ranges[static_cast<std::size_t>(current)].max);
+
+            dialogtest::Click(dlg.GetDlgItem(kPhaseEdit));
+            dialogtest::Retype("90");
+            ASSERT_EQ(dlg.m_fPhase, 90.0f);
+            suggest(dlg, 1109);
+            suggest(dlg, 1111);
+            EXPECT_TRUE(at90.HeldBy(current, shown(dlg)));
+            EXPECT_EQ(shown(dlg), dlg.m_settings.ranges[static_cast<std::size_t>(current)]);
+            int moved = 0;
+            for (int slot : unset) {
+                int quantity = 0, kind = 0;
+                SplitValueIndex(slot, quantity, kind);
+                SCOPED_TRACE(quantity);
+                choose(dlg, quantity);
+                ASSERT_EQ(dlg.m_nQuantity, slot);
+                ASSERT_TRUE(at90.Defined(slot));
+                EXPECT_TRUE(at90.HeldBy(slot, shown(dlg)));
+                moved += shown(dlg) != before.settings.ranges[static_cast<std::size_t>(slot)] ? 1 : 0;
+            }
+            EXPECT_GT(moved, 0);
+            // Back at the document's phase: the picture's own ranges, but for
+            // the one suggested.
+            dialogtest::Click(dlg.GetDlgItem(kPhaseEdit));
+            dialogtest::Retype("0");
+            for (int slot : unset)
+                EXPECT_EQ(dlg.m_settings.ranges[static_cast<std::size_t>(slot)],
+                          before.settings.ranges[static_cast<std::size_t>(slot)]);
+            EXPECT_TRUE(at90.HeldBy(current, dlg.m_settings.ranges[static_cast<std::size_t>(current)]));
+            EXPECT_EQ(view->picture.settings, before.settings);
+            checked = true;
+        },
+        false));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(view->picture.settings, before.settings);
+    EXPECT_EQ(view->picture.quantity, before.quantity);
+    EXPECT_EQ(doc.PhaseCos(), phaseCos);
+    EXPECT_EQ(doc.PhaseSin(), phaseSin);
+    EXPECT_EQ(doc.Minima(), minima);
+    EXPECT_EQ(doc.Maxima(), maxima);
+}
+
+TEST_F(FieldWindowTest, RangesTheUserHasNotSetFollowAnAppliedPhase)
+{
+    // acplate: a range typed for the momentary x component of B, then phase
+    // 135 applied with the momentary current density shown.  The typed range
+    // stays; every other momentary range holds its values at 135, so the
+    // flux density chosen afterwards does; RMS and peak ranges stay; a
+    // second window of the picture follows as well.
+    FieldView* view = Open("acplate");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    const auto bx = static_cast<std::size_t>(MakeValueIndex(3, 0));
+    ASSERT_TRUE(RunFieldView(*view, [&](CFieldViewDlg& dlg) {
+        dialogtest::Click(dlg.GetDlgItem(kMomentaryRadio));
+        dlg.SetCurSel(dlg.ListId(), 3);
+        dlg.SendNotify(dlg.ListId(), fw::Notify::ListSelChange);
+        dialogtest::Click(dlg.GetDlgItem(1109));
+        dialogtest::Paste("0.5");
+        dialogtest::Click(dlg.GetDlgItem(1111));
+        dialogtest::Paste("-0.5");
+    }));
+    ASSERT_EQ(view->picture.settings.ranges[bx], (CRangePair{-0.5f, 0.5f}));
+    app->MainFrame()->Action(ID_WINDOW_NEW)->trigger();
+    dialogtest::Pump();
+    FieldView* copy = nullptr;
+    for (fw::View* v : doc.GetViews())
+        if (auto* f = dynamic_cast<FieldView*>(v); f && f != view)
+            copy = f;
+    ASSERT_NE(copy, nullptr);
+    const CPictureSettings settings0 = view->picture.settings;
+
+    ASSERT_TRUE(ApplyPhase(*view, "135", 8));
+    ASSERT_EQ(view->picture.quantity, MakeValueIndex(8, 0));
+    const testsupport::NodeExtremes at135 = testsupport::ValuesAtTheNodes(doc);
+    ASSERT_EQ(doc.PhaseCos(), CosDeg(135.0));
+    const CResultsFamily& family = doc.Family();
+    int followed = 0;
+    for (FieldView* v : {view, copy}) {
+        const CPictureSettings& s = v->picture.settings;
+        EXPECT_EQ(s.ranges[bx], (CRangePair{-0.5f, 0.5f}));
+        for (int slot = 0; slot < static_cast<int>(at135.lo.size()); ++slot) {
+            const auto q = static_cast<std::size_t>(slot);
+            if (!family.DependsOnPhase(slot)) {
+                EXPECT_EQ(s.ranges[q], settings0.ranges[q]) << slot;
+                continue;
+            }
+            if (q == bx || !at135.Defined(slot))
+                continue;
+            EXPECT_TRUE(at135.HeldBy(slot, s.ranges[q])) << slot;
+            followed += s.ranges[q] != settings0.ranges[q] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(followed, 0);
+
+    // The flux density chosen now: its range holds B at 135 degrees.
+    const int b = MakeValueIndex(2, 0);
+    ASSERT_TRUE(RunFieldView(*view, [&](CFieldViewDlg& dlg) {
+        dlg.SetCurSel(dlg.ListId(), 2);
+        dlg.SendNotify(dlg.ListId(), fw::Notify::ListSelChange);
+    }));
+    ASSERT_EQ(view->picture.quantity, b);
+    EXPECT_TRUE(at135.HeldBy(b, view->picture.settings.ranges[static_cast<std::size_t>(b)]));
 }

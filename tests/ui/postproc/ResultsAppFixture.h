@@ -3,6 +3,7 @@
 // tests that solve an example and drive its field window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,11 @@
 // solver records' member of that name.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "postproc/windows/FieldView.h"
+#include "postproc/windows/FieldViewDlg.h"
+#include "resources/CommandIds.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 template <class Base = testing::Test>
@@ -71,6 +75,44 @@ protected:
         dialogtest::Pump();
         return dynamic_cast<FieldView*>(doc->GetViews()[0]);
     }
+
+    // View/Field Picture on the picture as the user runs it: the modal
+    // dialog driven by `drive`, then OK (or Cancel).  False when no dialog
+    // came up; the dialog closes whatever `drive` does.
+    static bool RunFieldView(FieldView& view, const std::function<void(CFieldViewDlg&)>& drive, bool ok = true)
+    {
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = dynamic_cast<CFieldViewDlg*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            driven = true;
+            drive(*dlg);
+            if (ok && dlg->isVisible())
+                dialogtest::Click(dlg->GetDlgItem(fw::IdOk));
+            if (dlg->isVisible())
+                dlg->OnCancel();
+        });
+        view.ExecuteCommand(ID_POST_FIELD_PICTURE);
+        return driven;
+    }
+
+    // The harmonic Field View: `degrees` typed in the phase box key by key,
+    // with the colour map of quantity `quantity`'s momentary value when
+    // given, then OK.
+    static bool ApplyPhase(FieldView& view, const std::string& degrees, int quantity = -1)
+    {
+        return RunFieldView(view, [&](CFieldViewDlg& dlg) {
+            dialogtest::Click(dlg.GetDlgItem(kPhaseEdit));
+            dialogtest::Retype(degrees);
+            if (quantity >= 0) {
+                dlg.SetCurSel(dlg.ListId(), quantity);
+                dlg.SendNotify(dlg.ListId(), fw::Notify::ListSelChange);
+                dialogtest::Click(dlg.GetDlgItem(kMomentaryRadio));
+            }
+        });
+    }
+    static constexpr int kPhaseEdit = 1114, kMomentaryRadio = 1107;
 
     QTemporaryDir dir;
     fw::ScriptedUi* ui = nullptr;

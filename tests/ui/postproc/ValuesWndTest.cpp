@@ -4,8 +4,9 @@
 // analytic potential and field strength; a miss keeps the values; typed
 // pairs (a table of accepted and refused texts); polar pairs; copy; the
 // same physical point after a change of the length unit; the colour-map
-// item in blue and its toggle; Close.  With VELLUMET_GRAB_DIR set the
-// window is saved there as values-window.png.
+// item in blue and its toggle; Close; the momentary values of acwire at a
+// newly applied phase.  With VELLUMET_GRAB_DIR set the window is saved
+// there as values-window.png.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@
 #include "foundation/ui/PopupMenuWnd.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
+#include "postproc/core/FieldQuantities.h"
 #include "postproc/core/ShowDoc.h"
 #include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/FieldView.h"
@@ -424,4 +426,31 @@ TEST_F(ValuesWndTest, TheContextMenuFollowsTheSelectedItemAndALongItemHasAToolti
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_NE(QToolTip::text().indexOf(QStringLiteral("G<sub>xx</sub>")), -1) << QToolTip::text().toStdString();
     QToolTip::hideText();
+}
+
+TEST_F(ValuesWndTest, TheMomentaryValuesFollowAnAppliedPhase)
+{
+    // In the acwire's wire, half way out: its momentary total current
+    // density at each phase applied in the Field View.
+    FieldView* view = Open("acwire");
+    ASSERT_NE(view, nullptr);
+    CValuesWnd* w = view->m_pValuesWnd;
+    ASSERT_NE(w, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    const int key = MakeValueIndex(8, 0);
+    view->PickValuesPoint(0.0005, 0.0);
+    ASSERT_TRUE(w->RootItem()->isExpanded());
+    double last = Shown(*w, key);
+    for (const char* phase : {"90", "45"}) {
+        SCOPED_TRACE(phase);
+        ASSERT_TRUE(ApplyPhase(*view, phase));
+        CQuantityRecord values{};
+        ASSERT_TRUE(doc.GetValuesAt(values, 0.0005, 0.0));
+        const double expected = values[static_cast<std::size_t>(key)];
+        EXPECT_NEAR(Shown(*w, key), expected, 1e-3 * std::fabs(expected));
+        EXPECT_NE(Shown(*w, key), last);
+        EXPECT_NE(w->StoredText(w->ItemOfKey(ValuesKey::kPhase)).find(phase), std::string::npos)
+            << w->StoredText(w->ItemOfKey(ValuesKey::kPhase));
+        last = Shown(*w, key);
+    }
 }

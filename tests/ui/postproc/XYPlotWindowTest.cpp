@@ -3,7 +3,8 @@
 // group's curves inside an axis that holds them, closed when the contour
 // is no longer one part; the legend's marks, keys and expansion; the XY-Plot
 // Curves dialog's lists, Suggest, value kinds and OK; printing and picture
-// export with the legend's share, from windows of any size.  With
+// export with the legend's share, from windows of any size; plots of
+// momentary values at a new phase, and curve names in new coordinates.  With
 // VELLUMET_GRAB_DIR set, the coax plot with its legend is saved there, and
 // as printed on A4 from a maximised window.
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "ui/postproc/ResultsAppFixture.h"
 
 #include "app/tools/ExampleModels.h"
+#include "foundation/MarkupText.h"
 #include "foundation/ui/AxesFrame.h"
 #include "foundation/ui/PictureExport.h"
 #include "platform/core/DocTemplate.h"
@@ -41,12 +43,14 @@
 #include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
+#include "shell/ui/MainFrame.h"
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressSolver.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
@@ -132,6 +136,25 @@ void PressOn(QWidget* w, QPoint at)
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
     dialogtest::Pump();
+}
+
+// The lowest and highest values of the curves a plot draws (its current
+// group at its value kind), walked as its painting walks them.
+struct CurveExtremes : CPlotCurveSink {
+    double lo = DBL_MAX, hi = -DBL_MAX;
+    void Piece(int, int, double, double vs, double, double ve) override
+    {
+        lo = std::min({lo, vs, ve});
+        hi = std::max({hi, vs, ve});
+    }
+    void Separator(double, double) override {}
+};
+
+CurveExtremes DrawnCurves(const XYPlotView& plot)
+{
+    CurveExtremes curves;
+    WalkPlotCurves(*plot.GetDocument(), plot.Owner()->m_Contour, plot.Current(), plot.m_nValueKind, curves);
+    return curves;
 }
 
 }  // namespace
@@ -565,17 +588,7 @@ TEST_F(XYPlotWindowTest, TheAxisHoldsACurveThatCrossesAPowerOfTen)
     ASSERT_EQ(plot->Current().First(), kStressGroup);
     ASSERT_EQ(plot->Current().mask, 1u << kVonMises);
 
-    // The curve as the plot draws it.
-    struct Extremes : CPlotCurveSink {
-        double lo = DBL_MAX, hi = -DBL_MAX;
-        void Piece(int, int, double, double vs, double, double ve) override
-        {
-            lo = std::min({lo, vs, ve});
-            hi = std::max({hi, vs, ve});
-        }
-        void Separator(double, double) override {}
-    } curve;
-    WalkPlotCurves(*view->GetDocument(), view->m_Contour, plot->Current(), plot->m_nValueKind, curve);
+    const CurveExtremes curve = DrawnCurves(*plot);
     ASSERT_LT(curve.lo, 1e7);
     ASSERT_GT(curve.hi, 1e7);
     EXPECT_LE(plot->m_ptMin[1], curve.lo);
@@ -697,4 +710,127 @@ TEST_F(XYPlotWindowTest, AContourWithoutValuesShowsTheEmptyRangeAtZero)
     EXPECT_EQ(plot->m_axes[1].nExponent, -3);
     EXPECT_NEAR(plot->m_axes[1].dFirst, -1.0, 1e-9);
     EXPECT_NEAR(plot->m_axes[1].dLast, 1.0, 0.2);
+}
+
+TEST_F(XYPlotWindowTest, PlotsOfMomentaryValuesFollowThePhaseAndTheirNamesTheCoordinates)
+{
+    // acwire at phase 90, the contour from the wire's centre outwards: one
+    // picture plots the momentary total current density, a second window
+    // of it the momentary Poynting vector with its components.
+    constexpr int kCurrentDensity = 8, kPoynting = 13;
+    FieldView* view = Open("acwire");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    ASSERT_TRUE(ApplyPhase(*view, "90", kCurrentDensity));
+    ASSERT_EQ(view->picture.quantity, MakeValueIndex(kCurrentDensity, 0));
+    Lines(*view, {{0.0f, 0.0f}, {0.004f, 0.0f}});
+    QAction* newWindow = app->MainFrame()->Action(ID_WINDOW_NEW);
+    ASSERT_NE(newWindow, nullptr);
+    newWindow->trigger();
+    dialogtest::Pump();
+    FieldView* copy = nullptr;
+    for (fw::View* v : doc.GetViews())
+        if (auto* f = dynamic_cast<FieldView*>(v); f && f != view)
+            copy = f;
+    ASSERT_NE(copy, nullptr);
+    XYPlotView* current = OpenPlot(*view);
+    XYPlotView* poynting = OpenPlot(*copy);
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(poynting, nullptr);
+    poynting->SetAxisCurves(kPoynting, (1u << kPoynting) | (1u << 14) | (1u << 15));
+    ASSERT_EQ(current->Current().First(), kCurrentDensity);
+    ASSERT_EQ(poynting->Current().First(), kPoynting);
+    const std::vector<XYPlotView*> plots{current, poynting};
+    for (XYPlotView* plot : plots)
+        ASSERT_EQ(plot->m_nValueKind, 0);
+    std::vector<CurveExtremes> last{DrawnCurves(*current), DrawnCurves(*poynting)};
+
+    const fw::Color green = fw::Rgb(0, 170, 85);  // the pen of a group's first curve
+    for (const char* phase : {"45", "135"}) {
+        SCOPED_TRACE(phase);
+        // Each plot zoomed in at the old phase.
+        for (XYPlotView* plot : plots) {
+            plot->Zoom(ID_VIEW_ZOOM_IN, fw::Rect{100, 100, 300, 300});
+            ASSERT_EQ(plot->ZoomHistoryCount(), 1);
+        }
+        ASSERT_TRUE(ApplyPhase(*view, phase));
+        dialogtest::Pump();
+        for (std::size_t i = 0; i < plots.size(); ++i) {
+            SCOPED_TRACE(i == 0 ? "current density" : "Poynting vector");
+            XYPlotView& plot = *plots[i];
+            // The picture a paint shows now is the one drawn afresh (the
+            // plot keeps its drawing until it is told to draw again).
+            const QImage shown = plot.BackingImage().copy();
+            plot.InvalidateAll();
+            EXPECT_TRUE(shown == plot.BackingImage()) << "a stale drawing";
+            const CurveExtremes curves = DrawnCurves(plot);
+            EXPECT_NE(curves.lo, last[i].lo) << "the curves move with the phase";
+            // The axes hold the curves at the new phase, and they are drawn.
+            EXPECT_LE(plot.m_ptMin[1], curves.lo);
+            EXPECT_GE(plot.m_ptMax[1], curves.hi);
+            EXPECT_GT(CountColour(plot.BackingImage(), green), 100);
+            // Zoom Out has no old phase's axes to go back to.
+            EXPECT_EQ(plot.ZoomHistoryCount(), 0);
+            const float y0 = plot.m_ptMin[1], y1 = plot.m_ptMax[1];
+            plot.OnZoomOut();
+            EXPECT_EQ(plot.m_ptMin[1], y0);
+            EXPECT_EQ(plot.m_ptMax[1], y1);
+            last[i] = curves;
+        }
+    }
+
+    // A plot of time averages shows nothing of the phase: it keeps its zoom.
+    {
+        CXYCurvesDlg dlg(*poynting);
+        dlg.m_nValueKind = 1;
+        ASSERT_TRUE(dlg.Create());
+        dlg.OnOK();
+        ASSERT_EQ(dlg.GetModalResult(), fw::IdOk);
+        dlg.Apply();
+    }
+    ASSERT_EQ(poynting->m_nValueKind, 1);
+    poynting->Zoom(ID_VIEW_ZOOM_IN, fw::Rect{100, 100, 300, 300});
+    const float zoomed[4] = {poynting->m_ptMin[0], poynting->m_ptMin[1], poynting->m_ptMax[0], poynting->m_ptMax[1]};
+    ASSERT_TRUE(ApplyPhase(*view, "60"));
+    dialogtest::Pump();
+    EXPECT_EQ(poynting->ZoomHistoryCount(), 1);
+    EXPECT_EQ(poynting->m_ptMin[0], zoomed[0]);
+    EXPECT_EQ(poynting->m_ptMin[1], zoomed[1]);
+    EXPECT_EQ(poynting->m_ptMax[0], zoomed[2]);
+    EXPECT_EQ(poynting->m_ptMax[1], zoomed[3]);
+    const CurveExtremes curves = DrawnCurves(*current);
+    EXPECT_LE(current->m_ptMin[1], curves.lo);
+    EXPECT_GE(current->m_ptMax[1], curves.hi);
+
+    // The curve names follow View/Coordinates, both ways.
+    CLegendWndXY* legend = poynting->m_pLegend;
+    ASSERT_NE(legend, nullptr);
+    QTreeWidgetItem* group = legend->GroupItem(poynting->m_nCurrent);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->childCount(), 5);
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (int k = 0; k < group->childCount(); ++k)
+            n.push_back(legend->MarkupOf(group->child(k)));
+        return n;
+    };
+    auto symbols = [&] {
+        std::vector<std::string> n;
+        for (int k = 0; k < group->childCount(); ++k)
+            n.push_back(doc.GetQuantitySymbol(group->child(k)->data(0, Qt::UserRole).toInt()));
+        return n;
+    };
+    const std::vector<std::string> cartesian = names();
+    EXPECT_EQ(cartesian, symbols());
+    view->SendCommand(ID_VIEW_POLAR);
+    dialogtest::Pump();
+    ASSERT_TRUE(doc.IsPolar());
+    const std::vector<std::string> polar = names();
+    EXPECT_EQ(polar, symbols());
+    EXPECT_NE(polar[1], cartesian[1]);
+    EXPECT_NE(polar[2], cartesian[2]);
+    EXPECT_EQ(group->child(1)->text(0).toStdString(), StripMarkup(polar[1]));
+    view->SendCommand(ID_VIEW_CARTESIAN);
+    dialogtest::Pump();
+    EXPECT_EQ(names(), cartesian);
 }
