@@ -3,7 +3,8 @@
 // the cells follow the coax's analytic potential, copy offers the text and
 // "Csv" layouts, Save As writes the file (and reports a failure), hiding
 // the distance keeps the row images, the dialogs apply their choice, and a
-// cleared contour or a closed field window closes the table.  With VELLUMET_GRAB_DIR set, the table
+// cleared contour or a closed field window closes the table; a new phase
+// shows the momentary values at it.  With VELLUMET_GRAB_DIR set, the table
 // and its dialogs are saved there.
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
 #include "postproc/core/Contour.h"
+#include "postproc/core/FieldQuantities.h"
 #include "postproc/core/ShowDoc.h"
 #include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/FieldView.h"
@@ -332,4 +334,42 @@ TEST_F(TableWindowTest, NewWindowStartsWithTheTablesSettingsAndGoesItsOwnWay)
     EXPECT_EQ(second->Data().RowCount(), 3);
     EXPECT_EQ(first->Data().RowCount(), 6);
     EXPECT_EQ(first->Data().m_nRows, 7);
+}
+
+TEST_F(TableWindowTest, MomentaryValuesAreReadAgainAtANewPhase)
+{
+    // acwire's table along the wire's radius with the momentary current
+    // density: a cell read before a new phase shows the value at the new
+    // phase afterwards, as every other cell does.
+    FieldView* field = OpenExample("acwire");
+    ASSERT_TRUE(field);
+    doc = field->GetDocument();
+    CContour& contour = field->EditedContour();
+    contour.AddPart()->AddLineOrArc(0.0f, 0.0f, kNothing, 0.004f, 0.0f, kNothing, 0);
+    contour.Recalculate();
+    ASSERT_TRUE(ApplyPhase(*field, "0", 8));
+    TableView* table = field->OnTable();
+    ASSERT_TRUE(table);
+    dialogtest::Pump();
+    const int id = kTableFirstQuantity + 8;
+    int column = -1;
+    for (int c = 0; c < table->Model().columnCount(); ++c)
+        if (table->Model().headerData(c, Qt::Horizontal, Qt::UserRole).toInt() == id)
+            column = c;
+    ASSERT_GE(column, 0);
+    const CTableData& data = table->Data();
+    constexpr int kRow = 5;  // half way to the wire's surface
+    const CResultNode& sample = data.Item(kRow).row->sample;
+    auto cell = [&] { return table->Model().index(kRow, column).data().toString().toDouble(); };
+    double last = cell();
+    for (const char* phase : {"90", "45"}) {
+        SCOPED_TRACE(phase);
+        ASSERT_TRUE(ApplyPhase(*field, phase));
+        CQuantityRecord values{};
+        ASSERT_TRUE(doc->GetValuesAt(values, sample.x, sample.y));
+        const double expected = values[static_cast<std::size_t>(MakeValueIndex(8, 0))];
+        EXPECT_NEAR(cell(), expected, 1e-5 * std::fabs(expected));
+        EXPECT_NE(cell(), last);
+        last = cell();
+    }
 }
