@@ -931,12 +931,7 @@ TEST_F(FieldWindowTest, RangesTheUserHasNotSetFollowAnAppliedPhase)
         dialogtest::Paste("-0.5");
     }));
     ASSERT_EQ(view->picture.settings.ranges[bx], (CRangePair{-0.5f, 0.5f}));
-    app->MainFrame()->Action(ID_WINDOW_NEW)->trigger();
-    dialogtest::Pump();
-    FieldView* copy = nullptr;
-    for (fw::View* v : doc.GetViews())
-        if (auto* f = dynamic_cast<FieldView*>(v); f && f != view)
-            copy = f;
+    FieldView* copy = NewWindowOf(*view);
     ASSERT_NE(copy, nullptr);
     const CPictureSettings settings0 = view->picture.settings;
 

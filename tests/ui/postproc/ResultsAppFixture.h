@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,14 @@
 #include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
+#include "shell/ui/MainFrame.h"
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressSolver.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -74,6 +77,23 @@ protected:
             return nullptr;
         dialogtest::Pump();
         return dynamic_cast<FieldView*>(doc->GetViews()[0]);
+    }
+
+    // Window/New Window from the main menu on the active picture `view`:
+    // the new picture of the same document, null when none came.
+    FieldView* NewWindowOf(FieldView& view)
+    {
+        QAction* action = app->MainFrame()->Action(ID_WINDOW_NEW);
+        if (!action)
+            return nullptr;
+        action->trigger();
+        dialogtest::Pump();
+        ShowDoc* doc = view.GetDocument();
+        FieldView* copy = nullptr;
+        for (fw::View* v : doc ? doc->GetViews() : std::vector<fw::View*>{})
+            if (auto* f = dynamic_cast<FieldView*>(v); f && f != &view)
+                copy = f;
+        return copy;
     }
 
     // View/Field Picture on the picture as the user runs it: the modal

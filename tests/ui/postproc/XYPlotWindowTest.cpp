@@ -6,7 +6,7 @@
 // export with the legend's share, from windows of any size; plots of
 // momentary values at a new phase, and curve names in new coordinates.  With
 // VELLUMET_GRAB_DIR set, the coax plot with its legend is saved there, and
-// as printed on A4 from a maximised window.
+// as printed on A4 from a maximised window, and the acwire plots at phase 135.
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -43,14 +43,12 @@
 #include "shell/SolveControl.h"
 #include "shell/TemplateSlots.h"
 #include "shell/ui/DesktopApp.h"
-#include "shell/ui/MainFrame.h"
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressSolver.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
@@ -724,14 +722,7 @@ TEST_F(XYPlotWindowTest, PlotsOfMomentaryValuesFollowThePhaseAndTheirNamesTheCoo
     ASSERT_TRUE(ApplyPhase(*view, "90", kCurrentDensity));
     ASSERT_EQ(view->picture.quantity, MakeValueIndex(kCurrentDensity, 0));
     Lines(*view, {{0.0f, 0.0f}, {0.004f, 0.0f}});
-    QAction* newWindow = app->MainFrame()->Action(ID_WINDOW_NEW);
-    ASSERT_NE(newWindow, nullptr);
-    newWindow->trigger();
-    dialogtest::Pump();
-    FieldView* copy = nullptr;
-    for (fw::View* v : doc.GetViews())
-        if (auto* f = dynamic_cast<FieldView*>(v); f && f != view)
-            copy = f;
+    FieldView* copy = NewWindowOf(*view);
     ASSERT_NE(copy, nullptr);
     XYPlotView* current = OpenPlot(*view);
     XYPlotView* poynting = OpenPlot(*copy);
@@ -778,6 +769,11 @@ TEST_F(XYPlotWindowTest, PlotsOfMomentaryValuesFollowThePhaseAndTheirNamesTheCoo
             last[i] = curves;
         }
     }
+    if (const char* grab = std::getenv("VELLUMET_GRAB_DIR"))
+        for (XYPlotView* plot : plots)
+            if (auto* sub = dynamic_cast<QWidget*>(plot->GetParentFrame()))
+                sub->grab().save(QString::fromStdString(std::string(grab) + "/xyplot-acwire-" +
+                                                        std::to_string(plot->Current().First()) + ".png"));
 
     // A plot of time averages shows nothing of the phase: it keeps its zoom.
     {
