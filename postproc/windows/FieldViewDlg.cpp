@@ -391,7 +391,7 @@ void CFieldViewDlg::OnSuggest()
     if (!m_bSuggested || m_fSuggestedPhase != m_fPhase) {
         double c = 1.0, sn = 0.0;
         TypedPhase(c, sn);
-        m_suggestions = SuggestedSettings(m_view.picture.settings, *m_view.GetDocument(), m_view.GetVisibleRect(), c, sn);
+        m_suggestions = SuggestedSettings(m_view.picture.settings, *m_pDoc, m_view.GetVisibleRect(), c, sn);
         m_bSuggested = true;
         m_fSuggestedPhase = m_fPhase;
     }
@@ -437,8 +437,7 @@ void CFieldViewDlg::TypedPhase(double& phaseCos, double& phaseSin) const
 
 void CFieldViewDlg::FollowTypedPhase()
 {
-    ShowDoc* doc = m_view.GetDocument();
-    if (!doc || !m_family.HasValueKinds() || m_fPhase == m_fRangesPhase)
+    if (!m_pDoc || !m_family.HasValueKinds() || m_fPhase == m_fRangesPhase)
         return;
     m_fRangesPhase = m_fPhase;
     // Back at the document's phase the view's own ranges are its defaults.
@@ -447,7 +446,7 @@ void CFieldViewDlg::FollowTypedPhase()
         double c = 1.0, sn = 0.0;
         TypedPhase(c, sn);
         fw::WaitCursor wait;
-        defaults = SuggestedSettings(defaults, *doc, doc->GetExtent(), c, sn);
+        defaults = SuggestedSettings(defaults, *m_pDoc, m_pDoc->GetExtent(), c, sn);
     }
     if (FollowDefaultRanges(m_settings, defaults, m_family)) {
         if (m_editMax.IsAttached())

@@ -106,7 +106,7 @@ private:
     void MarkInvalid(int id, int messageId);
 
     FieldView& m_view;
-    const ShowDoc* m_pDoc;
+    ShowDoc* m_pDoc;  // its ranges at a typed phase are asked of it (not changed)
     const CResultsFamily& m_family;
     const CFieldViewPage& m_page;  // the family's controls
     int m_nListId;
