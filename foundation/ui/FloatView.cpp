@@ -14,6 +14,7 @@
 #include "foundation/DrawStyles.h"
 #include "foundation/ui/PictureExport.h"
 #include "platform/core/Errors.h"
+#include "platform/qt/QtUi.h"
 #include "resources/ids/CommandsFoundation.h"
 #include "resources/ids/CommandsPlatform.h"
 
@@ -56,11 +57,15 @@ CFloatView::CFloatView(QWidget* parent, int fitMode, double zoomMargin, bool scr
             [this](int action) { OnScrollAction(false, action); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { OnScrollAction(true, action); });
+    // A dragged thumb moves the view where it is let go; the thumb then
+    // sits where the view is.
     connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
         OnScroll(CFloatMapping::ScThumbPosition, CFloatMapping::ScNone, horizontalScrollBar()->sliderPosition());
+        UpdateScrollBars(4);
     });
     connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
         OnScroll(CFloatMapping::ScNone, CFloatMapping::ScThumbPosition, verticalScrollBar()->sliderPosition());
+        UpdateScrollBars(4);
     });
     m_surface.SetOnDrawn([this] {
         if (!m_inPaint)
@@ -136,6 +141,11 @@ void CFloatView::Zoom(int command, const fw::Rect& logical)
 
 void CFloatView::OnScrollAction(bool vertical, int action)
 {
+    const QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    // While the thumb is dragged it follows the mouse and the view waits
+    // for its release.
+    if (action == QAbstractSlider::SliderMove && bar->isSliderDown())
+        return;
     int code;
     switch (action) {
     case QAbstractSlider::SliderSingleStepAdd: code = CFloatMapping::ScLineDown; break;
@@ -144,7 +154,7 @@ void CFloatView::OnScrollAction(bool vertical, int action)
     case QAbstractSlider::SliderPageStepSub: code = CFloatMapping::ScPageUp; break;
     case QAbstractSlider::SliderToMinimum: code = CFloatMapping::ScTop; break;
     case QAbstractSlider::SliderToMaximum: code = CFloatMapping::ScBottom; break;
-    default: code = CFloatMapping::ScThumbTrack; break;  // dragging: nothing until release
+    default: code = CFloatMapping::ScThumbTrack; break;  // nothing moves
     }
     if (vertical)
         OnScroll(CFloatMapping::ScNone, code, 0);
@@ -268,6 +278,14 @@ void CFloatView::FlushDirty()
     m_dirty &= QRect(0, 0, m_image.width(), m_image.height());
     if (m_dirty.isEmpty())
         return;
+    if (!CanDrawNow()) {
+        // The image keeps what it shows and the region stays to be drawn:
+        // the repaint comes again once the event loop runs, after the
+        // drawing that holds the document.
+        QMetaObject::invokeMethod(
+            viewport(), [view = QPointer<QWidget>(viewport())] { if (view) view->update(); }, Qt::QueuedConnection);
+        return;
+    }
     m_surface.Suspend();
     {
         QPainter p(&m_image);
@@ -283,7 +301,10 @@ void CFloatView::FlushDirty()
     m_surface.Save();
     m_surface.SelectClipRegion(fw::Region::FromRects(rects));
     // Drawing stops silently on Esc (a silent error) and reports real failures.
-    fw::RunReportingErrors([&] { OnDraw(m_surface); });
+    fw::RunReportingErrors([&] {
+        const fw::DrawingScope drawing;
+        OnDraw(m_surface);
+    });
     m_surface.Restore();
     m_inPaint = wasInPaint;
 }
@@ -417,6 +438,7 @@ void CFloatView::OnPrint(fw::DrawSurface& page, fw::PrintInfo& info)
     const fw::Color red = page.NearestColor(fw::Rgb(255, 0, 0));
     const bool monochrome = m_monochrome || (!caps.color && red.r == red.b);
     styles = UseDrawStyles(monochrome, caps.dpiX);
+    const fw::DrawingScope drawing;
     OnDraw(page);
 }
 
@@ -445,6 +467,7 @@ void CFloatView::RenderPicture(fw::DrawSurface& picture, bool monochrome, int wi
     styles = UseDrawStyles(monochrome, 2 * caps.dpiX);
     m_drawOverride = &picture;
     m_renderingPicture = true;
+    const fw::DrawingScope drawing;
     OnDraw(picture);
 }
 

@@ -92,6 +92,10 @@ public:
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     // Draws the picture; the base draws nothing.
     virtual void OnDraw(fw::DrawSurface& dc);
+    // False while the picture cannot be drawn (its document is drawing for
+    // another window): the window's invalid parts wait, showing what they
+    // showed, and are drawn on a later repaint.
+    virtual bool CanDrawNow() const { return true; }
 
     // --- Printing and pictures -----------------------------------------------------
     void OnPrint(fw::DrawSurface& page, fw::PrintInfo& info) override;

@@ -2,20 +2,16 @@
 
 #include <QApplication>
 #include <QBitmap>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QExposeEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QToolBar>
-#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -28,6 +24,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/qt/MenuUpdate.h"
+#include "platform/qt/QtUi.h"
 #include "model/MeshSpacing.h"
 #include "model/ModelDoc.h"
 #include "model/ui/AddVerticesDlg.h"
@@ -43,56 +40,6 @@ constexpr double kZoomMargin = 0.1;
 constexpr double kScrollMargin = 0.9;
 // The model view's context menu: popup 0 in select and zoom mode, 1 in insert mode.
 constexpr int kContextMenu = 171;
-
-// Holds back every paint while it is installed and hands them out again
-// when it goes: update requests are posted anew, direct and delayed
-// repaints become updates, exposed windows are exposed again.  A paint
-// addressed to a window rather than a widget comes from the window system
-// (part of the window was uncovered, as when a menu closes over it): it
-// stands for an expose and is handed out as one, or the uncovered part
-// would keep what covered it.
-class PaintHold : public QObject {
-public:
-    PaintHold() { QCoreApplication::instance()->installEventFilter(this); }
-    ~PaintHold() override
-    {
-        QCoreApplication::instance()->removeEventFilter(this);
-        for (const auto& [object, type] : m_held) {
-            if (!object)
-                continue;
-            if (type == QEvent::Paint || type == QEvent::UpdateLater) {
-                if (auto* w = qobject_cast<QWidget*>(object.data()))
-                    w->update();
-            } else if (type == QEvent::Expose) {
-                if (auto* win = qobject_cast<QWindow*>(object.data()))
-                    QCoreApplication::postEvent(win, new QExposeEvent(QRegion(QRect(QPoint(), win->size()))));
-            } else {
-                QCoreApplication::postEvent(object.data(), new QEvent(type));
-            }
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::Paint:
-        case QEvent::UpdateRequest:
-        case QEvent::UpdateLater:
-        case QEvent::Expose:
-            if (event->type() == QEvent::Paint && watched->isWindowType())
-                m_held.emplace_back(watched, QEvent::Expose);
-            else
-                m_held.emplace_back(watched, event->type());
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    std::vector<std::pair<QPointer<QObject>, QEvent::Type>> m_held;
-};
 
 }  // namespace
 
@@ -291,9 +238,8 @@ void CModelView::OnZoom(int id)
 
 bool CModelView::PollEsc()
 {
-    if (!QCoreApplication::instance())
-        return CModelDrawView::PollEsc();
-    PaintHold hold;
+    // Whoever asks, the model is drawing: no other window paints meanwhile.
+    const fw::DrawingScope drawing;
     return CModelDrawView::PollEsc();
 }
 

@@ -30,15 +30,20 @@ namespace fw {
 namespace {
 
 // While Esc is polled during long work on the interface thread, pending
-// events are processed so the window repaints and Esc can be seen; every other
-// keyboard and mouse input is swallowed, so no command starts in the middle of
-// the work.
+// events are processed so the window repaints and Esc can be seen.  Esc is
+// the one input the poll takes: every other key, click, mouse move, wheel
+// turn, shortcut and close request is held and posted again, in its order,
+// when the poll is over.  So no command starts in the middle of the work,
+// and nothing is lost either: a release that comes during a drawing still
+// reaches the scroll bar or the rubber band whose press started it.
 //
-// When the work is itself a paint (a long picture polls Esc from inside its
-// paint event), the window's repaints wait until the poll is over: painting
-// again from inside a paint event draws over the half-made picture, and the
-// damage of other widgets (a menu closed over the side bar) is lost on the
-// way.  The held requests are posted again, so nothing goes unpainted.
+// When the work is a drawing (a long picture polls Esc from inside its
+// paint event, or a view draws at once), the windows' repaints wait until
+// the poll is over too: a repaint run inside the drawing would draw over the
+// half-made picture, or find the document busy drawing and be refused, and
+// the damage of other widgets (a menu closed over the side bar) would be
+// lost on the way.  The held requests are posted again, so nothing goes
+// unpainted.
 //
 // A worker's call (the message box of a solve, RunOnInterfaceThread) that
 // arrives during the poll waits for its end as well: inside the poll no
@@ -48,9 +53,14 @@ public:
     explicit EscFilter(bool holdPaints) : m_holdPaints(holdPaints) {}
     ~EscFilter() override
     {
-        for (auto& [target, event] : m_held)
-            if (target)
-                QCoreApplication::postEvent(target, event.release());
+        for (Held& held : m_held) {
+            if (!held.target)
+                continue;
+            if (held.event)
+                QCoreApplication::postEvent(held.target, held.event.release());
+            else if (auto* widget = qobject_cast<QWidget*>(held.target.data()))
+                widget->update();
+        }
     }
 
     bool escSeen = false;
@@ -59,36 +69,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape)
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 escSeen = true;
-            return true;
-        }
+                return true;
+            }
+            [[fallthrough]];
         case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::Close:
+            // A widget closed by code that runs in the poll is not closed
+            // under the work's feet (the window system's request to close a
+            // window is held with the input).
+            if (event->type() == QEvent::Close && !watched->isWindowType())
+                return true;
+            // The first receiver holds it (the window, for what the window
+            // system delivers): posted there again, it takes the way it
+            // would have taken now, to the widget that has the mouse grab
+            // or the focus then.
+            m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
             return true;
+        case QEvent::Paint:
+        case QEvent::UpdateLater:
         case QEvent::UpdateRequest:
-            if (!m_holdPaints)
-                break;
-            Hold(watched, std::make_unique<QEvent>(QEvent::UpdateRequest));
-            return true;
         case QEvent::Expose:
             if (!m_holdPaints)
                 break;
-            // The whole window is shown again from what it holds.
-            if (auto* window = qobject_cast<QWindow*>(watched)) {
-                Hold(watched, std::make_unique<QExposeEvent>(QRegion(QRect(QPoint(), window->size()))));
-                return true;
-            }
-            break;
+            HoldPaint(watched, event->type());
+            return true;
         default:
             break;
         }
@@ -96,17 +110,43 @@ protected:
     }
 
 private:
-    void Hold(QObject* target, std::unique_ptr<QEvent> event)
+    // What is done when the poll is over: the event posted to the target
+    // again, or (no event) the widget updated.
+    struct Held {
+        QPointer<QObject> target;
+        std::unique_ptr<QEvent> event;
+    };
+
+    // Update requests are posted anew; direct and delayed repaints of a
+    // widget become updates.  A paint addressed to a window rather than a
+    // widget comes from the window system (part of the window was
+    // uncovered, as when a menu closes over it): it stands for an expose,
+    // and an exposed window is shown again whole from what it holds, or the
+    // uncovered part would keep what covered it.
+    void HoldPaint(QObject* target, QEvent::Type type)
     {
-        for (const auto& held : m_held)
-            if (held.first == target && held.second->type() == event->type())
+        std::unique_ptr<QEvent> again;
+        if (auto* window = qobject_cast<QWindow*>(target)) {
+            if (type == QEvent::Paint || type == QEvent::Expose)
+                again = std::make_unique<QExposeEvent>(QRegion(QRect(QPoint(), window->size())));
+            else
+                again = std::make_unique<QEvent>(type);
+        } else if (type == QEvent::UpdateRequest) {
+            again = std::make_unique<QEvent>(type);
+        }
+        for (const Held& held : m_held)
+            if (held.target == target && (held.event ? held.event->type() : QEvent::None) ==
+                                             (again ? again->type() : QEvent::None))
                 return;  // once is enough
-        m_held.emplace_back(target, std::move(event));
+        m_held.push_back({target, std::move(again)});
     }
 
     bool m_holdPaints;
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+    std::vector<Held> m_held;
 };
+
+// Drawings made at once, outside a paint event, now running (interface thread).
+int g_drawingsNow = 0;
 
 // Whether a widget is inside its paint event now.
 bool SomeWidgetPainting()
@@ -295,7 +335,8 @@ bool QtUi::EscPressed()
     if (now - m_lastEscPoll < std::chrono::milliseconds(20))
         return false;
     m_lastEscPoll = now;
-    const bool painting = qobject_cast<QApplication*>(QCoreApplication::instance()) && SomeWidgetPainting();
+    const bool painting =
+        g_drawingsNow > 0 || (qobject_cast<QApplication*>(QCoreApplication::instance()) && SomeWidgetPainting());
     std::vector<std::shared_ptr<InterfaceCall>> held;
     std::vector<std::shared_ptr<InterfaceCall>>* outer = std::exchange(g_heldCalls, &held);
     EscFilter filter(painting);
@@ -306,6 +347,16 @@ bool QtUi::EscPressed()
     for (std::shared_ptr<InterfaceCall>& call : held)
         PostInterfaceCall(std::move(call));
     return filter.escSeen;
+}
+
+DrawingScope::DrawingScope()
+{
+    ++g_drawingsNow;
+}
+
+DrawingScope::~DrawingScope()
+{
+    --g_drawingsNow;
 }
 
 void QtUi::BeginWaitCursor()

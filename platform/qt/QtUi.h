@@ -49,6 +49,18 @@ private:
     std::chrono::steady_clock::time_point m_lastEscPoll{};
 };
 
+// Marks a drawing made on the interface thread outside a paint event (a
+// view that draws at once, a print, a picture): while one runs, the Esc
+// poll holds every window's repaints until it is over, as it does inside a
+// paint, so no other picture is drawn, or refused, in the middle of it.
+class DrawingScope {
+public:
+    DrawingScope();
+    ~DrawingScope();
+    DrawingScope(const DrawingScope&) = delete;
+    DrawingScope& operator=(const DrawingScope&) = delete;
+};
+
 // The extension ("wmf", without the dot) that the name filter "Name (*.wmf)"
 // gives a name typed without one: that of its first pattern; empty when the
 // pattern has none of its own ("*", "*.*", "*.d??").

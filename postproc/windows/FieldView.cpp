@@ -244,6 +244,12 @@ void FieldView::OnDraw(fw::DrawSurface& dc)
         DrawContour();
 }
 
+bool FieldView::CanDrawNow() const
+{
+    const ShowDoc* doc = GetDocument();
+    return !doc || !doc->IsDrawing();
+}
+
 void FieldView::OnActivateView(bool activate)
 {
     if (activate)

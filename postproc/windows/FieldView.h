@@ -64,6 +64,8 @@ public:
     // values shown again, the legend refreshed and the picture redrawn.
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     void OnDraw(fw::DrawSurface& dc) override;
+    // The document draws one picture at a time.
+    bool CanDrawNow() const override;
     void OnActivateView(bool activate) override;
     // With the legend open, the picture takes the page less the legend's
     // share (the share of the frame's width that the legend has on screen).

@@ -1,12 +1,19 @@
 // Esc polled from inside a paint event (a long picture): the events of the
 // poll run, but the window is not painted again from inside its paint; the
-// repaint asked meanwhile comes afterwards.  A worker's call (a solve's
-// message box) waits for the end of the poll.
+// repaint asked meanwhile comes afterwards.  Esc is the one input the poll
+// takes: clicks and keys that arrive during it are delivered afterwards, in
+// their order.  A worker's call (a solve's message box) waits for the end
+// of the poll.
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include <string>
+#include <vector>
+
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -63,6 +70,48 @@ TEST(EscPoll, APaintThatPollsEscIsNotPaintedAgainFromInside)
         // The window's repaint asked during the first paint still came.
         EXPECT_GE(picture.paints, 2);
     }
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
+// Writes down the clicks and keys it receives.
+class InputLog : public QWidget {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { seen.push_back("press"); }
+    void mouseReleaseEvent(QMouseEvent*) override { seen.push_back("release"); }
+    void keyPressEvent(QKeyEvent* e) override { seen.push_back("key " + e->text().toStdString()); }
+    void keyReleaseEvent(QKeyEvent* e) override { seen.push_back("up " + e->text().toStdString()); }
+};
+
+TEST(EscPoll, InputArrivingDuringThePollIsDeliveredAfterwardsInItsOrderAndEscIsTaken)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    InputLog log;
+    log.resize(100, 100);
+    log.show();
+    dialogtest::Pump();
+    const QPointF at(50, 50);
+    auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QCoreApplication::postEvent(
+            &log, new QMouseEvent(type, at, log.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier));
+    };
+    auto key = [&](QEvent::Type type, int code, const QString& text) {
+        QCoreApplication::postEvent(&log, new QKeyEvent(type, code, Qt::NoModifier, text));
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    key(QEvent::KeyPress, Qt::Key_A, QStringLiteral("a"));
+    key(QEvent::KeyRelease, Qt::Key_A, QStringLiteral("a"));
+    key(QEvent::KeyPress, Qt::Key_Escape, QStringLiteral("\x1b"));
+    key(QEvent::KeyPress, Qt::Key_B, QStringLiteral("b"));
+
+    EXPECT_TRUE(ui.EscPressed());
+    EXPECT_TRUE(log.seen.empty()) << "delivered inside the poll";
+    dialogtest::Pump();
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "release", "key a", "up a", "key b"}));
     EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 

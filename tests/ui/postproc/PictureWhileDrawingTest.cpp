@@ -1,0 +1,286 @@
+// Picture windows while one of them draws at once.  The drawing looks for
+// Esc in the event queue; everything else that arrives meanwhile (the
+// repaint of another window of the document, a scroll bar's release, the
+// moves of a dragged thumb) waits for the drawing's end and then acts as it
+// would have: the other window shows its whole picture, an arrow click
+// scrolls one step and stops, a dragged thumb moves the view where it is
+// let go.  The model window and the field picture share the scroll bars.
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ui/postproc/ResultsAppFixture.h"
+
+#include "app/tools/ExampleModels.h"
+#include "model/ModelDoc.h"
+#include "model/ui/ModelFrame.h"
+#include "model/ui/ModelView.h"
+#include "platform/core/ScriptedUi.h"
+#include "platform/qt/QtUi.h"
+#include "postproc/core/ShowDoc.h"
+#include "postproc/windows/FieldFrame.h"
+#include "postproc/windows/FieldView.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/MainFrame.h"
+
+// Qt after the engine headers: its "slots" keyword macro would empty the
+// solver records' member of that name.
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWindow>
+
+#include "ui/dialogs/DialogTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The scripted backend, except that Esc is looked for in the real event
+// queue, as the program does.
+class QueuePollingUi : public fw::ScriptedUi {
+public:
+    bool EscPressed() override { return m_queue.EscPressed(); }
+
+private:
+    fw::QtUi m_queue;
+};
+
+// The queue is looked at no more often than every 20 ms: waiting longer
+// makes the next drawing look at once.
+void LetTheNextPollLook() { std::this_thread::sleep_for(30ms); }
+
+int DifferentPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// A mouse event as the window system delivers it: to the main window's
+// window at the point under `w`'s local point `at`.
+std::unique_ptr<QMouseEvent> MouseAt(QEvent::Type type, QWidget* w, QPoint at, Qt::MouseButtons buttons)
+{
+    QWidget* top = w->window();
+    const QPointF local(w->mapTo(top, at));
+    return std::make_unique<QMouseEvent>(type, local, QPointF(w->mapToGlobal(at)), Qt::LeftButton, buttons,
+                                         Qt::NoModifier);
+}
+
+void Send(QWidget* w, std::unique_ptr<QMouseEvent> event)
+{
+    QApplication::sendEvent(w->window()->windowHandle(), event.get());
+}
+
+void Post(QWidget* w, std::unique_ptr<QMouseEvent> event)
+{
+    QCoreApplication::postEvent(w->window()->windowHandle(), event.release());
+}
+
+// Events processed for `ms` milliseconds: long enough for a scroll bar's
+// auto-repeat (500 ms before the first repeat, then every 50 ms).
+void Wait(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+QRect ThumbRect(QScrollBar* bar)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+}
+
+class PictureWhileDrawingTest : public ResultsAppTest<> {
+protected:
+    void SetUp() override
+    {
+        AddWindowKindRegistrar(&RegisterModelWindowKinds);
+        ResultsAppTest<>::SetUp();
+        auto polling = std::make_unique<QueuePollingUi>();
+        ui = polling.get();
+        fw::SetUi(std::move(polling));
+        app->MainFrame()->resize(1200, 800);
+        app->MainFrame()->SetMDIMaximized(false);
+    }
+    void TearDown() override
+    {
+        for (fw::Document* doc : app->GetOpenDocuments())
+            doc->SetModifiedFlag(0);
+        ResultsAppTest<>::TearDown();
+    }
+
+    void Tile()
+    {
+        app->MainFrame()->Action(ID_WINDOW_TILE_HORZ)->trigger();
+        dialogtest::Pump();
+    }
+
+    // The model window of the example `name`, made in the scratch folder.
+    CModelView* OpenModel(const std::string& name)
+    {
+        const std::string folder = dir.path().toStdString();
+        vmexamples::Make(name, folder, 1.0);
+        auto* doc = dynamic_cast<CModelDoc*>(app->OpenDocumentFile(folder + "/" + name + ".mod"));
+        dialogtest::Pump();
+        for (QMdiSubWindow* w : app->MainFrame()->MdiArea()->subWindowList())
+            if (auto* frame = qobject_cast<CModelFrame*>(w))
+                if (doc && frame->ModelView() && frame->ModelView()->GetDocument() == doc)
+                    return frame->ModelView();
+        return nullptr;
+    }
+
+    // The phase typed in the Field View of `view` with the momentary total
+    // current density shown, then OK, as ApplyPhase does; the drawing that
+    // follows OK looks at the event queue at once.
+    static bool ApplyPhaseNow(FieldView& view, const std::string& degrees)
+    {
+        return RunFieldView(view, [&](CFieldViewDlg& dlg) {
+            dialogtest::Click(dlg.GetDlgItem(kPhaseEdit));
+            dialogtest::Retype(degrees);
+            dlg.SetCurSel(dlg.ListId(), 8);
+            dlg.SendNotify(dlg.ListId(), fw::Notify::ListSelChange);
+            dialogtest::Click(dlg.GetDlgItem(kMomentaryRadio));
+            LetTheNextPollLook();
+        });
+    }
+};
+
+TEST_F(PictureWhileDrawingTest, APhaseAppliedInOneWindowLeavesTheOtherWithItsWholePicture)
+{
+    FieldView* upper = OpenExample("acwire");
+    ASSERT_NE(upper, nullptr);
+    FieldView* lower = NewWindowOf(*upper);
+    ASSERT_NE(lower, nullptr);
+    Tile();
+    ShowDoc& doc = *upper->GetDocument();
+
+    // Each way round: the window that applies the phase draws at once, and
+    // the other one, told of the phase, shows what a fresh drawing of its
+    // own picture shows.
+    const struct {
+        const char* degrees;
+        FieldView* applies;
+        FieldView* other;
+    } cases[] = {{"90", upper, lower}, {"45", lower, upper}, {"135", upper, lower}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        c.applies->Frame()->ActivateFrame();
+        dialogtest::Pump();
+        ASSERT_TRUE(ApplyPhaseNow(*c.applies, c.degrees));
+        ASSERT_NEAR(doc.PhaseCos(), std::cos(std::stod(c.degrees) * M_PI / 180.0), 1e-12);
+        const QImage shown = c.other->BackingImage().copy();
+        c.other->InvalidateAll();
+        const QImage fresh = c.other->BackingImage().copy();
+        EXPECT_EQ(DifferentPixels(shown, fresh), 0);
+        // And what the screen shows is that picture.
+        dialogtest::Pump();
+        EXPECT_EQ(DifferentPixels(c.other->viewport()->grab().toImage().convertToFormat(fresh.format()), fresh), 0);
+    }
+}
+
+// The model window and the field picture: the same scroll bars.
+class PictureScrollBarsTest : public PictureWhileDrawingTest, public testing::WithParamInterface<const char*> {
+protected:
+    CFloatView* OpenPicture()
+    {
+        CFloatView* view = std::string(GetParam()) == "model" ? static_cast<CFloatView*>(OpenModel("acwire"))
+                                                              : static_cast<CFloatView*>(OpenExample("acwire"));
+        if (view) {
+            view->ZoomToExtent();
+            dialogtest::Pump();
+        }
+        return view;
+    }
+};
+
+TEST_P(PictureScrollBarsTest, AnArrowClickWhoseReleaseComesWhileTheViewDrawsScrollsOneStep)
+{
+    CFloatView* view = OpenPicture();
+    ASSERT_NE(view, nullptr);
+    const CRect2f fitted = view->GetVisibleRect();
+    QScrollBar* bar = view->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->minimum());
+    const QPoint arrow(bar->width() - 4, bar->height() / 2);
+    const float step = 10.0f / static_cast<float>(view->Mapping().ScaleX());
+    for (int click = 1; click <= 3; ++click) {
+        SCOPED_TRACE(click);
+        // A short click: the release is in the queue when the press has the
+        // view scroll and draw the uncovered strip.
+        Post(bar, MouseAt(QEvent::MouseButtonRelease, bar, arrow, Qt::NoButton));
+        LetTheNextPollLook();
+        Send(bar, MouseAt(QEvent::MouseButtonPress, bar, arrow, Qt::LeftButton));
+        Wait(800);
+        EXPECT_NEAR(view->GetVisibleRect().x0 - fitted.x0, click * step, 1e-3 * step);
+    }
+    // Zoom to Fit now fits, and the view stays where it is put.
+    view->ZoomToExtent();
+    Wait(700);
+    EXPECT_EQ(view->GetVisibleRect(), fitted);
+}
+
+TEST_P(PictureScrollBarsTest, ADraggedThumbMovesTheViewWhereItIsLetGo)
+{
+    CFloatView* view = OpenPicture();
+    ASSERT_NE(view, nullptr);
+    const CRect2f fitted = view->GetVisibleRect();
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        QScrollBar* bar = vertical ? view->verticalScrollBar() : view->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), bar->minimum());
+        const int before = bar->value();
+        const CRect2f visible = view->GetVisibleRect();
+        const QPoint grip = ThumbRect(bar).center();
+        const QPoint along = vertical ? QPoint(0, 1) : QPoint(1, 0);
+        Send(bar, MouseAt(QEvent::MouseButtonPress, bar, grip, Qt::LeftButton));
+        for (int d = 20; d <= 100; d += 20) {
+            Send(bar, MouseAt(QEvent::MouseMove, bar, grip + d * along, Qt::LeftButton));
+            // The thumb follows the mouse; the view waits for the release.
+            EXPECT_GT(bar->sliderPosition(), before);
+            EXPECT_EQ(view->GetVisibleRect(), visible);
+        }
+        const int dragged = bar->sliderPosition();
+        Send(bar, MouseAt(QEvent::MouseButtonRelease, bar, grip + 100 * along, Qt::NoButton));
+        Wait(100);
+        // The view went where the thumb was let go, to the nearest pixel,
+        // and the thumb stays there.
+        const double scrollScale = vertical ? view->Mapping().ScrollScaleY() : view->Mapping().ScrollScaleX();
+        const double pixel = 1.0 / (vertical ? view->Mapping().ScaleY() : view->Mapping().ScaleX());
+        EXPECT_NEAR(bar->value(), dragged, pixel * scrollScale + 1.0);
+        const double moved = vertical ? visible.y0 - view->GetVisibleRect().y0
+                                      : view->GetVisibleRect().x0 - visible.x0;
+        EXPECT_NEAR(moved, (dragged - before) / scrollScale, pixel + 1.0 / scrollScale);
+    }
+    view->ZoomToExtent();
+    Wait(100);
+    EXPECT_EQ(view->GetVisibleRect(), fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelAndField, PictureScrollBarsTest, testing::Values("model", "field"));
+
+}  // namespace
