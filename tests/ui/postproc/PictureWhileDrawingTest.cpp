@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QWindow>
 
 #include "ui/dialogs/DialogTestSupport.h"
@@ -202,6 +203,34 @@ TEST_F(PictureWhileDrawingTest, APhaseAppliedInOneWindowLeavesTheOtherWithItsWho
         dialogtest::Pump();
         EXPECT_EQ(DifferentPixels(c.other->viewport()->grab().toImage().convertToFormat(fresh.format()), fresh), 0);
     }
+}
+
+TEST_F(PictureWhileDrawingTest, AClickInTheModelWindowWhoseReleaseComesWhileItRedrawsEndsThere)
+{
+    // The press starts a selection band, whose gesture first brings the
+    // picture up to date; the release is in the queue by then.
+    CModelView* view = OpenModel("acwire");
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->viewport();
+    // The grid only, nothing to pick, and away from the edges, where the
+    // band would scroll the view.
+    const QPoint corner(60, 60);
+    // Should the release be lost, the gesture would wait for one forever:
+    // a second one is sent after a while, and the test fails.
+    bool rescued = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        rescued = true;
+        Post(viewport, MouseAt(QEvent::MouseButtonRelease, viewport, corner, Qt::NoButton));
+    });
+    rescue.start(3000);
+    view->InvalidateAll();
+    Post(viewport, MouseAt(QEvent::MouseButtonRelease, viewport, corner, Qt::NoButton));
+    LetTheNextPollLook();
+    Send(viewport, MouseAt(QEvent::MouseButtonPress, viewport, corner, Qt::LeftButton));
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 // The model window and the field picture: the same scroll bars.
