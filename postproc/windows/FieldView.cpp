@@ -59,6 +59,11 @@ FieldView::FieldView(QWidget* parent)
     RegisterPlotCommands();
     RegisterContourCommands();
     RegisterTableCommands();
+    // The model window's Select Objects has nothing to do here.  Answering
+    // its update keeps the main frame's fallback for it (which hides the
+    // model toolbar and also pane 1) from taking away the read-out pane
+    // while a field window is active.
+    fw::CommandTarget::OnUpdate(ID_MODEL_SELECT_MODE, [](fw::CommandUi& ui) { ui.Enable(false); });
 }
 
 FieldView::~FieldView()

@@ -352,6 +352,10 @@ void TableView::RegisterCommands()
     }
     fw::CommandTarget::OnUpdate(ID_POST_LEGEND, [](fw::CommandUi& ui) { ui.Enable(false); });
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ANGLE, [](fw::CommandUi& ui) { ui.Enable(false); });
+    // The model window's Select Objects: answered, so that the main frame's
+    // fallback for it does not hide pane 1, which this window sizes when it
+    // becomes active.
+    fw::CommandTarget::OnUpdate(ID_MODEL_SELECT_MODE, [](fw::CommandUi& ui) { ui.Enable(false); });
 }
 
 void TableView::OnInitialUpdate()

@@ -109,6 +109,9 @@ XYPlotView::XYPlotView(QWidget* parent) : CAxesView(kInitialStyle, nullptr, null
     }
     // The arc angle of new contour lines means nothing here.
     fw::CommandTarget::OnUpdate(ID_POST_CONTOUR_ANGLE, [](fw::CommandUi& ui) { ui.Enable(false); });
+    // Nor does the model window's Select Objects; answering its update keeps
+    // the main frame's fallback for it from hiding the read-out pane.
+    fw::CommandTarget::OnUpdate(ID_MODEL_SELECT_MODE, [](fw::CommandUi& ui) { ui.Enable(false); });
 }
 
 XYPlotView::~XYPlotView()
