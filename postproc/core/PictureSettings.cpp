@@ -106,6 +106,13 @@ void SetDefaultRanges(CPictureSettings& s, const ShowDoc& doc, const float* mini
     family.SetDefaultScales(s, minima, maxima);
 }
 
+CPictureSettings DocumentDefaults(const CPictureSettings& current, const ShowDoc& doc)
+{
+    CPictureSettings defaults = current;
+    SetDefaultRanges(defaults, doc, doc.Minima().data(), doc.Maxima().data(), 0.0);
+    return defaults;
+}
+
 bool FollowDefaultRanges(CPictureSettings& s, const CPictureSettings& defaults, const CResultsFamily& family)
 {
     bool changed = false;

@@ -28,8 +28,9 @@ struct CPictureSettings {
     int grades = 20;
     std::array<CRangePair, kMaxQuantitySlots> ranges{};
     // The ranges the user set (typed or suggested in the Field View, dragged
-    // on the legend, restored from a settings file).  The others are the
-    // defaults and follow the phase (FollowDefaultRanges).
+    // on the legend, restored from a settings file unless equal to the
+    // default).  The others are the defaults and follow the phase
+    // (FollowDefaultRanges).
     std::bitset<kMaxQuantitySlots> userRanges;
     float cellSize = 1.0f, rawCellSize = 1.0f;    // side of the vector and tensor grid's cell
     std::array<float, 4> vectorScale{1.0f, 1.0f, 1.0f, 1.0f};  // arrow = value * scale * cell
@@ -80,6 +81,11 @@ void SetDefaultPicture(CPictureState& state, const ShowDoc& doc);
 // The ranges it sets are defaults again (no longer the user's).
 void SetDefaultRanges(CPictureSettings& settings, const ShowDoc& doc, const float* minima, const float* maxima,
                       double visibleWidth);
+// `current` with the default ranges of the document's own minima and maxima
+// (its whole model at its phase and coordinates): the ranges a picture
+// follows.  The steps and scales are those of SetDefaultRanges for a width
+// of 0; callers take the ranges only.
+CPictureSettings DocumentDefaults(const CPictureSettings& current, const ShowDoc& doc);
 // Takes the ranges of `defaults` for every slot whose values depend on the
 // phase and whose range the user has not set; true when a range changed.
 bool FollowDefaultRanges(CPictureSettings& settings, const CPictureSettings& defaults, const CResultsFamily& family);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -104,6 +105,11 @@ void WriteRect(fw::ArchiveWriter& out, const CRect2f& r, double upm)
 
 // A double that fits a float field.
 bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+
+// A range end as the file holds it (a length in metres), and a saved end as
+// the window takes it (before the float it becomes).
+double SavedRangeEnd(float v, bool length, double upm) { return length ? v * (1.0 / upm) : v; }
+double RestoredRangeEnd(double saved, bool length, double upm) { return length ? saved * upm : saved; }
 
 // One item of a chunk: its header and where its payload lies in the file's bytes.
 struct Item {
@@ -234,7 +240,8 @@ bool SavedRect(const Item& item, int at, double upm, CRect2f& r)
 // A positive length or step that fits its float.
 bool PositiveFloat(double v) { return FitsFloat(v) && v > 0.0 && static_cast<float>(v) > 0.0f; }
 
-void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
+// `restoredRanges` takes the slots whose range the item set.
+void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped, std::bitset<kMaxQuantitySlots>& restoredRanges)
 {
     if (grouped && item.kind != kRectangles && item.kind != kTolerance)
         return;
@@ -271,11 +278,15 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
     case kRange: {
         if (item.index >= quantities)
             break;
-        const double f = family.IsLengthSlot(item.index) ? upm : 1.0;
-        const double lo = item.F64(0) * f, hi = item.F64(8) * f;
+        const bool length = family.IsLengthSlot(item.index);
+        const double lo = RestoredRangeEnd(item.F64(0), length, upm), hi = RestoredRangeEnd(item.F64(8), length, upm);
         if (FitsFloat(lo) && FitsFloat(hi)) {
-            s.ranges[static_cast<std::size_t>(item.index)] = {static_cast<float>(lo), static_cast<float>(hi)};
-            s.userRanges.set(static_cast<std::size_t>(item.index));
+            const auto q = static_cast<std::size_t>(item.index);
+            s.ranges[q] = {static_cast<float>(lo), static_cast<float>(hi)};
+            // The user's while the rest of the file is read (a phase read
+            // later leaves it alone); MarkRestoredDefaults decides at the end.
+            s.userRanges.set(q);
+            restoredRanges.set(q);
         }
         break;
     }
@@ -312,6 +323,34 @@ void ApplyPictureItem(CStatusView& view, const Item& item, bool grouped)
     }
     default:   // 56, 81 and kinds this reader does not know
         break;
+    }
+}
+
+// A file holds every slot's range, the defaults included.  A restored range
+// stays the user's only when it differs from the default the picture takes
+// at the document's phase and coordinates (the file's phase applied by now),
+// taken as a save and a restore in this document's unit would bring it back:
+// so an untouched default goes on following the phase, while a typed range
+// stays.
+void MarkRestoredDefaults(CStatusView& view, const std::bitset<kMaxQuantitySlots>& restoredRanges)
+{
+    ShowDoc& doc = view.StatusDocument();
+    const CResultsFamily& family = doc.Family();
+    const double upm = doc.UnitsPerMetre();
+    CPictureSettings& s = view.StatusPicture().settings;
+    const CPictureSettings defaults = DocumentDefaults(s, doc);
+    const int ranged = std::min(family.RangedSlotCount(doc), kMaxQuantitySlots);
+    for (int i = 0; i < ranged; ++i) {
+        const auto q = static_cast<std::size_t>(i);
+        if (!restoredRanges.test(q))
+            continue;
+        const bool length = family.IsLengthSlot(i);
+        const auto roundTrip = [&](float v) {
+            return static_cast<float>(RestoredRangeEnd(SavedRangeEnd(v, length, upm), length, upm));
+        };
+        const CRangePair& d = defaults.ranges[q];
+        if (s.ranges[q] == CRangePair{roundTrip(d.min), roundTrip(d.max)})
+            s.userRanges.reset(q);
     }
 }
 
@@ -416,11 +455,11 @@ std::size_t CStatusFile::WritePictureSettings(fw::ArchiveWriter& out)
     }
     const int quantities = std::min(family.QuantityCount(type), kMaxQuantitySlots);
     for (int i = 0; i < quantities; ++i) {
-        const double f = family.IsLengthSlot(i) ? 1.0 / upm : 1.0;
+        const bool length = family.IsLengthSlot(i);
         const CRangePair& r = s.ranges[static_cast<std::size_t>(i)];
         ItemHeader(out, 16, Tag(kRange, i));
-        out.F64(r.min * f);
-        out.F64(r.max * f);
+        out.F64(SavedRangeEnd(r.min, length, upm));
+        out.F64(SavedRangeEnd(r.max, length, upm));
     }
     ItemHeader(out, 8, Tag(kCellSize, type));
     out.F64(s.cellSize / upm);
@@ -567,8 +606,10 @@ void CStatusFile::ReadPictureSettings(fw::ArchiveReader& in, std::size_t length)
         for (const Item& inner : SplitItems(item.payload, static_cast<std::size_t>(item.size), false))
             items.emplace_back(inner, true);
     }
+    std::bitset<kMaxQuantitySlots> restoredRanges;
     for (const auto& [item, grouped] : items)
-        ApplyPictureItem(m_view, item, grouped);
+        ApplyPictureItem(m_view, item, grouped, restoredRanges);
+    MarkRestoredDefaults(m_view, restoredRanges);
 }
 
 void CStatusFile::ReadContour(fw::ArchiveReader& in, std::size_t length)

@@ -25,7 +25,9 @@
 // as it was, with a message.  Reading checks every length against its chunk,
 // skips items it does not know, and refuses out-of-range indices and values
 // that are not finite; a chunk header cut short gives message 4015 and keeps
-// what was applied before it.
+// what was applied before it.  A restored range counts as the user's (it
+// stays at a new phase) only when it differs from the default the picture
+// takes at the restored phase; one equal to it stays a default.
 //
 //   CStatusFile file(window);
 //   if (file.SelectFile(CStatusFile::kSave)) file.Write();

@@ -118,9 +118,7 @@ void FieldView::FollowDocumentDefaults()
     const ShowDoc* doc = GetDocument();
     if (!doc)
         return;
-    CPictureSettings defaults = picture.settings;
-    ::SetDefaultRanges(defaults, *doc, doc->Minima().data(), doc->Maxima().data(), 0.0);
-    FollowDefaultRanges(picture.settings, defaults, GetFamily());
+    FollowDefaultRanges(picture.settings, DocumentDefaults(picture.settings, *doc), GetFamily());
 }
 
 void FieldView::OnInitialUpdate()

@@ -180,8 +180,15 @@ void XYPlotView::OnUpdate(fw::View* sender, long hint, const void*)
     // does not concern it.
     if (hint == ShowDoc::kHintContour && sender && sender != static_cast<fw::View*>(Owner()))
         return;
-    // A plot of RMS or peak values shows nothing that depends on the phase.
-    const bool phase = hint == ShowDoc::kHintPhase && Family().HasValueKinds() && m_nValueKind == 0;
+    // A plot of RMS or peak values shows nothing that depends on the phase:
+    // it keeps its axes and zoom.  Its contour ranges are taken again all the
+    // same, so that momentary values chosen later (the curves dialog) get
+    // their range at the document's phase.
+    const bool phase = hint == ShowDoc::kHintPhase && Family().HasValueKinds();
+    if (phase && m_nValueKind != 0) {
+        ComputeContourRanges();
+        return;
+    }
     if (hint == ShowDoc::kHintContour || hint == ShowDoc::kHintCoordinates || hint == ShowDoc::kHintLengthUnit ||
         phase)
         RecalcCurves();
@@ -200,7 +207,7 @@ bool XYPlotView::ContourFits() const
     return contour.m_nParts == 1 && part && part->m_dLength > 0.0;
 }
 
-bool XYPlotView::RecalcCurves()
+bool XYPlotView::ComputeContourRanges()
 {
     ShowDoc* doc = GetDocument();
     if (!doc || m_bClosing)
@@ -213,8 +220,15 @@ bool XYPlotView::RecalcCurves()
         CloseFrame();
         return false;
     }
+    doc->ComputeQuantityRanges(Owner()->m_Contour, m_ranges.data());
+    return true;
+}
+
+bool XYPlotView::RecalcCurves()
+{
+    if (!ComputeContourRanges())
+        return false;
     const CContour& contour = Owner()->m_Contour;
-    doc->ComputeQuantityRanges(contour, m_ranges.data());
     for (CurveGroup& g : m_groups)
         MergeGroupRange(g, m_ranges.data(), Family(), m_nValueKind);
     m_dLength = contour.FirstPart()->m_dLength;

@@ -56,7 +56,8 @@ public:
     void OnInitialUpdate() override;
     // Hints 1 (its owner's contour), 2 and 3 recalculate, 2 also renames the
     // legend's curves; hint 4 (the phase) recalculates a plot of momentary
-    // values; others are ignored.
+    // values and takes only the contour ranges again in a plot of RMS or
+    // peak values (its axes and zoom stay); others are ignored.
     void OnUpdate(fw::View* sender, long hint, const void* object) override;
     void OnActivateView(bool activate) override;
 
@@ -69,6 +70,9 @@ public:
     // titles, the zoom history forgotten; false (and the frame closing) when
     // the contour is not one part of positive length.
     bool RecalcCurves();
+    // The contour ranges alone (m_ranges, at the document's phase); false
+    // (and the frame closing) as RecalcCurves.
+    bool ComputeContourRanges();
     void UpdateAxisTitles();
     // A group by its first quantity (an index out of the family's range
     // selects nothing) and a mask (0xFFFF keeps the mask); the legend's clicks.

@@ -2,11 +2,13 @@
 // the window's contour survive a save and a restore in every family, also
 // between length units (lengths travel in metres); settings of several
 // problem types share one file; the bytes of the header and of a harmonic
-// picture chunk are fixed; damaged files are refused or skipped without
+// picture chunk are fixed; a restored range is the user's only when it
+// differs from the default; damaged files are refused or skipped without
 // crashing and without changes beyond what was read; a save that cannot
 // complete leaves the old file as it was.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,10 +21,13 @@
 #include <unistd.h>
 
 #include "PictureWorld.h"
+#include "foundation/NumericHelpers.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/ScriptedUi.h"
 #include "platform/core/StringTable.h"
 #include "postproc/core/Contour.h"
+#include "postproc/core/FieldQuantities.h"
+#include "postproc/core/PictureSettings.h"
 #include "postproc/core/StatusFile.h"
 #include "problem/ProblemTypes.h"
 #include "resources/CommandIds.h"
@@ -316,6 +321,76 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, StatusRoundTrip,
                                          RoundTrip{ProblemStress, UnitMillimetres, UnitMetres},
                                          RoundTrip{ProblemHarmonic, UnitMillimetres, UnitMetres},
                                          RoundTrip{ProblemHarmonic, UnitMetres, UnitMetres}));
+
+// How the one range that a case saves differs from the document's default.
+enum class RangeEdit { None, Typed, MaximumOneStepUp };
+
+struct RestoredRange {
+    int type, unit;
+    int slot;
+    RangeEdit edit;
+};
+
+class StatusRestoredRange : public testing::TestWithParam<RestoredRange> {};
+
+// A document of `type` shown in `unit`.  Harmonic: A = x + j (3 y + 1), so
+// the momentary potential runs over 0..1 at phase 0 and 1..4 at phase 90.
+std::unique_ptr<Results> RangedDocument(int type, int unit)
+{
+    auto r = std::make_unique<Results>(type, Square(3), [type](float x, float y) {
+        return type == ProblemHarmonic ? std::vector<float>{x, 3.0f * y + 1.0f, 0.0f, -1.0f, 1.0f, 0.0f}
+                                       : Floats(type, x, y);
+    });
+    if (unit != UnitMetres)
+        r->doc->OnLengthUnits(ID_VIEW_UNIT_FIRST + unit);
+    return r;
+}
+
+TEST_P(StatusRestoredRange, ARestoredRangeIsTheUsersOnlyWhenItDiffersFromTheDefault)
+{
+    // Saved from a window that shows the document's defaults (harmonic: at
+    // phase 90) but for the case's slot; restored into a fresh window of a
+    // fresh document (harmonic: at phase 0, the file's phase restored).
+    const RestoredRange c = GetParam();
+    const auto slot = static_cast<std::size_t>(c.slot);
+    fwtest::TempDir dir;
+    auto from = RangedDocument(c.type, c.unit);
+    ShowDoc& source = *from->doc;
+    if (c.type == ProblemHarmonic)
+        source.SetPhase(CosDeg(90.0), SinDeg(90.0));
+    Window w(source);
+    SetDefaultRanges(w.picture.settings, source, source.Minima().data(), source.Maxima().data(), 0.0);
+    CRangePair& r = w.picture.settings.ranges[slot];
+    ASSERT_LT(r.min, r.max);
+    if (c.edit == RangeEdit::Typed)
+        r = {-100000.0f, 100000.0f};
+    else if (c.edit == RangeEdit::MaximumOneStepUp)
+        r.max = std::nextafter(r.max, FLT_MAX);
+    Save(w, dir / "a.sst");
+
+    auto to = RangedDocument(c.type, c.unit);
+    Window target(*to->doc);
+    ASSERT_TRUE(Restore(target, dir / "a.sst"));
+    const int ranged = std::min(to->doc->Family().RangedSlotCount(*to->doc), kMaxQuantitySlots);
+    for (int i = 0; i < ranged; ++i) {
+        const auto q = static_cast<std::size_t>(i);
+        EXPECT_FLOAT_EQ(target.picture.settings.ranges[q].min, w.picture.settings.ranges[q].min) << i;
+        EXPECT_FLOAT_EQ(target.picture.settings.ranges[q].max, w.picture.settings.ranges[q].max) << i;
+        EXPECT_EQ(target.picture.settings.userRanges.test(q), q == slot && c.edit != RangeEdit::None) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedRanges, StatusRestoredRange,
+    testing::Values(RestoredRange{ProblemHarmonic, UnitMetres, MakeValueIndex(0, 0), RangeEdit::None},
+                    RestoredRange{ProblemHarmonic, UnitMetres, MakeValueIndex(0, 0), RangeEdit::Typed},
+                    RestoredRange{ProblemHarmonic, UnitMetres, MakeValueIndex(0, 0), RangeEdit::MaximumOneStepUp},
+                    RestoredRange{ProblemHarmonic, UnitMetres, MakeValueIndex(0, 1), RangeEdit::None},
+                    RestoredRange{ProblemElectrostatics, UnitMetres, 0, RangeEdit::None},
+                    RestoredRange{ProblemElectrostatics, UnitMetres, 0, RangeEdit::Typed},
+                    // Displacement, a length: saved in metres from millimetres.
+                    RestoredRange{ProblemStress, UnitMillimetres, 0, RangeEdit::None},
+                    RestoredRange{ProblemStress, UnitMillimetres, 0, RangeEdit::MaximumOneStepUp}));
 
 TEST(StatusFile, TypesShareOneFileAndOnlyTheLastContourStays)
 {

@@ -2,7 +2,9 @@
 // offscreen, in each family: a field window's picture, grey scale (a
 // harmonic window keeps its own), zoom and the window's contour come back
 // after they were changed, the window is
-// redrawn, and Cancel in the file dialog changes nothing.
+// redrawn, and Cancel in the file dialog changes nothing.  In a harmonic
+// window the restored ranges that are the defaults follow a later phase,
+// and a typed one stays.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -10,9 +12,12 @@
 #include "ui/postproc/ResultsAppFixture.h"
 
 #include "app/tools/ExampleModels.h"
+#include "foundation/NumericHelpers.h"
 #include "platform/core/DocTemplate.h"
 #include "platform/core/ScriptedUi.h"
 #include "postproc/core/Contour.h"
+#include "postproc/core/FieldQuantities.h"
+#include "postproc/core/PictureSettings.h"
 #include "postproc/core/ShowDoc.h"
 #include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/FieldView.h"
@@ -25,6 +30,7 @@
 #include "solvers/HarmonicSolver.h"
 #include "solvers/ScalarSolver.h"
 #include "solvers/StressSolver.h"
+#include "support/NodeExtremes.h"
 
 // Qt after the engine headers (its "slots" macro).
 #include <QApplication>
@@ -118,5 +124,80 @@ TEST_P(FieldSettingsTest, SavedSettingsAndContourComeBackAfterTheyWereChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, FieldSettingsTest, testing::Values("resistor", "holeplate", "acwire"));
+
+class HarmonicSettingsTest : public ResultsAppTest<> {};
+
+TEST_F(HarmonicSettingsTest, RestoredDefaultRangesFollowALaterPhaseAndATypedRangeStays)
+{
+    // acwire at phase 90 with a range typed for the momentary total current
+    // density, saved; the results closed and opened again at phase 0, the
+    // file restored, then phase 45 applied.  The typed range stays; every
+    // other momentary range is the document's default at 45, which holds
+    // the values at 45.
+    constexpr int kCurrentDensity = 8;
+    FieldView* view = OpenExample("acwire");
+    ASSERT_NE(view, nullptr);
+    const auto j = static_cast<std::size_t>(MakeValueIndex(kCurrentDensity, 0));
+    const CRangePair typed{-100000.0f, 100000.0f};
+    ASSERT_TRUE(RunFieldView(*view, [&](CFieldViewDlg& dlg) {
+        dialogtest::Click(dlg.GetDlgItem(kPhaseEdit));
+        dialogtest::Retype("90");
+        dlg.SetCurSel(dlg.ListId(), kCurrentDensity);
+        dlg.SendNotify(dlg.ListId(), fw::Notify::ListSelChange);
+        dialogtest::Click(dlg.GetDlgItem(kMomentaryRadio));
+        dialogtest::Click(dlg.GetDlgItem(1109));
+        dialogtest::Paste("100000");
+        dialogtest::Click(dlg.GetDlgItem(1111));
+        dialogtest::Paste("-100000");
+    }));
+    ASSERT_EQ(view->picture.settings.ranges[j], typed);
+    const std::string path = dir.filePath("st90.sst").toStdString();
+    ui->PushFileName(path);
+    ASSERT_TRUE(view->SendCommand(ID_POST_SAVE_STATUS));
+
+    // File/Close on the picture, then Edit/Analyze Results.
+    CProblemDoc* problem = view->GetDocument()->Problem();
+    ASSERT_NE(problem, nullptr);
+    ASSERT_TRUE(app->MainFrame()->RunCommand(ID_FILE_CLOSE));
+    dialogtest::Pump();
+    ASSERT_EQ(problem->m_pResultsDoc, nullptr);
+    problem->OnAnalyzeResults();
+    dialogtest::Pump();
+    auto* doc = dynamic_cast<ShowDoc*>(problem->m_pResultsDoc);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetViews().size(), 1u);
+    view = dynamic_cast<FieldView*>(doc->GetViews()[0]);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(doc->PhaseCos(), 1.0);
+
+    ui->PushFileName(path);
+    ASSERT_TRUE(view->SendCommand(ID_POST_RESTORE_STATUS));
+    EXPECT_TRUE(ui->Texts().empty());
+    ASSERT_EQ(doc->PhaseCos(), CosDeg(90.0));
+    ASSERT_EQ(doc->PhaseSin(), SinDeg(90.0));
+    ASSERT_EQ(view->picture.quantity, static_cast<int>(j));
+    EXPECT_EQ(view->picture.settings.ranges[j], typed);
+
+    ASSERT_TRUE(ApplyPhase(*view, "45"));
+    ASSERT_EQ(doc->PhaseCos(), CosDeg(45.0));
+    const CPictureSettings& s = view->picture.settings;
+    EXPECT_EQ(s.ranges[j], typed);
+    CPictureSettings defaults = s;
+    SetDefaultRanges(defaults, *doc, doc->Minima().data(), doc->Maxima().data(), 0.0);
+    const testsupport::NodeExtremes at45 = testsupport::ValuesAtTheNodes(*doc);
+    const CResultsFamily& family = doc->Family();
+    int followed = 0;
+    for (int slot = 0; slot < static_cast<int>(at45.lo.size()); ++slot) {
+        const auto q = static_cast<std::size_t>(slot);
+        if (q == j || !family.DependsOnPhase(slot))
+            continue;
+        EXPECT_EQ(s.ranges[q], defaults.ranges[q]) << slot;
+        if (at45.Defined(slot)) {
+            EXPECT_TRUE(at45.HeldBy(slot, s.ranges[q])) << slot;
+            ++followed;
+        }
+    }
+    EXPECT_GT(followed, 10);
+}
 
 }  // namespace

@@ -96,14 +96,16 @@ protected:
         return copy;
     }
 
-    // View/Field Picture on the picture as the user runs it: the modal
-    // dialog driven by `drive`, then OK (or Cancel).  False when no dialog
-    // came up; the dialog closes whatever `drive` does.
-    static bool RunFieldView(FieldView& view, const std::function<void(CFieldViewDlg&)>& drive, bool ok = true)
+    // A command that runs a modal `Dialog`, as the user runs it: `run`
+    // starts the command, the dialog is driven by `drive`, then OK (or
+    // Cancel).  False when no such dialog came up; the dialog closes
+    // whatever `drive` does.
+    template <class Dialog>
+    static bool RunModal(const std::function<void()>& run, const std::function<void(Dialog&)>& drive, bool ok = true)
     {
         bool driven = false;
         QTimer::singleShot(0, [&] {
-            auto* dlg = dynamic_cast<CFieldViewDlg*>(QApplication::activeModalWidget());
+            auto* dlg = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
             if (!dlg)
                 return;
             driven = true;
@@ -113,8 +115,14 @@ protected:
             if (dlg->isVisible())
                 dlg->OnCancel();
         });
-        view.ExecuteCommand(ID_POST_FIELD_PICTURE);
+        run();
         return driven;
+    }
+
+    // View/Field Picture on the picture (RunModal).
+    static bool RunFieldView(FieldView& view, const std::function<void(CFieldViewDlg&)>& drive, bool ok = true)
+    {
+        return RunModal<CFieldViewDlg>([&] { view.ExecuteCommand(ID_POST_FIELD_PICTURE); }, drive, ok);
     }
 
     // The harmonic Field View: `degrees` typed in the phase box key by key,

@@ -4,7 +4,8 @@
 // is no longer one part; the legend's marks, keys and expansion; the XY-Plot
 // Curves dialog's lists, Suggest, value kinds and OK; printing and picture
 // export with the legend's share, from windows of any size; plots of
-// momentary values at a new phase, and curve names in new coordinates.  With
+// momentary values at a new phase, a plot of RMS values through a phase
+// change switched to momentary values, and curve names in new coordinates.  With
 // VELLUMET_GRAB_DIR set, the coax plot with its legend is saved there, and
 // as printed on A4 from a maximised window, and the acwire plots at phase 135.
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 
 #include "app/tools/ExampleModels.h"
 #include "foundation/MarkupText.h"
+#include "foundation/NumericHelpers.h"
 #include "foundation/ui/AxesFrame.h"
 #include "foundation/ui/PictureExport.h"
 #include "platform/core/DocTemplate.h"
@@ -105,6 +108,12 @@ protected:
                 dialogtest::Pump();
             }
         return plot;
+    }
+
+    // The plot's XY-Plot Curves command, the dialog driven, then OK (RunModal).
+    static bool RunCurves(XYPlotView& plot, const std::function<void(CXYCurvesDlg&)>& drive)
+    {
+        return RunModal<CXYCurvesDlg>([&] { plot.SendCommand(ID_XY_PLOT_CURVES); }, drive);
     }
 
 };
@@ -829,4 +838,65 @@ TEST_F(XYPlotWindowTest, PlotsOfMomentaryValuesFollowThePhaseAndTheirNamesTheCoo
     view->SendCommand(ID_VIEW_CARTESIAN);
     dialogtest::Pump();
     EXPECT_EQ(names(), cartesian);
+}
+
+TEST_F(XYPlotWindowTest, APlotOfRmsValuesSwitchedToMomentaryValuesAfterAPhaseChangeShowsTheNewPhase)
+{
+    // acwire at phase 45, the momentary total current density plotted
+    // across the wire, then switched to RMS values in the Curves dialog and
+    // zoomed in.  Phase 90 applied in the picture: the RMS plot keeps its
+    // axes and zoom.  Switched back to momentary values in the dialog: the
+    // range the dialog fills in is the curve's at phase 90, and the plot's
+    // axes hold that curve and draw it.
+    constexpr int kCurrentDensity = 8;
+    FieldView* view = Open("acwire");
+    ASSERT_NE(view, nullptr);
+    ShowDoc& doc = *view->GetDocument();
+    ASSERT_TRUE(ApplyPhase(*view, "45", kCurrentDensity));
+    Lines(*view, {{-0.02f, 0.0f}, {0.02f, 0.0f}});
+    XYPlotView* plot = OpenPlot(*view);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->Current().First(), kCurrentDensity);
+    ASSERT_EQ(plot->m_nValueKind, 0);
+    auto momentary = [&] {
+        CurveExtremes curves;
+        WalkPlotCurves(doc, view->m_Contour, plot->Current(), 0, curves);
+        return curves;
+    };
+    const CurveExtremes at45 = momentary();
+
+    ASSERT_TRUE(RunCurves(*plot, [](CXYCurvesDlg& dlg) { dialogtest::Click(dlg.GetDlgItem(IDC_XY_KIND_FIRST + 1)); }));
+    ASSERT_EQ(plot->m_nValueKind, 1);
+    plot->Zoom(ID_VIEW_ZOOM_IN, fw::Rect{100, 100, 300, 300});
+    ASSERT_EQ(plot->ZoomHistoryCount(), 1);
+    const float zoomed[4] = {plot->m_ptMin[0], plot->m_ptMin[1], plot->m_ptMax[0], plot->m_ptMax[1]};
+
+    ASSERT_TRUE(ApplyPhase(*view, "90"));
+    dialogtest::Pump();
+    ASSERT_EQ(doc.PhaseCos(), CosDeg(90.0));
+    EXPECT_EQ(plot->m_nValueKind, 1);
+    EXPECT_EQ(plot->ZoomHistoryCount(), 1);
+    EXPECT_EQ(plot->m_ptMin[0], zoomed[0]);
+    EXPECT_EQ(plot->m_ptMin[1], zoomed[1]);
+    EXPECT_EQ(plot->m_ptMax[0], zoomed[2]);
+    EXPECT_EQ(plot->m_ptMax[1], zoomed[3]);
+    const CurveExtremes at90 = momentary();
+    ASSERT_LT(at90.hi, at45.lo) << "the curve moves away from its range at 45";
+
+    CRangePair filled{};
+    ASSERT_TRUE(RunCurves(*plot, [&](CXYCurvesDlg& dlg) {
+        dialogtest::Click(dlg.GetDlgItem(IDC_XY_KIND_FIRST));
+        ASSERT_EQ(dlg.m_nValueKind, 0);
+        filled = {std::stof(dlg.GetDlgItemText(IDC_XY_MINIMUM)), std::stof(dlg.GetDlgItemText(IDC_XY_MAXIMUM))};
+    }));
+    ASSERT_EQ(plot->m_nValueKind, 0);
+    // The contour's range of the curve, as the edits show it (a few digits).
+    const double span = at90.hi - at90.lo;
+    EXPECT_NEAR(filled.min, at90.lo, 0.01 * span);
+    EXPECT_NEAR(filled.max, at90.hi, 0.01 * span);
+    EXPECT_LE(plot->m_ptMin[1], at90.lo);
+    EXPECT_GE(plot->m_ptMax[1], at90.hi);
+    EXPECT_LT(plot->m_ptMax[1] - plot->m_ptMin[1], 1.5 * span);
+    const fw::Color green = fw::Rgb(0, 170, 85);  // the pen of a group's first curve
+    EXPECT_GT(CountColour(plot->BackingImage(), green), 100);
 }
