@@ -121,19 +121,12 @@ class PictureWhileDrawingTest : public ResultsAppTest<> {
 protected:
     void SetUp() override
     {
-        AddWindowKindRegistrar(&RegisterModelWindowKinds);
         ResultsAppTest<>::SetUp();
         auto polling = std::make_unique<QueuePollingUi>();
         ui = polling.get();
         fw::SetUi(std::move(polling));
         app->MainFrame()->resize(1200, 800);
         app->MainFrame()->SetMDIMaximized(false);
-    }
-    void TearDown() override
-    {
-        for (fw::Document* doc : app->GetOpenDocuments())
-            doc->SetModifiedFlag(0);
-        ResultsAppTest<>::TearDown();
     }
 
     void Tile()

@@ -77,19 +77,12 @@ class ReadoutPaneTest : public ResultsAppTest<> {
 protected:
     void SetUp() override
     {
-        AddWindowKindRegistrar(&RegisterModelWindowKinds);
         ResultsAppTest<>::SetUp();
         if (HasFatalFailure())
             return;
         app->MainFrame()->resize(1200, 800);
         app->MainFrame()->show();
         dialogtest::Pump();
-    }
-    void TearDown() override
-    {
-        for (fw::Document* doc : app->GetOpenDocuments())
-            doc->SetModifiedFlag(0);
-        ResultsAppTest<>::TearDown();
     }
 
     // The events waiting, then the toolbars' update pass that the program

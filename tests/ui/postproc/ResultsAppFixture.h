@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "model/ui/ModelFrame.h"
 #include "postproc/windows/FieldView.h"
 #include "postproc/windows/FieldViewDlg.h"
 #include "resources/CommandIds.h"
@@ -43,6 +44,8 @@ protected:
         ui = &fw::InstallScriptedUi();
         ASSERT_TRUE(dir.isValid());
         ResultsFamilies().Clear();
+        // The model window too, so a test can open a model beside its results.
+        AddWindowKindRegistrar(&RegisterModelWindowKinds);
         RegisterResultsWindows();
         RegisterScalarSolverStages();
         RegisterStressSolverStages();
@@ -53,6 +56,9 @@ protected:
     }
     void TearDown() override
     {
+        // Whatever a test changed goes without a question.
+        for (fw::Document* doc : app ? app->GetOpenDocuments() : std::vector<fw::Document*>{})
+            doc->SetModifiedFlag(0);
         app.reset();
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

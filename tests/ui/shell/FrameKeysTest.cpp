@@ -47,18 +47,11 @@ class FrameKeysTest : public ResultsAppTest<> {
 protected:
     void SetUp() override
     {
-        AddWindowKindRegistrar(&RegisterModelWindowKinds);
         ResultsAppTest<>::SetUp();
         if (HasFatalFailure())
             return;
         app->MainFrame()->resize(1000, 800);
         ASSERT_TRUE(dialogtest::Activate(*app->MainFrame()));
-    }
-    void TearDown() override
-    {
-        for (fw::Document* doc : app->GetOpenDocuments())
-            doc->SetModifiedFlag(0);
-        ResultsAppTest<>::TearDown();
     }
 
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
