@@ -69,8 +69,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::Close:
+            // A widget closed by code that runs in the poll is not closed
+            // under the work's feet (the window system's request to close a
+            // window is held with the input).
+            if (!watched->isWindowType())
+                return true;
+            [[fallthrough]];
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 escSeen = true;
                 return true;
             }
@@ -83,12 +90,6 @@ protected:
         case QEvent::MouseMove:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-        case QEvent::Close:
-            // A widget closed by code that runs in the poll is not closed
-            // under the work's feet (the window system's request to close a
-            // window is held with the input).
-            if (event->type() == QEvent::Close && !watched->isWindowType())
-                return true;
             // The first receiver holds it (the window, for what the window
             // system delivers): posted there again, it takes the way it
             // would have taken now, to the widget that has the mouse grab

@@ -148,21 +148,6 @@ protected:
                     return frame->ModelView();
         return nullptr;
     }
-
-    // The phase typed in the Field View of `view` with the momentary total
-    // current density shown, then OK, as ApplyPhase does; the drawing that
-    // follows OK looks at the event queue at once.
-    static bool ApplyPhaseNow(FieldView& view, const std::string& degrees)
-    {
-        return RunFieldView(view, [&](CFieldViewDlg& dlg) {
-            dialogtest::Click(dlg.GetDlgItem(kPhaseEdit));
-            dialogtest::Retype(degrees);
-            dlg.SetCurSel(dlg.ListId(), 8);
-            dlg.SendNotify(dlg.ListId(), fw::Notify::ListSelChange);
-            dialogtest::Click(dlg.GetDlgItem(kMomentaryRadio));
-            LetTheNextPollLook();
-        });
-    }
 };
 
 TEST_F(PictureWhileDrawingTest, APhaseAppliedInOneWindowLeavesTheOtherWithItsWholePicture)
@@ -186,7 +171,9 @@ TEST_F(PictureWhileDrawingTest, APhaseAppliedInOneWindowLeavesTheOtherWithItsWho
         SCOPED_TRACE(c.degrees);
         c.applies->Frame()->ActivateFrame();
         dialogtest::Pump();
-        ASSERT_TRUE(ApplyPhaseNow(*c.applies, c.degrees));
+        // The momentary total current density at the phase; the drawing
+        // that follows OK looks at the event queue at once.
+        ASSERT_TRUE(ApplyPhase(*c.applies, c.degrees, 8, LetTheNextPollLook));
         ASSERT_NEAR(doc.PhaseCos(), std::cos(std::stod(c.degrees) * M_PI / 180.0), 1e-12);
         const QImage shown = c.other->BackingImage().copy();
         c.other->InvalidateAll();

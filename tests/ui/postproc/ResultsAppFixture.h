@@ -133,8 +133,9 @@ protected:
 
     // The harmonic Field View: `degrees` typed in the phase box key by key,
     // with the colour map of quantity `quantity`'s momentary value when
-    // given, then OK.
-    static bool ApplyPhase(FieldView& view, const std::string& degrees, int quantity = -1)
+    // given, then `beforeOk` when given, then OK.
+    static bool ApplyPhase(FieldView& view, const std::string& degrees, int quantity = -1,
+                           const std::function<void()>& beforeOk = {})
     {
         return RunFieldView(view, [&](CFieldViewDlg& dlg) {
             dialogtest::Click(dlg.GetDlgItem(kPhaseEdit));
@@ -144,6 +145,8 @@ protected:
                 dlg.SendNotify(dlg.ListId(), fw::Notify::ListSelChange);
                 dialogtest::Click(dlg.GetDlgItem(kMomentaryRadio));
             }
+            if (beforeOk)
+                beforeOk();
         });
     }
     static constexpr int kPhaseEdit = 1114, kMomentaryRadio = 1107;
