@@ -12,10 +12,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <deque>
 #include <future>
 #include <memory>
 #include <utility>
@@ -29,11 +31,161 @@ namespace fw {
 
 namespace {
 
+// Esc polls running now (interface thread); a poll can run inside another.
+int g_pollDepth = 0;
+
+// What the user does, as its first receiver gets it: keys, shortcuts,
+// clicks, mouse moves, wheel turns, and the request to close a window.
+bool IsInput(const QObject* watched, const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::Close:
+        return watched->isWindowType();
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Input that arrived while Esc was polled, held until no poll runs and then
+// delivered in its order.  One queue serves every poll: a drawing polls many
+// times, and what an earlier poll held must not be held again behind what a
+// later one takes.  While the queue is not empty, input that the window
+// system delivers outside a poll waits behind it as well; else a release
+// coming straight from the window system would overtake its press, still
+// waiting here, and a title bar would see the release first.
+//
+// A scroll bar's auto-repeat (a timer) is the held button's input: its
+// ticks wait with the input, in their place, and ticks of one timer that
+// pile up while a drawing runs count once.
+class HeldInput : public QObject {
+public:
+    static HeldInput& Get()
+    {
+        static QPointer<HeldInput> held;
+        if (!held)
+            held = new HeldInput(QCoreApplication::instance());
+        return *held;
+    }
+
+    // Takes a copy of `event` for `target`, behind what is held already.
+    void Hold(QObject* target, const QEvent& event)
+    {
+        std::unique_ptr<QEvent> copy;
+        if (event.type() == QEvent::Timer) {
+            const int id = static_cast<const QTimerEvent&>(event).timerId();
+            for (const Held& held : m_queue)
+                if (held.target == target && held.event->type() == QEvent::Timer &&
+                    static_cast<const QTimerEvent&>(*held.event).timerId() == id)
+                    return;  // one tick of a timer waits at a time
+            copy = std::make_unique<QTimerEvent>(id);
+        } else {
+            copy.reset(event.clone());
+        }
+        m_queue.push_back({target, std::move(copy)});
+        if (!m_filtering) {
+            QCoreApplication::instance()->installEventFilter(this);
+            m_filtering = true;
+        }
+    }
+
+    // A poll ended: what it held is delivered once the event loop runs
+    // outside every poll.
+    void PollEnded()
+    {
+        if (!m_queue.empty())
+            PostDrain();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != DrainEvent())
+            return QObject::event(event);
+        Drain();
+        return true;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Inside a poll the poll's own rules hold; what is being delivered
+        // from the queue goes on its way.
+        if (g_pollDepth > 0 || event == m_delivering || m_queue.empty())
+            return false;
+        const bool later = event->type() == QEvent::Timer || event->type() == QEvent::Shortcut ||
+                           (event->spontaneous() && IsInput(watched, *event));
+        if (!later)
+            return false;
+        Hold(watched, *event);
+        return true;
+    }
+
+private:
+    struct Held {
+        QPointer<QObject> target;
+        std::unique_ptr<QEvent> event;
+    };
+
+    explicit HeldInput(QObject* parent) : QObject(parent) {}
+
+    static QEvent::Type DrainEvent()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    void PostDrain()
+    {
+        if (m_drainPosted)
+            return;
+        m_drainPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(DrainEvent()));
+    }
+
+    void Drain()
+    {
+        m_drainPosted = false;
+        if (g_pollDepth > 0)
+            return;  // the poll posts the drain again when it ends
+        while (!m_queue.empty() && g_pollDepth == 0) {
+            Held held = std::move(m_queue.front());
+            m_queue.pop_front();
+            // Should this event open a dialog, the rest is delivered from
+            // the dialog's event loop, before what the user does in it.
+            if (!m_queue.empty())
+                PostDrain();
+            if (!held.target)
+                continue;
+            const QEvent* outer = std::exchange(m_delivering, held.event.get());
+            QCoreApplication::sendEvent(held.target, held.event.get());
+            m_delivering = outer;
+        }
+        if (m_queue.empty() && m_filtering) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            m_filtering = false;
+        }
+    }
+
+    std::deque<Held> m_queue;
+    const QEvent* m_delivering = nullptr;
+    bool m_drainPosted = false;
+    bool m_filtering = false;
+};
+
 // While Esc is polled during long work on the interface thread, pending
 // events are processed so the window repaints and Esc can be seen.  Esc is
 // the one input the poll takes: every other key, click, mouse move, wheel
-// turn, shortcut and close request is held and posted again, in its order,
-// when the poll is over.  So no command starts in the middle of the work,
+// turn, shortcut and close request is held (HeldInput) and delivered, in its
+// order, when no poll runs.  So no command starts in the middle of the work,
 // and nothing is lost either: a release that comes during a drawing still
 // reaches the scroll bar or the rubber band whose press started it.
 //
@@ -43,17 +195,19 @@ namespace {
 // half-made picture, or find the document busy drawing and be refused, and
 // the damage of other widgets (a menu closed over the side bar) would be
 // lost on the way.  The held requests are posted again, so nothing goes
-// unpainted.
+// unpainted.  Timers wait for the drawing's end as well, with the input: a
+// scroll bar's auto-repeat or a band's auto-scroll that ran inside the
+// drawing would move the picture under the part still being drawn.
 //
 // A worker's call (the message box of a solve, RunOnInterfaceThread) that
 // arrives during the poll waits for its end as well: inside the poll no
 // input would reach the box, and inside a paint it could not even be drawn.
 class EscFilter : public QObject {
 public:
-    explicit EscFilter(bool holdPaints) : m_holdPaints(holdPaints) {}
+    explicit EscFilter(bool drawing) : m_drawing(drawing) {}
     ~EscFilter() override
     {
-        for (Held& held : m_held) {
+        for (Held& held : m_heldPaints) {
             if (!held.target)
                 continue;
             if (held.event)
@@ -75,39 +229,36 @@ protected:
             // window is held with the input).
             if (!watched->isWindowType())
                 return true;
-            [[fallthrough]];
+            break;
         case QEvent::KeyPress:
-            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 escSeen = true;
                 return true;
             }
-            [[fallthrough]];
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            // The first receiver holds it (the window, for what the window
-            // system delivers): posted there again, it takes the way it
-            // would have taken now, to the widget that has the mouse grab
-            // or the focus then.
-            m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+            break;
+        case QEvent::Timer:
+            if (!m_drawing)
+                return false;
+            HeldInput::Get().Hold(watched, *event);
             return true;
         case QEvent::Paint:
         case QEvent::UpdateLater:
         case QEvent::UpdateRequest:
         case QEvent::Expose:
-            if (!m_holdPaints)
-                break;
+            if (!m_drawing)
+                return false;
             HoldPaint(watched, event->type());
             return true;
         default:
             break;
         }
-        return QObject::eventFilter(watched, event);
+        if (!IsInput(watched, *event))
+            return QObject::eventFilter(watched, event);
+        // The first receiver holds it (the window, for what the window
+        // system delivers): sent there again, it takes the way it would have
+        // taken now, to the widget that has the mouse grab or the focus then.
+        HeldInput::Get().Hold(watched, *event);
+        return true;
     }
 
 private:
@@ -135,15 +286,15 @@ private:
         } else if (type == QEvent::UpdateRequest) {
             again = std::make_unique<QEvent>(type);
         }
-        for (const Held& held : m_held)
+        for (const Held& held : m_heldPaints)
             if (held.target == target && (held.event ? held.event->type() : QEvent::None) ==
                                              (again ? again->type() : QEvent::None))
                 return;  // once is enough
-        m_held.push_back({target, std::move(again)});
+        m_heldPaints.push_back({target, std::move(again)});
     }
 
-    bool m_holdPaints;
-    std::vector<Held> m_held;
+    bool m_drawing;
+    std::vector<Held> m_heldPaints;
 };
 
 // Drawings made at once, outside a paint event, now running (interface thread).
@@ -340,14 +491,21 @@ bool QtUi::EscPressed()
         g_drawingsNow > 0 || (qobject_cast<QApplication*>(QCoreApplication::instance()) && SomeWidgetPainting());
     std::vector<std::shared_ptr<InterfaceCall>> held;
     std::vector<std::shared_ptr<InterfaceCall>>* outer = std::exchange(g_heldCalls, &held);
-    EscFilter filter(painting);
-    QCoreApplication::instance()->installEventFilter(&filter);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::instance()->removeEventFilter(&filter);
+    bool escSeen = false;
+    {
+        EscFilter filter(painting);
+        ++g_pollDepth;
+        QCoreApplication::instance()->installEventFilter(&filter);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::instance()->removeEventFilter(&filter);
+        --g_pollDepth;
+        escSeen = filter.escSeen;
+    }
     g_heldCalls = outer;
+    HeldInput::Get().PollEnded();
     for (std::shared_ptr<InterfaceCall>& call : held)
         PostInterfaceCall(std::move(call));
-    return filter.escSeen;
+    return escSeen;
 }
 
 DrawingScope::DrawingScope()

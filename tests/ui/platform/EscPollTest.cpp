@@ -2,8 +2,9 @@
 // poll run, but the window is not painted again from inside its paint; the
 // repaint asked meanwhile comes afterwards.  Esc is the one input the poll
 // takes: clicks and keys that arrive during it are delivered afterwards, in
-// their order.  A worker's call (a solve's message box) waits for the end
-// of the poll.
+// their order, before what comes later.  Timers wait for the end of a
+// drawing.  A worker's call (a solve's message box) waits for the end of
+// the poll.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -15,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
+#include <QTimerEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -112,6 +115,76 @@ TEST(EscPoll, InputArrivingDuringThePollIsDeliveredAfterwardsInItsOrderAndEscIsT
     EXPECT_TRUE(log.seen.empty()) << "delivered inside the poll";
     dialogtest::Pump();
     EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "release", "key a", "up a", "key b"}));
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
+// Input held by a poll keeps its place before input that the window system
+// delivers after it, before the event loop has run: a release that came
+// straight through would reach the widget before its press.  And what one
+// poll held is not held again, behind later input, by the next poll.
+TEST(EscPoll, HeldInputKeepsItsPlaceBeforeInputThatArrivesAfterThePoll)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    InputLog log;
+    log.resize(100, 100);
+    log.show();
+    dialogtest::Pump();
+    const QPoint at(50, 50);
+    QCoreApplication::postEvent(&log, new QMouseEvent(QEvent::MouseButtonPress, QPointF(at),
+                                                      QPointF(log.mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                                                      Qt::NoModifier));
+    EXPECT_FALSE(ui.EscPressed());
+    // A second poll of the same work looks again, with a key arriving.
+    QCoreApplication::postEvent(&log, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(ui.EscPressed());
+    EXPECT_TRUE(log.seen.empty()) << "delivered inside a poll";
+    // The release comes from the window system now (delivered at once, and
+    // the event loop then runs).
+    QTest::mouseRelease(&log, Qt::LeftButton, Qt::NoModifier, at);
+    dialogtest::Pump();
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "key a", "release"}));
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
+// Counts the ticks of its timer.
+class Ticker : public QObject {
+public:
+    int ticks = 0;
+
+protected:
+    void timerEvent(QTimerEvent*) override { ++ticks; }
+};
+
+// A timer (a scroll bar's auto-repeat) does not run inside a drawing: its
+// ticks wait for the drawing's end, once however many came meanwhile.
+// Outside a drawing (a mesh being built polls too) timers run.
+TEST(EscPoll, ATimerTicksAfterTheDrawingThatPollsOnceForAllItsTicks)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    Ticker ticker;
+    const int id = ticker.startTimer(1);
+    {
+        const fw::DrawingScope drawing;
+        for (int poll = 0; poll < 3; ++poll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            (void)ui.EscPressed();
+        }
+        EXPECT_EQ(ticker.ticks, 0) << "ticked inside the drawing";
+    }
+    ticker.killTimer(id);
+    dialogtest::Pump();
+    EXPECT_EQ(ticker.ticks, 1);
+
+    ticker.ticks = 0;
+    const int again = ticker.startTimer(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    (void)ui.EscPressed();
+    EXPECT_GE(ticker.ticks, 1);
+    ticker.killTimer(again);
+    dialogtest::Pump();
     EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 

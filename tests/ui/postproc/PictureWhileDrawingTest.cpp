@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -34,9 +35,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -47,13 +50,26 @@ namespace {
 using namespace std::chrono_literals;
 
 // The scripted backend, except that Esc is looked for in the real event
-// queue, as the program does.
+// queue, as the program does.  A slow drawing takes `lookDelay` before each
+// look at the queue (one every 20 ms at most), as a slower machine or a
+// larger mesh would.
 class QueuePollingUi : public fw::ScriptedUi {
 public:
-    bool EscPressed() override { return m_queue.EscPressed(); }
+    bool EscPressed() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (lookDelay.count() > 0 && now - m_lastLook >= std::chrono::milliseconds(20)) {
+            std::this_thread::sleep_for(lookDelay);
+            m_lastLook = std::chrono::steady_clock::now();
+        }
+        return m_queue.EscPressed();
+    }
+
+    std::chrono::milliseconds lookDelay{0};
 
 private:
     fw::QtUi m_queue;
+    std::chrono::steady_clock::time_point m_lastLook{};
 };
 
 // The queue is looked at no more often than every 20 ms: waiting longer
@@ -123,6 +139,7 @@ protected:
     {
         ResultsAppTest<>::SetUp();
         auto polling = std::make_unique<QueuePollingUi>();
+        queue = polling.get();
         ui = polling.get();
         fw::SetUi(std::move(polling));
         app->MainFrame()->resize(1200, 800);
@@ -134,6 +151,8 @@ protected:
         app->MainFrame()->Action(ID_WINDOW_TILE_HORZ)->trigger();
         dialogtest::Pump();
     }
+
+    QueuePollingUi* queue = nullptr;
 
     // The model window of the example `name`, made in the scratch folder.
     CModelView* OpenModel(const std::string& name)
@@ -213,6 +232,44 @@ TEST_F(PictureWhileDrawingTest, AClickInTheModelWindowWhoseReleaseComesWhileItRe
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
+// A click on a tiled window's close button, pressed while another window
+// draws and let go after the drawing: the release comes straight from the
+// window system, the press waited for the drawing, and the window closes
+// as it would have without the drawing.
+TEST_F(PictureWhileDrawingTest, AClickOnAWindowsCloseButtonPressedWhileAnotherDrawsClosesIt)
+{
+    FieldView* upper = OpenExample("acwire");
+    ASSERT_NE(upper, nullptr);
+    FieldView* lower = NewWindowOf(*upper);
+    ASSERT_NE(lower, nullptr);
+    Tile();
+    QPointer<QMdiSubWindow> closing = lower->Frame();
+    ASSERT_TRUE(closing);
+    QStyleOptionTitleBar opt;
+    opt.initFrom(closing);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = closing->windowFlags();
+    opt.titleBarState = closing->windowState();
+    opt.rect = QRect(0, 0, closing->width(),
+                     closing->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, closing));
+    const QPoint button =
+        closing->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, closing).center();
+    ASSERT_TRUE(QRect(QPoint(), closing->size()).contains(button));
+    Send(closing, MouseAt(QEvent::MouseMove, closing, button, Qt::NoButton));
+    const auto windows = app->MainFrame()->MdiArea()->subWindowList().size();
+
+    Post(closing, MouseAt(QEvent::MouseButtonPress, closing, button, Qt::LeftButton));
+    LetTheNextPollLook();
+    upper->InvalidateAll();
+    upper->UpdateNow();
+    ASSERT_TRUE(closing) << "closed inside the drawing";
+    QTest::mouseRelease(closing->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        closing->mapTo(closing->window(), button));
+    Wait(300);
+    EXPECT_FALSE(closing && closing->isVisible());
+    EXPECT_EQ(app->MainFrame()->MdiArea()->subWindowList().size(), windows - 1);
+}
+
 // The model window and the field picture: the same scroll bars.
 class PictureScrollBarsTest : public PictureWhileDrawingTest, public testing::WithParamInterface<const char*> {
 protected:
@@ -288,6 +345,72 @@ TEST_P(PictureScrollBarsTest, ADraggedThumbMovesTheViewWhereItIsLetGo)
     view->ZoomToExtent();
     Wait(100);
     EXPECT_EQ(view->GetVisibleRect(), fitted);
+}
+
+// Each arrow held down for a while over a picture that draws slowly: the
+// auto-repeat's steps wait for the strip they uncovered to be drawn, and
+// the window then shows what the same steps show when each one is drawn
+// before the next comes.  (A fresh drawing can differ from a scrolled one
+// by the odd pixel of a line clipped at another place, so the steps are
+// the reference.)
+TEST_P(PictureScrollBarsTest, AnArrowHeldDownLeavesThePictureItsStepsDrawnOneByOneShow)
+{
+    CFloatView* view = OpenPicture();
+    ASSERT_NE(view, nullptr);
+    const CRect2f fitted = view->GetVisibleRect();
+    const float w = fitted.Width(), h = fitted.y1 - fitted.y0;
+    view->SetVisibleRect(CRect2f(fitted.x0 + w / 4, fitted.y0 + h / 4, fitted.x1 - w / 4, fitted.y1 - h / 4));
+    Wait(100);
+    QScrollBar* vertical = view->verticalScrollBar();
+    QScrollBar* horizontal = view->horizontalScrollBar();
+    const QPoint down(vertical->width() / 2, vertical->height() - 4), up(vertical->width() / 2, 4);
+    const QPoint right(horizontal->width() - 4, horizontal->height() / 2), left(4, horizontal->height() / 2);
+    const struct {
+        const char* name;
+        QScrollBar* bar;
+        QPoint arrow, back;
+    } arrows[] = {
+        {"down", vertical, down, up},
+        {"up", vertical, up, down},
+        {"right", horizontal, right, left},
+        {"left", horizontal, left, right},
+    };
+    auto origin = [&] { return QPointF(view->Mapping().OriginX(), view->Mapping().OriginY()); };
+    // Single clicks, each drawn at once.
+    auto click = [&](QScrollBar* bar, QPoint arrow, int times) {
+        for (int i = 0; i < times; ++i) {
+            Send(bar, MouseAt(QEvent::MouseButtonPress, bar, arrow, Qt::LeftButton));
+            Send(bar, MouseAt(QEvent::MouseButtonRelease, bar, arrow, Qt::NoButton));
+            Wait(20);
+        }
+    };
+    for (const auto& a : arrows) {
+        SCOPED_TRACE(a.name);
+        view->InvalidateAll();
+        (void)view->BackingImage();
+        const QPointF start = origin();
+        queue->lookDelay = 60ms;
+        Send(a.bar, MouseAt(QEvent::MouseButtonPress, a.bar, a.arrow, Qt::LeftButton));
+        Wait(1200);
+        Send(a.bar, MouseAt(QEvent::MouseButtonRelease, a.bar, a.arrow, Qt::NoButton));
+        Wait(800);
+        queue->lookDelay = 0ms;
+        const QImage held = view->BackingImage().copy();
+        const QPointF end = origin();
+        // The hold repeated, by whole 10-pixel steps.
+        const double moved = std::fabs(end.x() - start.x()) + std::fabs(end.y() - start.y());
+        const int steps = static_cast<int>(std::lround(moved / 10.0));
+        EXPECT_NEAR(moved, 10.0 * steps, 1e-3);
+        ASSERT_GE(steps, 2);
+
+        click(a.bar, a.back, steps);
+        ASSERT_EQ(origin(), start);
+        view->InvalidateAll();
+        (void)view->BackingImage();
+        click(a.bar, a.arrow, steps);
+        ASSERT_EQ(origin(), end);
+        EXPECT_EQ(DifferentPixels(held, view->BackingImage()), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelAndField, PictureScrollBarsTest, testing::Values("model", "field"));
