@@ -88,14 +88,24 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override { seen.push_back("up " + e->text().toStdString()); }
 };
 
-TEST(EscPoll, InputArrivingDuringThePollIsDeliveredAfterwardsInItsOrderAndEscIsTaken)
-{
+// A shown input log and the Qt backend whose poll it watches.
+class EscPollInput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        log.resize(100, 100);
+        log.show();
+        dialogtest::Pump();
+    }
+    void TearDown() override { EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined(); }
+
     QtWarnings warnings;
     fw::QtUi ui;
     InputLog log;
-    log.resize(100, 100);
-    log.show();
-    dialogtest::Pump();
+};
+
+TEST_F(EscPollInput, InputArrivingDuringThePollIsDeliveredAfterwardsInItsOrderAndEscIsTaken)
+{
     const QPointF at(50, 50);
     auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
         QCoreApplication::postEvent(
@@ -115,21 +125,14 @@ TEST(EscPoll, InputArrivingDuringThePollIsDeliveredAfterwardsInItsOrderAndEscIsT
     EXPECT_TRUE(log.seen.empty()) << "delivered inside the poll";
     dialogtest::Pump();
     EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "release", "key a", "up a", "key b"}));
-    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
 // Input held by a poll keeps its place before input that the window system
 // delivers after it, before the event loop has run: a release that came
 // straight through would reach the widget before its press.  And what one
 // poll held is not held again, behind later input, by the next poll.
-TEST(EscPoll, HeldInputKeepsItsPlaceBeforeInputThatArrivesAfterThePoll)
+TEST_F(EscPollInput, HeldInputKeepsItsPlaceBeforeInputThatArrivesAfterThePoll)
 {
-    QtWarnings warnings;
-    fw::QtUi ui;
-    InputLog log;
-    log.resize(100, 100);
-    log.show();
-    dialogtest::Pump();
     const QPoint at(50, 50);
     QCoreApplication::postEvent(&log, new QMouseEvent(QEvent::MouseButtonPress, QPointF(at),
                                                       QPointF(log.mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
@@ -145,7 +148,6 @@ TEST(EscPoll, HeldInputKeepsItsPlaceBeforeInputThatArrivesAfterThePoll)
     QTest::mouseRelease(&log, Qt::LeftButton, Qt::NoModifier, at);
     dialogtest::Pump();
     EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "key a", "release"}));
-    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
 // Counts the ticks of its timer.

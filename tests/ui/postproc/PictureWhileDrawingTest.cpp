@@ -154,6 +154,18 @@ protected:
 
     QueuePollingUi* queue = nullptr;
 
+    // The picture of the example `name` and a new window of it, tiled; false
+    // when a step failed.
+    bool OpenTwoTiledPictures(const std::string& name, FieldView*& upper, FieldView*& lower)
+    {
+        upper = OpenExample(name);
+        lower = upper ? NewWindowOf(*upper) : nullptr;
+        if (!lower)
+            return false;
+        Tile();
+        return true;
+    }
+
     // The model window of the example `name`, made in the scratch folder.
     CModelView* OpenModel(const std::string& name)
     {
@@ -171,11 +183,8 @@ protected:
 
 TEST_F(PictureWhileDrawingTest, APhaseAppliedInOneWindowLeavesTheOtherWithItsWholePicture)
 {
-    FieldView* upper = OpenExample("acwire");
-    ASSERT_NE(upper, nullptr);
-    FieldView* lower = NewWindowOf(*upper);
-    ASSERT_NE(lower, nullptr);
-    Tile();
+    FieldView *upper = nullptr, *lower = nullptr;
+    ASSERT_TRUE(OpenTwoTiledPictures("acwire", upper, lower));
     ShowDoc& doc = *upper->GetDocument();
 
     // Each way round: the window that applies the phase draws at once, and
@@ -238,11 +247,8 @@ TEST_F(PictureWhileDrawingTest, AClickInTheModelWindowWhoseReleaseComesWhileItRe
 // as it would have without the drawing.
 TEST_F(PictureWhileDrawingTest, AClickOnAWindowsCloseButtonPressedWhileAnotherDrawsClosesIt)
 {
-    FieldView* upper = OpenExample("acwire");
-    ASSERT_NE(upper, nullptr);
-    FieldView* lower = NewWindowOf(*upper);
-    ASSERT_NE(lower, nullptr);
-    Tile();
+    FieldView *upper = nullptr, *lower = nullptr;
+    ASSERT_TRUE(OpenTwoTiledPictures("acwire", upper, lower));
     QPointer<QMdiSubWindow> closing = lower->Frame();
     ASSERT_TRUE(closing);
     QStyleOptionTitleBar opt;
