@@ -168,72 +168,97 @@ Region Region::FromPolygon(const std::vector<Point>& points, const Rect& limit, 
 
 Region Region::FromPolyPolygon(const std::vector<std::vector<Point>>& polygons, const Rect& limit, bool winding)
 {
-    const Rect lim = limit.Normalized();
-    struct Edge {
-        double x0, y0, x1, y1;  // y0 < y1
-        int dir;                // +1 downwards in the outline's order, -1 upwards
-    };
-    std::vector<Edge> edges;
-    for (const std::vector<Point>& poly : polygons) {
-        const std::size_t n = poly.size();
-        if (n < 3)
-            continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point p = poly[i], q = poly[(i + 1) % n];
-            if (p.y == q.y)
-                continue;  // horizontal edges cross no pixel centre row
-            if (p.y < q.y)
-                edges.push_back(Edge{double(p.x), double(p.y), double(q.x), double(q.y), 1});
-            else
-                edges.push_back(Edge{double(q.x), double(q.y), double(p.x), double(p.y), -1});
-        }
-    }
+    PolygonScan scan;
+    for (const std::vector<Point>& poly : polygons)
+        scan.AddPolygon(poly.data(), poly.size());
     Region out;
-    if (edges.empty() || lim.IsEmpty())
-        return out;
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    double yMax = edges.front().y1;
-    for (const Edge& e : edges)
+    for (scan.Start(limit, winding); scan.NextRow();)
+        AppendBand(out.m_rects, scan.Row(), scan.Row() + 1, scan.Spans());
+    return out;
+}
+
+void PolygonScan::Clear()
+{
+    m_edges.clear();
+    m_active.clear();
+    m_spans.clear();
+    m_lastRow = -1;
+    m_row = 0;
+}
+
+void PolygonScan::AddPolygon(const Point* points, std::size_t count)
+{
+    if (count < 3)
+        return;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point p = points[i], q = points[(i + 1) % count];
+        if (p.y == q.y)
+            continue;  // horizontal edges cross no pixel centre row
+        // Stored from its upper end whatever the outline's direction, so an
+        // edge that two outlines share crosses each row at the same x to the bit.
+        if (p.y < q.y)
+            m_edges.push_back(Edge{double(p.x), double(p.y), double(q.x), double(q.y), 1});
+        else
+            m_edges.push_back(Edge{double(q.x), double(q.y), double(p.x), double(p.y), -1});
+    }
+}
+
+void PolygonScan::Start(const Rect& limit, bool winding)
+{
+    m_limit = limit.Normalized();
+    m_winding = winding;
+    m_active.clear();
+    m_spans.clear();
+    m_next = 0;
+    m_row = 0;
+    m_lastRow = -1;
+    if (m_edges.empty() || m_limit.IsEmpty())
+        return;
+    std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    double yMax = m_edges.front().y1;
+    for (const Edge& e : m_edges)
         yMax = std::max(yMax, e.y1);
     // Pixel row y samples at y + 0.5; an edge counts for rows with y0 <= y + 0.5 < y1.
     const std::int64_t firstRow =
-        std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(edges.front().y0 - 0.5)), lim.top);
-    const std::int64_t lastRow =
-        std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(yMax - 0.5)) - 1, std::int64_t(lim.bottom) - 1);
-    std::vector<const Edge*> active;
-    std::vector<std::pair<double, int>> crossings;
-    std::vector<Span> spans;
-    std::size_t next = 0;
-    for (std::int64_t row = firstRow; row <= lastRow; ++row) {
-        const double yc = double(row) + 0.5;
-        while (next < edges.size() && edges[next].y0 <= yc)
-            active.push_back(&edges[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [yc](const Edge* e) { return e->y1 <= yc; }),
-                     active.end());
-        crossings.clear();
-        for (const Edge* e : active)
-            crossings.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
-        std::sort(crossings.begin(), crossings.end());
-        spans.clear();
-        int wind = 0;
-        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
-            wind = winding ? wind + crossings[i].second : (wind ^ 1);
-            if (wind == 0)
-                continue;
-            // Pixels whose centre x + 0.5 lies in [xa, xb), inside the limit.
-            const int a = static_cast<int>(std::clamp(std::ceil(crossings[i].first - 0.5), double(lim.left), double(lim.right)));
-            const int b =
-                static_cast<int>(std::clamp(std::ceil(crossings[i + 1].first - 0.5), double(lim.left), double(lim.right)));
-            if (b <= a)
-                continue;
-            if (!spans.empty() && spans.back().second >= a)
-                spans.back().second = std::max(spans.back().second, b);
-            else
-                spans.emplace_back(a, b);
-        }
-        AppendBand(out.m_rects, static_cast<int>(row), static_cast<int>(row + 1), spans);
+        std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(m_edges.front().y0 - 0.5)), m_limit.top);
+    m_lastRow =
+        std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(yMax - 0.5)) - 1, std::int64_t(m_limit.bottom) - 1);
+    m_row = firstRow - 1;  // NextRow steps onto the first
+}
+
+bool PolygonScan::NextRow()
+{
+    if (m_row >= m_lastRow)
+        return false;
+    ++m_row;
+    const double yc = double(m_row) + 0.5;
+    while (m_next < m_edges.size() && m_edges[m_next].y0 <= yc)
+        m_active.push_back(&m_edges[m_next++]);
+    m_active.erase(std::remove_if(m_active.begin(), m_active.end(), [yc](const Edge* e) { return e->y1 <= yc; }),
+                   m_active.end());
+    m_crossings.clear();
+    for (const Edge* e : m_active)
+        m_crossings.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
+    std::sort(m_crossings.begin(), m_crossings.end());
+    m_spans.clear();
+    const Rect& lim = m_limit;
+    int wind = 0;
+    for (std::size_t i = 0; i + 1 < m_crossings.size(); ++i) {
+        wind = m_winding ? wind + m_crossings[i].second : (wind ^ 1);
+        if (wind == 0)
+            continue;
+        // Pixels whose centre x + 0.5 lies in [xa, xb), inside the limit.
+        const int a = static_cast<int>(std::clamp(std::ceil(m_crossings[i].first - 0.5), double(lim.left), double(lim.right)));
+        const int b =
+            static_cast<int>(std::clamp(std::ceil(m_crossings[i + 1].first - 0.5), double(lim.left), double(lim.right)));
+        if (b <= a)
+            continue;
+        if (!m_spans.empty() && m_spans.back().second >= a)
+            m_spans.back().second = std::max(m_spans.back().second, b);
+        else
+            m_spans.emplace_back(a, b);
     }
-    return out;
+    return true;
 }
 
 Rect Region::Bounds() const

@@ -14,7 +14,9 @@
 // picture writers store.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace fw {
@@ -55,6 +57,9 @@ public:
     // The pixels whose centres (x + 0.5, y + 0.5) lie inside the polygon
     // (closed implicitly), by the alternate (even-odd) or the winding rule,
     // kept inside `limit` (which bounds the work: one pass per pixel row).
+    // A centre exactly on an edge belongs to the polygon on the edge's right
+    // (larger x): two polygons that share an edge take each pixel along it
+    // once.
     static Region FromPolygon(const std::vector<Point>& points, const Rect& limit, bool winding = false);
     static Region FromPolyPolygon(const std::vector<std::vector<Point>>& polygons, const Rect& limit,
                                   bool winding = false);
@@ -80,6 +85,48 @@ public:
 
 private:
     std::vector<Rect> m_rects;
+};
+
+// The pixel rows of polygons by Region::FromPolyPolygon's rule, one row at a
+// time: the runs of pixels inside it.  Regions are built from it, and so are
+// the fills that write pixels themselves, so a polygon and a region of the
+// same outline take the same pixels.  Its buffers are kept from one scan to
+// the next: scanning many small polygons allocates nothing after the first.
+//
+//   scan.Clear();
+//   scan.AddPolygon(points.data(), points.size());
+//   for (scan.Start(limit, false); scan.NextRow();)
+//       for (auto [x0, x1] : scan.Spans()) ... pixels x0..x1 - 1 of scan.Row()
+class PolygonScan {
+public:
+    using Span = std::pair<int, int>;  // pixels [first, second)
+
+    // Forgets the polygons.
+    void Clear();
+    // One closed outline in device pixels; fewer than 3 points add nothing.
+    void AddPolygon(const Point* points, std::size_t count);
+    // Starts from the top: the rows and runs stay inside `limit` (normalised first).
+    void Start(const Rect& limit, bool winding);
+    // Steps to the next row that the polygons cross; false after the last.
+    // A row may have no run (a gap between outlines).
+    bool NextRow();
+    int Row() const { return static_cast<int>(m_row); }
+    // The runs of the row, left to right, neither overlapping nor touching.
+    const std::vector<Span>& Spans() const { return m_spans; }
+
+private:
+    struct Edge {
+        double x0, y0, x1, y1;  // y0 < y1
+        int dir;                // +1 downwards in the outline's order, -1 upwards
+    };
+    std::vector<Edge> m_edges;
+    std::vector<const Edge*> m_active;
+    std::vector<std::pair<double, int>> m_crossings;  // x, direction
+    std::vector<Span> m_spans;
+    Rect m_limit;
+    bool m_winding = false;
+    std::int64_t m_row = 0, m_lastRow = -1;
+    std::size_t m_next = 0;
 };
 
 }  // namespace fw

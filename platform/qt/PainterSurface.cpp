@@ -380,27 +380,96 @@ void PainterSurface::DoPolyPolygon(const std::vector<std::vector<Point>>& polygo
     QPainter* p = Begin();
     if (!p)
         return;
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    for (const std::vector<Point>& poly : polygons) {
-        QPolygon q;
-        for (const Point& pt : poly) {
-            const Point d = LogicalToDevice(pt);
-            q << QPoint(d.x, d.y);
-        }
-        path.addPolygon(q);
-        path.closeSubpath();
-    }
-    ApplyRop(*p);
-    p->setBrushOrigin(0, 0);
-    p->fillPath(path, ToQBrush(GetBrush()));
-    for (const std::vector<Point>& poly : polygons) {
-        std::vector<Point> device;
-        for (const Point& pt : poly)
+    m_device.resize(polygons.size());
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        std::vector<Point>& device = m_device[i];
+        device.clear();
+        for (const Point& pt : polygons[i])
             device.push_back(LogicalToDevice(pt));
-        StrokeDevicePath(*p, device.data(), device.size(), true);
     }
+    const Brush& brush = GetBrush();
+    if (brush.style == BrushStyle::Solid && GetPen().style == PenStyle::None && FillsPixelsItself()) {
+        FillDevicePolygons(brush.color);
+    } else {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const std::vector<Point>& device : m_device) {
+            QPolygon q;
+            for (const Point& d : device)
+                q << QPoint(d.x, d.y);
+            path.addPolygon(q);
+            path.closeSubpath();
+        }
+        ApplyRop(*p);
+        p->setBrushOrigin(0, 0);
+        p->fillPath(path, ToQBrush(brush));
+    }
+    for (const std::vector<Point>& device : m_device)
+        StrokeDevicePath(*p, device.data(), device.size(), true);
     Drawn();
+}
+
+bool PainterSurface::FillsPixelsItself() const
+{
+    // A view's image: polygons filled without an outline are pieces of an
+    // area (the colour map's bands next to blocks filled through their
+    // regions) and must take the pixels that a region of the same outline
+    // holds, or two fills meeting along an edge leave a seam or overlap
+    // where a pixel centre lies on it; the painter breaks such ties its own
+    // way.  Outlined polygons (marks, arrowheads) stand alone and stay with
+    // the painter, and so does a picture drawn into an image (printing),
+    // which is drawn as its printer pages are.
+    return m_bits && m_image->format() == QImage::Format_RGB32 && !IsPrinting();
+}
+
+void PainterSurface::FillDevicePolygons(Color colour)
+{
+    if (m_clipBounds.isEmpty())
+        return;
+    m_scan.Clear();
+    for (const std::vector<Point>& device : m_device)
+        m_scan.AddPolygon(device.data(), device.size());
+    const QRgb rgb = qRgb(colour.r, colour.g, colour.b);
+    const RasterOp rop = GetRasterOp();
+    auto fill = [&](QRgb* px, QRgb* end) {
+        switch (rop) {
+        case RasterOp::Copy: std::fill(px, end, rgb); break;
+        case RasterOp::Xor:
+            for (; px != end; ++px)
+                *px = (*px ^ rgb) | 0xff000000u;
+            break;
+        case RasterOp::Invert:
+            for (; px != end; ++px)
+                *px = ~*px | 0xff000000u;
+            break;
+        }
+    };
+    // The clip's rectangles are the bands of a region (or the image): sorted
+    // by rows, disjoint, so each pixel is written once.
+    const bool oneRect = m_clipRects.size() == 1;
+    std::size_t firstRect = 0;
+    const Rect bounds{m_clipBounds.left(), m_clipBounds.top(), m_clipBounds.right() + 1, m_clipBounds.bottom() + 1};
+    for (m_scan.Start(bounds, false); m_scan.NextRow();) {
+        const int y = m_scan.Row();
+        auto* line = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        if (oneRect) {
+            for (const auto& [x0, x1] : m_scan.Spans())
+                fill(line + x0, line + x1);
+            continue;
+        }
+        while (firstRect < m_clipRects.size() && m_clipRects[firstRect].bottom() < y)
+            ++firstRect;
+        for (std::size_t i = firstRect; i < m_clipRects.size() && m_clipRects[i].top() <= y; ++i) {
+            const QRect& r = m_clipRects[i];
+            if (r.bottom() < y)
+                continue;
+            for (const auto& [x0, x1] : m_scan.Spans()) {
+                const int a = std::max(x0, r.left()), b = std::min(x1, r.right() + 1);
+                if (a < b)
+                    fill(line + a, line + b);
+            }
+        }
+    }
 }
 
 void PainterSurface::StrokeDevicePath(QPainter& p, const Point* device, std::size_t count, bool closed)

@@ -3,10 +3,13 @@
 //
 // Every figure is mapped to device pixels here and drawn without
 // antialiasing under the surface's pixel rules (DrawSurface.h), so XOR
-// drawing (RasterOp::Xor, images only) erases exactly what it drew.  On an
-// image the painter is opened when something is drawn and closed by
-// Suspend(), which the view calls before it shows or resizes the image; on a
-// printer it stays open for the whole job.
+// drawing (RasterOp::Xor, images only) erases exactly what it drew.  Thin
+// lines on an RGB32 image are written into its pixels here, and so are solid
+// polygons without an outline on a view's image: they take the pixels of
+// their regions (Region), as the fills clipped to a region do.  On an image
+// the painter is opened when something is drawn and closed by Suspend(),
+// which the view calls before it shows or resizes the image; on a printer it
+// stays open for the whole job.
 #pragma once
 
 #include <functional>
@@ -74,6 +77,12 @@ private:
     void StrokeDevicePath(QPainter& p, const Point* device, std::size_t count, bool closed);
     QBrush ToQBrush(const Brush& b) const;
     void ApplyRop(QPainter& p) const;
+    // True when solid polygons without an outline are filled by writing the
+    // image's pixels.
+    bool FillsPixelsItself() const;
+    // The inside of the outlines in m_device in `colour` under the raster
+    // operation, pixel by pixel (FillsPixelsItself only).
+    void FillDevicePolygons(Color colour);
 
     QImage* m_image = nullptr;
     QPrinter* m_printer = nullptr;
@@ -86,6 +95,9 @@ private:
     QRect m_clipBounds;
     uchar* m_bits = nullptr;  // an image's pixels while its painter is open
     qsizetype m_stride = 0;
+    // Kept from one polygon to the next: a colour map is millions of them.
+    std::vector<std::vector<Point>> m_device;
+    PolygonScan m_scan;
     std::function<void()> m_onDrawn;
 };
 

@@ -1,10 +1,11 @@
 // The field picture drawn by QPainter into an image, as the field window and
 // picture export will draw it: the colour bands of an affine potential show
 // each pixel in the grade of the potential there, a block of one grade is
-// filled exactly inside its outline, and a harmonic map shows the potential
-// at the document's phase.  With VELLUMET_GRAB_DIR set, a
-// harmonic picture (colour map, field lines at the phase and a quarter
-// period later, vectors of both, mesh) is saved there as field-harmonic.png.
+// filled exactly inside its outline and meets a neighbour filled triangle by
+// triangle without a white seam, and a harmonic map shows the potential at
+// the document's phase.  With VELLUMET_GRAB_DIR set, a harmonic picture
+// (colour map, field lines at the phase and a quarter period later, vectors
+// of both, mesh) is saved there as field-harmonic.png.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,55 @@ TEST(FieldPictureImage, ABlockOfOneGradeIsFilledInsideItsOutlineOnly)
     EXPECT_EQ(view.At(0.45, 0.45), grade);
     EXPECT_EQ(view.At(0.6, 0.6), fw::kWhite);  // beyond the hypotenuse, inside the clip box
     EXPECT_EQ(view.At(0.9, 0.8), fw::kWhite);
+}
+
+TEST(FieldPictureImage, BlocksFilledWholeAndByTrianglesMeetWithoutSeams)
+{
+    // The unit square cut along a diagonal into two blocks of one triangle
+    // each.  The potential is 5 everywhere but at one corner off the
+    // diagonal, 15: that corner's block is filled band by band, the other
+    // block is one grade and filled whole.  At 200 pixels per unit the
+    // diagonal runs at 45 degrees between whole pixels, so every row has a
+    // pixel centre on it.
+    const struct {
+        bool anti;  // the diagonal from (1, 0) to (0, 1), else from (0, 0) to (1, 1)
+        CPointF corner;
+    } cases[] = {{false, {1, 0}}, {false, {0, 1}}, {true, {0, 0}}, {true, {1, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "anti " << c.anti << ", corner " << c.corner.x << ", " << c.corner.y);
+        TestModel m;
+        const int v0 = m.AddVertex(0, 0), v1 = m.AddVertex(1, 0), v2 = m.AddVertex(1, 1), v3 = m.AddVertex(0, 1);
+        m.AddEdge(v0, v1);
+        m.AddEdge(v1, v2);
+        m.AddEdge(v2, v3);
+        m.AddEdge(v3, v0);
+        const int diagonal = c.anti ? m.AddEdge(v1, v3) : m.AddEdge(v0, v2);
+        // The blocks left of the diagonal and left of the bottom (or right)
+        // edge, of one label: no material interface, one node record each.
+        const int body = m.AddLabel("Body");
+        const int a = m.AddBlock(solvertest::SideCode(diagonal, 0), body);
+        const int b = m.AddBlock(solvertest::SideCode(c.anti ? 1 : 0, 0), body);
+        m.AddBlock(-1);
+        m.SetMesh(a, {}, {{0, 1, 2}});
+        m.SetMesh(b, {}, {{0, 1, 2}});
+        Results r(ProblemElectrostatics, m, [&c](float x, float y) {
+            return std::vector<float>{x == c.corner.x && y == c.corner.y ? 15.0f : 5.0f, 0.0f, 0.0f};
+        });
+        ImageView view(CRect2f(-0.1f, -0.1f, 1.1f, 1.1f), 241, 241);
+        view.picture.plotFlags = PlotFlags::kColorMap;
+        view.picture.settings.grades = 12;
+        view.picture.settings.ranges[0] = {0.0f, 20.0f};
+        ASSERT_TRUE(r.doc->DrawPicture(view));
+        view.surface.Suspend();
+        // Every pixel of the square, its outer edge aside, is painted.
+        const CPointI low = view.map.WorldToClient(CPointF(0, 0)), high = view.map.WorldToClient(CPointF(1, 1));
+        ASSERT_EQ(high.x - low.x, high.y - low.y);
+        int white = 0;
+        for (int y = low.y + 1; y < high.y; ++y)
+            for (int x = low.x + 1; x < high.x; ++x)
+                white += view.image.pixel(x, view.image.height() - 1 - y) == qRgb(255, 255, 255);
+        EXPECT_EQ(white, 0);
+    }
 }
 
 TEST(FieldPictureImage, TheHarmonicColourMapShowsThePotentialAtThePhase)
