@@ -1,16 +1,17 @@
 // Picture windows while one of them draws at once.  The drawing looks for
 // Esc in the event queue; everything else that arrives meanwhile (the
-// repaint of another window of the document, a scroll bar's release, the
-// moves of a dragged thumb) waits for the drawing's end and then acts as it
-// would have: the other window shows its whole picture, an arrow click
-// scrolls one step and stops, a dragged thumb moves the view where it is
-// let go.  The model window and the field picture share the scroll bars.
+// repaint of another window of the document, a scroll bar's release or its
+// auto-repeat, the moves of a dragged thumb, a click on a window's close
+// button) waits for the drawing's end and then acts as it would have: the
+// other window shows its whole picture, an arrow click scrolls one step and
+// stops, a held arrow steps only between the strips it uncovers, a dragged
+// thumb moves the view where it is let go, the window closes.  The model
+// window and the field picture share the scroll bars.
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
-#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
