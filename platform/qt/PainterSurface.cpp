@@ -135,6 +135,23 @@ bool ClipToBox(Point& a, Point& b, const QRect& box, bool& endKept)
     return true;
 }
 
+// Pixels [px, end) of an RGB32 image written in `colour` under the raster
+// operation, as the painter would write them.
+inline void WritePixels(QRgb* px, QRgb* end, QRgb colour, RasterOp rop)
+{
+    switch (rop) {
+    case RasterOp::Copy: std::fill(px, end, colour); break;
+    case RasterOp::Xor:
+        for (; px != end; ++px)
+            *px = (*px ^ colour) | 0xff000000u;
+        break;
+    case RasterOp::Invert:
+        for (; px != end; ++px)
+            *px = ~*px | 0xff000000u;
+        break;
+    }
+}
+
 }  // namespace
 
 void InstallQtTextMeasurer()
@@ -431,19 +448,7 @@ void PainterSurface::FillDevicePolygons(Color colour)
         m_scan.AddPolygon(device.data(), device.size());
     const QRgb rgb = qRgb(colour.r, colour.g, colour.b);
     const RasterOp rop = GetRasterOp();
-    auto fill = [&](QRgb* px, QRgb* end) {
-        switch (rop) {
-        case RasterOp::Copy: std::fill(px, end, rgb); break;
-        case RasterOp::Xor:
-            for (; px != end; ++px)
-                *px = (*px ^ rgb) | 0xff000000u;
-            break;
-        case RasterOp::Invert:
-            for (; px != end; ++px)
-                *px = ~*px | 0xff000000u;
-            break;
-        }
-    };
+    auto fill = [&](QRgb* px, QRgb* end) { WritePixels(px, end, rgb, rop); };
     // The clip's rectangles are the bands of a region (or the image): sorted
     // by rows, disjoint, so each pixel is written once.
     const bool oneRect = m_clipRects.size() == 1;
@@ -517,11 +522,7 @@ void PainterSurface::StrokeDevicePath(QPainter& p, const Point* device, std::siz
                     std::none_of(m_clipRects.begin(), m_clipRects.end(), [&](const QRect& r) { return r.contains(x, y); }))
                     return;
                 auto* px = reinterpret_cast<QRgb*>(bits + y * stride) + x;
-                switch (rop) {
-                case RasterOp::Copy: *px = colour; break;
-                case RasterOp::Xor: *px = (*px ^ colour) | 0xff000000u; break;
-                case RasterOp::Invert: *px = ~*px | 0xff000000u; break;
-                }
+                WritePixels(px, px + 1, colour, rop);
             });
             return;
         }

@@ -31,6 +31,12 @@ namespace fw {
 
 namespace {
 
+// An event waiting to be delivered to its target, which may go meanwhile.
+struct Held {
+    QPointer<QObject> target;
+    std::unique_ptr<QEvent> event;
+};
+
 // Esc polls running now (interface thread); a poll can run inside another.
 int g_pollDepth = 0;
 
@@ -130,11 +136,6 @@ protected:
     }
 
 private:
-    struct Held {
-        QPointer<QObject> target;
-        std::unique_ptr<QEvent> event;
-    };
-
     explicit HeldInput(QObject* parent) : QObject(parent) {}
 
     static QEvent::Type DrainEvent()
@@ -262,13 +263,6 @@ protected:
     }
 
 private:
-    // What is done when the poll is over: the event posted to the target
-    // again, or (no event) the widget updated.
-    struct Held {
-        QPointer<QObject> target;
-        std::unique_ptr<QEvent> event;
-    };
-
     // Update requests are posted anew; direct and delayed repaints of a
     // widget become updates.  A paint addressed to a window rather than a
     // widget comes from the window system (part of the window was
@@ -294,6 +288,8 @@ private:
     }
 
     bool m_drawing;
+    // What is done when the poll is over: the event posted to the target
+    // again, or (no event) the widget updated.
     std::vector<Held> m_heldPaints;
 };
 
