@@ -9,17 +9,21 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimerEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,7 +39,45 @@ namespace {
 struct Held {
     QPointer<QObject> target;
     std::unique_ptr<QEvent> event;
+    // A pointer event's place on the screen when it came (see Remade).
+    std::optional<QPointF> global;
 };
+
+// A pointer event shares its point with the device, which writes the
+// screen position of every new event into it: a copy held while more input
+// comes takes on the place of later input (a click on a menu's title went,
+// once the menu was open, where the click on its item came).  The held copy
+// is made anew, with the place it came with, when it is delivered.
+std::unique_ptr<QEvent> Remade(const QEvent& event, QPointF global)
+{
+    if (event.type() == QEvent::Wheel) {
+        const auto& w = static_cast<const QWheelEvent&>(event);
+        auto e = std::make_unique<QWheelEvent>(w.position(), global, w.pixelDelta(), w.angleDelta(), w.buttons(),
+                                               w.modifiers(), w.phase(), w.inverted(), Qt::MouseEventNotSynthesized,
+                                               w.pointingDevice());
+        e->setTimestamp(w.timestamp());
+        return e;
+    }
+    const auto& m = static_cast<const QMouseEvent&>(event);
+    auto e = std::make_unique<QMouseEvent>(m.type(), m.position(), m.scenePosition(), global, m.button(), m.buttons(),
+                                           m.modifiers(), m.pointingDevice());
+    e->setTimestamp(m.timestamp());
+    return e;
+}
+
+std::optional<QPointF> GlobalPositionOf(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        return static_cast<const QSinglePointEvent&>(event).globalPosition();
+    default:
+        return std::nullopt;
+    }
+}
 
 // Esc polls running now (interface thread); a poll can run inside another.
 int g_pollDepth = 0;
@@ -97,12 +139,14 @@ public:
         } else {
             copy.reset(event.clone());
         }
-        m_queue.push_back({target, std::move(copy)});
+        m_queue.push_back({target, std::move(copy), GlobalPositionOf(event)});
         if (!m_filtering) {
             QCoreApplication::instance()->installEventFilter(this);
             m_filtering = true;
         }
     }
+
+    bool Empty() const { return m_queue.empty(); }
 
     // A poll ended: what it held is delivered once the event loop runs
     // outside every poll.
@@ -123,9 +167,16 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Inside a poll the poll's own rules hold; what is being delivered
-        // from the queue goes on its way.
-        if (g_pollDepth > 0 || event == m_delivering || m_queue.empty())
+        // Inside a poll the poll's own rules hold.  What is being delivered
+        // from the queue goes on its way, and so does what its delivery sends
+        // on at once (a window hands a click to the widget under it, a key
+        // to its focus widget): held again, behind the rest, it would find
+        // its way later, past a popup or dialog that the rest opened, and
+        // behind a tick that was due after it.  A dialog that the delivery
+        // opens runs an event loop of its own: what comes there from the
+        // window system waits behind the queue.
+        if (g_pollDepth > 0 || m_queue.empty() || event == m_delivering ||
+            (m_delivering && QThread::currentThread()->loopLevel() == m_deliveringLevel))
             return false;
         const bool later = event->type() == QEvent::Timer || event->type() == QEvent::Shortcut ||
                            (event->spontaneous() && IsInput(watched, *event));
@@ -164,11 +215,16 @@ private:
             // the dialog's event loop, before what the user does in it.
             if (!m_queue.empty())
                 PostDrain();
-            if (!held.target)
+            QObject* target = ReceiverNow(held);
+            if (!target)
                 continue;
-            const QEvent* outer = std::exchange(m_delivering, held.event.get());
-            QCoreApplication::sendEvent(held.target, held.event.get());
+            const std::unique_ptr<QEvent> remade = held.global ? Remade(*held.event, *held.global) : nullptr;
+            QEvent* event = remade ? remade.get() : held.event.get();
+            const QEvent* outer = std::exchange(m_delivering, event);
+            const int outerLevel = std::exchange(m_deliveringLevel, QThread::currentThread()->loopLevel());
+            QCoreApplication::sendEvent(target, event);
             m_delivering = outer;
+            m_deliveringLevel = outerLevel;
         }
         if (m_queue.empty() && m_filtering) {
             QCoreApplication::instance()->removeEventFilter(this);
@@ -176,8 +232,28 @@ private:
         }
     }
 
+    // Keys go where the window system would send them now: to a popup or
+    // a modal dialog that earlier input opened meanwhile (an Open button
+    // clicked, then the name typed), not to the window now behind it, which
+    // the dialog blocks.  Clicks find their way themselves: the window
+    // passes them on to an open popup, and a blocked one drops them, as
+    // the window system would.
+    static QObject* ReceiverNow(const Held& held)
+    {
+        const QEvent::Type type = held.event->type();
+        if (!held.target || (type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
+            !held.target->isWindowType())
+            return held.target;
+        QWidget* now = QApplication::activePopupWidget();
+        if (!now)
+            now = QApplication::activeModalWidget();
+        QWindow* window = now ? now->window()->windowHandle() : nullptr;
+        return window ? window : held.target.data();
+    }
+
     std::deque<Held> m_queue;
     const QEvent* m_delivering = nullptr;
+    int m_deliveringLevel = 0;  // the event loops running when it began
     bool m_drainPosted = false;
     bool m_filtering = false;
 };
@@ -205,7 +281,9 @@ private:
 // input would reach the box, and inside a paint it could not even be drawn.
 class EscFilter : public QObject {
 public:
-    explicit EscFilter(bool drawing) : m_drawing(drawing) {}
+    // `takeEsc` false: Esc is held with the rest (the look after a
+    // drawing's end, which nothing stops any more).
+    EscFilter(bool drawing, bool takeEsc) : m_drawing(drawing), m_takeEsc(takeEsc) {}
     ~EscFilter() override
     {
         for (Held& held : m_heldPaints) {
@@ -232,13 +310,16 @@ protected:
                 return true;
             break;
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (m_takeEsc && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 escSeen = true;
                 return true;
             }
             break;
         case QEvent::Timer:
-            if (!m_drawing)
+            // A drawing's poll runs no timer (LookAtQueue); should a tick
+            // come all the same, it waits with the input.  Outside a drawing
+            // timers run, but behind input that is held already.
+            if (!m_drawing && HeldInput::Get().Empty())
                 return false;
             HeldInput::Get().Hold(watched, *event);
             return true;
@@ -284,10 +365,11 @@ private:
             if (held.target == target && (held.event ? held.event->type() : QEvent::None) ==
                                              (again ? again->type() : QEvent::None))
                 return;  // once is enough
-        m_heldPaints.push_back({target, std::move(again)});
+        m_heldPaints.push_back({target, std::move(again), std::nullopt});
     }
 
     bool m_drawing;
+    bool m_takeEsc;
     // What is done when the poll is over: the event posted to the target
     // again, or (no event) the widget updated.
     std::vector<Held> m_heldPaints;
@@ -474,25 +556,35 @@ void QtUi::SetStatusText(const std::string& text)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [sink, text] { sink(text); }, Qt::QueuedConnection);
 }
 
-bool QtUi::EscPressed()
+namespace {
+
+// Whether the drawing now running looked at the event queue.
+bool g_lookedInDrawing = false;
+
+// One look at the event queue with the poll's rules in force; true when
+// Esc was taken.
+//
+// The look takes what has arrived with no timer's tick: in one pass of the
+// event loop the ticks that are due go before the window system's input,
+// so a scroll bar's auto-repeat, due during a long strip, went before the
+// release that came long before it and stepped once more.  A drawing's look
+// runs no timer at all: ticks wait for the drawing's end, in the event loop,
+// behind the input held here.  Any other look then runs the timers, after
+// the input that came before them.
+bool LookAtQueue(bool drawing, bool takeEsc)
 {
-    if (!OnInterfaceThread() || !QCoreApplication::instance())
-        return false;
-    // Polled from inner loops: look at the event queue at most every 20 ms.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastEscPoll < std::chrono::milliseconds(20))
-        return false;
-    m_lastEscPoll = now;
-    const bool painting =
-        g_drawingsNow > 0 || (qobject_cast<QApplication*>(QCoreApplication::instance()) && SomeWidgetPainting());
+    if (drawing && g_drawingsNow > 0)
+        g_lookedInDrawing = true;
     std::vector<std::shared_ptr<InterfaceCall>> held;
     std::vector<std::shared_ptr<InterfaceCall>>* outer = std::exchange(g_heldCalls, &held);
     bool escSeen = false;
     {
-        EscFilter filter(painting);
+        EscFilter filter(drawing, takeEsc);
         ++g_pollDepth;
         QCoreApplication::instance()->installEventFilter(&filter);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers, 10);
+        if (!drawing)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::instance()->removeEventFilter(&filter);
         --g_pollDepth;
         escSeen = filter.escSeen;
@@ -504,6 +596,22 @@ bool QtUi::EscPressed()
     return escSeen;
 }
 
+}  // namespace
+
+bool QtUi::EscPressed()
+{
+    if (!OnInterfaceThread() || !QCoreApplication::instance())
+        return false;
+    // Polled from inner loops: look at the event queue at most every 20 ms.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastEscPoll < std::chrono::milliseconds(20))
+        return false;
+    m_lastEscPoll = now;
+    const bool painting =
+        g_drawingsNow > 0 || (qobject_cast<QApplication*>(QCoreApplication::instance()) && SomeWidgetPainting());
+    return LookAtQueue(painting, true);
+}
+
 DrawingScope::DrawingScope()
 {
     ++g_drawingsNow;
@@ -511,7 +619,11 @@ DrawingScope::DrawingScope()
 
 DrawingScope::~DrawingScope()
 {
-    --g_drawingsNow;
+    // A drawing that looked at the queue looks once more at its end, for
+    // the input that came in since: in the event loop a tick due meanwhile
+    // would go before it.  (Not while an error passes: the look runs events.)
+    if (--g_drawingsNow == 0 && std::exchange(g_lookedInDrawing, false) && std::uncaught_exceptions() == 0)
+        (void)LookAtQueue(true, false);
 }
 
 void QtUi::BeginWaitCursor()

@@ -7,18 +7,30 @@
 // the poll.
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QTimerEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +98,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { seen.push_back("release"); }
     void keyPressEvent(QKeyEvent* e) override { seen.push_back("key " + e->text().toStdString()); }
     void keyReleaseEvent(QKeyEvent* e) override { seen.push_back("up " + e->text().toStdString()); }
+    void timerEvent(QTimerEvent* e) override
+    {
+        seen.push_back("tick");
+        killTimer(e->timerId());
+    }
 };
 
 // A shown input log and the Qt backend whose poll it watches.
@@ -150,6 +167,179 @@ TEST_F(EscPollInput, HeldInputKeepsItsPlaceBeforeInputThatArrivesAfterThePoll)
     EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "key a", "release"}));
 }
 
+// A press that waits in the window system's queue while the interface is
+// busy, and a timer that comes due after it, before anything looks at the
+// queue: in one pass of the event loop the due tick would go first.  The
+// look takes the press first, in a drawing and outside one, and the tick
+// comes after it.
+TEST_F(EscPollInput, ATimerDueAfterInputThatWaitsInTheQueueTicksAfterIt)
+{
+    const QPoint at(50, 50);
+    int timestamp = 1000000;
+    auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        timestamp += 10000;
+        qt_handleMouseEvent(log.windowHandle(), QPointF(at), QPointF(log.mapToGlobal(at)), buttons, Qt::LeftButton,
+                            type, Qt::NoModifier, timestamp);
+    };
+    for (const bool drawing : {true, false}) {
+        SCOPED_TRACE(drawing ? "drawing" : "other work");
+        log.seen.clear();
+        std::optional<fw::DrawingScope> scope;
+        if (drawing)
+            scope.emplace();
+        log.startTimer(150);
+        // From another thread the press waits in the queue, and the call
+        // returns once the interface has taken it.
+        std::thread user([&] { mouse(QEvent::MouseButtonPress, Qt::LeftButton); });
+        // Busy until the press is queued and the tick is due.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(ui.EscPressed());
+        scope.reset();
+        for (int i = 0; i < 5 && log.seen.size() < 2; ++i)
+            dialogtest::Pump();
+        user.join();
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+        dialogtest::Pump();
+        EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "tick", "release"}));
+    }
+}
+
+// Input that the window system hands over while a poll looks at the
+// queue, to the top-level window under it: each event is made when its turn
+// comes, as the window system's are.
+int NextTimestamp()
+{
+    // Far apart, so that no two clicks make a double click.
+    static int timestamp = 3000000;
+    return timestamp += 10000;
+}
+
+void QueueMouse(QWidget* w, QPoint at, QEvent::Type type, Qt::MouseButtons buttons)
+{
+    QWidget* top = w->window();
+    QMetaObject::invokeMethod(
+        qApp,
+        [window = QPointer<QWindow>(top->windowHandle()), local = QPointF(w->mapTo(top, at)),
+         global = QPointF(w->mapToGlobal(at)), type, buttons] {
+            if (window)
+                qt_handleMouseEvent(window, local, global, buttons, Qt::LeftButton, type, Qt::NoModifier,
+                                    NextTimestamp());
+        },
+        Qt::QueuedConnection);
+}
+
+void QueueClick(QWidget* w, QPoint at)
+{
+    QueueMouse(w, at, QEvent::MouseButtonPress, Qt::LeftButton);
+    QueueMouse(w, at, QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+void QueueKey(QWidget* window, int key, const QString& text)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QMetaObject::invokeMethod(
+            qApp,
+            [handle = QPointer<QWindow>(window->windowHandle()), type, key, text] {
+                if (handle)
+                    qt_handleKeyEvent(handle, type, key, Qt::NoModifier, text);
+            },
+            Qt::QueuedConnection);
+}
+
+// A drawing that looks at the queue once, after `input` came.
+void DrawWhile(fw::QtUi& ui, const std::function<void()>& input)
+{
+    const fw::DrawingScope drawing;
+    input();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(ui.EscPressed());
+}
+
+// A click during a drawing opens a dialog afterwards, and what is typed
+// after the click goes into that dialog, as it would have had the click
+// come after the drawing, though the pointer moved off the button.
+TEST(EscPollAfterwards, KeysTypedAfterAClickThatOpensADialogGoIntoTheDialog)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    QWidget window;
+    window.resize(300, 200);
+    QPushButton open(QStringLiteral("Open"), &window);
+    open.setGeometry(10, 10, 100, 30);
+    QLineEdit other(&window);
+    other.setGeometry(10, 60, 200, 30);
+    QString typed, otherTyped;
+    QObject::connect(&open, &QPushButton::clicked, [&] {
+        QDialog dialog(&window);
+        auto* name = new QLineEdit(&dialog);
+        new QLineEdit(&dialog);  // where Tab goes
+        name->setFocus();
+        // The dialog is left once the queue is empty again.
+        QTimer::singleShot(300, &dialog, &QDialog::accept);
+        dialog.exec();
+        typed = name->text();
+    });
+    ASSERT_TRUE(dialogtest::Activate(window));
+    other.setFocus();
+
+    DrawWhile(ui, [&] {
+        QueueClick(&open, QPoint(50, 15));
+        // The pointer moves on, off the button.
+        QueueMouse(&other, QPoint(100, 15), QEvent::MouseMove, Qt::NoButton);
+        for (const char c : {'a', 'b', 'c'})
+            QueueKey(&window, Qt::Key_A + (c - 'a'), QString(QChar(c)));
+        QueueKey(&window, Qt::Key_Tab, QString());
+    });
+    for (int i = 0; i < 50 && typed.isEmpty(); ++i) {
+        dialogtest::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(typed, QStringLiteral("abc"));
+    EXPECT_EQ(other.text(), QString());
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
+// A click on a menu bar's title and then on the item that the menu shows
+// there, both during a drawing: the menu opens afterwards and the click
+// chooses its item, not the widget under the menu.
+TEST(EscPollAfterwards, AClickOnAMenuTitleAndThenOnItsItemChoosesTheItem)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    QMainWindow window;
+    window.resize(400, 300);
+    QMenu* view = window.menuBar()->addMenu(QStringLiteral("View"));
+    view->addAction(QStringLiteral("Toolbar"));
+    view->addAction(QStringLiteral("Status Bar"));
+    QAction* legend = view->addAction(QStringLiteral("Legend"));
+    legend->setCheckable(true);
+    QListWidget under;
+    under.addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")});
+    window.setCentralWidget(&under);
+    ASSERT_TRUE(dialogtest::Activate(window));
+    // Where the item appears.
+    const QPoint title = window.menuBar()->actionGeometry(view->menuAction()).center();
+    view->popup(window.menuBar()->mapToGlobal(window.menuBar()->actionGeometry(view->menuAction()).bottomLeft()));
+    dialogtest::Pump();
+    const QPoint item = view->mapToGlobal(view->actionGeometry(legend).center());
+    view->hide();
+    dialogtest::Pump();
+    ASSERT_NE(under.itemAt(under.viewport()->mapFromGlobal(item)), nullptr) << "nothing under the item";
+    bool underPressed = false;
+    QObject::connect(&under, &QListWidget::itemPressed, [&] { underPressed = true; });
+
+    DrawWhile(ui, [&] {
+        QueueClick(window.menuBar(), title);
+        QueueClick(&under, under.mapFromGlobal(item));
+    });
+    for (int i = 0; i < 10; ++i)
+        dialogtest::Pump();
+    EXPECT_TRUE(legend->isChecked());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(underPressed);
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
 // Counts the ticks of its timer.
 class Ticker : public QObject {
 public:
@@ -176,8 +366,9 @@ TEST(EscPoll, ATimerTicksAfterTheDrawingThatPollsOnceForAllItsTicks)
         }
         EXPECT_EQ(ticker.ticks, 0) << "ticked inside the drawing";
     }
+    // The next pass of the event loop.
+    QCoreApplication::processEvents();
     ticker.killTimer(id);
-    dialogtest::Pump();
     EXPECT_EQ(ticker.ticks, 1);
 
     ticker.ticks = 0;

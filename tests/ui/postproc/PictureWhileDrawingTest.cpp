@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,10 @@ public:
     bool EscPressed() override
     {
         const auto now = std::chrono::steady_clock::now();
-        if (lookDelay.count() > 0 && now - m_lastLook >= std::chrono::milliseconds(20)) {
+        if (firstLookDelay.count() > 0) {
+            std::this_thread::sleep_for(std::exchange(firstLookDelay, std::chrono::milliseconds(0)));
+            m_lastLook = std::chrono::steady_clock::now();
+        } else if (lookDelay.count() > 0 && now - m_lastLook >= std::chrono::milliseconds(20)) {
             std::this_thread::sleep_for(lookDelay);
             m_lastLook = std::chrono::steady_clock::now();
         }
@@ -67,6 +71,9 @@ public:
     }
 
     std::chrono::milliseconds lookDelay{0};
+    // Taken once, before the next look: a drawing whose first look at the
+    // queue comes late (a long stretch of work between two looks).
+    std::chrono::milliseconds firstLookDelay{0};
 
 private:
     fw::QtUi m_queue;
@@ -106,6 +113,21 @@ void Send(QWidget* w, std::unique_ptr<QMouseEvent> event)
 void Post(QWidget* w, std::unique_ptr<QMouseEvent> event)
 {
     QCoreApplication::postEvent(w->window()->windowHandle(), event.release());
+}
+
+// Mouse input as the window system hands it over, to the window under the
+// point: from the interface thread it is delivered at once; from another
+// thread it waits in the window system's queue, as input does while the
+// interface is busy, until the event loop (or a poll) takes it, and the
+// call returns then.
+void WindowSystemMouse(QWidget* w, QPoint at, QEvent::Type type, Qt::MouseButtons buttons)
+{
+    // Far apart, so that no two clicks make a double click.
+    static int timestamp = 1000000;
+    timestamp += 10000;
+    QWidget* top = w->window();
+    qt_handleMouseEvent(top->windowHandle(), QPointF(w->mapTo(top, at)), QPointF(w->mapToGlobal(at)), buttons,
+                        Qt::LeftButton, type, Qt::NoModifier, timestamp);
 }
 
 // Events processed for `ms` milliseconds: long enough for a scroll bar's
@@ -352,6 +374,39 @@ TEST_P(PictureScrollBarsTest, ADraggedThumbMovesTheViewWhereItIsLetGo)
     view->ZoomToExtent();
     Wait(100);
     EXPECT_EQ(view->GetVisibleRect(), fitted);
+}
+
+// A quick click on an arrow over a picture whose uncovered strip takes
+// longer to draw than the scroll bar waits before it repeats: the release
+// came in the window system's queue long before the repeat was due, and
+// the first look at the queue comes after that.  The repeat's tick must not
+// go before the release: one click, one step.
+TEST_P(PictureScrollBarsTest, AQuickArrowClickOverAStripSlowerThanTheRepeatDelayScrollsOneStep)
+{
+    CFloatView* view = OpenPicture();
+    ASSERT_NE(view, nullptr);
+    const CRect2f fitted = view->GetVisibleRect();
+    const float w = fitted.Width(), h = fitted.y1 - fitted.y0;
+    view->SetVisibleRect(CRect2f(fitted.x0 + w / 4, fitted.y0 + h / 4, fitted.x1 - w / 4, fitted.y1 - h / 4));
+    Wait(100);
+    QScrollBar* bar = view->verticalScrollBar();
+    const QPoint down(bar->width() / 2, bar->height() - 4);
+    const double before = view->Mapping().OriginY();
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        queue->firstLookDelay = 700ms;
+        std::thread letGo([&] {
+            std::this_thread::sleep_for(50ms);
+            WindowSystemMouse(bar, down, QEvent::MouseButtonRelease, Qt::NoButton);
+        });
+        const auto pressed = std::chrono::steady_clock::now();
+        WindowSystemMouse(bar, down, QEvent::MouseButtonPress, Qt::LeftButton);
+        ASSERT_EQ(queue->firstLookDelay.count(), 0) << "the strip did not look at the queue";
+        ASSERT_GT(std::chrono::steady_clock::now() - pressed, 500ms) << "drawn before the repeat was due";
+        Wait(1200);
+        letGo.join();
+        EXPECT_NEAR(std::fabs(view->Mapping().OriginY() - before), 10.0 * click, 1e-3);
+    }
 }
 
 // Each arrow held down for a while over a picture that draws slowly: the
