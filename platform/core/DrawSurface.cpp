@@ -347,6 +347,21 @@ void DrawSurface::FillRect(const Rect& r, const Brush& brush)
         DoFillRect(r, brush);
 }
 
+void DrawSurface::BeginPieces(const std::vector<Point>& outline)
+{
+    EndPieces();
+    m_pieces = true;
+    DoBeginPieces(outline);
+}
+
+void DrawSurface::EndPieces()
+{
+    if (!m_pieces)
+        return;
+    m_pieces = false;
+    DoEndPieces();
+}
+
 void DrawSurface::SetPixel(int x, int y, Color c)
 {
     DoSetPixel(x, y, c);

@@ -258,6 +258,19 @@ public:
     // Fills with `brush` under the raster operation, without an outline;
     // the surface's brush is left as it was.
     void FillRect(const Rect& r, const Brush& brush);
+    // The polygons filled between BeginPieces and EndPieces (solid brushes,
+    // no pen) are pieces of `outline` (closed implicitly): a shape cut along
+    // lines, each cut point rounded on its own, so the pieces may stray from
+    // the outline's edges by a fraction of a pixel where a cut meets them.
+    // A surface that fills pixels itself paints the outline's pixels and no
+    // others, each in the brush of the piece that holds its centre (the
+    // nearest piece where the rounding left a pixel to none, the last where
+    // pieces overlap), at EndPieces with the clip and raster operation then
+    // in force; so two outlines that share an edge meet as their polygons
+    // would, however they are cut.  Pictures and printers fill the pieces
+    // as they come.  A BeginPieces while pieces are open ends them first.
+    void BeginPieces(const std::vector<Point>& outline);
+    void EndPieces();
     void SetPixel(int x, int y, Color c);  // under the raster operation
     // UTF-8 text at its reference point (see TextAlign), in the text colour.
     void TextOut(int x, int y, std::string_view utf8);
@@ -299,6 +312,8 @@ protected:
     virtual void DoFillRect(const Rect& r, const Brush& brush) = 0;
     virtual void DoSetPixel(int x, int y, Color c) = 0;
     virtual void DoTextOut(int x, int y, std::string_view utf8) = 0;
+    virtual void DoBeginPieces(const std::vector<Point>& /*outline*/) {}
+    virtual void DoEndPieces() {}
     // Measure the current font on the device and convert to logical units.
     virtual Size DoGetTextExtent(std::string_view utf8) const;
     virtual TextMetrics DoGetTextMetrics() const;
@@ -344,6 +359,7 @@ private:
     State m_state;
     std::vector<State> m_saved;
     bool m_printing = false;
+    bool m_pieces = false;  // between BeginPieces and EndPieces
 };
 
 // The tracking rectangle of mouse gestures: a frame `border` thick drawn

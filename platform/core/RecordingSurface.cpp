@@ -180,6 +180,16 @@ void RecordingSurface::DoTextOut(int x, int y, std::string_view utf8)
          [=](DrawSurface& t) { t.TextOut(x, y, text); });
 }
 
+void RecordingSurface::DoBeginPieces(const std::vector<Point>& outline)
+{
+    Emit("pieces " + PointList(outline), [=](DrawSurface& t) { t.BeginPieces(outline); });
+}
+
+void RecordingSurface::DoEndPieces()
+{
+    Emit("endpieces", [](DrawSurface& t) { t.EndPieces(); });
+}
+
 Size RecordingSurface::DoGetTextExtent(std::string_view utf8) const
 {
     return m_target ? m_target->GetTextExtent(utf8) : DrawSurface::DoGetTextExtent(utf8);

@@ -14,6 +14,7 @@
 //   moveto 1 2 | lineto 1 2 3 4 | polyline 0 0, 10 0 | polypolygon 0 0, 1 0, 1 1 / 5 5, 6 5, 6 6
 //   rectangle 0 0 10 10 | ellipse 0 0 10 10 | arc 0 0 10 10 from 10 5 to 0 5
 //   fillrect 0 0 10 10 solid 255,0,0 | pixel 3 4 0,0,0 | text 10 20 "abc"
+//   pieces 0 0, 10 0, 0 10 | endpieces
 //   cliprect and 0 0 10 10 | clipregion copy 2 rects 0 0 10 10 (count, bounds) | noclip
 #pragma once
 
@@ -56,6 +57,8 @@ protected:
     void DoFillRect(const Rect& r, const Brush& brush) override;
     void DoSetPixel(int x, int y, Color c) override;
     void DoTextOut(int x, int y, std::string_view utf8) override;
+    void DoBeginPieces(const std::vector<Point>& outline) override;
+    void DoEndPieces() override;
     Size DoGetTextExtent(std::string_view utf8) const override;
     TextMetrics DoGetTextMetrics() const override;
     void OnChange(Change what) override;

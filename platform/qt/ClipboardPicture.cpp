@@ -22,6 +22,8 @@ QByteArray ToBytes(const std::vector<std::uint8_t>& v)
 QImage PictureImage(const RecordingSurface& picture)
 {
     const DeviceCaps caps = picture.Caps();
+    // RGB32, as a view's image: the surface writes the fills' pixels itself,
+    // so fills meet as they do in the window.
     QImage image(caps.width, caps.height, QImage::Format_RGB32);
     image.fill(Qt::white);
     image.setDotsPerMeterX(static_cast<int>(caps.dpiX / 0.0254 + 0.5));

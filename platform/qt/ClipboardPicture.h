@@ -5,7 +5,8 @@
 // from that one recording:
 //   image/emf        enhanced metafile (the picture's native form)
 //   image/x-wmf      Windows metafile with the placeable header (carries the size)
-//   image/png        the picture drawn on white, at the picture's pixel size
+//   image/png        the picture drawn on white, at the picture's pixel size,
+//                    its fills taking the pixels a window's would (PainterSurface)
 //   application/x-qt-image  the same image for Qt programs
 // After the first rendering the renderer is dropped, so the window that
 // copied may close; a window that closes before anyone asked calls Flush(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -150,6 +151,41 @@ inline void WritePixels(QRgb* px, QRgb* end, QRgb colour, RasterOp rop)
             *px = ~*px | 0xff000000u;
         break;
     }
+}
+
+// Calls write(a, b) for the parts [a, b) of pixels [x0, x1) of row y inside
+// the clip: the bands of a region (or the image), sorted by rows and
+// disjoint, so each pixel comes once.  Rows come top to bottom; `firstRect`
+// (0 at the top) keeps the place in the rectangles.  A clip of one
+// rectangle is the limit the caller's scan kept to already.
+template <class Write>
+void ClipRow(const std::vector<QRect>& clip, std::size_t& firstRect, int y, int x0, int x1, Write&& write)
+{
+    if (clip.size() == 1) {
+        write(x0, x1);
+        return;
+    }
+    while (firstRect < clip.size() && clip[firstRect].bottom() < y)
+        ++firstRect;
+    for (std::size_t i = firstRect; i < clip.size() && clip[i].top() <= y; ++i) {
+        const QRect& r = clip[i];
+        if (r.bottom() < y)
+            continue;
+        const int a = std::max(x0, r.left()), b = std::min(x1, r.right() + 1);
+        if (a < b)
+            write(a, b);
+    }
+}
+
+// The square of the distance from (x, y) to the segment p-q.
+double SegmentDistance2(double x, double y, Point p, Point q)
+{
+    const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((x - p.x) * dx + (y - p.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = p.x + t * dx - x, ey = p.y + t * dy - y;
+    return ex * ex + ey * ey;
 }
 
 }  // namespace
@@ -406,37 +442,53 @@ void PainterSurface::DoPolyPolygon(const std::vector<std::vector<Point>>& polygo
     }
     const Brush& brush = GetBrush();
     if (brush.style == BrushStyle::Solid && GetPen().style == PenStyle::None && FillsPixelsItself()) {
+        if (m_keepingPieces) {
+            // Filled with the others at EndPieces.
+            if (m_pieceCount == m_pieces.size())
+                m_pieces.emplace_back();
+            Piece& piece = m_pieces[m_pieceCount++];
+            piece.outlines.resize(m_device.size());
+            for (std::size_t i = 0; i < m_device.size(); ++i)
+                piece.outlines[i].assign(m_device[i].begin(), m_device[i].end());
+            piece.colour = brush.color;
+            return;
+        }
         FillDevicePolygons(brush.color);
     } else {
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        for (const std::vector<Point>& device : m_device) {
-            QPolygon q;
-            for (const Point& d : device)
-                q << QPoint(d.x, d.y);
-            path.addPolygon(q);
-            path.closeSubpath();
-        }
-        ApplyRop(*p);
-        p->setBrushOrigin(0, 0);
-        p->fillPath(path, ToQBrush(brush));
+        PainterFill(*p, m_device, brush);
     }
     for (const std::vector<Point>& device : m_device)
         StrokeDevicePath(*p, device.data(), device.size(), true);
     Drawn();
 }
 
+void PainterSurface::PainterFill(QPainter& p, const std::vector<std::vector<Point>>& device, const Brush& brush)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const std::vector<Point>& outline : device) {
+        QPolygon q;
+        for (const Point& d : outline)
+            q << QPoint(d.x, d.y);
+        path.addPolygon(q);
+        path.closeSubpath();
+    }
+    ApplyRop(p);
+    p.setBrushOrigin(0, 0);
+    p.fillPath(path, ToQBrush(brush));
+}
+
 bool PainterSurface::FillsPixelsItself() const
 {
-    // A view's image: polygons filled without an outline are pieces of an
-    // area (the colour map's bands next to blocks filled through their
-    // regions) and must take the pixels that a region of the same outline
-    // holds, or two fills meeting along an edge leave a seam or overlap
-    // where a pixel centre lies on it; the painter breaks such ties its own
-    // way.  Outlined polygons (marks, arrowheads) stand alone and stay with
-    // the painter, and so does a picture drawn into an image (printing),
-    // which is drawn as its printer pages are.
-    return m_bits && m_image->format() == QImage::Format_RGB32 && !IsPrinting();
+    // An image, a view's or a picture's: polygons filled without an
+    // outline are pieces of an area (the colour map's bands next to blocks
+    // filled through their regions) and must take the pixels that a region
+    // of the same outline holds, or two fills meeting along an edge leave a
+    // seam or overlap where a pixel centre lies on it; the painter breaks
+    // such ties its own way.  Outlined polygons (marks, arrowheads) stand
+    // alone and stay with the painter, and so do printer pages, whose
+    // device is not ours to write.
+    return m_bits && m_image->format() == QImage::Format_RGB32;
 }
 
 void PainterSurface::FillDevicePolygons(Color colour)
@@ -448,33 +500,119 @@ void PainterSurface::FillDevicePolygons(Color colour)
         m_scan.AddPolygon(device.data(), device.size());
     const QRgb rgb = qRgb(colour.r, colour.g, colour.b);
     const RasterOp rop = GetRasterOp();
-    auto fill = [&](QRgb* px, QRgb* end) { WritePixels(px, end, rgb, rop); };
-    // The clip's rectangles are the bands of a region (or the image): sorted
-    // by rows, disjoint, so each pixel is written once.
-    const bool oneRect = m_clipRects.size() == 1;
     std::size_t firstRect = 0;
     const Rect bounds{m_clipBounds.left(), m_clipBounds.top(), m_clipBounds.right() + 1, m_clipBounds.bottom() + 1};
     for (m_scan.Start(bounds, false); m_scan.NextRow();) {
         const int y = m_scan.Row();
         auto* line = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
-        if (oneRect) {
-            for (const auto& [x0, x1] : m_scan.Spans())
-                fill(line + x0, line + x1);
+        for (const auto& [x0, x1] : m_scan.Spans())
+            ClipRow(m_clipRects, firstRect, y, x0, x1,
+                    [&](int a, int b) { WritePixels(line + a, line + b, rgb, rop); });
+    }
+}
+
+void PainterSurface::DoBeginPieces(const std::vector<Point>& outline)
+{
+    // Elsewhere (printers) the pieces are filled as they come.
+    if (!Begin() || !FillsPixelsItself())
+        return;
+    m_keepingPieces = true;
+    m_pieceCount = 0;
+    m_outline.clear();
+    for (const Point& pt : outline)
+        m_outline.push_back(LogicalToDevice(pt));
+}
+
+void PainterSurface::DoEndPieces()
+{
+    if (!m_keepingPieces)
+        return;
+    m_keepingPieces = false;
+    QPainter* p = Begin();  // open again if the image was suspended meanwhile
+    if (!p)
+        return;
+    if (FillsPixelsItself()) {
+        FillDevicePieces();
+    } else {
+        for (std::size_t i = 0; i < m_pieceCount; ++i)
+            PainterFill(*p, m_pieces[i].outlines, Brush::Solid(m_pieces[i].colour));
+    }
+    Drawn();
+}
+
+void PainterSurface::FillDevicePieces()
+{
+    if (m_clipBounds.isEmpty() || m_pieceCount == 0)
+        return;
+    const Rect bounds{m_clipBounds.left(), m_clipBounds.top(), m_clipBounds.right() + 1, m_clipBounds.bottom() + 1};
+    for (std::size_t i = 0; i < m_pieceCount; ++i) {
+        Piece& piece = m_pieces[i];
+        piece.scan.Clear();
+        for (const std::vector<Point>& outline : piece.outlines)
+            piece.scan.AddPolygon(outline.data(), outline.size());
+        piece.scan.Start(bounds, false);
+        piece.more = piece.scan.NextRow();
+    }
+    const RasterOp rop = GetRasterOp();
+    std::size_t firstRect = 0;
+    m_scan.Clear();
+    m_scan.AddPolygon(m_outline.data(), m_outline.size());
+    for (m_scan.Start(bounds, false); m_scan.NextRow();) {
+        const std::vector<PolygonScan::Span>& spans = m_scan.Spans();
+        if (spans.empty())
             continue;
-        }
-        while (firstRect < m_clipRects.size() && m_clipRects[firstRect].bottom() < y)
-            ++firstRect;
-        for (std::size_t i = firstRect; i < m_clipRects.size() && m_clipRects[i].top() <= y; ++i) {
-            const QRect& r = m_clipRects[i];
-            if (r.bottom() < y)
+        const int y = m_scan.Row(), left = spans.front().first;
+        m_owners.assign(static_cast<std::size_t>(spans.back().second - left), -1);
+        // The piece that holds each pixel's centre, the last one drawn where
+        // they overlap; then the nearest piece for the pixels of the outline
+        // that none holds.
+        for (std::size_t i = 0; i < m_pieceCount; ++i) {
+            Piece& piece = m_pieces[i];
+            while (piece.more && piece.scan.Row() < y)
+                piece.more = piece.scan.NextRow();
+            if (!piece.more || piece.scan.Row() != y)
                 continue;
-            for (const auto& [x0, x1] : m_scan.Spans()) {
-                const int a = std::max(x0, r.left()), b = std::min(x1, r.right() + 1);
+            for (const auto& [x0, x1] : piece.scan.Spans()) {
+                const int a = std::max(x0, left), b = std::min(x1, spans.back().second);
                 if (a < b)
-                    fill(line + a, line + b);
+                    std::fill(m_owners.begin() + (a - left), m_owners.begin() + (b - left), static_cast<int>(i));
             }
         }
+        for (const auto& [x0, x1] : spans)
+            for (int x = x0; x < x1; ++x)
+                if (int& owner = m_owners[static_cast<std::size_t>(x - left)]; owner < 0)
+                    owner = NearestPiece(x + 0.5, y + 0.5);
+        // Written in runs of one piece.
+        auto* line = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        for (const auto& [x0, x1] : spans)
+            ClipRow(m_clipRects, firstRect, y, x0, x1, [&](int a, int b) {
+                while (a < b) {
+                    const int owner = m_owners[static_cast<std::size_t>(a - left)];
+                    int end = a + 1;
+                    while (end < b && m_owners[static_cast<std::size_t>(end - left)] == owner)
+                        ++end;
+                    const Color c = m_pieces[static_cast<std::size_t>(owner)].colour;
+                    WritePixels(line + a, line + end, qRgb(c.r, c.g, c.b), rop);
+                    a = end;
+                }
+            });
     }
+}
+
+int PainterSurface::NearestPiece(double x, double y) const
+{
+    int nearest = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < m_pieceCount; ++i)
+        for (const std::vector<Point>& outline : m_pieces[i].outlines)
+            for (std::size_t k = 0; k < outline.size(); ++k) {
+                const double d = SegmentDistance2(x, y, outline[k], outline[(k + 1) % outline.size()]);
+                if (d < best) {
+                    best = d;
+                    nearest = static_cast<int>(i);
+                }
+            }
+    return nearest;
 }
 
 void PainterSurface::StrokeDevicePath(QPainter& p, const Point* device, std::size_t count, bool closed)

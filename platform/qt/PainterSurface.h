@@ -5,11 +5,12 @@
 // antialiasing under the surface's pixel rules (DrawSurface.h), so XOR
 // drawing (RasterOp::Xor, images only) erases exactly what it drew.  Thin
 // lines on an RGB32 image are written into its pixels here, and so are solid
-// polygons without an outline on a view's image: they take the pixels of
-// their regions (Region), as the fills clipped to a region do.  On an image
-// the painter is opened when something is drawn and closed by Suspend(),
-// which the view calls before it shows or resizes the image; on a printer it
-// stays open for the whole job.
+// polygons without an outline and the pieces of an outline (BeginPieces):
+// they take the pixels of their regions (Region), as the fills clipped to a
+// region do, on a view's image and on a picture's (the clipboard's) alike.
+// On an image the painter is opened when something is drawn and closed by
+// Suspend(), which the view calls before it shows or resizes the image; on a
+// printer it stays open for the whole job.
 #pragma once
 
 #include <functional>
@@ -64,6 +65,8 @@ protected:
     void DoFillRect(const Rect& r, const Brush& brush) override;
     void DoSetPixel(int x, int y, Color c) override;
     void DoTextOut(int x, int y, std::string_view utf8) override;
+    void DoBeginPieces(const std::vector<Point>& outline) override;
+    void DoEndPieces() override;
     TextMetrics MeasureMetrics(int pixelHeight) const override;
     int MeasureWidth(int pixelHeight, std::string_view utf8) const override;
     void OnChange(Change what) override;
@@ -77,12 +80,19 @@ private:
     void StrokeDevicePath(QPainter& p, const Point* device, std::size_t count, bool closed);
     QBrush ToQBrush(const Brush& b) const;
     void ApplyRop(QPainter& p) const;
+    // The inside of device outlines filled by the painter (alternate rule).
+    void PainterFill(QPainter& p, const std::vector<std::vector<Point>>& device, const Brush& brush);
     // True when solid polygons without an outline are filled by writing the
     // image's pixels.
     bool FillsPixelsItself() const;
     // The inside of the outlines in m_device in `colour` under the raster
     // operation, pixel by pixel (FillsPixelsItself only).
     void FillDevicePolygons(Color colour);
+    // The pixels of m_outline in the colours of the pieces kept since
+    // BeginPieces (FillsPixelsItself only).
+    void FillDevicePieces();
+    // The index of the kept piece nearest to the point (device pixels).
+    int NearestPiece(double x, double y) const;
 
     QImage* m_image = nullptr;
     QPrinter* m_printer = nullptr;
@@ -98,6 +108,21 @@ private:
     // Kept from one polygon to the next: a colour map is millions of them.
     std::vector<std::vector<Point>> m_device;
     PolygonScan m_scan;
+    // Between BeginPieces and EndPieces on an image whose pixels are written
+    // here: the outline and the pieces so far (the first m_pieceCount of
+    // m_pieces; the others are buffers kept for the next outline), in
+    // device pixels.
+    struct Piece {
+        std::vector<std::vector<Point>> outlines;
+        Color colour;
+        PolygonScan scan;  // its rows, stepped along with the outline's
+        bool more = false;  // the scan has a row
+    };
+    bool m_keepingPieces = false;
+    std::vector<Point> m_outline;
+    std::vector<Piece> m_pieces;
+    std::size_t m_pieceCount = 0;
+    std::vector<int> m_owners;  // the piece of each pixel of a row
     std::function<void()> m_onDrawn;
 };
 

@@ -37,6 +37,18 @@ bool RectsMeet(const CRect2f& a, const CRect2f& b)
     return !(a.x0 > b.x1 || a.x1 < b.x0 || a.y0 > b.y1 || a.y1 < b.y0);
 }
 
+// The pieces of one outline filled in its scope (DrawSurface::BeginPieces).
+class PiecesScope {
+public:
+    PiecesScope(fw::DrawSurface& dc, const std::vector<fw::Point>& outline) : m_dc(dc) { dc.BeginPieces(outline); }
+    ~PiecesScope() { m_dc.EndPieces(); }
+    PiecesScope(const PiecesScope&) = delete;
+    PiecesScope& operator=(const PiecesScope&) = delete;
+
+private:
+    fw::DrawSurface& m_dc;
+};
+
 enum class Enter { Draw, Skip, Stop };
 
 // Esc and culling before a block of a block layer; on Draw the block's
@@ -304,7 +316,7 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
     const fw::Brush oldBrush = dc.GetBrush();
     dc.SetPen(fw::Pen::Null());
     int brushGrade = -1;
-    std::vector<fw::Point> points;
+    std::vector<fw::Point> points, triangle;
     auto fill = [&](std::initializer_list<WorldPoint> corners, int grade) {
         points.clear();
         for (const WorldPoint& p : corners)
@@ -350,6 +362,14 @@ void ShowDoc::DrawColorMap(CFieldDrawView& view)
                 fill({p[0], p[1], p[2]}, g0);
                 return true;
             }
+            // The bands' cut points are rounded each on its own, off the
+            // straight pixel edge between the rounded corners that the
+            // neighbour's fill follows: the triangle's own outline says
+            // which pixels the bands share out.
+            triangle.clear();
+            for (const WorldPoint& corner : p)
+                triangle.push_back(ToClient(map, corner.x, corner.y, squared));
+            const PiecesScope pieces(dc, triangle);
             // Cut points of level L on the edges c0-c2 (A), c0-c1 (B), c1-c2 (C);
             // an edge is cut only between corners of different grades.
             auto cut = [&](int a, int bIdx, double l) { return Lerp(p[a], p[bIdx], (l - z[a]) / (z[bIdx] - z[a])); };

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -69,21 +70,30 @@ inline TestModel Triangle(CPointF a, CPointF b, CPointF c)
 // The floats of one node: node floats then the sector record, as the family's file holds them.
 using NodeFloats = std::function<std::vector<float>(float x, float y)>;
 
-// `skip`: global node numbers that have no results (nodes of inactive blocks only).
-inline std::vector<std::uint8_t> Body(const TestModel& m, const NodeFloats& floats, const std::vector<int>& skip = {})
+// The body from the floats of each global node: its node floats, then each
+// of its sector records (several at a vertex of several sectors and on an
+// interface); nothing for a node without results.
+inline std::vector<std::uint8_t> NodeBody(const TestModel& m, const std::function<std::vector<float>(int node)>& floats)
 {
     fw::ArchiveWriter w;
     w.Bytes("ER", 2);
     w.Bytes(" 310", 4);
     w.Zeros(38);
-    for (int i = 0; i < m.NodeCount(); ++i) {
-        if (std::find(skip.begin(), skip.end(), i) != skip.end())
-            continue;
-        const CPointF p = m.NodePosition(i);
-        for (float f : floats(p.x, p.y))
+    for (int i = 0; i < m.NodeCount(); ++i)
+        for (float f : floats(i))
             w.F32(f);
-    }
     return w.Take();
+}
+
+// `skip`: global node numbers that have no results (nodes of inactive blocks only).
+inline std::vector<std::uint8_t> Body(const TestModel& m, const NodeFloats& floats, const std::vector<int>& skip = {})
+{
+    return NodeBody(m, [&](int i) {
+        if (std::find(skip.begin(), skip.end(), i) != skip.end())
+            return std::vector<float>{};
+        const CPointF p = m.NodePosition(i);
+        return floats(p.x, p.y);
+    });
 }
 
 // A document of `type` on the model, every label of the model given the
@@ -91,6 +101,11 @@ inline std::vector<std::uint8_t> Body(const TestModel& m, const NodeFloats& floa
 class Results {
 public:
     Results(int type, const TestModel& m, const NodeFloats& floats, int modelClass = 0, const std::vector<int>& skip = {})
+        : Results(type, m, Body(m, floats, skip), modelClass)
+    {
+    }
+    // The body written by the test (NodeBody).
+    Results(int type, const TestModel& m, std::vector<std::uint8_t> body, int modelClass = 0)
         : labels(LabelBlock), doc(std::make_unique<ShowDoc>(FamilyOf(type)))
     {
         for (const TestModel::Label& l : m.labels) {
@@ -108,7 +123,7 @@ public:
         };
         TestModel model = m;
         model.modelClass = modelClass;
-        doc->OpenFromBytes(type, modelClass, model.Write(), Body(model, floats, skip), lookup);
+        doc->OpenFromBytes(type, modelClass, model.Write(), std::move(body), lookup);
     }
     static const CResultsFamily& FamilyOf(int type)
     {

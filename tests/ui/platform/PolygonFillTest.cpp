@@ -3,7 +3,9 @@
 // rectangle) and its neighbour filled as a polygon meet along their shared
 // edge without a white seam and without a pixel painted by both, whatever
 // the slope; and such a polygon, holes and crossings included, paints
-// exactly its region's pixels under every raster operation and clip.
+// exactly its region's pixels under every raster operation and clip.  The
+// pieces of an outline whose cut points were rounded off its edge paint the
+// outline's pixels, no more, no fewer, each once.
 #include <cstdint>
 #include <vector>
 
@@ -166,6 +168,73 @@ TEST(PolygonFill, APolygonWithoutOutlineTakesThePixelsOfItsRegion)
                         wrong += image.pixel(x, y) != expected.pixel(x, y);
                 EXPECT_EQ(wrong, 0);
             }
+}
+
+TEST(PolygonFill, ThePiecesOfAnOutlinePaintItsPixelsEachOnce)
+{
+    // The triangle a b c cut into a fan of three pieces from a, at points
+    // of the edge b c rounded to whole pixels: b c has no pixel point
+    // between its ends, so d1 lies inside the triangle and d2 outside.  Its
+    // neighbour b e c, a polygon, shares the edge b c.  Both are drawn with
+    // XOR on white: a pixel painted twice shows neither colour.
+    const Point a{5, 5}, b{50, 12}, c{21, 52}, e{56, 48};
+    const Point d1{38, 28}, d2{30, 40};  // 0.4 and 0.7 of the way from b, rounded
+    const std::vector<Point> triangle{a, b, c}, neighbour{b, e, c};
+    const std::vector<Point> pieces[] = {{a, b, d1}, {a, d1, d2}, {a, d2, c}};
+    const fw::Color colours[] = {fw::Rgb(200, 0, 0), fw::Rgb(0, 160, 0), fw::Rgb(0, 0, 220)};
+    const fw::Color neighbourColour = fw::Rgb(90, 90, 0);
+    auto onWhite = [](fw::Color c) { return (qRgb(255, 255, 255) ^ qRgb(c.r, c.g, c.b)) | 0xff000000u; };
+    const fw::Region clip = fw::Region::FromRects({Rect{0, 0, 60, 20}, Rect{0, 20, 33, 60}, Rect{36, 20, 60, 60}});
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped" : "whole");
+        QImage image(60, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        fw::PainterSurface s(&image);
+        if (clipped)
+            s.SelectClipRegion(clip);
+        s.SetRasterOp(fw::RasterOp::Xor);
+        s.SetPen(fw::Pen::Null());
+        s.BeginPieces(triangle);
+        for (std::size_t i = 0; i < 3; ++i) {
+            s.SetBrush(fw::Brush::Solid(colours[i]));
+            s.Polygon(pieces[i]);
+        }
+        s.EndPieces();
+        s.SetBrush(fw::Brush::Solid(neighbourColour));
+        s.Polygon(neighbour);
+        s.Suspend();
+
+        const fw::Region inTriangle = s.PolygonRegion(triangle), inNeighbour = s.PolygonRegion(neighbour);
+        const fw::Region inPiece[] = {s.PolygonRegion(pieces[0]), s.PolygonRegion(pieces[1]),
+                                      s.PolygonRegion(pieces[2])};
+        int wrong = 0, strays = 0, slivers = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                int holder = -1;  // the last piece that holds the centre
+                for (int i = 0; i < 3; ++i)
+                    if (inPiece[i].Contains(x, y))
+                        holder = i;
+                strays += holder >= 0 && !inTriangle.Contains(x, y);
+                const bool shown = !clipped || clip.Contains(x, y);
+                QRgb expected = qRgb(255, 255, 255);
+                if (shown && inNeighbour.Contains(x, y)) {
+                    expected = onWhite(neighbourColour);
+                } else if (shown && inTriangle.Contains(x, y) && holder >= 0) {
+                    expected = onWhite(colours[holder]);
+                } else if (shown && inTriangle.Contains(x, y)) {
+                    // Left to no piece by the rounding: a piece's colour
+                    // (the nearest, d1's either side).
+                    ++slivers;
+                    EXPECT_TRUE(pixel == onWhite(colours[0]) || pixel == onWhite(colours[1])) << x << ", " << y;
+                    continue;
+                }
+                wrong += pixel != expected;
+            }
+        EXPECT_GT(slivers, 0);  // the fixture rounds a cut point inwards ...
+        EXPECT_GT(strays, 0);   // ... and one outwards, over the neighbour
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 }  // namespace
