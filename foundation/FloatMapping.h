@@ -8,10 +8,26 @@
 // the client area.  A world point (wx, wy) lies at logical pixel
 // (wx * scale x + origin x, wy * scale y + origin y).  Fields are float32, as
 // the view keeps them; each result is computed in double and rounded once.
+//
+// Depth limit: a view zooms no deeper than float32 coordinates and integer
+// pixels resolve.  On each axis a pixel is at least 2^-21 of the largest
+// |coordinate| the view can show there (the extent's, or the visible
+// rectangle's when that reaches further): 4 to 8 float32 steps, so
+// neighbouring pixels read different coordinates, the visible rectangle
+// never collapses and |origin| stays below about 2^21 pixels, where float32
+// still holds quarter pixels.  The extent then spans at most 2^22 pixels of
+// the window.  A window narrower than 512 pixels counts as 512 wide for
+// this (the visible size is at least 2^-12 of that coordinate), so that a
+// printer page or picture of up to 2^15 pixels (27 inches at 1200 dpi),
+// fitted to the visible rectangle, still places the whole extent within
+// 2^28 pixels, half the range that WorldToClient keeps unclamped.  Every
+// edge therefore reaches the drawing code at its true ends and is drawn
+// straight.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/Geometry.h"
 #include "platform/core/Region.h"
@@ -81,16 +97,40 @@ public:
     // Covers both corner pixels: left X(x0), right X(x1) + 1, bottom Y(y1), top Y(y0) - 1.
     fw::Rect WorldRectToClient(const CRect2f& r) const;
 
+    // The least world size of a pixel on an axis of `client` pixels whose
+    // document reaches |coordinate| = `reach` (0 for none), for a visible
+    // range round `centre`: the depth limit, which the graph views share.
+    static double LeastPixel(double reach, double centre, int client);
+    // A Zoom In held back by the depth limit that would not shrink the
+    // pixel below this part of its size on some axis does nothing.
+    static constexpr double kLeastZoom = 0.99;
+    // floor(v) as a pixel coordinate: saturated at +-INT_MAX / 4 (world
+    // points far outside the window stay representable, with room for
+    // offsets), NaN gives 0.
+    static int FloorToPixel(double v);
+
     // --- View control ----------------------------------------------------------------
     // Shows `r` (with the document extent for the loose axis of the isotropic
-    // fit); the view then updates its scroll bars and repaints.
+    // fit); the view then updates its scroll bars and repaints.  `r` first
+    // passes through LimitedRect, so any rectangle gives finite scales.
     void SetVisibleRect(const CRect2f& r, const CRect2f& extent);
+    // `r` as the view may show it: ordered, coordinates beyond +-kMaxCoord
+    // capped there (a NaN bound takes the extent's side, or 0 .. 1), and
+    // grown round its centre to the depth limit where it is smaller.  A
+    // rectangle within the limit comes back unchanged.
+    CRect2f LimitedRect(const CRect2f& r, const CRect2f& extent) const;
+    // Whether the view is deeper than the depth limit for `extent` by more
+    // than the factor `slack` (an extent that has grown since the zoom).
+    bool BeyondLimit(const CRect2f& extent, double slack) const;
     // Clears the zoom history and answers the extent grown by the zoom margin.
     CRect2f ZoomToExtentRect(const CRect2f& extent);
     // Zoom In (32835) or Zoom Out (32836) with the dragged rectangle in
     // logical pixels; answers the rectangle to show (through the view's
-    // virtual SetVisibleRect).  Other commands answer the visible rectangle.
-    CRect2f ZoomRect(int command, const fw::Rect& dragged);
+    // virtual SetVisibleRect), within the depth limit.  Zoom In answers
+    // nothing, and keeps the history as it is, when the view is already as
+    // deep as the limit lets it go.  Other commands answer the visible
+    // rectangle.
+    std::optional<CRect2f> ZoomRect(int command, const fw::Rect& dragged, const CRect2f& extent);
     int HistoryCount() const { return m_historyCount; }
     int HistoryStepsBack() const { return m_stepsBack; }
 
@@ -129,11 +169,21 @@ public:
     void FitToPicture(int width, int height, const CRect2f& area);
 
     static constexpr int kHistorySize = 10;
+    // Coordinates of a shown rectangle stay within +-kMaxCoord, far beyond
+    // any model, so that endless zooming out keeps the scales finite.
+    static constexpr double kMaxCoord = 1e30;
     static constexpr int kZoomIn = 32835;
     static constexpr int kZoomOut = 32836;
 
 private:
-    void ShiftVisible(double worldDx, double worldDy);
+    // The least world size of a pixel on each axis for showing `r` (ordered
+    // and finite) with the extent `e` (empty when the document has none).
+    void LeastPixels(const CRect2f& r, const CRect2f& e, double& x, double& y) const;
+    // The scales that fit the area `a` to a page or picture.
+    void PageScales(int width, int height, const CRect2f& a, double& sx, double& sy) const;
+    // The visible rectangle from the origin and scales: the pixel centres
+    // of the lower-left and upper-right pixels.
+    void VisibleFromOrigin();
 
     int m_fitMode;
     double m_zoomMargin;

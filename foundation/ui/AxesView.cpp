@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 
 #include "foundation/DrawStyles.h"
+#include "foundation/FloatMapping.h"
 #include "foundation/ui/MarkupControls.h"
 #include "foundation/ui/AxesFrame.h"
 #include "foundation/ui/FloatView.h"
@@ -151,6 +152,8 @@ void CAxesView::PlaceInArea(int x, int y, int width, int height)
 
 void CAxesView::SetVisibleRect(float x1, float y1, float x2, float y2)
 {
+    if (!m_bZooming)
+        m_home = {x1, y1, x2, y2};
     m_ptMin[0] = x1;
     m_ptMin[1] = y1;
     m_ptMax[0] = x2;
@@ -193,8 +196,8 @@ CRect2f CAxesView::ClientRectToWorld(const fw::Rect& r) const
 
 CPointI CAxesView::WorldToClient(const CPointF& p) const
 {
-    auto toPixel = [](double v) { return static_cast<int>(std::clamp(std::floor(v), -1e8, 1e8)); };
-    return CPointI{toPixel(p.x * m_dScale[0] + m_dOffset[0]), toPixel(p.y * m_dScale[1] + m_dOffset[1])};
+    return CPointI{CFloatMapping::FloorToPixel(p.x * m_dScale[0] + m_dOffset[0]),
+                   CFloatMapping::FloorToPixel(p.y * m_dScale[1] + m_dOffset[1])};
 }
 
 // ---------------------------------------------------------------------------
@@ -293,11 +296,6 @@ void CAxesView::Zoom(int command, const fw::Rect& logical)
     const fw::Rect r = logical.Normalized();
     std::array<float, 4> next{};
     if (command == ID_VIEW_ZOOM_IN) {
-        m_zoomHistory[static_cast<std::size_t>(m_nZoomNext)] = {m_rcVisible[0], m_rcVisible[1], m_rcVisible[2],
-                                                                m_rcVisible[3]};
-        m_nZoomNext = (m_nZoomNext + 1) % 10;
-        m_nZoomCount = std::min(m_nZoomCount + 1, 10);
-        m_nZoomBack = 0;
         if (r.Width() > 2 || r.Height() > 2) {
             const CRect2f w = ClientRectToWorld(r);
             next = {w.x0, w.y0, w.x1, w.y1};
@@ -308,6 +306,33 @@ void CAxesView::Zoom(int command, const fw::Rect& logical)
             const float hh = (m_rcVisible[3] - m_rcVisible[1]) / 4;
             next = {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
         }
+        // Each axis grows round its centre to the depth limit; held back by
+        // it and no deeper than now on either axis, the zoom is none.
+        bool limited = false, deeper = false;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const int pixels = i == 0 ? m_nClientWidth : m_nClientHeight;
+            double reach = std::max(std::fabs(double(m_home[i])), std::fabs(double(m_home[i + 2])));
+            if (!std::isfinite(reach))
+                reach = 0;
+            double lo = std::min(next[i], next[i + 2]), hi = std::max(next[i], next[i + 2]);
+            const double span = CFloatMapping::LeastPixel(reach, (lo + hi) / 2, pixels) * std::max(pixels - 1, 1);
+            if (hi - lo < span) {
+                const double m = (lo + hi) / 2;
+                lo = m - span / 2;
+                hi = m + span / 2;
+                limited = true;
+            }
+            deeper = deeper || hi - lo < CFloatMapping::kLeastZoom * (double(m_ptMax[i]) - m_ptMin[i]);
+            next[i] = static_cast<float>(lo);
+            next[i + 2] = static_cast<float>(hi);
+        }
+        if (limited && !deeper)
+            return;
+        m_zoomHistory[static_cast<std::size_t>(m_nZoomNext)] = {m_rcVisible[0], m_rcVisible[1], m_rcVisible[2],
+                                                                m_rcVisible[3]};
+        m_nZoomNext = (m_nZoomNext + 1) % 10;
+        m_nZoomCount = std::min(m_nZoomCount + 1, 10);
+        m_nZoomBack = 0;
     } else if (command == ID_VIEW_ZOOM_OUT) {
         if (m_nZoomCount <= 0)
             return;  // no zoom out beyond the first view
@@ -318,8 +343,10 @@ void CAxesView::Zoom(int command, const fw::Rect& logical)
     } else {
         return;
     }
+    m_bZooming = true;
     SetVisibleRect(std::min(next[0], next[2]), std::min(next[1], next[3]), std::max(next[0], next[2]),
                    std::max(next[1], next[3]));
+    m_bZooming = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -96,7 +96,9 @@ public:
     // --- Zoom ---------------------------------------------------------------------
     // ID_VIEW_ZOOM_IN with a rectangle in logical pixels (a click of at most
     // 2 pixels zooms by 2 around it), or ID_VIEW_ZOOM_OUT back through the
-    // history of the last ten views.
+    // history of the last ten views.  Zoom In goes no deeper than the float
+    // views' depth limit (CFloatMapping::LeastPixel), with the ranges last
+    // set from outside as the extent: at the limit it does nothing.
     void Zoom(int command, const fw::Rect& logical);
     int ZoomHistoryCount() const { return m_nZoomCount; }
     // Forgets the views zoomed from (they showed values no longer drawn).
@@ -155,6 +157,10 @@ private:
     int m_nZoomCount = 0;
     int m_nZoomBack = 0;
     std::array<std::array<float, 4>, 10> m_zoomHistory{};
+    // The ranges last set other than by a zoom (x1, y1, x2, y2): the
+    // graph's values, which the depth limit keeps within reach of the pixels.
+    std::array<float, 4> m_home{0, 0, 1, 1};
+    bool m_bZooming = false;
 
     int m_bLabelsAlone = 1;  // the labels flag when no graph area holds the view
     fw::DrawSurface* m_pDrawDC = nullptr;

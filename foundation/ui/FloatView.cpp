@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,6 +21,11 @@
 #include "resources/ids/CommandsPlatform.h"
 
 namespace {
+
+// How far beyond the depth limit a grown extent may leave the view: twice
+// as deep keeps the extent within 2^23 pixels of the window and 2^29 of a
+// page of up to 2^15 pixels.
+constexpr double kLimitSlack = 2;
 
 CFloatView::DrawStylesHook& StylesHook()
 {
@@ -136,7 +143,9 @@ void CFloatView::ZoomToExtent()
 
 void CFloatView::Zoom(int command, const fw::Rect& logical)
 {
-    SetVisibleRect(m_map.ZoomRect(command, logical));
+    // Nothing when the view is as deep as it may go.
+    if (const std::optional<CRect2f> r = m_map.ZoomRect(command, logical, ExtentOf(*this)))
+        SetVisibleRect(*r);
 }
 
 void CFloatView::OnScrollAction(bool vertical, int action)
@@ -192,22 +201,27 @@ bool CFloatView::ScrollWorld(double dx, double dy, bool doScroll)
     EnsureImage();
     m_surface.Suspend();
     const int w = m_image.width(), h = m_image.height();
-    {
-        const QImage old = m_image.copy();
-        QPainter p(&m_image);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(-s.shiftX, s.shiftY, old);
+    if (std::abs(s.shiftX) >= w || std::abs(s.shiftY) >= h) {
+        // Nothing of the old picture stays in the window.
+        m_dirty = QRegion(0, 0, w, h);
+    } else {
+        {
+            const QImage old = m_image.copy();
+            QPainter p(&m_image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(-s.shiftX, s.shiftY, old);
+        }
+        m_dirty.translate(-s.shiftX, s.shiftY);
+        if (s.shiftX > 0)
+            m_dirty += QRect(w - s.shiftX, 0, s.shiftX, h);
+        else if (s.shiftX < 0)
+            m_dirty += QRect(0, 0, -s.shiftX, h);
+        if (s.shiftY > 0)
+            m_dirty += QRect(0, 0, w, s.shiftY);
+        else if (s.shiftY < 0)
+            m_dirty += QRect(0, h + s.shiftY, w, -s.shiftY);
+        m_dirty &= QRect(0, 0, w, h);
     }
-    m_dirty.translate(-s.shiftX, s.shiftY);
-    if (s.shiftX > 0)
-        m_dirty += QRect(w - s.shiftX, 0, s.shiftX, h);
-    else if (s.shiftX < 0)
-        m_dirty += QRect(0, 0, -s.shiftX, h);
-    if (s.shiftY > 0)
-        m_dirty += QRect(0, 0, w, s.shiftY);
-    else if (s.shiftY < 0)
-        m_dirty += QRect(0, h + s.shiftY, w, -s.shiftY);
-    m_dirty &= QRect(0, 0, w, h);
     UpdateScrollBars(4);
     viewport()->update();
     return true;
@@ -228,8 +242,8 @@ void CFloatView::UpdateScrollBars(int flags)
         h->setRange(0, std::max(0, 32768 - bars.hPage));
         v->setPageStep(std::max(1, bars.vPage));
         v->setRange(-32767, std::max(-32767, 1 - bars.vPage));
-        h->setSingleStep(std::max(1, static_cast<int>(10 * m_map.ScrollScaleX() / m_map.ScaleX())));
-        v->setSingleStep(std::max(1, static_cast<int>(10 * m_map.ScrollScaleY() / m_map.ScaleY())));
+        h->setSingleStep(std::max(1, CFloatMapping::FloorToPixel(10 * m_map.ScrollScaleX() / m_map.ScaleX())));
+        v->setSingleStep(std::max(1, CFloatMapping::FloorToPixel(10 * m_map.ScrollScaleY() / m_map.ScaleY())));
     }
     if (flags & 4) {
         h->setValue(bars.hPos);
@@ -389,7 +403,12 @@ void CFloatView::OnUpdate(fw::View* sender, long hint, const void* object)
 {
     (void)sender, (void)object;
     if (hint == CFloatDoc::kHintExtentChanged) {
-        if (m_scrollBars)
+        // An extent grown far out while the view is zoomed in deep could
+        // reach beyond the pixels the drawing code takes: the view steps
+        // out to the depth limit.  Smaller changes keep the view as it is.
+        if (m_map.BeyondLimit(ExtentOf(*this), kLimitSlack))
+            SetVisibleRect(GetVisibleRect());
+        else if (m_scrollBars)
             UpdateScrollBars(23);
         return;
     }

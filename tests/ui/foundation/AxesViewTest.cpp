@@ -146,6 +146,38 @@ TEST_F(AxesViewTest, AClickZoomsByTwoAndTheHistoryHoldsTenSteps)
     EXPECT_EQ(view->m_ptMax[1], b.y);
 }
 
+TEST_F(AxesViewTest, ZoomInStopsAtTheDepthLimitWithTheCurveWhereItIs)
+{
+    // Clicks on the middle of the x axis, at y = 0, where float steps are finest.
+    auto click = [this] {
+        const CPointI p = view->WorldToClient(CPointF(1.25e5f, 0));
+        view->Zoom(ID_VIEW_ZOOM_IN, fw::Rect{p.x, p.y, p.x, p.y});
+    };
+    for (int i = 0; i < 200; ++i)
+        click();
+    // Over a thousand times deeper on both axes, and no deeper than four
+    // float steps of the values shown (2.5e5 and 1) per pixel.
+    const float w = view->m_rcVisible[2] - view->m_rcVisible[0], h = view->m_rcVisible[3] - view->m_rcVisible[1];
+    EXPECT_LT(w, 250.0f);
+    EXPECT_LT(h, 2e-3f);
+    EXPECT_GE(1 / view->m_dScale[0], 4 * (std::nextafter(2.5e5f, 1e9f) - 2.5e5f));
+    EXPECT_GE(1 / view->m_dScale[1], 4 * (std::nextafter(1.0f, 2.0f) - 1.0f));
+    // The wave's farthest values reach the drawing where they are, not
+    // clamped, so its lines run to their true ends.
+    for (const CPointF& p : {CPointF(0, 1), CPointF(0, -1), CPointF(2.5e5f, 1), CPointF(2.5e5f, -1)}) {
+        const CPointI d = view->WorldToClient(p);
+        EXPECT_EQ(d.x, std::floor(p.x * view->m_dScale[0] + view->m_dOffset[0]));
+        EXPECT_EQ(d.y, std::floor(p.y * view->m_dScale[1] + view->m_dOffset[1]));
+    }
+    // One more click does nothing and leaves no history: Zoom Out steps
+    // back to a shallower view.
+    const std::array<float, 4> deepest = {view->m_ptMin[0], view->m_ptMin[1], view->m_ptMax[0], view->m_ptMax[1]};
+    click();
+    EXPECT_EQ((std::array<float, 4>{view->m_ptMin[0], view->m_ptMin[1], view->m_ptMax[0], view->m_ptMax[1]}), deepest);
+    view->Zoom(ID_VIEW_ZOOM_OUT, fw::Rect{});
+    EXPECT_GT(view->m_ptMax[1] - view->m_ptMin[1], 1.5f * (deepest[3] - deepest[1]));
+}
+
 TEST_F(AxesViewTest, TheMouseZoomsInByADragAndOutWithTheRightButton)
 {
     const float before[4] = {view->m_rcVisible[0], view->m_rcVisible[1], view->m_rcVisible[2], view->m_rcVisible[3]};

@@ -2,7 +2,11 @@
 // zoom and scroll-bar actions, resizing, one drawing routine serving the
 // window, the printer and pictures, Copy Picture rendered once, and
 // Export Picture with its failures reported.
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,14 +54,17 @@ public:
     int draws = 0;
 };
 
-class FloatViewTest : public testing::Test {
+// A document of extent (0, 0)-(10, 10) shown in a view of the given kind
+// with a client area of 101 x 51 pixels.
+template <class View>
+class FloatViewFixture : public testing::Test {
 protected:
     void SetUp() override
     {
         ui = &fw::InstallScriptedUi();
         doc.SetAutoDelete(false);
         doc.SetExtent(0, 0, 10, 10);
-        view = new SceneView(&holder);
+        view = new View(&holder);
         doc.AddView(view);
         holder.show();
         SetClientSize(101, 51);
@@ -87,8 +94,10 @@ protected:
     fw::ScriptedUi* ui = nullptr;
     CFloatDoc doc;
     QWidget holder;
-    SceneView* view = nullptr;
+    View* view = nullptr;
 };
+
+using FloatViewTest = FloatViewFixture<SceneView>;
 
 TEST_F(FloatViewTest, ShowsTheRequestedRectangleByTheFitRules)
 {
@@ -379,6 +388,241 @@ TEST_F(FloatViewTest, ExportedPicturesOpenInLibreOffice)
         std::string pdf;
         EXPECT_TRUE(drawtest::ConvertToPdf(office, dir + "/" + name, dir, pdf)) << name;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Deep zoom
+
+// A view of the model 0..10 that draws, in black through WorldToClient, a
+// long slanted edge from (0, 1) to (10, 9) and the outline of the extent.
+class EdgeView : public CFloatView {
+public:
+    using CFloatView::CFloatView;
+    static constexpr float kEdges[5][4] = {{0, 1, 10, 9}, {0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+    void OnDraw(fw::DrawSurface& dc) override
+    {
+        dc.SetPen(fw::Pen::Solid(fw::kBlack));
+        for (const auto& e : kEdges) {
+            const CPointI a = WorldToClient(CPointF(e[0], e[1])), b = WorldToClient(CPointF(e[2], e[3]));
+            dc.Line(a.x, a.y, b.x, b.y);
+        }
+        ++draws;
+    }
+    int draws = 0;
+};
+
+// The edge from world a to world b in logical pixels, exactly (double).
+struct IdealEdge {
+    double ax, ay, bx, by;
+    IdealEdge(const CFloatMapping& m, const float* e)
+        : ax(e[0] * double(m.ScaleX()) + m.OriginX()), ay(e[1] * double(m.ScaleY()) + m.OriginY()),
+          bx(e[2] * double(m.ScaleX()) + m.OriginX()), by(e[3] * double(m.ScaleY()) + m.OriginY())
+    {
+    }
+    // Distance from the centre of pixel (x, y) to the line.
+    double Off(int x, int y) const
+    {
+        const double dx = bx - ax, dy = by - ay;
+        return std::fabs((x + 0.5 - ax) * dy - (y + 0.5 - ay) * dx) / std::hypot(dx, dy);
+    }
+};
+
+// Logical pixels (y up) that are black in a view's image.
+std::vector<QPoint> BlackPixels(const QImage& image)
+{
+    std::vector<QPoint> out;
+    for (int row = 0; row < image.height(); ++row)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, row) == qRgb(0, 0, 0))
+                out.emplace_back(x, image.height() - 1 - row);
+    return out;
+}
+
+// Every black pixel lies on one of the edges, as drawn from their true ends
+// (within 1.5 pixels: the ends round to pixels, the line to its pixels);
+// and where the slanted edge crosses the middle column, it is drawn there.
+void ExpectEdgesStraight(const CFloatMapping& m, const QImage& image)
+{
+    std::vector<IdealEdge> edges;
+    for (const auto& e : EdgeView::kEdges)
+        edges.emplace_back(m, e);
+    int off = 0;
+    for (const QPoint& p : BlackPixels(image)) {
+        double best = INFINITY;
+        for (const IdealEdge& e : edges)
+            best = std::min(best, e.Off(p.x(), p.y()));
+        off += best > 1.5;
+    }
+    EXPECT_EQ(off, 0) << "pixels off every edge";
+    const IdealEdge& slant = edges[0];
+    const int x = image.width() / 2;
+    const double t = (x + 0.5 - slant.ax) / (slant.bx - slant.ax);
+    const double y = slant.ay + t * (slant.by - slant.ay) - 0.5;
+    if (t > 0 && t < 1 && y >= 2 && y < image.height() - 2) {
+        int found = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            found += image.pixel(x, image.height() - 1 - (static_cast<int>(y) + dy)) == qRgb(0, 0, 0);
+        EXPECT_GT(found, 0) << "the slanted edge is missing at row " << y;
+    }
+}
+
+// Each black pixel of one image has a black pixel within one pixel in the other.
+void ExpectSamePicture(const QImage& a, const QImage& b)
+{
+    auto near = [](const QImage& image, QPoint p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint q(p.x() + dx, image.height() - 1 - (p.y() + dy));
+                if (image.rect().contains(q) && image.pixel(q) == qRgb(0, 0, 0))
+                    return true;
+            }
+        return false;
+    };
+    int missing = 0;
+    for (const QPoint& p : BlackPixels(a))
+        missing += !near(b, p);
+    for (const QPoint& p : BlackPixels(b))
+        missing += !near(a, p);
+    EXPECT_EQ(missing, 0);
+}
+
+class FloatViewDeepZoom : public FloatViewFixture<EdgeView> {
+protected:
+    // Zoom In clicks on the slanted edge, by default on its middle.
+    void ClickZoom(int clicks, CPointF at = CPointF(5, 5))
+    {
+        for (int i = 0; i < clicks; ++i) {
+            const CPointI p = view->WorldToClient(at);
+            view->Zoom(CFloatMapping::kZoomIn, fw::Rect{p.x, p.y, p.x, p.y});
+        }
+    }
+    // Where a thumb is, the view is: moving the thumb to where it is
+    // moves the view by less than two scroll units.
+    void ExpectThumbsWhereTheViewIs()
+    {
+        const CFloatMapping& m = view->Mapping();
+        const CPointD h = m.ScrollDelta(CFloatMapping::ScThumbPosition, CFloatMapping::ScNone,
+                                        view->horizontalScrollBar()->value(), doc.GetExtent());
+        const CPointD v = m.ScrollDelta(CFloatMapping::ScNone, CFloatMapping::ScThumbPosition,
+                                        view->verticalScrollBar()->value(), doc.GetExtent());
+        EXPECT_LE(std::fabs(h.x), 2 / m.ScrollScaleX());
+        EXPECT_LE(std::fabs(v.y), 2 / m.ScrollScaleY());
+    }
+};
+
+TEST_F(FloatViewDeepZoom, SixtyClicksThenEveryScrollActionKeepEdgesStraight)
+{
+    ClickZoom(60);
+    // The last clicks found the view at its limit: one more does nothing.
+    view->UpdateNow();
+    const int draws = view->draws;
+    const CRect2f deepest = view->GetVisibleRect();
+    ClickZoom(1);
+    view->UpdateNow();
+    EXPECT_EQ(view->GetVisibleRect(), deepest);
+    EXPECT_EQ(view->draws, draws);
+    ExpectEdgesStraight(view->Mapping(), view->BackingImage());
+
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    auto thumb = [](QScrollBar* bar, int by) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->value() + by);
+        bar->setSliderDown(false);  // released: the view moves there
+    };
+    using A = QAbstractSlider;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } actions[] = {
+        {"line right", [&] { h->triggerAction(A::SliderSingleStepAdd); }},
+        {"line left", [&] { h->triggerAction(A::SliderSingleStepSub); }},
+        {"line up", [&] { v->triggerAction(A::SliderSingleStepSub); }},
+        {"line down", [&] { v->triggerAction(A::SliderSingleStepAdd); }},
+        {"page right", [&] { h->triggerAction(A::SliderPageStepAdd); }},
+        {"page up", [&] { v->triggerAction(A::SliderPageStepSub); }},
+        {"page left", [&] { h->triggerAction(A::SliderPageStepSub); }},
+        {"page down", [&] { v->triggerAction(A::SliderPageStepAdd); }},
+        {"up arrow held", [&] { for (int i = 0; i < 45; ++i) v->triggerAction(A::SliderSingleStepSub); }},
+        {"down arrow held", [&] { for (int i = 0; i < 24; ++i) v->triggerAction(A::SliderSingleStepAdd); }},
+        {"horizontal thumb", [&] { thumb(h, 40); }},
+        {"vertical thumb", [&] { thumb(v, -40); }},
+        {"left end", [&] { h->triggerAction(A::SliderToMinimum); }},
+        {"top", [&] { v->triggerAction(A::SliderToMinimum); }},
+        {"right end", [&] { h->triggerAction(A::SliderToMaximum); }},
+        {"bottom", [&] { v->triggerAction(A::SliderToMaximum); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.what);
+        const CRect2f before = view->GetVisibleRect();
+        a.act();
+        EXPECT_NE(view->GetVisibleRect(), before);  // it moved
+        const QImage scrolled = view->BackingImage().copy();
+        ExpectEdgesStraight(view->Mapping(), scrolled);
+        ExpectThumbsWhereTheViewIs();
+        // The coordinates read at a pixel lead back to it.
+        EXPECT_EQ(view->WorldToClient(view->ClientToWorld(50, 25)), (CPointI{50, 25}));
+        // A fresh drawing shows the same picture.
+        view->InvalidateAll();
+        ExpectSamePicture(view->BackingImage(), scrolled);
+    }
+}
+
+TEST_F(FloatViewDeepZoom, PrintsAndPicturesOfASmallWindowAtTheLimitKeepEdgesStraight)
+{
+    // A small window needs the most magnification to fill a page; zoomed
+    // in near one end of the slanted edge, its other end is farthest away.
+    SetClientSize(41, 21);
+    view->ZoomToExtent();
+    ClickZoom(60, CPointF(0.5f, 1.4f));
+    // A page of 8.5 x 11 inches at 2400 dpi, and a 6 x 9 inch picture.
+    fw::PrintInfo info;
+    info.drawRect = fw::Rect{0, 0, 20400, 26400};
+    for (bool print : {true, false}) {
+        SCOPED_TRACE(print ? "print" : "picture");
+        fw::RecordingSurface page(print ? fw::DeviceCaps{2400, 2400, 20400, 26400, 0, 0, true}
+                                        : fw::DeviceCaps{96, 96, 576, 864, 0, 0, true});
+        if (print)
+            view->OnPrint(page, info);
+        else
+            view->RenderPicture(page, false);
+        int lines = 0;
+        for (const std::string& call : page.Calls()) {
+            long long x0, y0, x1, y1;
+            if (std::sscanf(call.c_str(), "lineto %lld %lld %lld %lld", &x0, &y0, &x1, &y1) != 4)
+                continue;
+            // The ends reach the surface as they are, not clamped...
+            for (long long c : {x0, y0, x1, y1})
+                EXPECT_LT(std::llabs(c), INT_MAX / 4) << call;
+            // ...so the slanted edge keeps its slope of 0.8.
+            if (lines++ == 0) {
+                EXPECT_NEAR(double(y1 - y0) / double(x1 - x0), 0.8, 1e-4) << call;
+            }
+        }
+        EXPECT_EQ(lines, 5);
+    }
+}
+
+TEST_F(FloatViewDeepZoom, AnExtentGrownFarOutTakesTheViewOutToTheLimit)
+{
+    // At an ordinary depth the view stays where it is.
+    view->Zoom(CFloatMapping::kZoomIn, fw::Rect{40, 20, 60, 30});
+    const CRect2f shown = view->GetVisibleRect();
+    doc.SetExtent(0, 0, 20, 20);
+    EXPECT_EQ(view->GetVisibleRect(), shown);
+    doc.SetExtent(0, 0, 10, 10);
+    // At the limit, an extent a thousand times larger takes it out, round
+    // the same centre, so that the far corner still reaches the drawing
+    // code unclamped, with room for printing.
+    ClickZoom(60);
+    const CRect2f deep = view->GetVisibleRect();
+    doc.SetExtent(0, 0, 1e4f, 1e4f);
+    const CRect2f out = view->GetVisibleRect();
+    EXPECT_GT(out.Width(), 100 * deep.Width());
+    EXPECT_NEAR((double(out.x0) + out.x1) / 2, (double(deep.x0) + deep.x1) / 2, 1 / view->Mapping().ScaleX());
+    const CPointI corner = view->WorldToClient(CPointF(1e4f, 1e4f));
+    EXPECT_LT(std::abs(corner.x), 1 << 24);
+    EXPECT_LT(std::abs(corner.y), 1 << 24);
 }
 
 TEST(PictureExport, DefaultNameExtensionAndFilter)
