@@ -312,6 +312,20 @@ protected:
         }
         return view;
     }
+
+    // The picture zoomed in on the middle half of the fitted view, so both
+    // bars scroll.
+    CFloatView* OpenZoomedIn()
+    {
+        CFloatView* view = OpenPicture();
+        if (view) {
+            const CRect2f fitted = view->GetVisibleRect();
+            const float w = fitted.Width(), h = fitted.y1 - fitted.y0;
+            view->SetVisibleRect(CRect2f(fitted.x0 + w / 4, fitted.y0 + h / 4, fitted.x1 - w / 4, fitted.y1 - h / 4));
+            Wait(100);
+        }
+        return view;
+    }
 };
 
 TEST_P(PictureScrollBarsTest, AnArrowClickWhoseReleaseComesWhileTheViewDrawsScrollsOneStep)
@@ -383,12 +397,8 @@ TEST_P(PictureScrollBarsTest, ADraggedThumbMovesTheViewWhereItIsLetGo)
 // go before the release: one click, one step.
 TEST_P(PictureScrollBarsTest, AQuickArrowClickOverAStripSlowerThanTheRepeatDelayScrollsOneStep)
 {
-    CFloatView* view = OpenPicture();
+    CFloatView* view = OpenZoomedIn();
     ASSERT_NE(view, nullptr);
-    const CRect2f fitted = view->GetVisibleRect();
-    const float w = fitted.Width(), h = fitted.y1 - fitted.y0;
-    view->SetVisibleRect(CRect2f(fitted.x0 + w / 4, fitted.y0 + h / 4, fitted.x1 - w / 4, fitted.y1 - h / 4));
-    Wait(100);
     QScrollBar* bar = view->verticalScrollBar();
     const QPoint down(bar->width() / 2, bar->height() - 4);
     const double before = view->Mapping().OriginY();
@@ -417,12 +427,8 @@ TEST_P(PictureScrollBarsTest, AQuickArrowClickOverAStripSlowerThanTheRepeatDelay
 // the reference.)
 TEST_P(PictureScrollBarsTest, AnArrowHeldDownLeavesThePictureItsStepsDrawnOneByOneShow)
 {
-    CFloatView* view = OpenPicture();
+    CFloatView* view = OpenZoomedIn();
     ASSERT_NE(view, nullptr);
-    const CRect2f fitted = view->GetVisibleRect();
-    const float w = fitted.Width(), h = fitted.y1 - fitted.y0;
-    view->SetVisibleRect(CRect2f(fitted.x0 + w / 4, fitted.y0 + h / 4, fitted.x1 - w / 4, fitted.y1 - h / 4));
-    Wait(100);
     QScrollBar* vertical = view->verticalScrollBar();
     QScrollBar* horizontal = view->horizontalScrollBar();
     const QPoint down(vertical->width() / 2, vertical->height() - 4), up(vertical->width() / 2, 4);
