@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "foundation/DrawStyles.h"
@@ -140,6 +141,37 @@ std::vector<fw::Point> ContourOutline(const CModelBlock* c, const CModelDrawView
     return pts;
 }
 
+// Some pixel of a polygon whose points lie in `box` (device pixels, corners
+// included) may lie inside the limit: a polygon's pixels lie within the box
+// of its points.
+bool MeetsLimit(const fw::Rect& box, const fw::Rect& limit)
+{
+    return box.left < limit.right && box.right >= limit.left && box.top < limit.bottom && box.bottom >= limit.top;
+}
+
+bool MeetsLimit(const std::vector<fw::Point>& outline, const fw::Rect& limit)
+{
+    if (outline.empty())
+        return false;
+    fw::Rect box{outline[0].x, outline[0].y, outline[0].x, outline[0].y};
+    for (const fw::Point& p : outline) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    return MeetsLimit(box, limit);
+}
+
+// A device box round every point of a contour's outline, found from its
+// sides alone.  An arc's nodes are computed on its circle and may round a
+// little beyond the arc's rectangle: the margin takes that in (the view never
+// zooms so deep that a float step of a coordinate spans a pixel).
+fw::Rect ContourBox(const CModelBlock* c, CModelDrawView& view)
+{
+    return view.DrawDC().LogicalToDevice(DeviceRect(view, GetContourRect(c, false, false))).Normalized().Inflated(4, 4);
+}
+
 void FillBlock(const CModelBlock* b, CModelDrawView& view, bool whole, int mode, bool invalidate)
 {
     if (whole && b->pOwner)
@@ -157,32 +189,40 @@ void FillBlock(const CModelBlock* b, CModelDrawView& view, bool whole, int mode,
     if (xorFill && dc.IsPrinting())
         return;
 
-    fw::Region region;
+    // Only pixels of the clip can change, so the region is made inside the
+    // clip's bounds alone, in one pass over the outlines of the whole chain:
+    // the first contour makes it, each later one adds to it when it is
+    // meshed or of positive area (a part, an island's region) and is cut out
+    // otherwise (a hole).  A contour wholly beyond the bounds changes nothing.
+    const fw::Rect limit = dc.GetClipRegion().Bounds();
+    std::vector<std::vector<fw::Point>> layers;
+    std::vector<bool> adds;
     bool first = true;
     int steps = 0;
     for (const CModelBlock* c = b; c; c = c->pNext) {
         CheckWalk(steps);
-        fw::Region part;
-        if (c->nFlags & BF_DEGENERATE) {
-            // a point block or a contour without area: nothing
-        } else if (!c->pStart) {
-            part = fw::Region(dc.LogicalToDevice(dc.GetClipBox()).Normalized());
-        } else {
-            part = dc.PolygonRegion(ContourOutline(c, view));
-        }
         if (!(c->nFlags & BF_DEGENERATE)) {
-            if (first) {
-                region = part;
-                first = false;
-            } else if ((c->nFlags & BF_MESHED) || (c->pStart && ContourArea(c) > 0.0)) {
-                region = region.Union(part);
-            } else {
-                region = region.Subtract(part);
+            const bool add = first || (c->nFlags & BF_MESHED) || (c->pStart && ContourArea(c) > 0.0);
+            first = false;
+            std::vector<fw::Point> outline;
+            if (!c->pStart) {
+                const fw::Rect box = dc.LogicalToDevice(dc.GetClipBox()).Normalized();
+                outline = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
+            } else if (MeetsLimit(ContourBox(c, view), limit)) {
+                // Only then are the edge nodes worth walking.
+                outline = ContourOutline(c, view);
+                for (fw::Point& p : outline)
+                    p = dc.LogicalToDevice(p);
+            }
+            if (MeetsLimit(outline, limit)) {
+                layers.push_back(std::move(outline));
+                adds.push_back(add);
             }
         }
         if ((c->nFlags & BF_PART) && !whole)
             break;
     }
+    const fw::Region region = fw::Region::FromPolygonLayers(layers, adds, limit);
     if (region.IsEmpty())
         return;
 
@@ -468,6 +508,11 @@ void DrawEdge(const CModelEdge* e, CModelDrawView& view, int mode)
         DrawVertex(B, view, 0);
     if (!IsAux(A))
         DrawVertex(A, view, 0);
+}
+
+std::vector<fw::Point> BlockContourOutline(const CModelBlock* c, const CModelDrawView& view)
+{
+    return ContourOutline(c, view);
 }
 
 void DrawBlock(const CModelBlock* b, CModelDrawView& view, bool whole, int mode)

@@ -20,6 +20,7 @@
 // Interface thread only.
 #pragma once
 
+#include <vector>
 
 #include "foundation/FloatMapping.h"
 #include "foundation/Geometry.h"
@@ -70,6 +71,11 @@ void DrawEdge(const CModelEdge* e, CModelDrawView& view, int mode);
 void DrawBlock(const CModelBlock* b, CModelDrawView& view, bool whole, int mode);
 void DrawBlockOutline(const CModelBlock* b, CModelDrawView& view, bool whole);
 void DrawBlockMesh(CModelBlock* b, CModelDrawView& view);
+// The outline of one contour of a block (not a point block, not the outer
+// block) in logical pixels, as DrawBlock fills it: side after side from its
+// start side's origin, through the edge nodes where the view shows edges
+// discretised and along arcs.
+std::vector<fw::Point> BlockContourOutline(const CModelBlock* c, const CModelDrawView& view);
 // Before and after a move of the selection.
 void EraseMarkedInView(CModelDoc& doc, CModelDrawView& view);
 void DrawMarkedInView(CModelDoc& doc, CModelDrawView& view);

@@ -65,6 +65,14 @@ public:
                                   bool winding = false);
     // Rectangles in any order, overlapping or not.
     static Region FromRects(const std::vector<Rect>& rects);
+    // Polygons laid one over the other in order, each adding its pixels
+    // (adds[i]) or cutting them out: a pixel belongs when the last polygon
+    // that holds it (alternate rule, as FromPolygon) adds.  The same pixels
+    // as starting from an empty region and taking the Union or the
+    // Subtract of each FromPolygon in turn, made in one pass over the rows
+    // however many polygons there are, and kept inside `limit`.
+    static Region FromPolygonLayers(const std::vector<std::vector<Point>>& polygons, const std::vector<bool>& adds,
+                                    const Rect& limit);
 
     static Region Combine(const Region& a, const Region& b, Op op);
     Region Union(const Region& b) const { return Combine(*this, b, Op::Union); }

@@ -5,7 +5,10 @@
 // model, and the redraw requests and length-unit changes that reach every
 // view of the document.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 
 #include "MeshTestSupport.h"
 #include "foundation/DrawStyles.h"
+#include "model/EdgeGeometry.h"
 #include "model/ModelDrawing.h"
 #include "platform/core/RecordingSurface.h"
 #include "platform/core/View.h"
@@ -416,6 +420,176 @@ TEST_F(ModelDrawingTest, RedrawRequestsReachEveryView)
     EXPECT_LE(second.shown[0].y0, 0.0f);
     doc.RemoveView(&second);
 }
+
+// --- The fill of a block split into parts ----------------------------------
+
+// The region of a block's fill made as it was first made: each contour's
+// region over the whole device, added to (the first contour, meshed ones,
+// those of positive area) or cut out of (holes) the region one at a time.
+// Where the fill shows is this region within the clip.
+fw::Region ChainRegionOneByOne(const CModelBlock* b, FakeView& view, bool whole)
+{
+    if (whole && b->pOwner)
+        b = b->pOwner;
+    fw::DrawSurface& dc = view.dc;
+    fw::Region region;
+    bool first = true;
+    for (const CModelBlock* c = b; c; c = c->pNext) {
+        if (!(c->nFlags & BF_DEGENERATE)) {
+            const fw::Region part = c->pStart ? dc.PolygonRegion(BlockContourOutline(c, view))
+                                              : fw::Region(dc.LogicalToDevice(dc.GetClipBox()).Normalized());
+            if (first)
+                region = part;
+            else if ((c->nFlags & BF_MESHED) || (c->pStart && ContourArea(c) > 0.0))
+                region = region.Union(part);
+            else
+                region = region.Subtract(part);
+            first = false;
+        }
+        if ((c->nFlags & BF_PART) && !whole)
+            break;
+    }
+    return region;
+}
+
+struct FillShape {
+    const char* name;
+    void (*draw)(meshtest::MeshTest& t);
+    float spacing;   // 0: left unmeshed
+    float x, y;      // a point of the region to select
+    int leastParts;  // blocks in its chain
+};
+
+void PrintTo(const FillShape& shape, std::ostream* os) { *os << shape.name; }
+
+class SplitBlockFillTest : public ModelDrawingTest, public ::testing::WithParamInterface<FillShape> {
+public:
+    // The fixture's drawing helpers, for the shape table.
+    static void Square(meshtest::MeshTest& t, float x0, float y0, float x1, float y1)
+    {
+        static_cast<SplitBlockFillTest&>(t).Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    }
+    static void Circle(meshtest::MeshTest& t, float cx, float cy, float r, int n)
+    {
+        static_cast<SplitBlockFillTest&>(t).ModelDrawingTest::Circle(cx, cy, r, n);
+    }
+    static void Lshape(meshtest::MeshTest& t)
+    {
+        auto& f = static_cast<SplitBlockFillTest&>(t);
+        f.Line(2, 2, 14, 2);
+        f.Line(14, 2, 14, 8);
+        f.Arc(14, 8, 8, 14, 3.14159265358979 / 2);  // a rounded corner
+        f.Line(8, 14, 2, 14);
+        f.Line(2, 14, 2, 2);
+    }
+};
+
+// A selected block, meshed and so split into many parts, fills exactly the
+// pixels it filled when each part's region was made over the whole device
+// and combined one at a time: drawn whole and in strips as a scroll
+// uncovers them, highlighted, erased, with and without the edge nodes shown,
+// and each part alone.
+TEST_P(SplitBlockFillTest, FillsThePixelsOfThePartsCombinedOneByOne)
+{
+    const FillShape& shape = GetParam();
+    shape.draw(*this);
+    if (shape.spacing > 0.0f) {
+        UserSpacing(shape.spacing);
+        ASSERT_EQ(BuildMesh(doc, doc.BlockAtPoint(shape.x, shape.y), false), 0);
+    }
+    CModelBlock* picked = doc.BlockAtPoint(shape.x, shape.y);
+    ASSERT_NE(picked, nullptr);
+    CModelBlock* region = picked->pOwner ? picked->pOwner : picked;
+    ASSERT_GE(CountParts(region), shape.leastParts);
+    Select(region);
+
+    // Device-pixel clips: none, strips of a scroll step across the block,
+    // two strips at once, and a strip that sees no pixel of the block.
+    const fw::Point lo = view.dc.LogicalToDevice(view.Px(2, 2));
+    const fw::Point hi = view.dc.LogicalToDevice(view.Px(18, 18));
+    const fw::Point mid = view.dc.LogicalToDevice(view.Px(10.3f, 10.3f));
+    const fw::Rect vertical{mid.x, 0, mid.x + 10, kHeight};
+    const fw::Rect horizontal{0, lo.y - 7, kWidth, lo.y + 3};
+    const fw::Rect beside{hi.x + 40, 0, hi.x + 50, kHeight};
+    const std::vector<std::pair<const char*, std::optional<fw::Region>>> clips = {
+        {"none", std::nullopt},
+        {"vertical strip", fw::Region(vertical)},
+        {"horizontal strip", fw::Region(horizontal)},
+        {"both strips", fw::Region::FromRects({vertical, horizontal})},
+        {"beside", fw::Region(beside)},
+    };
+    struct Draw {
+        const CModelBlock* block;
+        bool whole;
+        int mode;
+    };
+    std::vector<Draw> draws = {{region, true, 1}, {region, true, 2}, {picked, true, 1}};
+    for (const CModelBlock* c = region; c; c = c->pNext)
+        if (c->nFlags & BF_PART) {
+            draws.push_back({c, false, 0});
+            break;
+        }
+    for (int flags : {15, 0}) {
+        view.m_nViewFlags = flags;
+        for (const auto& [clipName, clip] : clips) {
+            for (const Draw& d : draws) {
+                SCOPED_TRACE(std::string(shape.name) + ", clip " + clipName + ", view flags " + std::to_string(flags) +
+                             ", mode " + std::to_string(d.mode) + (d.whole ? ", whole" : ", one part"));
+                view.Reset();
+                const int level = view.dc.Save();
+                if (clip)
+                    view.dc.SelectClipRegion(*clip);
+                const fw::Region expected = ChainRegionOneByOne(d.block, view, d.whole).Intersect(view.dc.GetClipRegion());
+                DrawBlock(d.block, view, d.whole, d.mode);
+                view.dc.Restore(level);
+                if (expected.IsEmpty()) {
+                    EXPECT_EQ(view.Count("fillrect"), 0) << view.dc.Text();
+                    EXPECT_TRUE(view.invalidated.empty());
+                    continue;
+                }
+                ASSERT_FALSE(view.dc.fillClips.empty()) << view.dc.Text();
+                // The fill rectangle is the first one; the grid follows it
+                // on an erase.
+                EXPECT_EQ(view.dc.fillClips.front(), expected);
+                for (const fw::Region& c : view.dc.fillClips)
+                    EXPECT_EQ(c, view.dc.fillClips.front());
+                if (d.mode == 2) {
+                    const fw::Rect box = view.dc.DeviceToLogical(expected.Bounds()).Normalized().Inflated(2, 2);
+                    EXPECT_EQ(view.invalidated, std::vector<fw::Rect>{box});
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SplitBlockFillTest,
+    ::testing::Values(
+        FillShape{"square with two holes",
+                  [](meshtest::MeshTest& t) {
+                      SplitBlockFillTest::Square(t, 2, 2, 18, 18);
+                      SplitBlockFillTest::Square(t, 4, 4, 8, 9);
+                      SplitBlockFillTest::Square(t, 11, 12, 15, 15);
+                  },
+                  0.4f, 3, 3, 8},
+        FillShape{"ring of arcs",
+                  [](meshtest::MeshTest& t) {
+                      SplitBlockFillTest::Circle(t, 10, 10, 8, 4);
+                      SplitBlockFillTest::Circle(t, 10, 10, 3.5f, 3);
+                  },
+                  0.35f, 10, 3, 8},
+        FillShape{"rounded L of one part", SplitBlockFillTest::Lshape, 3.0f, 3, 3, 1},
+        FillShape{"unmeshed with a hole",
+                  [](meshtest::MeshTest& t) {
+                      SplitBlockFillTest::Square(t, 2, 2, 18, 18);
+                      SplitBlockFillTest::Circle(t, 10, 10, 4, 2);
+                  },
+                  0.0f, 3, 3, 2}),
+    [](const ::testing::TestParamInfo<FillShape>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
 
 class LengthUnitsTest : public ModelDrawingTest {};
 

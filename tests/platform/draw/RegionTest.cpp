@@ -3,6 +3,7 @@
 // centres they contain.
 #include <random>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,69 @@ TEST(RegionPolygon, LimitBoundsTheWork)
                                          Rect{0, 0, 50, 40});
     EXPECT_EQ(r, Region(Rect{0, 0, 50, 40}));
     EXPECT_TRUE(Region::FromPolygon({Point{0, 0}, Point{5, 5}}, kLimit).IsEmpty());  // no area
+}
+
+// Layers of polygons in one pass give the pixels of adding and cutting out
+// each polygon's region in turn.  The cases are what a block's outlines
+// look like: pieces that share edges (a fan of triangles tiling a
+// polygon), holes and islands nested in each other, outlines crossing
+// themselves, outlines fewer than three points long, pieces beyond the
+// limit and a limit cutting through everything.
+TEST(RegionPolygon, LayersGiveThePixelsOfAddingAndCuttingInTurn)
+{
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> coord(-10, 50);
+    std::uniform_int_distribution<int> count(0, 9);
+    std::uniform_int_distribution<int> pick(0, 3);
+    auto random = [&](int n) {
+        std::vector<Point> p;
+        for (int i = 0; i < n; ++i)
+            p.push_back(Point{coord(rng), coord(rng)});
+        return p;
+    };
+    auto square = [](int x0, int y0, int x1, int y1) {
+        return std::vector<Point>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::vector<Point>> polygons;
+        std::vector<bool> adds;
+        switch (round % 4) {
+        case 0: {  // a fan of triangles sharing edges, each added, holes cut out
+            const std::vector<Point> ring = random(3 + count(rng));
+            for (std::size_t i = 1; i + 1 < ring.size(); ++i) {
+                polygons.push_back({ring[0], ring[i], ring[i + 1]});
+                adds.push_back(true);
+            }
+            polygons.push_back(random(3 + count(rng) % 3));
+            adds.push_back(false);
+            break;
+        }
+        case 1:  // nested: a square, a hole in it, an island in the hole, a hole in that
+            for (int k = 0; k < 4; ++k) {
+                polygons.push_back(square(-4 + 6 * k, -2 + 5 * k, 48 - 6 * k, 45 - 5 * k));
+                adds.push_back(k % 2 == 0);
+            }
+            break;
+        default:  // anything: self-crossing, short, coinciding
+            for (int k = 0, n = 1 + count(rng); k < n; ++k) {
+                polygons.push_back(random(count(rng)));
+                adds.push_back(pick(rng) != 0);
+            }
+            if (round % 8 == 2)
+                polygons.push_back(polygons.front());  // the same outline again, cut out
+            adds.resize(polygons.size(), false);
+            break;
+        }
+        const Rect limit = round % 3 == 0 ? kLimit : Rect{coord(rng), coord(rng), coord(rng), coord(rng)};
+        Region expected;
+        for (std::size_t k = 0; k < polygons.size(); ++k) {
+            const Region part = Region::FromPolygon(polygons[k], limit);
+            expected = adds[k] ? expected.Union(part) : expected.Subtract(part);
+        }
+        const Region layered = Region::FromPolygonLayers(polygons, adds, limit);
+        ASSERT_EQ(layered, expected) << "round " << round;
+        ExpectCanonical(layered);
+    }
 }
 
 TEST(Rect, IntersectionAndUnionIgnoreEmptyRectangles)
