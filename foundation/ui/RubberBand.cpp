@@ -119,6 +119,11 @@ protected:
                 return true;  // the mouse takes no part
             OnMouse(static_cast<QMouseEvent*>(event));
             return true;
+        case QEvent::ShortcutOverride:
+            // Keys belong to the gesture: none acts as a command (Ctrl+F4
+            // would close the window under it).
+            event->accept();
+            return true;
         case QEvent::KeyPress:
             OnKeyDown(static_cast<QKeyEvent*>(event));
             return true;

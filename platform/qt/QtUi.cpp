@@ -31,6 +31,12 @@
 #include "resources/ids/StringsPlatform.h"
 #include "platform/qt/PainterSurface.h"
 
+// Qt's entry to its shortcut map for a key given other than by the window
+// system (the way its own test library types): the focus widget is asked
+// first whether it keeps the key, then the map, with the windows as they are.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace fw {
 
 namespace {
@@ -41,6 +47,20 @@ struct Held {
     std::unique_ptr<QEvent> event;
     // A pointer event's place on the screen when it came (see Remade).
     std::optional<QPointF> global;
+};
+
+// A press that made a double click: the window passes on the double click
+// that follows it and keeps the press from its widgets, so that each click
+// acts once.  The mark goes with the press when it is made anew.
+class RemadeMouseEvent : public QMouseEvent {
+public:
+    RemadeMouseEvent(const QMouseEvent& m, QPointF global)
+        : QMouseEvent(m.type(), m.position(), m.scenePosition(), global, m.button(), m.buttons(), m.modifiers(),
+                      m.pointingDevice())
+    {
+        m_doubleClick = m.flags().testFlag(Qt::MouseEventCreatedDoubleClick);
+        setTimestamp(m.timestamp());
+    }
 };
 
 // A pointer event shares its point with the device, which writes the
@@ -58,11 +78,7 @@ std::unique_ptr<QEvent> Remade(const QEvent& event, QPointF global)
         e->setTimestamp(w.timestamp());
         return e;
     }
-    const auto& m = static_cast<const QMouseEvent&>(event);
-    auto e = std::make_unique<QMouseEvent>(m.type(), m.position(), m.scenePosition(), global, m.button(), m.buttons(),
-                                           m.modifiers(), m.pointingDevice());
-    e->setTimestamp(m.timestamp());
-    return e;
+    return std::make_unique<RemadeMouseEvent>(static_cast<const QMouseEvent&>(event), global);
 }
 
 std::optional<QPointF> GlobalPositionOf(const QEvent& event)
@@ -102,6 +118,17 @@ bool IsInput(const QObject* watched, const QEvent& event)
     default:
         return false;
     }
+}
+
+// The window system asks a window whether its focus widget keeps a key
+// for itself before the key may act as a shortcut.  While input is held,
+// the window keeps every key: the key press itself is held, and whether it
+// is a shortcut is asked again when its turn comes, with the windows as they
+// are then (a shortcut typed after a click that opens a dialog goes to the
+// dialog, not to a command of the window behind it).
+bool IsKeyForShortcuts(const QObject* watched, const QEvent& event)
+{
+    return event.type() == QEvent::ShortcutOverride && event.spontaneous() && watched->isWindowType();
 }
 
 // Input that arrived while Esc was polled, held until no poll runs and then
@@ -172,12 +199,16 @@ protected:
         // on at once (a window hands a click to the widget under it, a key
         // to its focus widget): held again, behind the rest, it would find
         // its way later, past a popup or dialog that the rest opened, and
-        // behind a tick that was due after it.  A dialog that the delivery
-        // opens runs an event loop of its own: what comes there from the
-        // window system waits behind the queue.
+        // behind a tick that was due after it.  An event loop that the
+        // delivery runs (a dialog's, a gesture's) takes new input from the
+        // window system: that waits behind the queue.
         if (g_pollDepth > 0 || m_queue.empty() || event == m_delivering ||
-            (m_delivering && QThread::currentThread()->loopLevel() == m_deliveringLevel))
+            (m_delivering && m_passes == m_deliveringPass))
             return false;
+        if (IsKeyForShortcuts(watched, *event)) {
+            event->accept();  // no shortcut now: the key is held
+            return true;
+        }
         const bool later = event->type() == QEvent::Timer || event->type() == QEvent::Shortcut ||
                            (event->spontaneous() && IsInput(watched, *event));
         if (!later)
@@ -187,7 +218,14 @@ protected:
     }
 
 private:
-    explicit HeldInput(QObject* parent) : QObject(parent) {}
+    explicit HeldInput(QObject* parent) : QObject(parent)
+    {
+        // Each pass of the event loop starts with one of these.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+            connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++m_passes; });
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ++m_passes; });
+        }
+    }
 
     static QEvent::Type DrainEvent()
     {
@@ -203,11 +241,18 @@ private:
         QCoreApplication::postEvent(this, new QEvent(DrainEvent()));
     }
 
+    // Outside every loop but the application's the queue is delivered at
+    // once.  A loop that a delivered event's handler runs (a rubber band's,
+    // a dialog's) takes one event per pass, as it would take the user's:
+    // a gesture's loop ends after its release, before the input after it,
+    // which then goes where it would have gone had it come after the
+    // gesture, and a window is not closed under a handler of its own.
     void Drain()
     {
         m_drainPosted = false;
         if (g_pollDepth > 0)
             return;  // the poll posts the drain again when it ends
+        const bool insideDelivery = m_delivering != nullptr;
         while (!m_queue.empty() && g_pollDepth == 0) {
             Held held = std::move(m_queue.front());
             m_queue.pop_front();
@@ -215,16 +260,9 @@ private:
             // the dialog's event loop, before what the user does in it.
             if (!m_queue.empty())
                 PostDrain();
-            QObject* target = ReceiverNow(held);
-            if (!target)
-                continue;
-            const std::unique_ptr<QEvent> remade = held.global ? Remade(*held.event, *held.global) : nullptr;
-            QEvent* event = remade ? remade.get() : held.event.get();
-            const QEvent* outer = std::exchange(m_delivering, event);
-            const int outerLevel = std::exchange(m_deliveringLevel, QThread::currentThread()->loopLevel());
-            QCoreApplication::sendEvent(target, event);
-            m_delivering = outer;
-            m_deliveringLevel = outerLevel;
+            Deliver(held);
+            if (insideDelivery)
+                break;
         }
         if (m_queue.empty() && m_filtering) {
             QCoreApplication::instance()->removeEventFilter(this);
@@ -232,28 +270,77 @@ private:
         }
     }
 
+    void Deliver(const Held& held)
+    {
+        QObject* target = ReceiverNow(held);
+        if (!target)
+            return;
+        const std::unique_ptr<QEvent> remade = held.global ? Remade(*held.event, *held.global) : nullptr;
+        QEvent* event = remade ? remade.get() : held.event.get();
+        const QEvent* outer = std::exchange(m_delivering, event);
+        const quint64 outerPass = std::exchange(m_deliveringPass, m_passes);
+        if (!TakenAsShortcut(target, *event))
+            QCoreApplication::sendEvent(target, event);
+        m_delivering = outer;
+        m_deliveringPass = outerPass;
+    }
+
+    // Whether a shortcut takes a held key press, as it would have taken it
+    // had the key come now: in the window that is active now, unless the
+    // widget with the focus keeps the key for itself.
+    static bool TakenAsShortcut(QObject* target, const QEvent& event)
+    {
+        if (event.type() != QEvent::KeyPress || !target->isWindowType())
+            return false;
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        return qt_sendShortcutOverrideEvent(target, key.timestamp(), key.key(), key.modifiers(), key.text(),
+                                            key.isAutoRepeat(), key.count());
+    }
+
     // Keys go where the window system would send them now: to a popup or
     // a modal dialog that earlier input opened meanwhile (an Open button
     // clicked, then the name typed), not to the window now behind it, which
     // the dialog blocks.  Clicks find their way themselves: the window
     // passes them on to an open popup, and a blocked one drops them, as
-    // the window system would.
+    // the window system would.  A request to close a window that a dialog
+    // blocks is dropped, as the window system's is.
     static QObject* ReceiverNow(const Held& held)
     {
         const QEvent::Type type = held.event->type();
-        if (!held.target || (type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
-            !held.target->isWindowType())
+        if (!held.target || !held.target->isWindowType())
             return held.target;
+        auto* target = static_cast<QWindow*>(held.target.data());
+        if (type == QEvent::Close)
+            return BlockedByModal(target) ? nullptr : target;
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return target;
         QWidget* now = QApplication::activePopupWidget();
         if (!now)
             now = QApplication::activeModalWidget();
         QWindow* window = now ? now->window()->windowHandle() : nullptr;
-        return window ? window : held.target.data();
+        return window ? window : target;
+    }
+
+    static bool BlockedByModal(const QWindow* window)
+    {
+        const QWindow* modal = QGuiApplication::modalWindow();
+        if (!modal)
+            return false;
+        for (const QWindow* w = window; w; w = w->transientParent())
+            if (w == modal)
+                return false;  // the dialog itself, or a window it owns
+        if (modal->modality() == Qt::ApplicationModal)
+            return true;
+        for (const QWindow* owner = modal->transientParent(); owner; owner = owner->transientParent())
+            if (owner == window)
+                return true;
+        return false;
     }
 
     std::deque<Held> m_queue;
     const QEvent* m_delivering = nullptr;
-    int m_deliveringLevel = 0;  // the event loops running when it began
+    quint64 m_passes = 0;           // passes of the event loop begun
+    quint64 m_deliveringPass = 0;   // ... when that delivery began
     bool m_drainPosted = false;
     bool m_filtering = false;
 };
@@ -308,6 +395,12 @@ protected:
             // window is held with the input).
             if (!watched->isWindowType())
                 return true;
+            break;
+        case QEvent::ShortcutOverride:
+            if (IsKeyForShortcuts(watched, *event)) {
+                event->accept();
+                return true;
+            }
             break;
         case QEvent::KeyPress:
             if (m_takeEsc && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +41,7 @@
 #include "platform/qt/QtUi.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/platform/QtWarnings.h"
+#include "ui/platform/UserInput.h"
 
 namespace {
 
@@ -337,6 +342,187 @@ TEST(EscPollAfterwards, AClickOnAMenuTitleAndThenOnItsItemChoosesTheItem)
     EXPECT_TRUE(legend->isChecked());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(underPressed);
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
+using userinput::GiveAfterwards;
+using userinput::GiveDuringADrawing;
+using userinput::UserInput;
+
+// Writes down what it receives.  A press starts a gesture that runs a loop
+// of its own until the button is let go, with the mouse and keyboard
+// grabbed, as a rubber band does; what comes in that loop is marked so.
+class GestureLog : public QWidget {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        Write("press");
+        grabMouse();
+        grabKeyboard();
+        QEventLoop loop;
+        m_inGesture = true;
+        m_released = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        QTimer wake;
+        wake.start(50);
+        while (!m_released && std::chrono::steady_clock::now() < end)
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        m_inGesture = false;
+        releaseKeyboard();
+        releaseMouse();
+        Write(m_released ? "gesture ends" : "gesture never ends");
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        Write("release");
+        m_released = true;
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { Write("double click"); }
+    void keyPressEvent(QKeyEvent* e) override { Write("key " + e->text().toStdString()); }
+
+private:
+    void Write(const std::string& what) { seen.push_back(m_inGesture ? what + " (in gesture)" : what); }
+
+    bool m_inGesture = false;
+    bool m_released = false;
+};
+
+// Input given during a drawing acts afterwards as it acts when given after
+// the drawing: a double click is a click and a double click, not two
+// presses and a double click; a gesture's loop gets its release and ends
+// before the input after it comes.
+TEST(EscPollAfterwards, InputGivenDuringADrawingActsAsInputGivenAfterIt)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    GestureLog log;
+    log.resize(200, 200);
+    ASSERT_TRUE(dialogtest::Activate(log));
+    const QPoint at(50, 50);
+    const struct {
+        const char* name;
+        std::function<void(UserInput&)> give;
+        std::vector<std::string> live;
+    } cases[] = {
+        {"a double click",
+         [&](UserInput& in) { in.Click(&log, at).Click(&log, at, 120); },
+         {"press", "release (in gesture)", "gesture ends", "double click", "release"}},
+        {"five clicks 0.3 s apart",
+         [&](UserInput& in) {
+             in.Click(&log, at);
+             for (int i = 0; i < 4; ++i)
+                 in.Click(&log, at, 300);
+         },
+         {"press", "release (in gesture)", "gesture ends", "double click", "release", "press",
+          "release (in gesture)", "gesture ends", "double click", "release", "press", "release (in gesture)",
+          "gesture ends"}},
+        {"a click and keys",
+         [&](UserInput& in) { in.Click(&log, at).Key(Qt::Key_A, Qt::NoModifier, "a"); },
+         {"press", "release (in gesture)", "gesture ends", "key a"}},
+        {"a key during the gesture",
+         [&](UserInput& in) {
+             in.Mouse(&log, at, QEvent::MouseButtonPress)
+                 .Key(Qt::Key_B, Qt::NoModifier, "b")
+                 .Mouse(&log, at, QEvent::MouseButtonRelease, 50)
+                 .Key(Qt::Key_C, Qt::NoModifier, "c");
+         },
+         {"press", "key b (in gesture)", "release (in gesture)", "gesture ends", "key c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.seen.clear();
+        UserInput after(log);
+        c.give(after);
+        GiveAfterwards(after);
+        ASSERT_EQ(log.seen, c.live);
+        log.seen.clear();
+        UserInput during(log);
+        c.give(during);
+        GiveDuringADrawing(ui, during);
+        EXPECT_EQ(log.seen, c.live);
+    }
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
+// A click that opens a dialog, given during a drawing: what comes after it
+// goes into the dialog as it would have had it come after the drawing.  A
+// shortcut of the window behind acts there only when no dialog is open; a
+// request to close the window behind the dialog is dropped.
+TEST(EscPollAfterwards, WhatComesAfterAClickThatOpensADialogGoesIntoTheDialog)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    QWidget window;
+    window.resize(300, 200);
+    QPushButton open(QStringLiteral("Open"), &window);
+    open.setGeometry(10, 10, 100, 30);
+    auto* copy = new QAction(QStringLiteral("Copy"), &window);
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    window.addAction(copy);
+    int copies = 0;
+    QObject::connect(copy, &QAction::triggered, [&] { ++copies; });
+    QString typed;
+    bool dialogLeft = false;
+    QObject::connect(&open, &QPushButton::clicked, [&] {
+        QDialog dialog(&window);
+        auto* name = new QLineEdit(&dialog);
+        name->setFocus();
+        QObject::connect(name, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+        // Should the dialog take no input, it is left after a while.
+        QTimer::singleShot(3000, &dialog, &QDialog::reject);
+        dialogLeft = dialog.exec() == QDialog::Accepted;
+        typed = name->text();
+    });
+    ASSERT_TRUE(dialogtest::Activate(window));
+    const struct {
+        const char* name;
+        std::function<void(UserInput&)> give;
+        int copies;
+        const char* typed;
+        bool afterwardsToo;  // a close request to a blocked window is dropped by the window system
+    } cases[] = {
+        {"a shortcut alone", [](UserInput& in) { in.Key(Qt::Key_C, Qt::ControlModifier); }, 1, "", true},
+        {"a shortcut after the click",
+         [&](UserInput& in) {
+             in.Click(&open, QPoint(50, 15))
+                 .Key(Qt::Key_C, Qt::ControlModifier)
+                 .Key(Qt::Key_X, Qt::NoModifier, "x")
+                 .Key(Qt::Key_Return, Qt::NoModifier, "\r");
+         },
+         0, "x", true},
+        {"a close request after the click",
+         [&](UserInput& in) {
+             in.Click(&open, QPoint(50, 15))
+                 .Close()
+                 .Key(Qt::Key_Y, Qt::NoModifier, "y")
+                 .Key(Qt::Key_Return, Qt::NoModifier, "\r");
+         },
+         0, "y", false},
+    };
+    for (const bool during : {false, true}) {
+        for (const auto& c : cases) {
+            if (!during && !c.afterwardsToo)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (during ? ", during a drawing" : ", afterwards"));
+            copies = 0;
+            typed.clear();
+            dialogLeft = false;
+            ASSERT_TRUE(dialogtest::Activate(window));
+            UserInput input(window);
+            c.give(input);
+            if (during)
+                GiveDuringADrawing(ui, input);
+            else
+                GiveAfterwards(input);
+            EXPECT_EQ(copies, c.copies);
+            EXPECT_EQ(typed, QString::fromLatin1(c.typed));
+            EXPECT_EQ(dialogLeft, *c.typed != 0) << "the dialog took no Return";
+            EXPECT_TRUE(window.isVisible());
+        }
+    }
     EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 

@@ -29,6 +29,8 @@
 #include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/FieldView.h"
 #include "resources/CommandIds.h"
+#include "resources/ids/CommandsFoundation.h"
+#include "resources/ids/CommandsModel.h"
 #include "shell/ui/MainFrame.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
@@ -46,6 +48,7 @@
 #include <QWindow>
 
 #include "ui/dialogs/DialogTestSupport.h"
+#include "ui/platform/UserInput.h"
 
 namespace {
 
@@ -481,6 +484,143 @@ TEST_P(PictureScrollBarsTest, AnArrowHeldDownLeavesThePictureItsStepsDrawnOneByO
     }
 }
 
+// A double click on an arrow given while the picture draws: as given after
+// the drawing, one step per click.
+TEST_P(PictureScrollBarsTest, ADoubleClickOnAnArrowGivenWhileThePictureDrawsScrollsTwoSteps)
+{
+    CFloatView* view = OpenZoomedIn();
+    ASSERT_NE(view, nullptr);
+    QScrollBar* bar = view->verticalScrollBar();
+    const QPoint down(bar->width() / 2, bar->height() - 4);
+    const double before = view->Mapping().OriginY();
+    userinput::UserInput input(*app->MainFrame());
+    input.Click(bar, down).Click(bar, down, 120);
+    userinput::GiveDuringADrawing(*queue, input);
+    Wait(300);
+    EXPECT_NEAR(std::fabs(view->Mapping().OriginY() - before), 20.0, 1e-3);
+}
+
+// Input given while a picture draws that starts a gesture (a band) and then
+// acts outside it: the gesture ends with its release, and what comes next
+// acts once it is over, as it would have had the user given it after the
+// drawing.
+class HeldGestureTest : public PictureScrollBarsTest {};
+
+// Calls `fn` whenever a key press is offered to the shortcuts.
+class BeforeShortcuts : public QObject {
+public:
+    explicit BeforeShortcuts(std::function<void(const QKeyEvent&)> fn) : m_fn(std::move(fn))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~BeforeShortcuts() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride)
+            m_fn(static_cast<const QKeyEvent&>(*event));
+        return false;
+    }
+
+private:
+    std::function<void(const QKeyEvent&)> m_fn;
+};
+
+// In zoom mode a click and then Ctrl+F4, in a second window of the
+// document: the picture zooms in, and then its window closes (the close
+// is not delivered inside the band's own loop, where it deleted the view
+// under the band).
+TEST_P(HeldGestureTest, AZoomClickAndCtrlF4ZoomThePictureAndThenCloseItsWindow)
+{
+    CFloatView* view = nullptr;
+    if (std::string(GetParam()) == "model") {
+        view = OpenModel("acwire");
+    } else {
+        FieldView* first = OpenExample("acwire");
+        view = first ? NewWindowOf(*first) : nullptr;
+    }
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(dialogtest::Activate(*app->MainFrame()));
+    ASSERT_NE(app->MainFrame()->Action(ID_VIEW_ZOOM_IN), nullptr);
+    app->MainFrame()->Action(ID_VIEW_ZOOM_IN)->trigger();
+    dialogtest::Pump();
+    QPointer<QWidget> alive = view;
+    const float fitted = view->GetVisibleRect().Width();
+    float atCtrlF4 = 0;
+    const BeforeShortcuts watch([&](const QKeyEvent& key) {
+        if (key.key() == Qt::Key_F4 && alive)
+            atCtrlF4 = view->GetVisibleRect().Width();
+    });
+    const QPoint middle = view->viewport()->rect().center();
+    userinput::UserInput input(*app->MainFrame());
+    input.Click(view->viewport(), middle).Key(Qt::Key_F4, Qt::ControlModifier);
+    userinput::GiveDuringADrawing(*queue, input);
+    userinput::PumpUntil([&] { return !alive; });
+    EXPECT_FALSE(alive) << "the window was not closed";
+    EXPECT_GT(atCtrlF4, 0.0f);
+    EXPECT_LT(atCtrlF4, fitted / 1.5f) << "not zoomed in before the window closed";
+}
+
+// A modal window that input held during a drawing opens is given Esc
+// through the window system once it is up; should it take no input (a
+// gesture under it holding the mouse and keyboard), it is closed after a
+// while and `rescued` tells.
+class DialogWatch {
+public:
+    explicit DialogWatch(QWidget& main) : m_esc(main)
+    {
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { Look(); });
+        m_watch.start(100);
+    }
+
+    bool seen = false;
+    bool rescued = false;
+
+private:
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (!seen) {
+            seen = true;
+            m_esc.Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")).Give();
+        } else if (++m_ticks > 40) {
+            rescued = true;
+            if (QWidget* grabber = QWidget::mouseGrabber())
+                grabber->releaseMouse();
+            if (QWidget* grabber = QWidget::keyboardGrabber())
+                grabber->releaseKeyboard();
+            modal->close();
+        }
+    }
+
+    QTimer m_watch;
+    userinput::UserInput m_esc;
+    int m_ticks = 0;
+};
+
+// A click and a double click in the model window while it draws: the
+// click's band takes its release and ends; the double click opens the
+// selection's properties, which take Esc.
+TEST_F(PictureWhileDrawingTest, AClickAndADoubleClickInTheModelWindowOpenADialogThatTakesInput)
+{
+    CModelView* view = OpenModel("acwire");
+    ASSERT_NE(view, nullptr);
+    const QPoint middle = view->viewport()->rect().center();
+    userinput::UserInput input(*app->MainFrame());
+    input.Click(view->viewport(), middle).Click(view->viewport(), middle).Click(view->viewport(), middle, 120);
+    DialogWatch dialog(*app->MainFrame());
+    userinput::GiveDuringADrawing(*queue, input);
+    userinput::PumpUntil([&] { return dialog.seen && !QApplication::activeModalWidget(); });
+    EXPECT_TRUE(dialog.seen);
+    EXPECT_FALSE(dialog.rescued) << "the dialog took no input";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(ModelAndField, PictureScrollBarsTest, testing::Values("model", "field"));
+INSTANTIATE_TEST_SUITE_P(ModelAndField, HeldGestureTest, testing::Values("model", "field"));
 
 }  // namespace
