@@ -260,7 +260,7 @@ Region Region::FromPolygonLayers(const std::vector<std::vector<Point>>& polygons
                 spans.emplace_back(a, b);
         }
         for (std::size_t layer : holding)
-            inside[layer] = 0;  // only a damaged outline leaves one open
+            inside[layer] = 0;  // a guard: closed outlines leave none open
         holding.clear();
         AppendBand(out.m_rects, static_cast<int>(row), static_cast<int>(row) + 1, spans);
     }
