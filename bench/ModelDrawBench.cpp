@@ -33,7 +33,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/DrawTarget.h"
+#include "bench/ModelBenchView.h"
 #include "foundation/DrawStyles.h"
 #include "model/MeshBuilder.h"
 #include "model/ModelDoc.h"
@@ -44,29 +44,14 @@
 
 namespace {
 
-constexpr int kWidth = 1600;
-constexpr int kHeight = 1000;
+using bench::ModelBenchView;
+constexpr int kWidth = ModelBenchView::kWidth;
+constexpr int kHeight = ModelBenchView::kHeight;
 
-class BenchView : public CModelDrawView {
+// The view of every benchmark here.
+class BenchView : public ModelBenchView {
 public:
-    BenchView() : map(CFloatMapping::kFitIsotropic, 0.1, 0.9)
-    {
-        map.SetClientSize(kWidth, kHeight);
-        target.surface.SetYUpMapping(0, kHeight - 1);
-        m_nViewFlags = 15;
-    }
-    void Show(const CRect2f& r, const CRect2f& extent)
-    {
-        map.SetVisibleRect(r, extent);
-        m_fineGrid.SetSteps(1.0 / map.ScaleX(), 1.0 / map.ScaleY());
-    }
-    fw::DrawSurface& DrawDC() override { return target.surface; }
-    const CFloatMapping& ViewMapping() const override { return map; }
-    void InvalidateDrawn(const fw::Rect&) override {}
-    void ShowWorldRect(const CRect2f& r) override { map.SetVisibleRect(r, r); }
-
-    CFloatMapping map;
-    bench::DrawTarget target{kWidth, kHeight};
+    BenchView() : ModelBenchView(15) {}
 };
 
 struct Model {

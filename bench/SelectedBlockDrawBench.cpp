@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/DrawTarget.h"
+#include "bench/ModelBenchView.h"
 #include "foundation/DrawStyles.h"
 #include "model/EdgeGeometry.h"
 #include "model/MeshBuilder.h"
@@ -47,40 +47,14 @@
 
 namespace {
 
-constexpr int kWidth = 1600;
-constexpr int kHeight = 1000;
+using bench::ModelBenchView;
+constexpr int kWidth = ModelBenchView::kWidth;
+constexpr int kHeight = ModelBenchView::kHeight;
 
-class BenchView : public CModelDrawView {
+// The view of every benchmark here.
+class BenchView : public ModelBenchView {
 public:
-    BenchView() : map(CFloatMapping::kFitIsotropic, 0.1, 0.9)
-    {
-        map.SetClientSize(kWidth, kHeight);
-        target.surface.SetYUpMapping(0, kHeight - 1);
-        m_nViewFlags = MVF_MESH;
-    }
-    void Show(const CRect2f& r, const CRect2f& extent)
-    {
-        map.SetVisibleRect(r, extent);
-        m_fineGrid.SetSteps(1.0 / map.ScaleX(), 1.0 / map.ScaleY());
-    }
-    fw::DrawSurface& DrawDC() override { return target.surface; }
-    const CFloatMapping& ViewMapping() const override { return map; }
-    void InvalidateDrawn(const fw::Rect&) override {}
-    void ShowWorldRect(const CRect2f& r) override { map.SetVisibleRect(r, r); }
-
-    // A paint of the device rectangle `r` (y down), as the window paints
-    // what a scroll uncovered: the clip is the rectangle.
-    void Paint(CModelDoc& doc, const fw::Rect& r)
-    {
-        fw::DrawSurface& dc = target.surface;
-        const int level = dc.Save();
-        dc.SelectClipRegion(fw::Region(r));
-        DrawModel(doc, *this);
-        dc.Restore(level);
-    }
-
-    CFloatMapping map;
-    bench::DrawTarget target{kWidth, kHeight};
+    BenchView() : ModelBenchView(MVF_MESH) {}
 };
 
 struct Model {

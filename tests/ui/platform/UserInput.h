@@ -27,8 +27,7 @@ namespace userinput {
 // Input as a user gives it, through the window system's entry: one event a
 // pass of the event loop, so that a loop that a handler runs (a gesture's,
 // a dialog's) sees the next event only after it has looked at the one
-// before.  Keys go to
-// the window that has the keyboard focus when they come.
+// before.  Keys go to the window that has the keyboard focus when they come.
 class UserInput {
 public:
     explicit UserInput(QWidget& window) : m_window(&window) {}
@@ -63,8 +62,9 @@ public:
             });
         return *this;
     }
-    // A request to close the window, as the window manager's close button
-    // makes it, for a window that no dialog blocks.
+    // A request to close the window.  (The window manager's is dropped
+    // while a dialog blocks the window; this one is not, when it comes
+    // outside a drawing.)
     UserInput& Close()
     {
         m_steps->list.push_back([window = m_window] {
@@ -114,10 +114,10 @@ private:
     static inline int s_time = 5000000;
 };
 
-// The events processed until `done`, for at most two seconds.
-inline void PumpUntil(const std::function<bool()>& done)
+// The events processed until `done`, for at most about `ms` milliseconds.
+inline void PumpUntil(const std::function<bool()>& done, int ms = 3000)
 {
-    for (int i = 0; i < 200 && !done(); ++i) {
+    for (int i = 0; i < ms / 15 && !done(); ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -136,14 +136,14 @@ inline void GiveDuringADrawing(fw::Ui& ui, UserInput& input)
         }
         EXPECT_TRUE(input.Given());
     }
-    PumpUntil([] { return false; });
+    PumpUntil([] { return false; }, 1000);
 }
 
 inline void GiveAfterwards(UserInput& input)
 {
     input.Give();
     PumpUntil([&] { return input.Given(); });
-    PumpUntil([] { return false; });
+    PumpUntil([] { return false; }, 1000);
 }
 
 }  // namespace userinput
