@@ -47,12 +47,7 @@ namespace {
 using bench::ModelBenchView;
 constexpr int kWidth = ModelBenchView::kWidth;
 constexpr int kHeight = ModelBenchView::kHeight;
-
-// The view of every benchmark here.
-class BenchView : public ModelBenchView {
-public:
-    BenchView() : ModelBenchView(15) {}
-};
+constexpr int kViewFlags = 15;  // what the window shows
 
 struct Model {
     CModelDoc doc;
@@ -134,7 +129,7 @@ CRect2f Zoomed(const CRect2f& e, double factor)
 void BM_FullRepaint(benchmark::State& state)
 {
     Model& m = TheModel();
-    BenchView view;
+    ModelBenchView view(kViewFlags);
     const CRect2f extent = m.doc.GetExtent();
     view.Show(Zoomed(extent, static_cast<double>(state.range(0))), extent);
     for (auto _ : state)
@@ -145,7 +140,7 @@ void BM_FullRepaint(benchmark::State& state)
 void BM_SelectedBlockRedraw(benchmark::State& state)
 {
     Model& m = TheModel();
-    BenchView view;
+    ModelBenchView view(kViewFlags);
     const CRect2f extent = m.doc.GetExtent();
     view.Show(Zoomed(extent, 1.0), extent);
     CModelBlock* b = m.small;

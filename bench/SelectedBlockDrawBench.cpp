@@ -50,12 +50,7 @@ namespace {
 using bench::ModelBenchView;
 constexpr int kWidth = ModelBenchView::kWidth;
 constexpr int kHeight = ModelBenchView::kHeight;
-
-// The view of every benchmark here.
-class BenchView : public ModelBenchView {
-public:
-    BenchView() : ModelBenchView(MVF_MESH) {}
-};
+constexpr int kViewFlags = MVF_MESH;  // what the window shows
 
 struct Model {
     CModelDoc doc;
@@ -125,7 +120,7 @@ Model& TheModel()
             std::exit(1);
         }
         // Fit, then the Zoom In clicks on the middle of the window.
-        BenchView view;
+        ModelBenchView view(kViewFlags);
         const CRect2f extent = m->doc.GetExtent();
         view.Show(view.map.ZoomToExtentRect(extent), extent);
         m->fit = view.map.Visible();
@@ -162,7 +157,7 @@ void Counters(benchmark::State& state, const Model& m)
 void BM_Picture(benchmark::State& state)
 {
     Model& m = TheModel();
-    BenchView view;
+    ModelBenchView view(kViewFlags);
     view.Show(state.range(1) ? m.shown : m.fit, m.doc.GetExtent());
     Select(m, state.range(0) != 0);
     for (auto _ : state)
@@ -174,7 +169,7 @@ void BM_Picture(benchmark::State& state)
 void BM_ArrowStep(benchmark::State& state)
 {
     Model& m = TheModel();
-    BenchView view;
+    ModelBenchView view(kViewFlags);
     view.Show(m.shown, m.doc.GetExtent());
     Select(m, state.range(0) != 0);
     constexpr int kLineStep = 10;  // pixels of one arrow click
@@ -187,7 +182,7 @@ void BM_ArrowStep(benchmark::State& state)
 void BM_SelectionOnOff(benchmark::State& state)
 {
     Model& m = TheModel();
-    BenchView view;
+    ModelBenchView view(kViewFlags);
     view.Show(m.shown, m.doc.GetExtent());
     Select(m, true);
     for (auto _ : state) {
@@ -202,7 +197,7 @@ void BM_SelectionOnOff(benchmark::State& state)
 void BM_MoveMarks(benchmark::State& state)
 {
     Model& m = TheModel();
-    BenchView view;
+    ModelBenchView view(kViewFlags);
     // The whole model shown: a selection reaching beyond the window would
     // widen the view instead of being drawn.
     view.Show(m.fit, m.doc.GetExtent());

@@ -180,90 +180,12 @@ Region Region::FromPolyPolygon(const std::vector<std::vector<Point>>& polygons, 
 Region Region::FromPolygonLayers(const std::vector<std::vector<Point>>& polygons, const std::vector<bool>& adds,
                                  const Rect& limit)
 {
-    struct Edge {
-        double x0, y0, x1, y1;  // y0 < y1
-        std::size_t layer;
-    };
-    const Rect lim = limit.Normalized();
-    std::vector<Edge> edges;
-    for (std::size_t k = 0; k < polygons.size() && k < adds.size(); ++k) {
-        const std::vector<Point>& poly = polygons[k];
-        const std::size_t count = poly.size();
-        if (count < 3)
-            continue;
-        // The same edges as PolygonScan::AddPolygon makes, so each polygon
-        // crosses each row at the same x to the bit.
-        for (std::size_t i = 0; i < count; ++i) {
-            const Point p = poly[i], q = poly[(i + 1) % count];
-            if (p.y == q.y)
-                continue;
-            if (p.y < q.y)
-                edges.push_back(Edge{double(p.x), double(p.y), double(q.x), double(q.y), k});
-            else
-                edges.push_back(Edge{double(q.x), double(q.y), double(p.x), double(p.y), k});
-        }
-    }
+    PolygonScan scan;
+    for (std::size_t k = 0; k < polygons.size() && k < adds.size(); ++k)
+        scan.AddPolygon(polygons[k].data(), polygons[k].size(), k);
     Region out;
-    if (edges.empty() || lim.IsEmpty())
-        return out;
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    double yMax = edges.front().y1;
-    for (const Edge& e : edges)
-        yMax = std::max(yMax, e.y1);
-    // Rows as PolygonScan::Start: row y samples at y + 0.5.
-    const std::int64_t firstRow =
-        std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(edges.front().y0 - 0.5)), lim.top);
-    const std::int64_t lastRow =
-        std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(yMax - 0.5)) - 1, std::int64_t(lim.bottom) - 1);
-    std::vector<const Edge*> active;
-    std::vector<std::pair<double, std::size_t>> crossings;  // x, layer
-    // Per layer: inside at the current x.  A closed outline crosses a row an
-    // even number of times, so every row ends with all of them clear.
-    std::vector<std::uint8_t> inside(polygons.size(), 0);
-    std::vector<std::size_t> holding;  // the layers that hold the current x, ascending
-    std::vector<Span> spans;
-    std::size_t next = 0;
-    for (std::int64_t row = firstRow; row <= lastRow; ++row) {
-        const double yc = double(row) + 0.5;
-        while (next < edges.size() && edges[next].y0 <= yc)
-            active.push_back(&edges[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [yc](const Edge* e) { return e->y1 <= yc; }),
-                     active.end());
-        crossings.clear();
-        for (const Edge* e : active)
-            crossings.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->layer);
-        std::sort(crossings.begin(), crossings.end());
-        spans.clear();
-        for (std::size_t i = 0; i < crossings.size(); ++i) {
-            const std::size_t layer = crossings[i].second;
-            inside[layer] ^= 1;
-            const auto at = std::lower_bound(holding.begin(), holding.end(), layer);
-            if (inside[layer])
-                holding.insert(at, layer);
-            else
-                holding.erase(at);
-            // Crossings at one x all count before the pixels after it.
-            if (i + 1 == crossings.size() || crossings[i + 1].first == crossings[i].first)
-                continue;
-            if (holding.empty() || !adds[holding.back()])
-                continue;
-            // Pixels whose centre x + 0.5 lies in [xa, xb), inside the limit.
-            const int a = static_cast<int>(
-                std::clamp(std::ceil(crossings[i].first - 0.5), double(lim.left), double(lim.right)));
-            const int b = static_cast<int>(
-                std::clamp(std::ceil(crossings[i + 1].first - 0.5), double(lim.left), double(lim.right)));
-            if (b <= a)
-                continue;
-            if (!spans.empty() && spans.back().second >= a)
-                spans.back().second = std::max(spans.back().second, b);
-            else
-                spans.emplace_back(a, b);
-        }
-        for (std::size_t layer : holding)
-            inside[layer] = 0;  // a guard: closed outlines leave none open
-        holding.clear();
-        AppendBand(out.m_rects, static_cast<int>(row), static_cast<int>(row) + 1, spans);
-    }
+    for (scan.StartLayers(limit, adds); scan.NextRow();)
+        AppendBand(out.m_rects, scan.Row(), scan.Row() + 1, scan.Spans());
     return out;
 }
 
@@ -276,7 +198,7 @@ void PolygonScan::Clear()
     m_row = 0;
 }
 
-void PolygonScan::AddPolygon(const Point* points, std::size_t count)
+void PolygonScan::AddPolygon(const Point* points, std::size_t count, std::size_t layer)
 {
     if (count < 3)
         return;
@@ -287,16 +209,30 @@ void PolygonScan::AddPolygon(const Point* points, std::size_t count)
         // Stored from its upper end whatever the outline's direction, so an
         // edge that two outlines share crosses each row at the same x to the bit.
         if (p.y < q.y)
-            m_edges.push_back(Edge{double(p.x), double(p.y), double(q.x), double(q.y), 1});
+            m_edges.push_back(Edge{double(p.x), double(p.y), double(q.x), double(q.y), 1, layer});
         else
-            m_edges.push_back(Edge{double(q.x), double(q.y), double(p.x), double(p.y), -1});
+            m_edges.push_back(Edge{double(q.x), double(q.y), double(p.x), double(p.y), -1, layer});
     }
+}
+
+void PolygonScan::StartLayers(const Rect& limit, std::vector<bool> adds)
+{
+    Start(limit, false);
+    m_layered = true;
+    m_adds = std::move(adds);
+    std::size_t layers = m_adds.size();
+    for (const Edge& e : m_edges)
+        layers = std::max(layers, e.layer + 1);
+    m_adds.resize(layers, false);
+    m_inside.assign(layers, 0);
+    m_holding.clear();
 }
 
 void PolygonScan::Start(const Rect& limit, bool winding)
 {
     m_limit = limit.Normalized();
     m_winding = winding;
+    m_layered = false;
     m_active.clear();
     m_spans.clear();
     m_next = 0;
@@ -328,27 +264,57 @@ bool PolygonScan::NextRow()
                    m_active.end());
     m_crossings.clear();
     for (const Edge* e : m_active)
-        m_crossings.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
-    std::sort(m_crossings.begin(), m_crossings.end());
+        m_crossings.push_back({e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir, e->layer});
+    std::sort(m_crossings.begin(), m_crossings.end(),
+              [](const Crossing& a, const Crossing& b) { return a.x < b.x || (a.x == b.x && a.dir < b.dir); });
     m_spans.clear();
-    const Rect& lim = m_limit;
+    if (m_layered) {
+        LayerRuns();
+        return true;
+    }
     int wind = 0;
     for (std::size_t i = 0; i + 1 < m_crossings.size(); ++i) {
-        wind = m_winding ? wind + m_crossings[i].second : (wind ^ 1);
-        if (wind == 0)
-            continue;
-        // Pixels whose centre x + 0.5 lies in [xa, xb), inside the limit.
-        const int a = static_cast<int>(std::clamp(std::ceil(m_crossings[i].first - 0.5), double(lim.left), double(lim.right)));
-        const int b =
-            static_cast<int>(std::clamp(std::ceil(m_crossings[i + 1].first - 0.5), double(lim.left), double(lim.right)));
-        if (b <= a)
-            continue;
-        if (!m_spans.empty() && m_spans.back().second >= a)
-            m_spans.back().second = std::max(m_spans.back().second, b);
-        else
-            m_spans.emplace_back(a, b);
+        wind = m_winding ? wind + m_crossings[i].dir : (wind ^ 1);
+        if (wind != 0)
+            AddRun(i);
     }
     return true;
+}
+
+void PolygonScan::LayerRuns()
+{
+    for (std::size_t i = 0; i < m_crossings.size(); ++i) {
+        const std::size_t layer = m_crossings[i].layer;
+        m_inside[layer] ^= 1;
+        const auto at = std::lower_bound(m_holding.begin(), m_holding.end(), layer);
+        if (m_inside[layer])
+            m_holding.insert(at, layer);
+        else
+            m_holding.erase(at);
+        // Crossings at one x all count before the pixels after it.
+        if (i + 1 < m_crossings.size() && m_crossings[i + 1].x != m_crossings[i].x && !m_holding.empty() &&
+            m_adds[m_holding.back()])
+            AddRun(i);
+    }
+    // A closed outline crosses a row an even number of times: only a damaged
+    // one leaves a layer open at the row's end.
+    for (std::size_t layer : m_holding)
+        m_inside[layer] = 0;
+    m_holding.clear();
+}
+
+void PolygonScan::AddRun(std::size_t i)
+{
+    // Pixels whose centre x + 0.5 lies in [xa, xb), inside the limit.
+    const Rect& lim = m_limit;
+    const int a = static_cast<int>(std::clamp(std::ceil(m_crossings[i].x - 0.5), double(lim.left), double(lim.right)));
+    const int b = static_cast<int>(std::clamp(std::ceil(m_crossings[i + 1].x - 0.5), double(lim.left), double(lim.right)));
+    if (b <= a)
+        return;
+    if (!m_spans.empty() && m_spans.back().second >= a)
+        m_spans.back().second = std::max(m_spans.back().second, b);
+    else
+        m_spans.emplace_back(a, b);
 }
 
 Rect Region::Bounds() const

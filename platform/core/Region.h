@@ -112,9 +112,14 @@ public:
     // Forgets the polygons.
     void Clear();
     // One closed outline in device pixels; fewer than 3 points add nothing.
-    void AddPolygon(const Point* points, std::size_t count);
+    // `layer` places it for StartLayers.
+    void AddPolygon(const Point* points, std::size_t count, std::size_t layer = 0);
     // Starts from the top: the rows and runs stay inside `limit` (normalised first).
     void Start(const Rect& limit, bool winding);
+    // Starts from the top with the outlines laid one over the other by
+    // their layers: a pixel is in a run when the last layer that holds it
+    // (alternate rule) adds, `adds[layer]`.
+    void StartLayers(const Rect& limit, std::vector<bool> adds);
     // Steps to the next row that the polygons cross; false after the last.
     // A row may have no run (a gap between outlines).
     bool NextRow();
@@ -126,13 +131,27 @@ private:
     struct Edge {
         double x0, y0, x1, y1;  // y0 < y1
         int dir;                // +1 downwards in the outline's order, -1 upwards
+        std::size_t layer;
     };
+    struct Crossing {
+        double x;
+        int dir;
+        std::size_t layer;
+    };
+    // Adds the pixels between crossings `i` and `i + 1` to the row's runs.
+    void AddRun(std::size_t i);
+    void LayerRuns();
+
     std::vector<Edge> m_edges;
     std::vector<const Edge*> m_active;
-    std::vector<std::pair<double, int>> m_crossings;  // x, direction
+    std::vector<Crossing> m_crossings;
     std::vector<Span> m_spans;
     Rect m_limit;
     bool m_winding = false;
+    bool m_layered = false;
+    std::vector<bool> m_adds;             // per layer, when layered
+    std::vector<std::uint8_t> m_inside;   // per layer: inside at the current x
+    std::vector<std::size_t> m_holding;   // the layers holding the current x, ascending
     std::int64_t m_row = 0, m_lastRow = -1;
     std::size_t m_next = 0;
 };
