@@ -5,8 +5,11 @@
 // button) waits for the drawing's end and then acts as it would have: the
 // other window shows its whole picture, an arrow click scrolls one step and
 // stops, a held arrow steps only between the strips it uncovers, a dragged
-// thumb moves the view where it is let go, the window closes.  The model
-// window and the field picture share the scroll bars.
+// thumb moves the view where it is let go, the window closes.  A click that
+// starts a band ends it with its release before what comes next acts: a
+// double click opens a dialog that takes input, Ctrl+F4 closes the window
+// after the zoom.  The model window and the field picture share the scroll
+// bars.
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -29,8 +32,6 @@
 #include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/FieldView.h"
 #include "resources/CommandIds.h"
-#include "resources/ids/CommandsFoundation.h"
-#include "resources/ids/CommandsModel.h"
 #include "shell/ui/MainFrame.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
