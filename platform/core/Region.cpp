@@ -224,7 +224,6 @@ void PolygonScan::StartLayers(const Rect& limit, std::vector<bool> adds)
     for (const Edge& e : m_edges)
         layers = std::max(layers, e.layer + 1);
     m_adds.resize(layers, false);
-    m_inside.assign(layers, 0);
     m_holding.clear();
 }
 
@@ -284,13 +283,13 @@ bool PolygonScan::NextRow()
 void PolygonScan::LayerRuns()
 {
     for (std::size_t i = 0; i < m_crossings.size(); ++i) {
+        // Each crossing takes the pointer into its layer or out of it.
         const std::size_t layer = m_crossings[i].layer;
-        m_inside[layer] ^= 1;
         const auto at = std::lower_bound(m_holding.begin(), m_holding.end(), layer);
-        if (m_inside[layer])
-            m_holding.insert(at, layer);
-        else
+        if (at != m_holding.end() && *at == layer)
             m_holding.erase(at);
+        else
+            m_holding.insert(at, layer);
         // Crossings at one x all count before the pixels after it.
         if (i + 1 < m_crossings.size() && m_crossings[i + 1].x != m_crossings[i].x && !m_holding.empty() &&
             m_adds[m_holding.back()])
@@ -298,8 +297,6 @@ void PolygonScan::LayerRuns()
     }
     // A closed outline crosses a row an even number of times: only a damaged
     // one leaves a layer open at the row's end.
-    for (std::size_t layer : m_holding)
-        m_inside[layer] = 0;
     m_holding.clear();
 }
 

@@ -150,7 +150,6 @@ private:
     bool m_winding = false;
     bool m_layered = false;
     std::vector<bool> m_adds;             // per layer, when layered
-    std::vector<std::uint8_t> m_inside;   // per layer: inside at the current x
     std::vector<std::size_t> m_holding;   // the layers holding the current x, ascending
     std::int64_t m_row = 0, m_lastRow = -1;
     std::size_t m_next = 0;
