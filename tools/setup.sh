@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages Vellumet needs on Debian, when any is missing.
 # Sourced by run.sh and test.sh.
-vellumet_packages="cmake ninja-build g++ qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3"
+vellumet_packages="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3"
 
 vellumet_setup() {
     vellumet_install $vellumet_packages

@@ -17,6 +17,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <deque>
@@ -41,13 +43,34 @@ namespace fw {
 
 namespace {
 
-// An event waiting to be delivered to its target, which may go meanwhile.
+using WindowSystemEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
+
+// An event waiting to be delivered to its target, which may go meanwhile;
+// or input as the window system gave it, not yet handed to the windows.
 struct Held {
     QPointer<QObject> target;
     std::unique_ptr<QEvent> event;
     // A pointer event's place on the screen when it came (see Remade).
     std::optional<QPointF> global;
+    std::unique_ptr<WindowSystemEvent> raw;
 };
+
+// A copy of what the user did, as the window system's queue holds it: a
+// key, a click or move, a wheel turn, a context-menu key or a request to
+// close a window.  Null for everything else (exposes, focus, enter and
+// leave, screens), which goes on at once.
+std::unique_ptr<WindowSystemEvent> CopyOfInput(const WindowSystemEvent& e)
+{
+    using P = QWindowSystemInterfacePrivate;
+    switch (e.type) {
+    case P::Mouse: return std::make_unique<P::MouseEvent>(static_cast<const P::MouseEvent&>(e));
+    case P::Wheel: return std::make_unique<P::WheelEvent>(static_cast<const P::WheelEvent&>(e));
+    case P::Key: return std::make_unique<P::KeyEvent>(static_cast<const P::KeyEvent&>(e));
+    case P::Close: return std::make_unique<P::CloseEvent>(static_cast<const P::CloseEvent&>(e));
+    case P::ContextMenu: return std::make_unique<P::ContextMenuEvent>(static_cast<const P::ContextMenuEvent&>(e));
+    default: return nullptr;
+    }
+}
 
 // A press that made a double click: the window passes on the double click
 // that follows it and keeps the press from its widgets, so that each click
@@ -131,13 +154,24 @@ bool IsKeyForShortcuts(const QObject* watched, const QEvent& event)
     return event.type() == QEvent::ShortcutOverride && event.spontaneous() && watched->isWindowType();
 }
 
-// Input that arrived while Esc was polled, held until no poll runs and then
-// delivered in its order.  One queue serves every poll: a drawing polls many
+// Input that the program takes later, in its order: what arrived while Esc
+// was polled (held until no poll runs), and what the window system hands
+// over in one batch (behind any long work every key and click given
+// meanwhile arrives at once).  One queue serves both: a drawing polls many
 // times, and what an earlier poll held must not be held again behind what a
-// later one takes.  While the queue is not empty, input that the window
+// later one takes; input that came in a batch keeps its place before input
+// that comes later.  While the queue is not empty, input that the window
 // system delivers outside a poll waits behind it as well; else a release
 // coming straight from the window system would overtake its press, still
 // waiting here, and a title bar would see the release first.
+//
+// Input is taken as a user gives it, one event a pass of the event loop:
+// a loop that a handler runs (a rubber band's, a tracker's, a menu's, a
+// dialog's) looks at its end between two events, so it takes input up to
+// the event that ends it and nothing after, and its grab has ended before
+// the next event goes on, where it would have gone had it come after the
+// gesture.  A window is not closed under a handler of its own still running
+// its gesture.
 //
 // A scroll bar's auto-repeat (a timer) is the held button's input: its
 // ticks wait with the input, in their place, and ticks of one timer that
@@ -152,6 +186,8 @@ public:
         return *held;
     }
 
+    ~HeldInput() override { QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(&m_gate); }
+
     // Takes a copy of `event` for `target`, behind what is held already.
     void Hold(QObject* target, const QEvent& event)
     {
@@ -159,18 +195,14 @@ public:
         if (event.type() == QEvent::Timer) {
             const int id = static_cast<const QTimerEvent&>(event).timerId();
             for (const Held& held : m_queue)
-                if (held.target == target && held.event->type() == QEvent::Timer &&
+                if (held.target == target && held.event && held.event->type() == QEvent::Timer &&
                     static_cast<const QTimerEvent&>(*held.event).timerId() == id)
                     return;  // one tick of a timer waits at a time
             copy = std::make_unique<QTimerEvent>(id);
         } else {
             copy.reset(event.clone());
         }
-        m_queue.push_back({target, std::move(copy), GlobalPositionOf(event)});
-        if (!m_filtering) {
-            QCoreApplication::instance()->installEventFilter(this);
-            m_filtering = true;
-        }
+        Append({target, std::move(copy), GlobalPositionOf(event), nullptr});
     }
 
     bool Empty() const { return m_queue.empty(); }
@@ -218,13 +250,26 @@ protected:
     }
 
 private:
-    explicit HeldInput(QObject* parent) : QObject(parent)
+    // Sees each event of the window system's queue before the windows do.
+    class Gate : public QWindowSystemEventHandler {
+    public:
+        explicit Gate(HeldInput& held) : m_held(held) {}
+        bool sendEvent(WindowSystemEvent* event) override { return m_held.FromWindowSystem(event); }
+        // Hands the event to the windows.
+        bool Pass(WindowSystemEvent* event) { return QWindowSystemEventHandler::sendEvent(event); }
+
+    private:
+        HeldInput& m_held;
+    };
+
+    explicit HeldInput(QObject* parent) : QObject(parent), m_gate(*this)
     {
         // Each pass of the event loop starts with one of these.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
             connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++m_passes; });
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ++m_passes; });
         }
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&m_gate);
     }
 
     static QEvent::Type DrainEvent()
@@ -233,12 +278,52 @@ private:
         return type;
     }
 
+    void Append(Held held)
+    {
+        m_queue.push_back(std::move(held));
+        if (!m_filtering) {
+            QCoreApplication::instance()->installEventFilter(this);
+            m_filtering = true;
+        }
+    }
+
     void PostDrain()
     {
         if (m_drainPosted)
             return;
         m_drainPosted = true;
         QCoreApplication::postEvent(this, new QEvent(DrainEvent()));
+    }
+
+    // An event of the window system's queue.  Input waits here, behind
+    // what waits already, and goes on one event a pass (Drain): the window
+    // system hands over at once everything the user did while the program
+    // was busy, and a loop that a handler runs must see each event before
+    // the next comes.  Inside a poll everything goes on, to the poll's own
+    // rules.
+    bool FromWindowSystem(WindowSystemEvent* event)
+    {
+        if (g_pollDepth == 0)
+            if (std::unique_ptr<WindowSystemEvent> input = CopyOfInput(*event)) {
+                Append({nullptr, nullptr, std::nullopt, std::move(input)});
+                PostDrain();
+                return true;
+            }
+        return Pass(event);
+    }
+
+    // A key goes where the window system would send it now: to a modal
+    // dialog that earlier input opened meanwhile (an Open button clicked,
+    // then the name typed), not to the window the dialog now blocks, which
+    // would drop it.
+    bool Pass(WindowSystemEvent* event)
+    {
+        if (event->type == QWindowSystemInterfacePrivate::Key) {
+            auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
+            if (key->window && BlockedByModal(key->window))
+                key->window = QGuiApplication::modalWindow();
+        }
+        return m_gate.Pass(event);
     }
 
     // Outside every loop but the application's the queue is delivered at
@@ -272,14 +357,17 @@ private:
 
     void Deliver(const Held& held)
     {
-        QObject* target = ReceiverNow(held);
-        if (!target)
+        static QEvent fromWindowSystem(QEvent::None);
+        QObject* target = held.raw ? nullptr : ReceiverNow(held);
+        if (!held.raw && !target)
             return;
         const std::unique_ptr<QEvent> remade = held.global ? Remade(*held.event, *held.global) : nullptr;
-        QEvent* event = remade ? remade.get() : held.event.get();
+        QEvent* event = held.raw ? &fromWindowSystem : remade ? remade.get() : held.event.get();
         const QEvent* outer = std::exchange(m_delivering, event);
         const quint64 outerPass = std::exchange(m_deliveringPass, m_passes);
-        if (!TakenAsShortcut(target, *event))
+        if (held.raw)
+            Pass(held.raw.get());
+        else if (!TakenAsShortcut(target, *event))
             QCoreApplication::sendEvent(target, event);
         m_delivering = outer;
         m_deliveringPass = outerPass;
@@ -337,6 +425,7 @@ private:
         return false;
     }
 
+    Gate m_gate;
     std::deque<Held> m_queue;
     const QEvent* m_delivering = nullptr;
     quint64 m_passes = 0;           // passes of the event loop begun
@@ -458,7 +547,7 @@ private:
             if (held.target == target && (held.event ? held.event->type() : QEvent::None) ==
                                              (again ? again->type() : QEvent::None))
                 return;  // once is enough
-        m_heldPaints.push_back({target, std::move(again), std::nullopt});
+        m_heldPaints.push_back({target, std::move(again), std::nullopt, nullptr});
     }
 
     bool m_drawing;
@@ -597,6 +686,9 @@ void RunOnInterfaceThread(const std::function<void()>& fn)
 QtUi::QtUi()
 {
     InstallQtTextMeasurer();
+    // Input from the window system goes through the held queue from now on.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        (void)HeldInput::Get();
 }
 QtUi::~QtUi() = default;
 

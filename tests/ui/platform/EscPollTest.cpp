@@ -347,6 +347,7 @@ TEST(EscPollAfterwards, AClickOnAMenuTitleAndThenOnItsItemChoosesTheItem)
 
 using userinput::GiveAfterwards;
 using userinput::GiveDuringADrawing;
+using userinput::GiveInOneBatch;
 using userinput::UserInput;
 
 // Writes down what it receives.  A press starts a gesture that runs a loop
@@ -391,10 +392,11 @@ private:
 };
 
 // Input given during a drawing acts afterwards as it acts when given after
-// the drawing: a double click is a click and a double click, not two
+// the drawing, and input that comes in one batch as it acts when given one
+// event at a time: a double click is a click and a double click, not two
 // presses and a double click; a gesture's loop gets its release and ends
 // before the input after it comes.
-TEST(EscPollAfterwards, InputGivenDuringADrawingActsAsInputGivenAfterIt)
+TEST(EscPollAfterwards, InputGivenDuringADrawingOrInOneBatchActsAsInputGivenAfterIt)
 {
     QtWarnings warnings;
     fw::QtUi ui;
@@ -442,13 +444,19 @@ TEST(EscPollAfterwards, InputGivenDuringADrawingActsAsInputGivenAfterIt)
         UserInput during(log);
         c.give(during);
         GiveDuringADrawing(ui, during);
-        EXPECT_EQ(log.seen, c.live);
+        EXPECT_EQ(log.seen, c.live) << "during a drawing";
+        log.seen.clear();
+        UserInput batch(log);
+        c.give(batch);
+        GiveInOneBatch(batch);
+        EXPECT_EQ(log.seen, c.live) << "in one batch";
     }
     EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
-// A click that opens a dialog, given during a drawing: what comes after it
-// goes into the dialog as it would have had it come after the drawing.  A
+// A click that opens a dialog, given during a drawing or in one batch with
+// what follows: what comes after it goes into the dialog as it would have
+// had it come after the drawing, one event at a time.  A
 // shortcut of the window behind acts there only when no dialog is open; a
 // request to close the window behind the dialog is dropped.
 TEST(EscPollAfterwards, WhatComesAfterAClickThatOpensADialogGoesIntoTheDialog)
@@ -502,19 +510,23 @@ TEST(EscPollAfterwards, WhatComesAfterAClickThatOpensADialogGoesIntoTheDialog)
          },
          0, "y", false},
     };
-    for (const bool during : {false, true}) {
+    enum class Given { Afterwards, DuringADrawing, InOneBatch };
+    for (const Given given : {Given::Afterwards, Given::DuringADrawing, Given::InOneBatch}) {
         for (const auto& c : cases) {
-            if (!during && !c.afterwardsToo)
+            if (given == Given::Afterwards && !c.afterwardsToo)
                 continue;
-            SCOPED_TRACE(std::string(c.name) + (during ? ", during a drawing" : ", afterwards"));
+            static const char* const kGiven[] = {", afterwards", ", during a drawing", ", in one batch"};
+            SCOPED_TRACE(std::string(c.name) + kGiven[static_cast<int>(given)]);
             copies = 0;
             typed.clear();
             dialogLeft = false;
             ASSERT_TRUE(dialogtest::Activate(window));
             UserInput input(window);
             c.give(input);
-            if (during)
+            if (given == Given::DuringADrawing)
                 GiveDuringADrawing(ui, input);
+            else if (given == Given::InOneBatch)
+                GiveInOneBatch(input);
             else
                 GiveAfterwards(input);
             EXPECT_EQ(copies, c.copies);

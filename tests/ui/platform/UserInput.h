@@ -1,5 +1,7 @@
-// Input given as a user gives it, through the window system's entry, and
-// given during a drawing that looks at the event queue for Esc.
+// Input given as a user gives it, through the window system's entry: one
+// event at a time, during a drawing that looks at the event queue for Esc,
+// or in one batch, as the window system hands over what the user did while
+// the program was busy.
 #pragma once
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,8 @@ namespace userinput {
 // Input as a user gives it, through the window system's entry: one event a
 // pass of the event loop, so that a loop that a handler runs (a gesture's,
 // a dialog's) sees the next event only after it has looked at the one
-// before.  Keys go to the window that has the keyboard focus when they come.
+// before; or all of it in the window system's queue at once.  Keys go to
+// the window that has the keyboard focus when they come.
 class UserInput {
 public:
     explicit UserInput(QWidget& window) : m_window(&window) {}
@@ -37,14 +41,28 @@ public:
     {
         m_time += ms;
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        m_steps->list.push_back([w = QPointer<QWidget>(w), at, type, buttons, time = m_time] {
+        m_steps->list.push_back([w = QPointer<QWidget>(w), at, type, buttons, time = m_time](bool queued) {
             if (!w)
                 return;
             QWidget* top = w->window();
-            qt_handleMouseEvent(top->windowHandle(), QPointF(w->mapTo(top, at)), QPointF(w->mapToGlobal(at)),
-                                buttons, Qt::LeftButton, type, Qt::NoModifier, time);
+            const QPointF local(w->mapTo(top, at)), global(w->mapToGlobal(at));
+            if (queued)
+                QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                    top->windowHandle(), static_cast<ulong>(time), local, global, buttons, Qt::LeftButton, type,
+                    Qt::NoModifier);
+            else
+                qt_handleMouseEvent(top->windowHandle(), local, global, buttons, Qt::LeftButton, type,
+                                    Qt::NoModifier, time);
         });
         return *this;
+    }
+    // A press, moves by `step` and a release at the end.
+    UserInput& Drag(QWidget* w, QPoint from, QPoint step, int moves)
+    {
+        Mouse(w, from, QEvent::MouseButtonPress);
+        for (int i = 1; i <= moves; ++i)
+            Mouse(w, from + i * step, QEvent::MouseMove, 30);
+        return Mouse(w, from + moves * step, QEvent::MouseButtonRelease, 30);
     }
     UserInput& Click(QWidget* w, QPoint at, int ms = 10000)
     {
@@ -53,36 +71,55 @@ public:
     UserInput& Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
     {
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            m_steps->list.push_back([window = m_window, type, key, modifiers, text] {
+            m_steps->list.push_back([window = m_window, type, key, modifiers, text](bool queued) {
                 QWindow* focus = QGuiApplication::focusWindow();
                 if (!focus && window)
                     focus = window->windowHandle();
-                if (focus)
+                if (!focus)
+                    return;
+                if (queued)
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        focus, type, key, modifiers, text);
+                else
                     qt_handleKeyEvent(focus, type, key, modifiers, text);
             });
         return *this;
     }
     // A request to close the window.  (The window manager's is dropped
     // while a dialog blocks the window; this one is not, when it comes
-    // outside a drawing.)
+    // outside a drawing, unless it comes in a batch.)
     UserInput& Close()
     {
-        m_steps->list.push_back([window = m_window] {
+        m_steps->list.push_back([window = m_window](bool queued) {
+            if (!window)
+                return;
+            if (queued) {
+                QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                    window->windowHandle());
+                return;
+            }
             QCloseEvent close;
-            if (window)
-                QCoreApplication::sendEvent(window->windowHandle(), &close);
+            QCoreApplication::sendEvent(window->windowHandle(), &close);
         });
         return *this;
     }
 
     // Hands the events over from the event loop, beginning now.
     void Give() { Next(m_steps, 0); }
+    // Puts every event in the window system's queue now, for the event loop
+    // to take at once.
+    void GiveInOneBatch()
+    {
+        for (const auto& step : m_steps->list)
+            step(true);
+        m_steps->given = m_steps->list.size();
+    }
     bool Given() const { return m_steps->given == m_steps->list.size(); }
 
 private:
     // Steps still to come when the input is gone are not given.
     struct Steps {
-        std::vector<std::function<void()>> list;
+        std::vector<std::function<void(bool queued)>> list;
         std::size_t given = 0;
     };
 
@@ -101,8 +138,8 @@ private:
                 // handler runs a loop of its own.
                 Next(weak, i + 1);
                 steps->given = i + 1;
-                const std::function<void()> step = steps->list[i];
-                step();
+                const std::function<void(bool)> step = steps->list[i];
+                step(false);
             },
             Qt::QueuedConnection);
     }
@@ -143,6 +180,14 @@ inline void GiveAfterwards(UserInput& input)
 {
     input.Give();
     PumpUntil([&] { return input.Given(); });
+    PumpUntil([] { return false; }, 1000);
+}
+
+// The input in one batch, as the window system hands over what was given
+// while the program was busy, and then what follows from it.
+inline void GiveInOneBatch(UserInput& input)
+{
+    input.GiveInOneBatch();
     PumpUntil([] { return false; }, 1000);
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,9 @@
 #include "postproc/core/ShowDoc.h"
 #include "postproc/windows/FieldFrame.h"
 #include "postproc/windows/FieldView.h"
+#include "postproc/windows/XYPlotView.h"
 #include "resources/CommandIds.h"
+#include "resources/ids/CommandsPostproc.h"
 #include "shell/ui/MainFrame.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
@@ -620,6 +623,113 @@ TEST_F(PictureWhileDrawingTest, AClickAndADoubleClickInTheModelWindowOpenADialog
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
+
+// Whether a modal window was shown meanwhile.
+class ModalShown : public QObject {
+public:
+    ModalShown() { qApp->installEventFilter(this); }
+    ~ModalShown() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && w->isModal())
+                seen = true;
+        return false;
+    }
+};
+
+// A double click in the model window given while the program is busy (all
+// of it in one batch): the first click's band takes its release and ends,
+// and the double click opens the selection's properties, which take Esc,
+// given afterwards or in the same batch.
+TEST_F(PictureWhileDrawingTest, ADoubleClickInOneBatchInTheModelWindowOpensADialogThatTakesInput)
+{
+    CModelView* view = OpenModel("acwire");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(dialogtest::Activate(*app->MainFrame()));
+    const QPoint middle = view->viewport()->rect().center();
+    for (const bool escInTheBatch : {false, true}) {
+        SCOPED_TRACE(escInTheBatch ? "Esc in the batch" : "Esc afterwards");
+        const ModalShown shown;
+        userinput::UserInput input(*app->MainFrame());
+        input.Click(view->viewport(), middle).Click(view->viewport(), middle, 60);
+        if (escInTheBatch)
+            input.Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        DialogWatch dialog(*app->MainFrame());
+        userinput::GiveInOneBatch(input);
+        userinput::PumpUntil([&] { return (dialog.seen || shown.seen) && !QApplication::activeModalWidget(); });
+        EXPECT_TRUE(shown.seen);
+        EXPECT_FALSE(dialog.rescued) << "the dialog took no input";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    }
+}
+
+// A drag in the Zoom In mode and then Ctrl+F4, in the model window, the
+// field picture and the X-Y plot, given one event at a time and all in one
+// batch: the band zooms in, and then the window closes (in one batch the
+// close was delivered inside the band's own loop, which went on with the
+// view deleted under it).
+class BatchGestureTest : public PictureWhileDrawingTest,
+                         public testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+TEST_P(BatchGestureTest, ADragInTheZoomModeAndCtrlF4ZoomInAndThenCloseTheWindow)
+{
+    const std::string kind = std::get<0>(GetParam());
+    const bool batch = std::get<1>(GetParam());
+    QWidget* area = nullptr;  // where the mouse goes
+    std::function<bool()> zoomed;
+    if (kind == "plot") {
+        FieldView* field = OpenExample("acwire");
+        ASSERT_NE(field, nullptr);
+        field->m_Contour.AddPart()->AddLineOrArc(0.0f, 0.0f, CHitResult{}, 0.01f, 0.0f, CHitResult{}, 0);
+        field->m_Contour.Recalculate();
+        field->SendCommand(ID_POST_XY_PLOT);
+        dialogtest::Pump();
+        XYPlotView* plot = field->FindXYPlot();
+        ASSERT_NE(plot, nullptr);
+        area = plot;
+        zoomed = [plot] { return plot->ZoomHistoryCount() > 0; };
+    } else {
+        CFloatView* view = kind == "model" ? static_cast<CFloatView*>(OpenModel("acwire"))
+                                           : static_cast<CFloatView*>(OpenExample("acwire"));
+        ASSERT_NE(view, nullptr);
+        area = view->viewport();
+        const float fitted = view->GetVisibleRect().Width();
+        zoomed = [view, fitted] { return view->GetVisibleRect().Width() < fitted / 1.5f; };
+    }
+    ASSERT_TRUE(dialogtest::Activate(*app->MainFrame()));
+    app->MainFrame()->Action(ID_VIEW_ZOOM_IN)->trigger();
+    dialogtest::Pump();
+    QPointer<QWidget> alive = area;
+    bool zoomedAtCtrlF4 = false;
+    const BeforeShortcuts watch([&](const QKeyEvent& key) {
+        if (key.key() == Qt::Key_F4 && alive)
+            zoomedAtCtrlF4 = zoomed();
+    });
+    const QPoint middle = area->rect().center();
+    userinput::UserInput input(*app->MainFrame());
+    input.Drag(area, middle - QPoint(60, 40), QPoint(40, 30), 3).Key(Qt::Key_F4, Qt::ControlModifier);
+    if (batch)
+        userinput::GiveInOneBatch(input);
+    else
+        userinput::GiveAfterwards(input);
+    userinput::PumpUntil([&] { return !alive; });
+    EXPECT_FALSE(alive) << "the window was not closed";
+    EXPECT_TRUE(zoomedAtCtrlF4) << "not zoomed in before the window closed";
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBandView, BatchGestureTest,
+                         testing::Combine(testing::Values("model", "field", "plot"), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_InOneBatch" : "_OneAtATime");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(ModelAndField, PictureScrollBarsTest, testing::Values("model", "field"));
 INSTANTIATE_TEST_SUITE_P(ModelAndField, HeldGestureTest, testing::Values("model", "field"));
