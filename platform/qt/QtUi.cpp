@@ -345,13 +345,49 @@ private:
             // the dialog's event loop, before what the user does in it.
             if (!m_queue.empty())
                 PostDrain();
+            if (insideDelivery && ClosesUnderALoop(held)) {
+                m_closesAfterHandlers.push_back(std::move(held));
+                break;
+            }
             Deliver(held);
             if (insideDelivery)
                 break;
+            DeliverClosesAfterHandlers();
         }
         if (m_queue.empty() && m_filtering) {
             QCoreApplication::instance()->removeEventFilter(this);
             m_filtering = false;
+        }
+    }
+
+    // A request to close a window in which a handler's gesture runs (its
+    // band or tracker holds the mouse or keyboard), or behind a popup menu
+    // that a handler opened: the window would go under that handler.  The
+    // window system cannot even deliver it while the gesture holds the
+    // input; one that came in a batch acts when the handler has returned.
+    static bool ClosesUnderALoop(const Held& held)
+    {
+        QWindow* window = nullptr;
+        if (held.raw && held.raw->type == QWindowSystemInterfacePrivate::Close)
+            window = static_cast<const QWindowSystemInterfacePrivate::CloseEvent&>(*held.raw).window;
+        else if (held.event && held.event->type() == QEvent::Close)
+            window = qobject_cast<QWindow*>(held.target.data());
+        if (!window)
+            return false;
+        if (const QWidget* popup = QApplication::activePopupWidget())
+            return popup->windowHandle() != window;
+        for (const QWidget* grabber : {QWidget::mouseGrabber(), QWidget::keyboardGrabber()})
+            if (grabber && grabber->window()->windowHandle() == window)
+                return true;
+        return false;
+    }
+
+    void DeliverClosesAfterHandlers()
+    {
+        while (!m_closesAfterHandlers.empty()) {
+            const Held held = std::move(m_closesAfterHandlers.front());
+            m_closesAfterHandlers.pop_front();
+            Deliver(held);
         }
     }
 
@@ -427,6 +463,7 @@ private:
 
     Gate m_gate;
     std::deque<Held> m_queue;
+    std::deque<Held> m_closesAfterHandlers;  // close requests that wait for the handlers now running
     const QEvent* m_delivering = nullptr;
     quint64 m_passes = 0;           // passes of the event loop begun
     quint64 m_deliveringPass = 0;   // ... when that delivery began

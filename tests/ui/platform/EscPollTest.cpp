@@ -383,6 +383,11 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { Write("double click"); }
     void keyPressEvent(QKeyEvent* e) override { Write("key " + e->text().toStdString()); }
+    void closeEvent(QCloseEvent* e) override
+    {
+        Write("close");
+        e->ignore();
+    }
 
 private:
     void Write(const std::string& what) { seen.push_back(m_inGesture ? what + " (in gesture)" : what); }
@@ -451,6 +456,27 @@ TEST(EscPollAfterwards, InputGivenDuringADrawingOrInOneBatchActsAsInputGivenAfte
         GiveInOneBatch(batch);
         EXPECT_EQ(log.seen, c.live) << "in one batch";
     }
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
+// A request to close the window that comes in one batch with a gesture in
+// it acts when the gesture has ended: the window would go under the handler
+// that runs the gesture.
+TEST(EscPollAfterwards, ACloseRequestInOneBatchWithAGestureActsWhenTheGestureHasEnded)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    GestureLog log;
+    log.resize(200, 200);
+    ASSERT_TRUE(dialogtest::Activate(log));
+    const QPoint at(50, 50);
+    UserInput batch(log);
+    batch.Mouse(&log, at, QEvent::MouseButtonPress)
+        .Close()
+        .Mouse(&log, at, QEvent::MouseButtonRelease, 50)
+        .Key(Qt::Key_C, Qt::NoModifier, "c");
+    GiveInOneBatch(batch);
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "release (in gesture)", "gesture ends", "close", "key c"}));
     EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
