@@ -396,19 +396,29 @@ private:
     bool m_released = false;
 };
 
+// A shown gesture log and the Qt backend whose poll and queue it is given through.
+class GestureInput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        log.resize(200, 200);
+        ASSERT_TRUE(dialogtest::Activate(log));
+    }
+    void TearDown() override { EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined(); }
+
+    QtWarnings warnings;
+    fw::QtUi ui;
+    GestureLog log;
+    const QPoint at{50, 50};
+};
+
 // Input given during a drawing acts afterwards as it acts when given after
 // the drawing, and input that comes in one batch as it acts when given one
 // event at a time: a double click is a click and a double click, not two
 // presses and a double click; a gesture's loop gets its release and ends
 // before the input after it comes.
-TEST(EscPollAfterwards, InputGivenDuringADrawingOrInOneBatchActsAsInputGivenAfterIt)
+TEST_F(GestureInput, InputGivenDuringADrawingOrInOneBatchActsAsInputGivenAfterIt)
 {
-    QtWarnings warnings;
-    fw::QtUi ui;
-    GestureLog log;
-    log.resize(200, 200);
-    ASSERT_TRUE(dialogtest::Activate(log));
-    const QPoint at(50, 50);
     const struct {
         const char* name;
         std::function<void(UserInput&)> give;
@@ -456,20 +466,13 @@ TEST(EscPollAfterwards, InputGivenDuringADrawingOrInOneBatchActsAsInputGivenAfte
         GiveInOneBatch(batch);
         EXPECT_EQ(log.seen, c.live) << "in one batch";
     }
-    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
 // A request to close the window that comes in one batch with a gesture in
 // it acts when the gesture has ended: the window would go under the handler
 // that runs the gesture.
-TEST(EscPollAfterwards, ACloseRequestInOneBatchWithAGestureActsWhenTheGestureHasEnded)
+TEST_F(GestureInput, ACloseRequestInOneBatchWithAGestureActsWhenTheGestureHasEnded)
 {
-    QtWarnings warnings;
-    fw::QtUi ui;
-    GestureLog log;
-    log.resize(200, 200);
-    ASSERT_TRUE(dialogtest::Activate(log));
-    const QPoint at(50, 50);
     UserInput batch(log);
     batch.Mouse(&log, at, QEvent::MouseButtonPress)
         .Close()
@@ -477,7 +480,6 @@ TEST(EscPollAfterwards, ACloseRequestInOneBatchWithAGestureActsWhenTheGestureHas
         .Key(Qt::Key_C, Qt::NoModifier, "c");
     GiveInOneBatch(batch);
     EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "release (in gesture)", "gesture ends", "close", "key c"}));
-    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
 // A click that opens a dialog, given during a drawing or in one batch with
