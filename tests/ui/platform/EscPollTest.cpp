@@ -482,6 +482,54 @@ TEST_F(GestureInput, ACloseRequestInOneBatchWithAGestureActsWhenTheGestureHasEnd
     EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "release (in gesture)", "gesture ends", "close", "key c"}));
 }
 
+// Writes down what it receives.  A press opens a menu of one item, run
+// from the press's handler, as a view's context menu is.
+class MenuLog : public QWidget {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        seen.push_back("press");
+        QMenu menu;
+        QObject::connect(menu.addAction(QStringLiteral("One")), &QAction::triggered, [this] { seen.push_back("one"); });
+        // Should the menu take no input, it is left after a while.
+        QTimer::singleShot(3000, &menu, &QMenu::close);
+        menu.exec(mapToGlobal(e->position().toPoint()));
+        seen.push_back("menu ends");
+    }
+    void keyPressEvent(QKeyEvent* e) override { seen.push_back("key " + e->text().toStdString()); }
+};
+
+// A menu that a handler runs takes input up to the key that chooses its
+// item, and what comes after goes to the window once the handler has
+// returned: given one event at a time and in one batch.
+TEST(EscPollAfterwards, AMenuThatAHandlerRunsTakesInputUpToItsEndAndNothingAfter)
+{
+    QtWarnings warnings;
+    fw::QtUi ui;
+    MenuLog log;
+    log.resize(200, 200);
+    ASSERT_TRUE(dialogtest::Activate(log));
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "in one batch" : "one event at a time");
+        log.seen.clear();
+        UserInput input(log);
+        input.Click(&log, QPoint(50, 50))
+            .Key(Qt::Key_Down)
+            .Key(Qt::Key_Return, Qt::NoModifier, "\r")
+            .Key(Qt::Key_C, Qt::NoModifier, "c");
+        if (batch)
+            GiveInOneBatch(input);
+        else
+            GiveAfterwards(input);
+        EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "one", "menu ends", "key c"}));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
+}
+
 // A click that opens a dialog, given during a drawing or in one batch with
 // what follows: what comes after it goes into the dialog as it would have
 // had it come after the drawing, one event at a time.  A
