@@ -9,7 +9,10 @@
 // starts a band ends it with its release before what comes next acts: a
 // double click opens a dialog that takes input, Ctrl+F4 closes the window
 // after the zoom.  The model window and the field picture share the scroll
-// bars.
+// bars.  Input that the window system hands over in one batch (what the
+// user did while the program was busy) acts as the same input given one
+// event at a time: a double click opens a dialog that takes Esc, and a drag
+// zooms before Ctrl+F4 closes the window, the X-Y plot's too.
 #include <chrono>
 #include <cmath>
 #include <functional>
