@@ -165,13 +165,12 @@ bool IsKeyForShortcuts(const QObject* watched, const QEvent& event)
 // coming straight from the window system would overtake its press, still
 // waiting here, and a title bar would see the release first.
 //
-// Input is taken as a user gives it, one event a pass of the event loop:
-// a loop that a handler runs (a rubber band's, a tracker's, a menu's, a
-// dialog's) looks at its end between two events, so it takes input up to
-// the event that ends it and nothing after, and its grab has ended before
-// the next event goes on, where it would have gone had it come after the
-// gesture.  A window is not closed under a handler of its own still running
-// its gesture.
+// A loop that a handler runs (a rubber band's, a tracker's, a menu's, a
+// dialog's) takes the input as a user gives it, one event a pass, and looks
+// at its end between two events: it takes input up to the event that ends
+// it and nothing after, and its grab has ended before the next event goes
+// on, where it would have gone had it come after the gesture.  A window is
+// not closed under a handler of its own still running its gesture.
 //
 // A scroll bar's auto-repeat (a timer) is the held button's input: its
 // ticks wait with the input, in their place, and ticks of one timer that
