@@ -295,11 +295,10 @@ private:
     }
 
     // An event of the window system's queue.  Input waits here, behind
-    // what waits already, and goes on one event a pass (Drain): the window
-    // system hands over at once everything the user did while the program
-    // was busy, and a loop that a handler runs must see each event before
-    // the next comes.  Inside a poll everything goes on, to the poll's own
-    // rules.
+    // what waits already, and goes on from Drain: the window system hands
+    // over at once everything the user did while the program was busy, and
+    // a loop that a handler runs must see each event before the next comes.
+    // Inside a poll everything goes on, to the poll's own rules.
     bool FromWindowSystem(WindowSystemEvent* event)
     {
         if (g_pollDepth == 0)
@@ -392,18 +391,30 @@ private:
 
     void Deliver(const Held& held)
     {
-        static QEvent fromWindowSystem(QEvent::None);
-        QObject* target = held.raw ? nullptr : ReceiverNow(held);
-        if (!held.raw && !target)
+        if (held.raw) {
+            // Marks the delivery: what the windows make of the event goes on.
+            static const QEvent fromWindowSystem(QEvent::None);
+            Delivering(fromWindowSystem, [&] { Pass(held.raw.get()); });
+            return;
+        }
+        QObject* target = ReceiverNow(held);
+        if (!target)
             return;
         const std::unique_ptr<QEvent> remade = held.global ? Remade(*held.event, *held.global) : nullptr;
-        QEvent* event = held.raw ? &fromWindowSystem : remade ? remade.get() : held.event.get();
-        const QEvent* outer = std::exchange(m_delivering, event);
+        QEvent* event = remade ? remade.get() : held.event.get();
+        Delivering(*event, [&] {
+            if (!TakenAsShortcut(target, *event))
+                QCoreApplication::sendEvent(target, event);
+        });
+    }
+
+    // Runs `send` with `event` as the one being delivered, since this pass.
+    template <class Send>
+    void Delivering(const QEvent& event, Send send)
+    {
+        const QEvent* outer = std::exchange(m_delivering, &event);
         const quint64 outerPass = std::exchange(m_deliveringPass, m_passes);
-        if (held.raw)
-            Pass(held.raw.get());
-        else if (!TakenAsShortcut(target, *event))
-            QCoreApplication::sendEvent(target, event);
+        send();
         m_delivering = outer;
         m_deliveringPass = outerPass;
     }
