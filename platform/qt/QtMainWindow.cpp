@@ -31,6 +31,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/StringTable.h"
 #include "platform/qt/QtChildFrame.h"
+#include "platform/qt/QtUi.h"
 #include "resources/CommandIds.h"
 #include "resources/ids/StringsPlatform.h"
 
@@ -168,6 +169,9 @@ QtMainWindow::QtMainWindow(int menuId, QWidget* parent) : QMainWindow(parent), m
     m_idleTimer->setInterval(kIdleUpdateMs);
     connect(m_idleTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
     m_idleTimer->start();
+    // A key or click meets the commands as the input before it left them,
+    // not as the last idle update saw them.
+    BeforeEachPress(this, [this] { UpdateActions(); });
 }
 
 QtMainWindow::~QtMainWindow()

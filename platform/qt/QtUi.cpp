@@ -72,6 +72,20 @@ std::unique_ptr<WindowSystemEvent> CopyOfInput(const WindowSystemEvent& e)
     }
 }
 
+// A copy of a window's new size or state as the window manager reports it
+// (its maximise button, a drag of its border); null for everything else.
+std::unique_ptr<WindowSystemEvent> CopyOfResize(const WindowSystemEvent& e)
+{
+    using P = QWindowSystemInterfacePrivate;
+    switch (e.type) {
+    case P::GeometryChange:
+        return std::make_unique<P::GeometryChangeEvent>(static_cast<const P::GeometryChangeEvent&>(e));
+    case P::WindowStateChanged:
+        return std::make_unique<P::WindowStateChangedEvent>(static_cast<const P::WindowStateChangedEvent&>(e));
+    default: return nullptr;
+    }
+}
+
 // A press that made a double click: the window passes on the double click
 // that follows it and keeps the press from its widgets, so that each click
 // acts once.  The mark goes with the press when it is made anew.
@@ -120,6 +134,8 @@ std::optional<QPointF> GlobalPositionOf(const QEvent& event)
 
 // Esc polls running now (interface thread); a poll can run inside another.
 int g_pollDepth = 0;
+// ... of which polls of a drawing.
+int g_drawingPolls = 0;
 
 // What the user does, as its first receiver gets it: keys, shortcuts,
 // clicks, mouse moves, wheel turns, and the request to close a window.
@@ -298,16 +314,25 @@ private:
     // what waits already, and goes on from Drain: the window system hands
     // over at once everything the user did while the program was busy, and
     // a loop that a handler runs must see each event before the next comes.
-    // Inside a poll everything goes on, to the poll's own rules.
+    // Inside a poll everything goes on, to the poll's own rules, but for a
+    // window's new size while a picture draws: resized then, the windows
+    // would lay out and paint inside the drawing's paint, and the view would
+    // change its size and image under the picture being drawn into them.  A
+    // resize waits for the drawing's end like input, and keeps its place
+    // among the input that waits.
     bool FromWindowSystem(WindowSystemEvent* event)
     {
+        std::unique_ptr<WindowSystemEvent> later;
         if (g_pollDepth == 0)
-            if (std::unique_ptr<WindowSystemEvent> input = CopyOfInput(*event)) {
-                Append({nullptr, nullptr, std::nullopt, std::move(input)});
-                PostDrain();
-                return true;
-            }
-        return Pass(event);
+            later = CopyOfInput(*event);
+        if (!later && (g_drawingPolls > 0 || (g_pollDepth == 0 && !m_queue.empty())))
+            later = CopyOfResize(*event);
+        if (!later)
+            return Pass(event);
+        Append({nullptr, nullptr, std::nullopt, std::move(later)});
+        if (g_pollDepth == 0)
+            PostDrain();  // else the poll posts it when it ends
+        return true;
     }
 
     // A key goes where the window system would send it now: to a modal
@@ -728,6 +753,69 @@ void RunOnInterfaceThread(const std::function<void()>& fn)
     done.wait();
 }
 
+namespace {
+
+// Runs what BeforeEachPress was given when a press reaches its window, the
+// first receiver of all input, before the window hands it on: a key's
+// shortcut is looked for, and a click's widget found, after that.  Live,
+// in a batch or held by a drawing, a press reaches its window once the
+// input before it has been handled.
+class PressWatch : public QObject {
+public:
+    static PressWatch& Get()
+    {
+        static QPointer<PressWatch> watch;
+        if (!watch) {
+            watch = new PressWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+        return *watch;
+    }
+
+    void Add(QObject* owner, std::function<void()> fn) { m_calls.emplace_back(owner, std::move(fn)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->isWindowType() && IsPress(*event)) {
+            std::erase_if(m_calls, [](const auto& call) { return !call.first; });
+            const auto calls = m_calls;  // a call may add to the list
+            for (const auto& [owner, fn] : calls)
+                if (owner)
+                    fn();
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    // A key press (the window is asked first whether it keeps the key from
+    // the shortcuts), a mouse press, a wheel turn or a context-menu key.
+    static bool IsPress(const QEvent& event)
+    {
+        switch (event.type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_calls;
+};
+
+}  // namespace
+
+void BeforeEachPress(QObject* owner, std::function<void()> fn)
+{
+    PressWatch::Get().Add(owner, std::move(fn));
+}
+
 // Pictures measure text with the real fonts from the moment the desktop
 // backend is in place (a batch run keeps the engine's estimate).
 QtUi::QtUi()
@@ -813,11 +901,13 @@ bool LookAtQueue(bool drawing, bool takeEsc)
     {
         EscFilter filter(drawing, takeEsc);
         ++g_pollDepth;
+        g_drawingPolls += drawing ? 1 : 0;
         QCoreApplication::instance()->installEventFilter(&filter);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers, 10);
         if (!drawing)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::instance()->removeEventFilter(&filter);
+        g_drawingPolls -= drawing ? 1 : 0;
         --g_pollDepth;
         escSeen = filter.escSeen;
     }

@@ -61,6 +61,13 @@ public:
     DrawingScope& operator=(const DrawingScope&) = delete;
 };
 
+// Runs `fn`, while `owner` lives, just before each key press, mouse press,
+// wheel turn or context-menu key that the user gives reaches the windows,
+// after everything given before it has been handled.  Commands take their
+// states from the input before them there (a selection enables Delete),
+// however fast the input comes, in one batch too.  Interface thread only.
+void BeforeEachPress(QObject* owner, std::function<void()> fn);
+
 // The extension ("wmf", without the dot) that the name filter "Name (*.wmf)"
 // gives a name typed without one: that of its first pattern; empty when the
 // pattern has none of its own ("*", "*.*", "*.d??").

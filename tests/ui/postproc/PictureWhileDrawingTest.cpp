@@ -38,6 +38,7 @@
 #include "postproc/windows/XYPlotView.h"
 #include "resources/CommandIds.h"
 #include "resources/ids/CommandsPostproc.h"
+#include "shell/ui/AngleToolBar.h"
 #include "shell/ui/MainFrame.h"
 
 // Qt after the engine headers: its "slots" keyword macro would empty the
@@ -53,8 +54,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include "ui/dialogs/DialogTestSupport.h"
+#include "ui/platform/QtWarnings.h"
 #include "ui/platform/UserInput.h"
 
 namespace {
@@ -77,10 +80,15 @@ public:
             std::this_thread::sleep_for(lookDelay);
             m_lastLook = std::chrono::steady_clock::now();
         }
+        if (beforeLook)
+            std::exchange(beforeLook, nullptr)();
         return m_queue.EscPressed();
     }
 
     std::chrono::milliseconds lookDelay{0};
+    // Run once, just before the next look: what the window system does
+    // while the drawing runs.
+    std::function<void()> beforeLook;
     // Taken once, before the next look: a drawing whose first look at the
     // queue comes late (a long stretch of work between two looks).
     std::chrono::milliseconds firstLookDelay{0};
@@ -398,6 +406,53 @@ TEST_P(PictureScrollBarsTest, ADraggedThumbMovesTheViewWhereItIsLetGo)
     view->ZoomToExtent();
     Wait(100);
     EXPECT_EQ(view->GetVisibleRect(), fitted);
+}
+
+// The main window resized while the picture draws (its maximise button),
+// then Zoom to Fit: the window system's resize waits for the drawing's end
+// and then acts as it acts when nothing draws.  The view gets the same size,
+// the same fitted rectangle and the same pixels as one resized when idle,
+// and nothing is painted inside the drawing's paint.
+TEST_P(PictureScrollBarsTest, AWindowResizedWhileItsPictureDrawsEndsAsOneResizedWhenIdle)
+{
+    CFloatView* view = OpenPicture();
+    ASSERT_NE(view, nullptr);
+    QPlatformWindow* window = app->MainFrame()->windowHandle()->handle();
+    ASSERT_NE(window, nullptr);
+    const QRect normal = window->geometry();
+    const QRect larger = normal.adjusted(0, 0, 260, 140);
+    const QtWarnings warnings;
+    struct Shown {
+        QSize size;
+        CRect2f visible;
+        QImage image;
+    };
+    const auto resizeAndFit = [&](bool whileDrawing) {
+        view->ZoomToExtent();
+        if (whileDrawing) {
+            queue->lookDelay = 40ms;
+            queue->beforeLook = [&] { window->setGeometry(larger); };
+        } else {
+            Wait(200);
+            window->setGeometry(larger);
+        }
+        Wait(600);
+        queue->lookDelay = 0ms;
+        view->ZoomToExtent();
+        Wait(200);
+        Shown shown{view->viewport()->size(), view->GetVisibleRect(), view->BackingImage().copy()};
+        window->setGeometry(normal);
+        Wait(200);
+        return shown;
+    };
+    const Shown idle = resizeAndFit(false);
+    ASSERT_GT(idle.size.width(), 0);
+    const Shown drawing = resizeAndFit(true);
+    EXPECT_EQ(queue->beforeLook, nullptr) << "the drawing did not look at the queue";
+    EXPECT_EQ(drawing.size, idle.size);
+    EXPECT_EQ(drawing.visible, idle.visible);
+    EXPECT_EQ(DifferentPixels(drawing.image, idle.image), 0);
+    EXPECT_TRUE(warnings.Texts().isEmpty()) << warnings.Joined();
 }
 
 // A quick click on an arrow over a picture whose uncovered strip takes
@@ -726,6 +781,69 @@ TEST_P(BatchGestureTest, ADragInTheZoomModeAndCtrlF4ZoomInAndThenCloseTheWindow)
     EXPECT_TRUE(zoomedAtCtrlF4) << "not zoomed in before the window closed";
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
+
+// A command that the input before its key or click enables acts, given one
+// event at a time or all in one batch: there is no idle moment between two
+// events of a batch, and the key or click meets the command as the input
+// before it left it, not as the last idle update saw it.
+class BatchCommandTest : public PictureWhileDrawingTest, public testing::WithParamInterface<bool> {
+protected:
+    void Give(userinput::UserInput& input)
+    {
+        if (GetParam())
+            userinput::GiveInOneBatch(input);
+        else
+            userinput::GiveAfterwards(input);
+    }
+};
+
+TEST_P(BatchCommandTest, SelectAllAndDeleteDeleteTheWholeModel)
+{
+    CModelView* view = OpenModel("acwire");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(dialogtest::Activate(*app->MainFrame()));
+    CModelDoc* doc = view->GetDocument();
+    CSelectionStats stats;
+    doc->GetSelectionStats(stats);
+    ASSERT_GT(stats.vertices[0].vertices, 0);
+    ASSERT_EQ(stats.vertices[1].vertices, 0);
+    // Nothing selected: the idle update has Delete disabled.
+    app->MainFrame()->UpdateActions();
+    ASSERT_FALSE(app->MainFrame()->Action(ID_EDIT_CLEAR)->isEnabled());
+    userinput::UserInput input(*app->MainFrame());
+    input.Key(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")).Key(Qt::Key_Delete);
+    Give(input);
+    doc->GetSelectionStats(stats);
+    EXPECT_EQ(stats.vertices[0].vertices, 0);
+    EXPECT_EQ(stats.edges[0].edges, 0);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_P(BatchCommandTest, ALineDrawnAndTheXYPlotButtonOpenThePlot)
+{
+    FieldView* field = OpenExample("acwire");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(dialogtest::Activate(*app->MainFrame()));
+    field->SendCommand(ID_POST_CONTOUR_PICK);
+    dialogtest::Pump();
+    QAction* plot = app->MainFrame()->Action(ID_POST_XY_PLOT);
+    ASSERT_NE(plot, nullptr);
+    QWidget* button = app->MainFrame()->PostToolBar()->widgetForAction(plot);
+    ASSERT_NE(button, nullptr);
+    // No contour yet: the idle update has the button disabled.
+    app->MainFrame()->UpdateActions();
+    ASSERT_FALSE(button->isEnabled());
+    const QPoint middle = field->viewport()->rect().center();
+    userinput::UserInput input(*app->MainFrame());
+    input.Drag(field->viewport(), middle - QPoint(60, 40), QPoint(40, 30), 3).Click(button, button->rect().center());
+    Give(input);
+    EXPECT_NE(field->FindXYPlot(), nullptr) << "the click on the X-Y plot button was lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAtATimeAndInOneBatch, BatchCommandTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("InOneBatch") : std::string("OneAtATime");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryBandView, BatchGestureTest,
                          testing::Combine(testing::Values("model", "field", "plot"), testing::Bool()),
