@@ -83,6 +83,11 @@ CAngleToolBar::CAngleToolBar(const QString& title, int commandId, QWidget* paren
     connect(m_pAngleBox, qOverload<int>(&QComboBox::activated), this, [this](int) { OnAngleKillFocus(); });
 }
 
+// Qt takes the box off the toolbar after this destructor, hiding it: a box
+// that has the focus loses it then and says so.  Nothing of it may reach
+// the toolbar any more.
+CAngleToolBar::~CAngleToolBar() { disconnect(m_pAngleBox, nullptr, this, nullptr); }
+
 double CAngleToolBar::ReduceAngle(double angle)
 {
     const double r = std::fmod(angle, 360.0);

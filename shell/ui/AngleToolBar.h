@@ -37,6 +37,7 @@ class CAngleToolBar : public QToolBar {
 public:
     // `commandId` is the box's command (32821 or 35499).
     CAngleToolBar(const QString& title, int commandId, QWidget* parent = nullptr);
+    ~CAngleToolBar() override;
 
     double GetAngle() const { return m_dAngle; }
     // Sets the angle and shows it (the matching entry or the number).

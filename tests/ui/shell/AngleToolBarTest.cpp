@@ -1,10 +1,15 @@
-// The arc-angle box: what typed texts become, and what the box shows then.
+// The arc-angle box: what typed texts become, and what the box shows then;
+// leaving the box commits its angle, and its window goes down with the focus
+// in the box without a call into the toolbar being destroyed.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "shell/ui/AngleToolBar.h"
+#include "ui/dialogs/DialogTestSupport.h"
 
 namespace {
 
@@ -57,6 +62,69 @@ TEST(AngleToolBar, PickingAnEntrySetsItsAngle)
     bar.AngleBox()->setCurrentIndex(3);
     bar.OnAngleKillFocus();
     EXPECT_DOUBLE_EQ(bar.GetAngle(), 270);
+}
+
+// A main window with a view and the toolbar, the box placed on the toolbar
+// as the main frame places it.  The main window lies in a window of its
+// own, so it can go while the focus stays in the box: the window system
+// too reports a closed window inactive only after the program has deleted
+// it, the focus still in the box.
+struct AngleWindow {
+    AngleWindow()
+    {
+        main->setWindowFlags(Qt::Widget);
+        view->setFocusPolicy(Qt::StrongFocus);
+        main->setCentralWidget(view);
+        bar->addWidget(bar->AngleBox());
+        main->addToolBar(bar);
+        bar->AngleBox()->setEnabled(true);
+        main->setGeometry(0, 0, 400, 300);
+        top.resize(400, 300);
+    }
+    QWidget top;
+    QMainWindow* main = new QMainWindow(&top);
+    QWidget* view = new QWidget;
+    CAngleToolBar* bar = new CAngleToolBar("Model", 32821, main);
+};
+
+TEST(AngleToolBar, LeavingTheBoxCommitsAndItsWindowGoesDownWithTheFocusInIt)
+{
+    struct Case {
+        const char* how;
+        Qt::Key key;  // Qt::Key_unknown: a click in the view
+        double angle;
+    };
+    // Esc empties the text, which keeps the angle before.
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, 45},
+        {"Esc", Qt::Key_Escape, 0},
+        {"a click in the view", Qt::Key_unknown, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        AngleWindow w;
+        CAngleComboBox* box = w.bar->AngleBox();
+        ASSERT_TRUE(dialogtest::Activate(w.top));
+        dialogtest::ClickInWindow(box->lineEdit());
+        ASSERT_TRUE(box->hasFocus());
+        dialogtest::Retype("45");
+        if (c.key == Qt::Key_unknown)
+            dialogtest::ClickInWindow(w.view);
+        else
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+        dialogtest::Pump();
+        EXPECT_FALSE(box->hasFocus());
+        EXPECT_DOUBLE_EQ(w.bar->GetAngle(), c.angle);
+
+        // The focus back in the box (as when the window before it in the tab
+        // chain closes), then the main window deleted: the box loses the
+        // focus on its way out, after the toolbar's destructor has run.
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(box->hasFocus());
+        dialogtest::Retype("30");
+        delete w.main;
+        dialogtest::Pump();
+    }
 }
 
 }  // namespace
