@@ -219,6 +219,11 @@ QWidget* ControlHost::MakeWidget(const ControlTemplate& c)
         auto* combo = new QComboBox(&m_self);
         combo->setEditable(!(c.style & StyleDropDownList));
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // What the user types is what the box holds: no completion from the
+        // list (0.0001 would become an offered 0.00018, a new name "Wa" an
+        // offered "Wall"); the drop-down still offers the list.
+        if (combo->isEditable())
+            combo->setCompleter(nullptr);
         combo->setMaxVisibleItems(std::max(5, c.cy / 8));
         w = combo;
         break;

@@ -1,6 +1,7 @@
 // The Selection Properties sheet driven offscreen: which pages a selection
 // gets, the figures they show, the spacing setting shared by the pages and
-// its refused texts, and what OK applies to the model.
+// its refused texts, what a typed entry takes, and what OK applies to the
+// model.
 //
 // With VELLUMET_GRAB_DIR set, pages are saved there as
 // model-selection-<caption>.png.
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -89,10 +92,15 @@ public:
         Pump();
         if (sheet.isVisible())
             return false;
+        ApplyTakenChoice(sheet);
+        return true;
+    }
+    // What the model applies from a sheet closed with OK.
+    void ApplyTakenChoice(CSelectionPropertySheet& sheet)
+    {
         CSelectionSheetChoice choice;
         sheet.TakeChoice(choice);
         ApplySelectionSheet(doc, stats, choice, "(none)");
-        return true;
     }
     static void Grab(CSelectionPropertySheet& sheet)
     {
@@ -323,6 +331,60 @@ TEST_F(SelectionSheetTest, MixedEdgeLabelsShowNoneUntilTheUserChooses)
         CSelectionStats after;
         doc.GetSelectionStats(after);
         EXPECT_EQ(after.edgeLabel, -1) << "(none) removes both labels";
+    }
+}
+
+TEST_F(SelectionSheetTest, WhatIsTypedIsWhatEnterTakesThoughTheListOffersLongerEntries)
+{
+    // An edge with the label "Wall" and a vertex of spacing 0.00018 elsewhere
+    // in the model: the boxes offer both.  The selected edge has neither.
+    Line(0, 0, 1, 0);
+    Line(2, 0, 3, 0);
+    doc.SelectAtPoint(2.5f, 0, 0.1, 1);
+    doc.SetSelectionLabels(nullptr, "Wall", nullptr);
+    doc.OnUnselectAll();
+    CModelVertex* far = VertexAt(3, 0);
+    far->fSpacing = 0.00018f;
+    far->nFlags |= VF_USERSPACING;
+    struct Case {
+        int box;
+        const char* offered;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {IDC_SEL_SPACING, "0.00018", "0.0001"},
+        {IDC_SEL_LABEL, "Wall", "Wa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        doc.OnUnselectAll();
+        doc.SelectAtPoint(0.5f, 0, 0.1, 1);
+        auto sheet = Open();
+        CSelectionPage& page = Active(*sheet);
+        if (c.box == IDC_SEL_SPACING) {
+            dialogtest::Click(page.GetDlgItem(IDC_SEL_MANUAL));
+            Pump();
+        }
+        auto* combo = qobject_cast<QComboBox*>(page.GetDlgItem(c.box));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(combo->lineEdit(), nullptr);
+        EXPECT_GE(combo->findText(c.offered), 0) << "the list offers the earlier entry";
+        page.GotoDlgCtrl(combo);
+        Pump();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(combo->lineEdit(), c.typed);
+        EXPECT_EQ(combo->currentText().toStdString(), c.typed);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(combo->currentText().toStdString(), c.typed);
+        if (sheet->isVisible())
+            ASSERT_TRUE(PressOk(*sheet));
+        else
+            ApplyTakenChoice(*sheet);
+        if (c.box == IDC_SEL_SPACING) {
+            EXPECT_TRUE(VertexAt(0, 0)->nFlags & VF_USERSPACING);
+            EXPECT_FLOAT_EQ(VertexAt(0, 0)->fSpacing, 0.0001f);
+        }
     }
 }
 
