@@ -3,7 +3,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QFileDialog>
@@ -45,13 +47,21 @@ namespace {
 
 using WindowSystemEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
 
+// Where a pointer event came: in its window, in the window's scene (where
+// the window finds the widget that takes it), and on the screen.
+struct PointerPlace {
+    QPointF position;
+    QPointF scene;
+    QPointF global;
+};
+
 // An event waiting to be delivered to its target, which may go meanwhile;
 // or input as the window system gave it, not yet handed to the windows.
 struct Held {
     QPointer<QObject> target;
     std::unique_ptr<QEvent> event;
-    // A pointer event's place on the screen when it came (see Remade).
-    std::optional<QPointF> global;
+    // A pointer event's place when it came (see Remade).
+    std::optional<PointerPlace> place;
     std::unique_ptr<WindowSystemEvent> raw;
 };
 
@@ -91,8 +101,8 @@ std::unique_ptr<WindowSystemEvent> CopyOfResize(const WindowSystemEvent& e)
 // acts once.  The mark goes with the press when it is made anew.
 class RemadeMouseEvent : public QMouseEvent {
 public:
-    RemadeMouseEvent(const QMouseEvent& m, QPointF global)
-        : QMouseEvent(m.type(), m.position(), m.scenePosition(), global, m.button(), m.buttons(), m.modifiers(),
+    RemadeMouseEvent(const QMouseEvent& m, const PointerPlace& place)
+        : QMouseEvent(m.type(), place.position, place.scene, place.global, m.button(), m.buttons(), m.modifiers(),
                       m.pointingDevice())
     {
         m_doubleClick = m.flags().testFlag(Qt::MouseEventCreatedDoubleClick);
@@ -101,32 +111,36 @@ public:
 };
 
 // A pointer event shares its point with the device, which writes the
-// screen position of every new event into it: a copy held while more input
-// comes takes on the place of later input (a click on a menu's title went,
-// once the menu was open, where the click on its item came).  The held copy
-// is made anew, with the place it came with, when it is delivered.
-std::unique_ptr<QEvent> Remade(const QEvent& event, QPointF global)
+// scene and screen positions of every new event into it: a copy held while
+// more input comes takes on the place of later input (a click on a menu's
+// title went, once the menu was open, where the click on its item came; a
+// press held while a picture drew went, in its window, where the move after
+// it came, and the band it began started there).  The held copy is made
+// anew, with the place it came with, when it is delivered.
+std::unique_ptr<QEvent> Remade(const QEvent& event, const PointerPlace& place)
 {
     if (event.type() == QEvent::Wheel) {
         const auto& w = static_cast<const QWheelEvent&>(event);
-        auto e = std::make_unique<QWheelEvent>(w.position(), global, w.pixelDelta(), w.angleDelta(), w.buttons(),
-                                               w.modifiers(), w.phase(), w.inverted(), Qt::MouseEventNotSynthesized,
-                                               w.pointingDevice());
+        auto e = std::make_unique<QWheelEvent>(place.position, place.global, w.pixelDelta(), w.angleDelta(),
+                                               w.buttons(), w.modifiers(), w.phase(), w.inverted(),
+                                               Qt::MouseEventNotSynthesized, w.pointingDevice());
         e->setTimestamp(w.timestamp());
         return e;
     }
-    return std::make_unique<RemadeMouseEvent>(static_cast<const QMouseEvent&>(event), global);
+    return std::make_unique<RemadeMouseEvent>(static_cast<const QMouseEvent&>(event), place);
 }
 
-std::optional<QPointF> GlobalPositionOf(const QEvent& event)
+std::optional<PointerPlace> PlaceOf(const QEvent& event)
 {
     switch (event.type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return static_cast<const QSinglePointEvent&>(event).globalPosition();
+    case QEvent::Wheel: {
+        const auto& e = static_cast<const QSinglePointEvent&>(event);
+        return PointerPlace{e.position(), e.scenePosition(), e.globalPosition()};
+    }
     default:
         return std::nullopt;
     }
@@ -217,7 +231,7 @@ public:
         } else {
             copy.reset(event.clone());
         }
-        Append({target, std::move(copy), GlobalPositionOf(event), nullptr});
+        Append({target, std::move(copy), PlaceOf(event), nullptr});
     }
 
     bool Empty() const { return m_queue.empty(); }
@@ -425,7 +439,7 @@ private:
         QObject* target = ReceiverNow(held);
         if (!target)
             return;
-        const std::unique_ptr<QEvent> remade = held.global ? Remade(*held.event, *held.global) : nullptr;
+        const std::unique_ptr<QEvent> remade = held.place ? Remade(*held.event, *held.place) : nullptr;
         QEvent* event = remade ? remade.get() : held.event.get();
         Delivering(*event, [&] {
             if (!TakenAsShortcut(target, *event))
@@ -1033,6 +1047,21 @@ public:
                 return;
         }
         QFileDialog::accept();
+    }
+
+    // The name box's completion list stays up after Return in the box has
+    // ended the dialog, until the dialog is deleted.  The window system
+    // activates the window under the dialog as soon as the dialog is hidden,
+    // and Qt drops an activation that comes while a popup is up: the main
+    // window stayed inactive, and the problem the dialog opened got the
+    // keyboard without its focus (no current row, no focus frame).  The list
+    // goes with the dialog.
+    void done(int result) override
+    {
+        for (const QCompleter* completer : findChildren<QCompleter*>())
+            if (QAbstractItemView* list = completer->popup(); list && list->isVisible())
+                list->hide();
+        QFileDialog::done(result);
     }
 
 private:

@@ -39,6 +39,7 @@
 #include "shell/ui/AngleToolBar.h"
 #include "shell/ui/DesktopApp.h"
 #include "shell/ui/MainFrame.h"
+#include "ui/platform/UserInput.h"
 
 namespace {
 
@@ -679,6 +680,43 @@ TEST_F(ModelEditingTest, ZoomModeZoomsIntoTheDraggedRectangle)
     EXPECT_NEAR((r.y0 + r.y1) / 2, 2.5, 0.1);
     EXPECT_EQ(doc->m_nEdges, 1);
     EXPECT_EQ(Selected(), 0);
+}
+
+// Two bands, the second drawn from upper right to lower left over a vertex
+// (its first move already past the vertex) and let go over empty space: the
+// second selects the vertex alone, however the input comes.  A press that
+// waits while a drawing looks for Esc starts its band where it came, not
+// where the move after it came (there the band would miss the vertex).
+TEST_F(ModelEditingTest, TwoBandsSelectWhatTheSecondCoversHoweverTheInputComes)
+{
+    fw::QtUi qtUi;  // its Esc poll, for the drawing that input comes during
+    const struct {
+        const char* name;
+        std::function<void(userinput::UserInput&)> give;
+    } ways[] = {
+        {"one event at a time", [](userinput::UserInput& in) { userinput::GiveAfterwards(in); }},
+        {"in one batch", [](userinput::UserInput& in) { userinput::GiveInOneBatch(in); }},
+        {"during a drawing", [&](userinput::UserInput& in) { userinput::GiveDuringADrawing(qtUi, in); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Reset(false);
+        doc->AddVertex(2, 2, kTol);
+        doc->AddVertex(10, 5, kTol);
+        userinput::UserInput input(*app->MainFrame());
+        input.Drag(Port(), Client(1, 1), Client(3, 3) - Client(2, 2), 2);
+        input.Mouse(Port(), Client(11, 6), QEvent::MouseButtonPress)
+            .Mouse(Port(), Client(9.5f, 4.5f), QEvent::MouseMove, 30)
+            .Mouse(Port(), Client(8, 3), QEvent::MouseMove, 30)
+            .Mouse(Port(), Client(8, 3), QEvent::MouseButtonRelease, 30);
+        way.give(input);
+        EXPECT_EQ(doc->m_nSelBlocks, 0);
+        EXPECT_EQ(doc->m_nSelVertices, 1);
+        const CModelVertex* v = doc->VertexAtPoint(10, 5, kTol);
+        ASSERT_NE(v, nullptr);
+        EXPECT_NE(v->nFlags & VF_SELECTED, 0);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
 }
 
 TEST_F(ModelEditingTest, RandomEditingThroughTheViewKeepsTheModelSound)

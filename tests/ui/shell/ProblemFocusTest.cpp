@@ -1,0 +1,201 @@
+// Where the keyboard goes when a second problem opens from File Open, given
+// as the user gives it through the window system: the model window of the
+// first problem has the focus (a click in its drawing), Ctrl+O, the name
+// typed in the file dialog (its completion list shows the file), Return,
+// Down.  The new problem's tree takes the keyboard with its title line as
+// the current row, so Down goes to its Geometry line; the main window is the
+// active one again.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "model/ModelDoc.h"
+#include "model/ui/ModelFrame.h"
+#include "model/ui/ModelView.h"
+#include "platform/core/Document.h"
+#include "platform/qt/QtUi.h"
+#include "resources/CommandIds.h"
+#include "shell/ProblemDoc.h"
+#include "shell/ui/DesktopApp.h"
+#include "shell/ui/DockingBar.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/ProblemTreeView.h"
+#include "ui/dialogs/DialogTestSupport.h"
+#include "ui/platform/UserInput.h"
+
+namespace {
+
+const std::string kExamples = VELLUMET_TEST_FILES "/../../examples";
+
+using userinput::UserInput;
+
+// The key that types `c` (letters, digits and the marks of a path).
+int KeyOf(QChar c)
+{
+    if (c >= u'a' && c <= u'z')
+        return Qt::Key_A + (c.unicode() - u'a');
+    if (c >= u'A' && c <= u'Z')
+        return Qt::Key_A + (c.unicode() - u'A');
+    if (c >= u'0' && c <= u'9')
+        return Qt::Key_0 + (c.unicode() - u'0');
+    switch (c.unicode()) {
+    case u'.': return Qt::Key_Period;
+    case u'/': return Qt::Key_Slash;
+    case u'-': return Qt::Key_Minus;
+    case u'_': return Qt::Key_Underscore;
+    default: return Qt::Key_unknown;
+    }
+}
+
+// The window manager's part: when a dialog goes, the window under it is
+// activated, as the window system reports it some time later.
+class WindowManager : public QObject {
+public:
+    explicit WindowManager(QWidget& main) : m_main(&main) { qApp->installEventFilter(this); }
+    ~WindowManager() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && qobject_cast<QFileDialog*>(watched) && m_main)
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                m_main->windowHandle(), Qt::ActiveWindowFocusReason);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_main;
+};
+
+class ProblemFocusTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousUi = fw::SetUi(std::make_unique<fw::QtUi>());
+        ASSERT_TRUE(dir.isValid());
+        // File Open starts in the current folder.
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        for (const char* name : {"acwire.pbm", "acwire.mod", "acwire.dhe", "acplate.pbm", "acplate.mod", "acplate.dhe"})
+            std::filesystem::copy_file(kExamples + "/" + name, dir.filePath(name).toStdString());
+        AddWindowKindRegistrar(&RegisterModelWindowKinds);
+        app = std::make_unique<CDesktopApp>();
+        app->SetProfileFile(dir.filePath("profile.ini").toStdString());
+        ASSERT_TRUE(app->InitInstance({"-nologo", dir.filePath("acwire.pbm").toStdString()}));
+        app->MainFrame()->resize(1000, 800);
+        ASSERT_TRUE(dialogtest::Activate(*app->MainFrame()));
+    }
+    void TearDown() override
+    {
+        if (app)
+            for (fw::Document* doc : app->GetOpenDocuments())
+                doc->SetModifiedFlag(0);
+        app.reset();
+        userinput::PumpUntil([] { return false; }, 200);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fw::SetUi(std::move(m_previousUi));
+        QDir::setCurrent(m_previousFolder);
+    }
+
+    CProblemTreeView* TreeOf(const std::string& title) const
+    {
+        for (fw::Document* doc : app->GetOpenDocuments())
+            if (auto* problem = dynamic_cast<CProblemDoc*>(doc); problem && problem->GetTitle() == title)
+                for (fw::View* view : problem->GetViews())
+                    if (auto* tree = dynamic_cast<CProblemTreeView*>(view))
+                        return tree;
+        return nullptr;
+    }
+
+    CModelView* ModelView() const
+    {
+        for (fw::Document* doc : app->GetOpenDocuments())
+            if (auto* model = dynamic_cast<CModelDoc*>(doc); model && !model->GetViews().empty())
+                return dynamic_cast<CModelView*>(model->GetViews()[0]);
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<CDesktopApp> app;
+
+private:
+    std::unique_ptr<fw::Ui> m_previousUi;
+    QString m_previousFolder;
+};
+
+}  // namespace
+
+TEST_F(ProblemFocusTest, AProblemOpenedFromTheModelWindowTakesTheKeyboardWithItsFirstRowCurrent)
+{
+    CProblemTreeView* first = TreeOf("acwire.pbm");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->ExecuteCommand(ID_EDIT_GEOMETRY));
+    dialogtest::Pump();
+    CModelView* model = ModelView();
+    ASSERT_NE(model, nullptr);
+
+    WindowManager windowManager(*app->MainFrame());
+    // The click and Ctrl+O; the name, Return and Down once the dialog lists
+    // its folder (so that its completion list shows the typed name).
+    UserInput open(*app->MainFrame());
+    open.Click(model, QPoint(model->width() - 20, 20)).Key(Qt::Key_O, Qt::ControlModifier);
+    // The whole path: a dialog of an earlier test in this process may have
+    // left another folder as the one the next dialog starts in.
+    UserInput typed(*app->MainFrame());
+    for (const QChar c : dir.filePath(QStringLiteral("acplate.pbm")))
+        typed.Key(KeyOf(c), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    UserInput end(*app->MainFrame());
+    end.Key(Qt::Key_Return, Qt::NoModifier, "\r").Key(Qt::Key_Down);
+    // Watches for the dialog; a dialog still up long after is given up.
+    QString leftInDialog;
+    int looks = 0;
+    bool typing = false;
+    bool ending = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (QWidget* other = QApplication::activeModalWidget(); other && ++looks > 400)
+                other->close();
+            return;
+        }
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        if (!typing && files && files->rowCount(files->index(QDir::currentPath())) >= 2) {
+            typing = true;
+            typed.Give();
+        }
+        if (typing && typed.Given() && !ending) {
+            ending = true;
+            end.Give();
+        }
+        if (++looks > 400) {
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                leftInDialog = name->text();
+            dialog->reject();
+        }
+    });
+    watch.start(20);
+    open.Give();
+    userinput::PumpUntil([&] { return ending && end.Given() && TreeOf("acplate.pbm") != nullptr; }, 10000);
+    watch.stop();
+    userinput::PumpUntil([] { return false; }, 500);
+
+    CProblemTreeView* second = TreeOf("acplate.pbm");
+    ASSERT_NE(second, nullptr) << "the dialog was left with " << leftInDialog.toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), app->MainFrame());
+    EXPECT_TRUE(second->hasFocus());
+    ASSERT_NE(second->currentItem(), nullptr);
+    EXPECT_EQ(second->currentItem(), second->FileItem(0)) << second->currentItem()->text(0).toStdString();
+}
