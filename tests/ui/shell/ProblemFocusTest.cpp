@@ -1,8 +1,8 @@
 // Where the keyboard goes when a second problem opens from File Open, given
-// as the user gives it through the window system: the model window of the
-// first problem has the focus (a click in its drawing), Ctrl+O, the name
-// typed in the file dialog (its completion list shows the file), Return,
-// Down.  The new problem's tree takes the keyboard with its title line as
+// as the user gives it through the window system, one event at a time or in
+// one batch: the model window of the first problem has the focus (a click
+// in its drawing), Ctrl+O, the name typed in the file dialog (its
+// completion list shows the file), Return, Down.  The new problem's tree takes the keyboard with its title line as
 // the current row, so Down goes to its Geometry line; the main window is the
 // active one again.
 #include <QApplication>
@@ -127,6 +127,37 @@ protected:
         return nullptr;
     }
 
+    // The model window of acwire.pbm's geometry, opened from its tree.
+    CModelView* OpenTheGeometry()
+    {
+        CProblemTreeView* first = TreeOf("acwire.pbm");
+        if (!first || !first->ExecuteCommand(ID_EDIT_GEOMETRY))
+            return nullptr;
+        dialogtest::Pump();
+        return ModelView();
+    }
+
+    // The typed path of acplate.pbm: a dialog of an earlier test in this
+    // process may have left another folder as the one the next dialog
+    // starts in.
+    void TypeThePath(UserInput& input)
+    {
+        for (const QChar c : dir.filePath(QStringLiteral("acplate.pbm")))
+            input.Key(KeyOf(c), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
+
+    // acplate.pbm's tree has the keyboard, and Down went from its title line
+    // to its Geometry line; the main window is the active one.
+    void ExpectTheNewTreeTookDown(const QString& leftInDialog = {})
+    {
+        CProblemTreeView* second = TreeOf("acplate.pbm");
+        ASSERT_NE(second, nullptr) << "the dialog was left with " << leftInDialog.toStdString();
+        EXPECT_EQ(QApplication::activeWindow(), app->MainFrame());
+        EXPECT_TRUE(second->hasFocus());
+        ASSERT_NE(second->currentItem(), nullptr);
+        EXPECT_EQ(second->currentItem(), second->FileItem(0)) << second->currentItem()->text(0).toStdString();
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<CDesktopApp> app;
 
@@ -139,11 +170,7 @@ private:
 
 TEST_F(ProblemFocusTest, AProblemOpenedFromTheModelWindowTakesTheKeyboardWithItsFirstRowCurrent)
 {
-    CProblemTreeView* first = TreeOf("acwire.pbm");
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(first->ExecuteCommand(ID_EDIT_GEOMETRY));
-    dialogtest::Pump();
-    CModelView* model = ModelView();
+    CModelView* model = OpenTheGeometry();
     ASSERT_NE(model, nullptr);
 
     WindowManager windowManager(*app->MainFrame());
@@ -151,11 +178,8 @@ TEST_F(ProblemFocusTest, AProblemOpenedFromTheModelWindowTakesTheKeyboardWithIts
     // its folder (so that its completion list shows the typed name).
     UserInput open(*app->MainFrame());
     open.Click(model, QPoint(model->width() - 20, 20)).Key(Qt::Key_O, Qt::ControlModifier);
-    // The whole path: a dialog of an earlier test in this process may have
-    // left another folder as the one the next dialog starts in.
     UserInput typed(*app->MainFrame());
-    for (const QChar c : dir.filePath(QStringLiteral("acplate.pbm")))
-        typed.Key(KeyOf(c), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    TypeThePath(typed);
     UserInput end(*app->MainFrame());
     end.Key(Qt::Key_Return, Qt::NoModifier, "\r").Key(Qt::Key_Down);
     // Watches for the dialog; a dialog still up long after is given up.
@@ -191,11 +215,31 @@ TEST_F(ProblemFocusTest, AProblemOpenedFromTheModelWindowTakesTheKeyboardWithIts
     userinput::PumpUntil([&] { return ending && end.Given() && TreeOf("acplate.pbm") != nullptr; }, 10000);
     watch.stop();
     userinput::PumpUntil([] { return false; }, 500);
+    ExpectTheNewTreeTookDown(leftInDialog);
+}
 
-    CProblemTreeView* second = TreeOf("acplate.pbm");
-    ASSERT_NE(second, nullptr) << "the dialog was left with " << leftInDialog.toStdString();
-    EXPECT_EQ(QApplication::activeWindow(), app->MainFrame());
-    EXPECT_TRUE(second->hasFocus());
-    ASSERT_NE(second->currentItem(), nullptr);
-    EXPECT_EQ(second->currentItem(), second->FileItem(0)) << second->currentItem()->text(0).toStdString();
+// The same given while the program is busy: everything, the click to Down,
+// comes in one batch, each key to the window that had the keyboard when it
+// was typed.
+TEST_F(ProblemFocusTest, AProblemOpenedInOneBatchTakesTheKeyboardWithItsFirstRowCurrent)
+{
+    CModelView* model = OpenTheGeometry();
+    ASSERT_NE(model, nullptr);
+    WindowManager windowManager(*app->MainFrame());
+    UserInput input(*app->MainFrame());
+    input.Click(model, QPoint(model->width() - 20, 20)).Key(Qt::Key_O, Qt::ControlModifier);
+    TypeThePath(input);
+    input.Key(Qt::Key_Return, Qt::NoModifier, "\r").Key(Qt::Key_Down);
+    // A dialog still up long after is given up.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    giveUp.start(8000);
+    userinput::GiveInOneBatch(input);
+    userinput::PumpUntil([&] { return TreeOf("acplate.pbm") != nullptr && !QApplication::activeModalWidget(); }, 10000);
+    userinput::PumpUntil([] { return false; }, 500);
+    ExpectTheNewTreeTookDown();
 }
