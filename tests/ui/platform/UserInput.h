@@ -191,4 +191,13 @@ inline void GiveInOneBatch(UserInput& input)
     PumpUntil([] { return false; }, 1000);
 }
 
+// The input one event at a time or, with `inOneBatch`, in one batch.
+inline void Give(UserInput& input, bool inOneBatch)
+{
+    if (inOneBatch)
+        GiveInOneBatch(input);
+    else
+        GiveAfterwards(input);
+}
+
 }  // namespace userinput

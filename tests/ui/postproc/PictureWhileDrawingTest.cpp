@@ -772,10 +772,7 @@ TEST_P(BatchGestureTest, ADragInTheZoomModeAndCtrlF4ZoomInAndThenCloseTheWindow)
     const QPoint middle = area->rect().center();
     userinput::UserInput input(*app->MainFrame());
     input.Drag(area, middle - QPoint(60, 40), QPoint(40, 30), 3).Key(Qt::Key_F4, Qt::ControlModifier);
-    if (batch)
-        userinput::GiveInOneBatch(input);
-    else
-        userinput::GiveAfterwards(input);
+    userinput::Give(input, batch);
     userinput::PumpUntil([&] { return !alive; });
     EXPECT_FALSE(alive) << "the window was not closed";
     EXPECT_TRUE(zoomedAtCtrlF4) << "not zoomed in before the window closed";
@@ -786,16 +783,7 @@ TEST_P(BatchGestureTest, ADragInTheZoomModeAndCtrlF4ZoomInAndThenCloseTheWindow)
 // event at a time or all in one batch: there is no idle moment between two
 // events of a batch, and the key or click meets the command as the input
 // before it left it, not as the last idle update saw it.
-class BatchCommandTest : public PictureWhileDrawingTest, public testing::WithParamInterface<bool> {
-protected:
-    void Give(userinput::UserInput& input)
-    {
-        if (GetParam())
-            userinput::GiveInOneBatch(input);
-        else
-            userinput::GiveAfterwards(input);
-    }
-};
+class BatchCommandTest : public PictureWhileDrawingTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(BatchCommandTest, SelectAllAndDeleteDeleteTheWholeModel)
 {
@@ -812,7 +800,7 @@ TEST_P(BatchCommandTest, SelectAllAndDeleteDeleteTheWholeModel)
     ASSERT_FALSE(app->MainFrame()->Action(ID_EDIT_CLEAR)->isEnabled());
     userinput::UserInput input(*app->MainFrame());
     input.Key(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")).Key(Qt::Key_Delete);
-    Give(input);
+    userinput::Give(input, GetParam());
     doc->GetSelectionStats(stats);
     EXPECT_EQ(stats.vertices[0].vertices, 0);
     EXPECT_EQ(stats.edges[0].edges, 0);
@@ -836,7 +824,7 @@ TEST_P(BatchCommandTest, ALineDrawnAndTheXYPlotButtonOpenThePlot)
     const QPoint middle = field->viewport()->rect().center();
     userinput::UserInput input(*app->MainFrame());
     input.Drag(field->viewport(), middle - QPoint(60, 40), QPoint(40, 30), 3).Click(button, button->rect().center());
-    Give(input);
+    userinput::Give(input, GetParam());
     EXPECT_NE(field->FindXYPlot(), nullptr) << "the click on the X-Y plot button was lost";
 }
 
