@@ -359,37 +359,45 @@ private:
             auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
             if (key->window && BlockedByModal(key->window))
                 key->window = QGuiApplication::modalWindow();
+            if (key->window && g_pollDepth == 0)
+                KeyboardBackTo(key->window);
         }
         return m_gate.Pass(event);
     }
 
-    // Outside every loop but the application's the queue is delivered at
-    // once.  A loop that a delivered event's handler runs (a rubber band's,
-    // a dialog's) takes one event per pass, as it would take the user's:
-    // a gesture's loop ends after its release, before the input after it,
-    // which then goes where it would have gone had it come after the
-    // gesture, and a window is not closed under a handler of its own.
+    // One event a pass, in every loop, as the user gives it.  A loop that
+    // a delivered event's handler runs (a rubber band's, a dialog's) looks
+    // at its end between two events: a gesture's loop ends after its
+    // release, before the input after it, which then goes where it would
+    // have gone had it come after the gesture, and a window is not closed
+    // under a handler of its own.  What a delivery leaves for later (a
+    // window closed once control is back in the event loop, a deferred
+    // delete) runs before the next event, as it would before the user's
+    // next input: a click after Ctrl+F4 meets the windows that are left,
+    // not an X-Y plot that its field picture's close is taking with it.
     void Drain()
     {
         m_drainPosted = false;
-        if (g_pollDepth > 0)
-            return;  // the poll posts the drain again when it ends
-        const bool insideDelivery = m_delivering != nullptr;
-        while (!m_queue.empty() && g_pollDepth == 0) {
-            Held held = std::move(m_queue.front());
-            m_queue.pop_front();
-            // Should this event open a dialog, the rest is delivered from
-            // the dialog's event loop, before what the user does in it.
-            if (!m_queue.empty())
-                PostDrain();
-            if (insideDelivery && ClosesUnderALoop(held)) {
-                m_closesAfterHandlers.push_back(std::move(held));
-                break;
-            }
+        if (g_pollDepth > 0 || m_queue.empty())
+            return;  // a poll posts the drain again when it ends
+        Held held = std::move(m_queue.front());
+        m_queue.pop_front();
+        // Should this event open a dialog, the rest is delivered from the
+        // dialog's event loop, before what the user does in it.
+        if (!m_queue.empty())
+            PostDrain();
+        if (m_delivering && ClosesUnderALoop(held)) {
+            m_closesAfterHandlers.push_back(std::move(held));
+        } else {
             Deliver(held);
-            if (insideDelivery)
-                break;
-            DeliverClosesAfterHandlers();
+            if (!m_delivering)
+                DeliverClosesAfterHandlers();
+        }
+        if (m_drainPosted) {
+            // Behind what the delivery posted.
+            QCoreApplication::removePostedEvents(this, DrainEvent());
+            m_drainPosted = false;
+            PostDrain();
         }
         if (m_queue.empty() && m_filtering) {
             QCoreApplication::instance()->removeEventFilter(this);
@@ -439,6 +447,8 @@ private:
         QObject* target = ReceiverNow(held);
         if (!target)
             return;
+        if (IsKey(*held.event) && target->isWindowType())
+            KeyboardBackTo(static_cast<QWindow*>(target));
         const std::unique_ptr<QEvent> remade = held.place ? Remade(*held.event, *held.place) : nullptr;
         QEvent* event = remade ? remade.get() : held.event.get();
         Delivering(*event, [&] {
@@ -485,13 +495,37 @@ private:
         auto* target = static_cast<QWindow*>(held.target.data());
         if (type == QEvent::Close)
             return BlockedByModal(target) ? nullptr : target;
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        if (!IsKey(*held.event))
             return target;
         QWidget* now = QApplication::activePopupWidget();
         if (!now)
             now = QApplication::activeModalWidget();
         QWindow* window = now ? now->window()->windowHandle() : nullptr;
         return window ? window : target;
+    }
+
+    // The window system gave a key to the window that had the keyboard
+    // when it was typed.  Held, the key may come after a dialog that had
+    // the keyboard then has gone and before the window system gives it
+    // back to the window under the dialog, which it does a moment later:
+    // no window is active meanwhile, so the key reached no shortcut, and
+    // the window's focus widget as though it were active (the third of
+    // three Selection Properties typed ahead stayed open, Alt+Return
+    // having missed its shortcut and Return opening it from the model
+    // window, where nothing typed for it came).  The window takes the
+    // keyboard first, as the window system is about to give it.
+    static void KeyboardBackTo(QWindow* window)
+    {
+        if (QApplication::activeWindow() || QApplication::activePopupWidget() || !window->isVisible() ||
+            BlockedByModal(window))
+            return;
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            window, Qt::ActiveWindowFocusReason);
+    }
+
+    static bool IsKey(const QEvent& event)
+    {
+        return event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease;
     }
 
     static bool BlockedByModal(const QWindow* window)

@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QTest>
@@ -37,22 +39,22 @@ public:
     explicit UserInput(QWidget& window) : m_window(&window) {}
 
     // A button event at `at` in `w`, `ms` after the previous one.
-    UserInput& Mouse(QWidget* w, QPoint at, QEvent::Type type, int ms = 10000)
+    UserInput& Mouse(QWidget* w, QPoint at, QEvent::Type type, int ms = 10000, Qt::MouseButton button = Qt::LeftButton)
     {
         m_time += ms;
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        m_steps->list.push_back([w = QPointer<QWidget>(w), at, type, buttons, time = m_time](bool queued) {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
+        m_steps->list.push_back([w = QPointer<QWidget>(w), at, type, button, buttons, time = m_time](bool queued) {
             if (!w)
                 return;
             QWidget* top = w->window();
             const QPointF local(w->mapTo(top, at)), global(w->mapToGlobal(at));
             if (queued)
                 QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                    top->windowHandle(), static_cast<ulong>(time), local, global, buttons, Qt::LeftButton, type,
+                    top->windowHandle(), static_cast<ulong>(time), local, global, buttons, button, type,
                     Qt::NoModifier);
             else
-                qt_handleMouseEvent(top->windowHandle(), local, global, buttons, Qt::LeftButton, type,
-                                    Qt::NoModifier, time);
+                qt_handleMouseEvent(top->windowHandle(), local, global, buttons, button, type, Qt::NoModifier,
+                                    time);
         });
         return *this;
     }
@@ -67,6 +69,16 @@ public:
     UserInput& Click(QWidget* w, QPoint at, int ms = 10000)
     {
         return Mouse(w, at, QEvent::MouseButtonPress, ms).Mouse(w, at, QEvent::MouseButtonRelease, 50);
+    }
+    // A click with the right button.  The point is taken in `w` as it is
+    // when the click is given, also when `w` is gone by then: the click
+    // goes to what is under that point of the window.
+    UserInput& RightClick(QWidget* w, QPoint at)
+    {
+        const QPoint inTop = w->mapTo(w->window(), at);
+        QWidget* top = w->window();
+        return Mouse(top, inTop, QEvent::MouseButtonPress, 10000, Qt::RightButton)
+            .Mouse(top, inTop, QEvent::MouseButtonRelease, 50, Qt::RightButton);
     }
     UserInput& Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
     {
@@ -104,8 +116,9 @@ public:
         return *this;
     }
 
-    // Hands the events over from the event loop, beginning now.
-    void Give() { Next(m_steps, 0); }
+    // Hands the events over from the event loop, beginning now; with
+    // `msBetween`, at a user's pace, that much apart.
+    void Give(int msBetween = 0) { Next(m_steps, 0, msBetween); }
     // Puts every event in the window system's queue now, for the event loop
     // to take at once.
     void GiveInOneBatch()
@@ -123,25 +136,26 @@ private:
         std::size_t given = 0;
     };
 
-    static void Next(const std::weak_ptr<Steps>& weak, std::size_t i)
+    static void Next(const std::weak_ptr<Steps>& weak, std::size_t i, int msBetween)
     {
         const std::shared_ptr<Steps> steps = weak.lock();
         if (!steps || i >= steps->list.size())
             return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [weak, i] {
-                const std::shared_ptr<Steps> steps = weak.lock();
-                if (!steps)
-                    return;
-                // The next comes in the next pass, also when this one's
-                // handler runs a loop of its own.
-                Next(weak, i + 1);
-                steps->given = i + 1;
-                const std::function<void(bool)> step = steps->list[i];
-                step(false);
-            },
-            Qt::QueuedConnection);
+        auto give = [weak, i, msBetween] {
+            const std::shared_ptr<Steps> steps = weak.lock();
+            if (!steps)
+                return;
+            // The next comes in the next pass (or after the pause), also
+            // when this one's handler runs a loop of its own.
+            Next(weak, i + 1, msBetween);
+            steps->given = i + 1;
+            const std::function<void(bool)> step = steps->list[i];
+            step(false);
+        };
+        if (msBetween > 0 && i > 0)
+            QTimer::singleShot(msBetween, qApp, give);
+        else
+            QMetaObject::invokeMethod(qApp, give, Qt::QueuedConnection);
     }
 
     QPointer<QWidget> m_window;
@@ -149,6 +163,38 @@ private:
     // Far from every earlier click, so that none makes a double click with them.
     int m_time = s_time += 1000000;
     static inline int s_time = 5000000;
+};
+
+// The window manager's part in where the keyboard goes: when a dialog
+// goes, the window under it is activated, as the window system reports it
+// some time later (`ms`: a program of its own, it answers after a moment,
+// soon enough for a user's next key).  The offscreen platform activates a
+// window when it is shown, and no other when it goes.
+class WindowManager : public QObject {
+public:
+    explicit WindowManager(QWidget& main, int ms = 0) : m_main(&main), m_ms(ms) { qApp->installEventFilter(this); }
+    ~WindowManager() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && qobject_cast<QDialog*>(watched) && m_main) {
+            auto activate = [main = m_main] {
+                if (main)
+                    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                        main->windowHandle(), Qt::ActiveWindowFocusReason);
+            };
+            if (m_ms > 0)
+                QTimer::singleShot(m_ms, this, activate);
+            else
+                activate();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_main;
+    int m_ms;
 };
 
 // The events processed until `done`, for at most about `ms` milliseconds.
@@ -176,10 +222,10 @@ inline void GiveDuringADrawing(fw::Ui& ui, UserInput& input)
     PumpUntil([] { return false; }, 1000);
 }
 
-inline void GiveAfterwards(UserInput& input)
+inline void GiveAfterwards(UserInput& input, int msBetween = 0)
 {
-    input.Give();
-    PumpUntil([&] { return input.Given(); });
+    input.Give(msBetween);
+    PumpUntil([&] { return input.Given(); }, 3000 + msBetween * 100);
     PumpUntil([] { return false; }, 1000);
 }
 
@@ -191,13 +237,14 @@ inline void GiveInOneBatch(UserInput& input)
     PumpUntil([] { return false; }, 1000);
 }
 
-// The input one event at a time or, with `inOneBatch`, in one batch.
-inline void Give(UserInput& input, bool inOneBatch)
+// The input one event at a time (`msBetween` apart) or, with `inOneBatch`,
+// in one batch.
+inline void Give(UserInput& input, bool inOneBatch, int msBetween = 0)
 {
     if (inOneBatch)
         GiveInOneBatch(input);
     else
-        GiveAfterwards(input);
+        GiveAfterwards(input, msBetween);
 }
 
 }  // namespace userinput

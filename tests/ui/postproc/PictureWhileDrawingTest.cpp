@@ -207,19 +207,6 @@ protected:
         return true;
     }
 
-    // The model window of the example `name`, made in the scratch folder.
-    CModelView* OpenModel(const std::string& name)
-    {
-        const std::string folder = dir.path().toStdString();
-        vmexamples::Make(name, folder, 1.0);
-        auto* doc = dynamic_cast<CModelDoc*>(app->OpenDocumentFile(folder + "/" + name + ".mod"));
-        dialogtest::Pump();
-        for (QMdiSubWindow* w : app->MainFrame()->MdiArea()->subWindowList())
-            if (auto* frame = qobject_cast<CModelFrame*>(w))
-                if (doc && frame->ModelView() && frame->ModelView()->GetDocument() == doc)
-                    return frame->ModelView();
-        return nullptr;
-    }
 };
 
 TEST_F(PictureWhileDrawingTest, APhaseAppliedInOneWindowLeavesTheOtherWithItsWholePicture)

@@ -27,10 +27,14 @@
 // solver records' member of that name.
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "model/ModelDoc.h"
 #include "model/ui/ModelFrame.h"
+#include "model/ui/ModelView.h"
 #include "postproc/windows/FieldView.h"
 #include "postproc/windows/FieldViewDlg.h"
 #include "resources/CommandIds.h"
@@ -83,6 +87,20 @@ protected:
             return nullptr;
         dialogtest::Pump();
         return dynamic_cast<FieldView*>(doc->GetViews()[0]);
+    }
+
+    // The model window of the example `name`, made in the scratch folder.
+    CModelView* OpenModel(const std::string& name)
+    {
+        const std::string folder = dir.path().toStdString();
+        vmexamples::Make(name, folder, 1.0);
+        auto* doc = dynamic_cast<CModelDoc*>(app->OpenDocumentFile(folder + "/" + name + ".mod"));
+        dialogtest::Pump();
+        for (QMdiSubWindow* w : app->MainFrame()->MdiArea()->subWindowList())
+            if (auto* frame = qobject_cast<CModelFrame*>(w))
+                if (doc && frame->ModelView() && frame->ModelView()->GetDocument() == doc)
+                    return frame->ModelView();
+        return nullptr;
     }
 
     // Window/New Window from the main menu on the active picture `view`:

@@ -59,26 +59,6 @@ int KeyOf(QChar c)
     }
 }
 
-// The window manager's part: when a dialog goes, the window under it is
-// activated, as the window system reports it some time later.
-class WindowManager : public QObject {
-public:
-    explicit WindowManager(QWidget& main) : m_main(&main) { qApp->installEventFilter(this); }
-    ~WindowManager() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide && qobject_cast<QFileDialog*>(watched) && m_main)
-            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
-                m_main->windowHandle(), Qt::ActiveWindowFocusReason);
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_main;
-};
-
 class ProblemFocusTest : public testing::Test {
 protected:
     void SetUp() override
@@ -173,7 +153,7 @@ TEST_F(ProblemFocusTest, AProblemOpenedFromTheModelWindowTakesTheKeyboardWithIts
     CModelView* model = OpenTheGeometry();
     ASSERT_NE(model, nullptr);
 
-    WindowManager windowManager(*app->MainFrame());
+    userinput::WindowManager windowManager(*app->MainFrame());
     // The click and Ctrl+O; the name, Return and Down once the dialog lists
     // its folder (so that its completion list shows the typed name).
     UserInput open(*app->MainFrame());
@@ -225,7 +205,7 @@ TEST_F(ProblemFocusTest, AProblemOpenedInOneBatchTakesTheKeyboardWithItsFirstRow
 {
     CModelView* model = OpenTheGeometry();
     ASSERT_NE(model, nullptr);
-    WindowManager windowManager(*app->MainFrame());
+    userinput::WindowManager windowManager(*app->MainFrame());
     UserInput input(*app->MainFrame());
     input.Click(model, QPoint(model->width() - 20, 20)).Key(Qt::Key_O, Qt::ControlModifier);
     TypeThePath(input);
