@@ -336,6 +336,11 @@ private:
     // among the input that waits.
     bool FromWindowSystem(WindowSystemEvent* event)
     {
+        if (event->type == QWindowSystemInterfacePrivate::ActivatedWindow) {
+            const auto& activation = static_cast<const QWindowSystemInterfacePrivate::ActivatedWindowEvent&>(*event);
+            m_keyboardWindow = activation.activated;
+            m_keyboardInProgram = activation.activated != nullptr;
+        }
         std::unique_ptr<WindowSystemEvent> later;
         if (g_pollDepth == 0)
             later = CopyOfInput(*event);
@@ -505,19 +510,22 @@ private:
     }
 
     // The window system gave a key to the window that had the keyboard
-    // when it was typed.  Held, the key may come after a dialog that had
-    // the keyboard then has gone and before the window system gives it
-    // back to the window under the dialog, which it does a moment later:
-    // no window is active meanwhile, so the key reached no shortcut, and
-    // the window's focus widget as though it were active (the third of
-    // three Selection Properties typed ahead stayed open, Alt+Return
-    // having missed its shortcut and Return opening it from the model
-    // window, where nothing typed for it came).  The window takes the
-    // keyboard first, as the window system is about to give it.
-    static void KeyboardBackTo(QWindow* window)
+    // when it was typed.  Held, the key may come after a dialog that the
+    // window system gave the keyboard meanwhile has gone, and before the
+    // window system gives it back to the window under the dialog, which it
+    // does a moment later: no window is active then, so the key reached no
+    // shortcut, and the window's focus widget as though it were active (the
+    // third of three Selection Properties typed ahead stayed open,
+    // Alt+Return having missed its shortcut and Return opening it from the
+    // model window, where nothing typed for it came).  The window takes
+    // the keyboard first, as the window system is about to give it.  Not
+    // when the window system took the keyboard from the program (the user
+    // went to another program).
+    void KeyboardBackTo(QWindow* window)
     {
-        if (QApplication::activeWindow() || QApplication::activePopupWidget() || !window->isVisible() ||
-            BlockedByModal(window))
+        const bool keyboardGone = m_keyboardInProgram && (!m_keyboardWindow || !m_keyboardWindow->isVisible());
+        if (!keyboardGone || QApplication::activeWindow() || QApplication::activePopupWidget() ||
+            !window->isVisible() || BlockedByModal(window))
             return;
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
             window, Qt::ActiveWindowFocusReason);
@@ -552,6 +560,10 @@ private:
     quint64 m_deliveringPass = 0;   // ... when that delivery began
     bool m_drainPosted = false;
     bool m_filtering = false;
+    // The window that the window system last gave the keyboard, which may
+    // have gone since; false when it took the keyboard from the program.
+    QPointer<QWindow> m_keyboardWindow;
+    bool m_keyboardInProgram = false;
 };
 
 // While Esc is polled during long work on the interface thread, pending

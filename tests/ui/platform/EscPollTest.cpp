@@ -145,7 +145,8 @@ TEST_F(EscPollInput, InputArrivingDuringThePollIsDeliveredAfterwardsInItsOrderAn
 
     EXPECT_TRUE(ui.EscPressed());
     EXPECT_TRUE(log.seen.empty()) << "delivered inside the poll";
-    dialogtest::Pump();
+    // One event a pass, as the user gives them.
+    userinput::PumpUntil([&] { return log.seen.size() >= 5; });
     EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "release", "key a", "up a", "key b"}));
 }
 
@@ -170,6 +171,25 @@ TEST_F(EscPollInput, HeldInputKeepsItsPlaceBeforeInputThatArrivesAfterThePoll)
     QTest::mouseRelease(&log, Qt::LeftButton, Qt::NoModifier, at);
     dialogtest::Pump();
     EXPECT_EQ(log.seen, (std::vector<std::string>{"press", "key a", "release"}));
+}
+
+// Keys typed into a window just before the user went to another program,
+// handed over in one batch with the window system's word that the program
+// has lost the keyboard: they reach the window they were typed into, which
+// stays inactive.  (A held key makes its window active only when a window
+// of the program that the window system gave the keyboard has gone since.)
+TEST_F(EscPollInput, KeysTypedBeforeTheUserWentToAnotherProgramLeaveItInactive)
+{
+    ASSERT_TRUE(dialogtest::Activate(log));
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            log.windowHandle(), type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+        nullptr, Qt::ActiveWindowFocusReason);
+    userinput::PumpUntil([&] { return log.seen.size() >= 2; });
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"key a", "up a"}));
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
 }
 
 // A press that waits in the window system's queue while the interface is
