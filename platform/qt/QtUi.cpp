@@ -195,12 +195,16 @@ bool IsKeyForShortcuts(const QObject* watched, const QEvent& event)
 // coming straight from the window system would overtake its press, still
 // waiting here, and a title bar would see the release first.
 //
-// A loop that a handler runs (a rubber band's, a tracker's, a menu's, a
-// dialog's) takes the input as a user gives it, one event a pass, and looks
+// The input goes on as a user gives it, one event a pass.  A loop that a
+// handler runs (a rubber band's, a tracker's, a menu's, a dialog's) looks
 // at its end between two events: it takes input up to the event that ends
 // it and nothing after, and its grab has ended before the next event goes
 // on, where it would have gone had it come after the gesture.  A window is
-// not closed under a handler of its own still running its gesture.
+// not closed under a handler of its own still running its gesture.  What an
+// event leaves for later runs before the next: a window that is closing has
+// gone when the input after its close comes.  A key reaches the window
+// that had the keyboard when it was typed, or the dialog that now blocks
+// that window.
 //
 // A scroll bar's auto-repeat (a timer) is the held button's input: its
 // ticks wait with the input, in their place, and ticks of one timer that
@@ -383,8 +387,25 @@ private:
     void Drain()
     {
         m_drainPosted = false;
-        if (g_pollDepth > 0 || m_queue.empty())
-            return;  // a poll posts the drain again when it ends
+        if (g_pollDepth > 0)
+            return;  // the poll posts the drain again when it ends
+        if (!m_queue.empty()) {
+            DeliverNext();
+            if (!m_queue.empty()) {
+                // Behind what the delivery posted.
+                QCoreApplication::removePostedEvents(this, DrainEvent());
+                m_drainPosted = false;
+                PostDrain();
+            }
+        }
+        if (m_queue.empty() && m_filtering) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            m_filtering = false;
+        }
+    }
+
+    void DeliverNext()
+    {
         Held held = std::move(m_queue.front());
         m_queue.pop_front();
         // Should this event open a dialog, the rest is delivered from the
@@ -393,21 +414,11 @@ private:
             PostDrain();
         if (m_delivering && ClosesUnderALoop(held)) {
             m_closesAfterHandlers.push_back(std::move(held));
-        } else {
-            Deliver(held);
-            if (!m_delivering)
-                DeliverClosesAfterHandlers();
+            return;
         }
-        if (m_drainPosted) {
-            // Behind what the delivery posted.
-            QCoreApplication::removePostedEvents(this, DrainEvent());
-            m_drainPosted = false;
-            PostDrain();
-        }
-        if (m_queue.empty() && m_filtering) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            m_filtering = false;
-        }
+        Deliver(held);
+        if (!m_delivering)
+            DeliverClosesAfterHandlers();
     }
 
     // A request to close a window in which a handler's gesture runs (its
