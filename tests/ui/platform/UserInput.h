@@ -70,9 +70,9 @@ public:
     {
         return Mouse(w, at, QEvent::MouseButtonPress, ms).Mouse(w, at, QEvent::MouseButtonRelease, 50);
     }
-    // A click with the right button.  The point is taken in `w` as it is
-    // when the click is given, also when `w` is gone by then: the click
-    // goes to what is under that point of the window.
+    // A click with the right button at `at` in `w`, a point of its window
+    // taken now: should `w` have gone by the time the click is given, the
+    // click goes to what is under that point of the window then.
     UserInput& RightClick(QWidget* w, QPoint at)
     {
         const QPoint inTop = w->mapTo(w->window(), at);
