@@ -340,11 +340,8 @@ private:
     // among the input that waits.
     bool FromWindowSystem(WindowSystemEvent* event)
     {
-        if (event->type == QWindowSystemInterfacePrivate::ActivatedWindow) {
-            const auto& activation = static_cast<const QWindowSystemInterfacePrivate::ActivatedWindowEvent&>(*event);
-            m_keyboardWindow = activation.activated;
-            m_keyboardInProgram = activation.activated != nullptr;
-        }
+        if (event->type == QWindowSystemInterfacePrivate::ActivatedWindow)
+            KeyboardGivenTo(static_cast<const QWindowSystemInterfacePrivate::ActivatedWindowEvent&>(*event).activated);
         std::unique_ptr<WindowSystemEvent> later;
         if (g_pollDepth == 0)
             later = CopyOfInput(*event);
@@ -358,20 +355,29 @@ private:
         return true;
     }
 
-    // A key goes where the window system would send it now: to a modal
-    // dialog that earlier input opened meanwhile (an Open button clicked,
-    // then the name typed), not to the window the dialog now blocks, which
-    // would drop it.
+    // A key goes where the window system would send it now (KeyWindowNow).
     bool Pass(WindowSystemEvent* event)
     {
         if (event->type == QWindowSystemInterfacePrivate::Key) {
             auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
-            if (key->window && BlockedByModal(key->window))
-                key->window = QGuiApplication::modalWindow();
+            key->window = KeyWindowNow(key->window);
             if (key->window && g_pollDepth == 0)
                 KeyboardBackTo(key->window);
         }
         return m_gate.Pass(event);
+    }
+
+    // The window system gave `window` the keyboard; null: it took the
+    // keyboard from the program.
+    void KeyboardGivenTo(QWindow* window)
+    {
+        m_keyboardInProgram = window != nullptr;
+        if (!window)
+            return;
+        std::erase_if(m_keyboardWindows, [window](const QPointer<QWindow>& w) { return !w || w == window; });
+        m_keyboardWindows.emplace_back(window);
+        if (m_keyboardWindows.size() > 8)
+            m_keyboardWindows.erase(m_keyboardWindows.begin());
     }
 
     // One event a pass, in every loop, as the user gives it.  A loop that
@@ -499,42 +505,69 @@ private:
     // Keys go where the window system would send them now: to a popup or
     // a modal dialog that earlier input opened meanwhile (an Open button
     // clicked, then the name typed), not to the window now behind it, which
-    // the dialog blocks.  Clicks find their way themselves: the window
-    // passes them on to an open popup, and a blocked one drops them, as
-    // the window system would.  A request to close a window that a dialog
-    // blocks is dropped, as the window system's is.
-    static QObject* ReceiverNow(const Held& held)
+    // the dialog blocks; else as KeyWindowNow says.  Clicks find their way
+    // themselves: the window passes them on to an open popup, and a blocked
+    // one drops them, as the window system would.  A request to close a
+    // window that a dialog blocks is dropped, as the window system's is.
+    QObject* ReceiverNow(const Held& held) const
     {
-        const QEvent::Type type = held.event->type();
+        if (IsKey(*held.event)) {
+            QWidget* now = QApplication::activePopupWidget();
+            if (!now)
+                now = QApplication::activeModalWidget();
+            if (QWindow* window = now ? now->window()->windowHandle() : nullptr)
+                return window;
+            if (held.target && !held.target->isWindowType())
+                return held.target;
+            return KeyWindowNow(static_cast<QWindow*>(held.target.data()));
+        }
         if (!held.target || !held.target->isWindowType())
             return held.target;
         auto* target = static_cast<QWindow*>(held.target.data());
-        if (type == QEvent::Close)
+        if (held.event->type() == QEvent::Close)
             return BlockedByModal(target) ? nullptr : target;
-        if (!IsKey(*held.event))
-            return target;
-        QWidget* now = QApplication::activePopupWidget();
-        if (!now)
-            now = QApplication::activeModalWidget();
-        QWindow* window = now ? now->window()->windowHandle() : nullptr;
-        return window ? window : target;
+        return target;
     }
 
     // The window system gave a key to the window that had the keyboard
-    // when it was typed.  Held, the key may come after a dialog that the
-    // window system gave the keyboard meanwhile has gone, and before the
-    // window system gives it back to the window under the dialog, which it
-    // does a moment later: no window is active then, so the key reached no
-    // shortcut, and the window's focus widget as though it were active (the
-    // third of three Selection Properties typed ahead stayed open,
-    // Alt+Return having missed its shortcut and Return opening it from the
-    // model window, where nothing typed for it came).  The window takes
-    // the keyboard first, as the window system is about to give it.  Not
-    // when the window system took the keyboard from the program (the user
-    // went to another program).
+    // when it was typed.  A key for a window that a modal dialog now blocks
+    // goes to the dialog (an Open button clicked, then the name typed).
+    // Should the window have gone since (a dialog that an earlier key
+    // closed, a menu), the key goes where the window system gives the
+    // keyboard next: to the dialog that blocks the program, else to the
+    // window that has the keyboard, else to the one that had it before.
+    // Held, Ctrl+A and Delete typed after the Return that closes a sheet
+    // were lost with the sheet.
+    QWindow* KeyWindowNow(QWindow* addressed) const
+    {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (addressed && addressed->isVisible())
+            return modal && BlockedByModal(addressed) ? modal : addressed;
+        if (modal)
+            return modal;
+        if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible())
+            return focus;
+        for (auto w = m_keyboardWindows.rbegin(); w != m_keyboardWindows.rend(); ++w)
+            if (*w && (*w)->isVisible())
+                return *w;
+        return addressed;
+    }
+
+    // A held key may come after a dialog that the window system gave the
+    // keyboard meanwhile has gone, and before the window system gives it
+    // back to the window under the dialog, which it does a moment later: no
+    // window is active then, so the key reached no shortcut, and the
+    // window's focus widget as though it were active (the third of three
+    // Selection Properties typed ahead stayed open, Alt+Return having
+    // missed its shortcut and Return opening it from the model window,
+    // where nothing typed for it came).  The key's window takes the
+    // keyboard first, as the window system is about to give it.  Not when
+    // the window system took the keyboard from the program (the user went
+    // to another program).
     void KeyboardBackTo(QWindow* window)
     {
-        const bool keyboardGone = m_keyboardInProgram && (!m_keyboardWindow || !m_keyboardWindow->isVisible());
+        const bool keyboardGone = m_keyboardInProgram && (m_keyboardWindows.empty() || !m_keyboardWindows.back() ||
+                                                           !m_keyboardWindows.back()->isVisible());
         if (!keyboardGone || QApplication::activeWindow() || QApplication::activePopupWidget() ||
             !window->isVisible() || BlockedByModal(window))
             return;
@@ -571,9 +604,10 @@ private:
     quint64 m_deliveringPass = 0;   // ... when that delivery began
     bool m_drainPosted = false;
     bool m_filtering = false;
-    // The window that the window system last gave the keyboard, which may
-    // have gone since; false when it took the keyboard from the program.
-    QPointer<QWindow> m_keyboardWindow;
+    // The windows that the window system gave the keyboard, the last one
+    // last (they may have gone since); false when it took the keyboard from
+    // the program.
+    std::vector<QPointer<QWindow>> m_keyboardWindows;
     bool m_keyboardInProgram = false;
 };
 

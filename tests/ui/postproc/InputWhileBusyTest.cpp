@@ -2,7 +2,8 @@
 // that are there for it when its turn comes, given one event at a time or
 // in one batch (as the window system hands over what was given meanwhile):
 // each dialog that the input opens takes what is typed for it, however
-// many open one after another, and no window that the input before is
+// many open one after another, the keys after the one that closes a dialog
+// go to the window under it, and no window that the input before is
 // closing takes any.  A right click after Ctrl+F4 on a field picture meets
 // what is left once its X-Y plot, table or plot legend has gone with it.
 #include <memory>
@@ -27,6 +28,7 @@
 // Qt after the engine headers: its "slots" keyword macro would empty the
 // solver records' member of that name.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -143,6 +145,50 @@ TEST_P(InputWhileBusyTest, SelectionSheetsOpenedOneAfterAnotherEachTakeWhatIsTyp
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->nFlags & VF_USERSPACING);
     EXPECT_FLOAT_EQ(top->fSpacing, 0.0002f);
+}
+
+// A Selection Properties sheet up and given the keyboard, then Return,
+// Ctrl+A and Delete: the sheet closes, and Ctrl+A and Delete act in the
+// model window, which has the keyboard again.  In one batch the window
+// system gave every key to the sheet, and the keys after its Return were
+// lost with it.
+TEST_P(InputWhileBusyTest, KeysTypedAfterTheKeyThatClosesADialogGoToTheWindowUnderIt)
+{
+    CModelView* view = OpenModel("acwire");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(dialogtest::Activate(*app->MainFrame()));
+    CModelDoc* doc = view->GetDocument();
+    doc->SelectAtPoint(0.0f, 0.05f, 1e-5, 1);
+    const userinput::WindowManager windowManager(*app->MainFrame(), 5);
+    const WindowsThatCameUp cameUp;
+    UserInput open(*app->MainFrame());
+    open.Key(Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r"));
+    UserInput typed(*app->MainFrame());
+    typed.Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"))
+        .Key(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"))
+        .Key(Qt::Key_Delete);
+    // Typed once the sheet has the keyboard.
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        QWidget* sheet = QApplication::activeModalWidget();
+        if (!sheet || QGuiApplication::focusWindow() != sheet->windowHandle())
+            return;
+        typing.stop();
+        if (InOneBatch())
+            typed.GiveInOneBatch();
+        else
+            typed.Give(40);
+    });
+    typing.start(20);
+    open.Give();
+    userinput::PumpUntil([&] { return typed.Given() && !QApplication::activeModalWidget(); }, 5000);
+    userinput::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(cameUp.dialogs, 1);
+    EXPECT_FALSE(cameUp.leftOpen);
+    CSelectionStats stats;
+    doc->GetSelectionStats(stats);
+    EXPECT_EQ(stats.vertices[0].vertices, 0) << "Ctrl+A and Delete did not reach the model window";
+    EXPECT_EQ(stats.edges[0].edges, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAtATimeAndInOneBatch, InputWhileBusyTest, testing::Bool(),
