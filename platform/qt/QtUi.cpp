@@ -204,7 +204,8 @@ bool IsKeyForShortcuts(const QObject* watched, const QEvent& event)
 // event leaves for later runs before the next: a window that is closing has
 // gone when the input after its close comes.  A key reaches the window
 // that had the keyboard when it was typed, or the dialog that now blocks
-// that window.
+// that window, or, should the window have gone, the one that the window
+// system gives the keyboard next.
 //
 // A scroll bar's auto-repeat (a timer) is the held button's input: its
 // ticks wait with the input, in their place, and ticks of one timer that
@@ -605,9 +606,9 @@ private:
     bool m_drainPosted = false;
     bool m_filtering = false;
     // The windows that the window system gave the keyboard, the last one
-    // last (they may have gone since); false when it took the keyboard from
-    // the program.
+    // last (they may have gone since).
     std::vector<QPointer<QWindow>> m_keyboardWindows;
+    // False once the window system took the keyboard from the program.
     bool m_keyboardInProgram = false;
 };
 
